@@ -142,7 +142,8 @@ bool EndsTheSession(int code) {
 struct FtpTransferJob {
     bool download = true;
     FtpClient::NotifyFn notify;
-    QByteArray fileUrl;    // server URL + folders + file
+    QByteArray url;        // server URL + folders + file
+    QByteArray user, password;
     QString localFile;
     bool ascii = false;
     long long total = 0;
@@ -208,14 +209,13 @@ long long FtpClient::GetLocalFileSize(const QString& localFile) {
 
 bool FtpClient::Download(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
                          unsigned type) {
+    if (type > TypeBinary) return false;
     auto job = std::make_unique<FtpTransferJob>();
     job->download = true;
     job->notify = std::move(notify);
-    job->fileUrl = remoteFile;
     job->localFile = localFile;
     job->ascii = type == TypeAscii;
-    if (type > TypeBinary) return false;
-    return Start(std::move(job));
+    return Start(std::move(job), remoteFile);
 }
 
 bool FtpClient::Upload(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
@@ -224,28 +224,30 @@ bool FtpClient::Upload(NotifyFn notify, const QByteArray& remoteFile, const QStr
     auto job = std::make_unique<FtpTransferJob>();
     job->download = false;
     job->notify = std::move(notify);
-    job->fileUrl = remoteFile;
     job->localFile = localFile;
     job->ascii = type == TypeAscii;
-    // A missing local file fails here, before anything reaches the server.
-    job->total = GetLocalFileSize(localFile);
-    if (job->total < 0) return false;
+    // A local file that is missing or no file fails here, before anything reaches the server.
     job->source.reset(std::fopen(QFile::encodeName(localFile).constData(), "rb"));
-    if (!job->source) return false;
-    return Start(std::move(job));
+    struct stat st;
+    if (!job->source || fstat(fileno(job->source.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    job->total = st.st_size;
+    return Start(std::move(job), remoteFile);
 }
 
-bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job) {
+bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& remoteFile) {
     if (!Valid() || !job->notify || job->localFile.isEmpty() || HasControlBreak(job->localFile))
         return false;
     std::vector<QByteArray> parts;
-    if (!ParseRemote(job->fileUrl, &parts) || m_busy.load()) return false;
+    if (!ParseRemote(remoteFile, &parts) || m_busy.load()) return false;
     if (m_worker.joinable()) m_worker.join();  // the previous transfer has ended
 
     bool ok = false;
-    job->fileUrl = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts) +
-                   parts.back().toPercentEncoding();
+    job->url = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts) +
+               parts.back().toPercentEncoding();
     if (!ok) return false;
+    // The worker keeps its own copy: SetServer may run while it transfers.
+    job->user = m_server.user;
+    job->password = m_server.password;
     job->abort = &m_abort;
     m_abort = false;
     m_busy = true;
@@ -277,7 +279,7 @@ void FtpClient::Run(FtpTransferJob& job) {
         std::lock_guard guard(m_multiLock);
         m_multi = multi;
     }
-    Easy easy = NewEasy(m_server.user, m_server.password);
+    Easy easy = NewEasy(job.user, job.password);
     int result = CURLE_FAILED_INIT;
     if (!multi || !easy) {
         job.notify(NotifyStarted, 0);
@@ -329,7 +331,7 @@ int FtpClient::Perform(void* easyHandle) {
 
 int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
     CURL* easy = static_cast<CURL*>(easyHandle);
-    curl_easy_setopt(easy, CURLOPT_URL, job.fileUrl.constData());
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.constData());
 
     // The size first, on the same connection the download then uses.
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -363,7 +365,7 @@ int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
 int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
     CURL* easy = static_cast<CURL*>(easyHandle);
     job.notify(NotifyStarted, job.total);
-    curl_easy_setopt(easy, CURLOPT_URL, job.fileUrl.constData());
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.constData());
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(easy, CURLOPT_READDATA, job.source.get());  // read with fread
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(job.total));

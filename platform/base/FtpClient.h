@@ -74,7 +74,7 @@ private:
         uint16_t port = 21;
     };
 
-    bool Start(std::unique_ptr<FtpTransferJob> job);
+    bool Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& remoteFile);
     void Run(FtpTransferJob& job);
     int RunDownload(FtpTransferJob& job, void* easy);
     int RunUpload(FtpTransferJob& job, void* easy);
