@@ -126,9 +126,9 @@ QList<uint32_t> DataSet::Codes() const {
     return codes;
 }
 
-ResultSet DataSet::EmptyTable() { return ResultSet(QStringList{QStringLiteral("id")}); }
+ResultSetBuilder DataSet::EmptyTable() { return ResultSetBuilder(QStringList{QStringLiteral("id")}); }
 
-ResultSet DataSet::Answer(const ParsedRequest& request, QString* how) const {
+ResultSetBuilder DataSet::Answer(const ParsedRequest& request, QString* how) const {
     if (const ReplyTable* t = Table(request.code)) return t->Answer(request, how);
     if (how) *how = QStringLiteral("no table for this code: empty table");
     return EmptyTable();

@@ -4,7 +4,7 @@
 #include "DevUser.h"
 #include "ParsedRequest.h"
 #include "ReplyTable.h"
-#include "ResultSet.h"
+#include "ResultSetBuilder.h"
 
 #include <QList>
 #include <QString>
@@ -24,16 +24,16 @@ public:
     const QList<DevUser>& Users() const { return users_; }
 
     void SetTable(uint32_t code, const ReplyTable& table);
-    void SetTable(uint32_t code, const ResultSet& table) { SetTable(code, ReplyTable::Always(table)); }
+    void SetTable(uint32_t code, const ResultSetBuilder& table) { SetTable(code, ReplyTable::Always(table)); }
     const ReplyTable* Table(uint32_t code) const;
     QList<uint32_t> Codes() const;
 
     // The table for a request; a code without a table gets EmptyTable(). `how` says where the
     // answer came from, for the log.
-    ResultSet Answer(const ParsedRequest& request, QString* how = nullptr) const;
+    ResultSetBuilder Answer(const ParsedRequest& request, QString* how = nullptr) const;
     // The answer to a request code the data set does not know: one column titled "id" and no
     // rows, a valid table that every reader takes as "nothing found".
-    static ResultSet EmptyTable();
+    static ResultSetBuilder EmptyTable();
 
 private:
     QList<DevUser> users_;

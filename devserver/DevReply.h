@@ -1,6 +1,6 @@
 #pragma once
 // What a per-code handler of the stand-in server answers with.
-#include "ResultSet.h"
+#include "ResultSetBuilder.h"
 
 #include <QByteArray>
 
@@ -12,10 +12,10 @@ struct DevReply {
         None,         // no answer now; a test may answer later with DevServer::SendReply
     };
     Kind kind = Kind::Table;
-    ResultSet table;
+    ResultSetBuilder table;
     QByteArray bytes;
 
-    static DevReply Of(const ResultSet& table) { return {Kind::Table, table, {}}; }
+    static DevReply Of(const ResultSetBuilder& table) { return {Kind::Table, table, {}}; }
     static DevReply RawResult(const QByteArray& result) { return {Kind::ResultBytes, {}, result}; }
     static DevReply RawMessage(const QByteArray& message) { return {Kind::Message, {}, message}; }
     static DevReply NoReply() { return {Kind::None, {}, {}}; }

@@ -34,7 +34,7 @@ bool ReplyTable::Condition::Holds(const ParsedRequest& request) const {
     return actual.contains(value);
 }
 
-ReplyTable ReplyTable::Always(const ResultSet& table) {
+ReplyTable ReplyTable::Always(const ResultSetBuilder& table) {
     ReplyTable t;
     Section s;
     s.isDefault = true;
@@ -120,7 +120,7 @@ bool ReplyTable::Parse(const QString& text, const QString& sourceName, ReplyTabl
             s = current();
         }
         if (!s->hasTitles) {
-            s->table = ResultSet::FromGbkTitles(gbk);
+            s->table = ResultSetBuilder::FromGbkTitles(gbk);
             s->hasTitles = true;
             continue;
         }
@@ -153,12 +153,12 @@ const ReplyTable::Section* ReplyTable::Choose(const ParsedRequest& request) cons
     return fallback;
 }
 
-ResultSet ReplyTable::Answer(const ParsedRequest& request, QString* how) const {
+ResultSetBuilder ReplyTable::Answer(const ParsedRequest& request, QString* how) const {
     if (const Section* s = Choose(request)) {
         if (how)
             *how = QStringLiteral("%1:%2 %3").arg(source_).arg(s->line).arg(s->isDefault ? QStringLiteral("@default") : QStringLiteral("@when"));
         return s->table;
     }
     if (how) *how = QStringLiteral("%1: no rule matched, no rows").arg(source_);
-    return ResultSet::FromGbkTitles(sections_.isEmpty() ? QList<QByteArray>{} : sections_.first().table.Titles());
+    return ResultSetBuilder::FromGbkTitles(sections_.isEmpty() ? QList<QByteArray>{} : sections_.first().table.Titles());
 }

@@ -2,7 +2,7 @@
 // The answer to one request code, read from replies/<code>.tsv: one or more tables, each
 // chosen by rules on the request's parameters (@when), with a default (see data/README.md).
 #include "ParsedRequest.h"
-#include "ResultSet.h"
+#include "ResultSetBuilder.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +19,7 @@ public:
     struct Section {
         QList<Condition> when;  // all must hold; empty for the default
         bool isDefault = false;
-        ResultSet table;
+        ResultSetBuilder table;
         int line = 0;           // where the section starts, for the log
         bool hasTitles = false;
     };
@@ -28,13 +28,13 @@ public:
     static bool Parse(const QString& text, const QString& sourceName, ReplyTable* out, QString* error);
     static bool Load(const QString& path, ReplyTable* out, QString* error);
     // A table with no rules: always this answer.
-    static ReplyTable Always(const ResultSet& table);
+    static ReplyTable Always(const ResultSetBuilder& table);
 
     // The first @when section whose conditions all hold, else the default section, else null.
     const Section* Choose(const ParsedRequest& request) const;
     // The answer: the chosen section's table; with none chosen, the first section's titles
     // and no rows.
-    ResultSet Answer(const ParsedRequest& request, QString* how = nullptr) const;
+    ResultSetBuilder Answer(const ParsedRequest& request, QString* how = nullptr) const;
 
     const QList<Section>& Sections() const { return sections_; }
     const QString& SourceName() const { return source_; }

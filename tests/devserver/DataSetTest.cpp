@@ -35,7 +35,7 @@ TEST(DataSet, SampleDataLoads) {
     EXPECT_NE(data.FindUser(10003), nullptr);
     EXPECT_EQ(data.FindUser(99999), nullptr);
 
-    const ResultSet employees = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(1, 0, 7051, 10001)));
+    const ResultSetBuilder employees = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(1, 0, 7051, 10001)));
     ASSERT_GE(employees.RowCount(), 3);
     EXPECT_EQ(employees.ColumnCount(), 2);
     EXPECT_EQ(employees.CellGbk(0, 0), QByteArray("10001"));
@@ -44,7 +44,7 @@ TEST(DataSet, SampleDataLoads) {
     // Function trees: five columns, the module's default node among the function ids.
     struct Tree { uint32_t root; QByteArray defaultNode; } trees[] = {{51024, "51124"}, {11524, "11534"}, {16024, "16034"}};
     for (const auto& tree : trees) {
-        const ResultSet t = data.Answer(ParsedRequest::Parse(RawWireClient::CodeOnlyBlock(1, 0, tree.root)));
+        const ResultSetBuilder t = data.Answer(ParsedRequest::Parse(RawWireClient::CodeOnlyBlock(1, 0, tree.root)));
         EXPECT_EQ(t.ColumnCount(), 5) << tree.root;
         bool found = false;
         for (const auto& row : t.Rows()) found = found || row[4] == tree.defaultNode;
@@ -52,10 +52,10 @@ TEST(DataSet, SampleDataLoads) {
     }
 
     // Announcements: thirteen cells; no forced one, one normal one.
-    const ResultSet forced = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(9, 0, 32034, 10001)));
+    const ResultSetBuilder forced = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(9, 0, 32034, 10001)));
     EXPECT_EQ(forced.ColumnCount(), 13);
     EXPECT_EQ(forced.RowCount(), 0);
-    const ResultSet normal = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(9, 0, 32084, 10001)));
+    const ResultSetBuilder normal = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(9, 0, 32084, 10001)));
     EXPECT_EQ(normal.ColumnCount(), 13);
     ASSERT_EQ(normal.RowCount(), 1);
     EXPECT_FALSE(normal.CellGbk(0, 10).isEmpty());
@@ -65,7 +65,7 @@ TEST(DataSet, SampleDataLoads) {
 TEST(DataSet, UnknownCodeGetsAnEmptyButValidTable) {
     DataSet data;
     QString how;
-    const ResultSet r = data.Answer(ParsedRequest::Parse(RawWireClient::CodeOnlyBlock(1, 0, 99994)), &how);
+    const ResultSetBuilder r = data.Answer(ParsedRequest::Parse(RawWireClient::CodeOnlyBlock(1, 0, 99994)), &how);
     EXPECT_EQ(r, DataSet::EmptyTable());
     EXPECT_EQ(r.ColumnCount(), 1);
     EXPECT_EQ(r.RowCount(), 0);

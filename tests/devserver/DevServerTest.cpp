@@ -59,11 +59,11 @@ DecodedReply Decode(const QByteArray& message) {
     return r;
 }
 
-ResultSet Table(const DecodedReply& r) {
-    ResultSet t;
+ResultSetBuilder Table(const DecodedReply& r) {
+    ResultSetBuilder t;
     EXPECT_TRUE(r.inflated);
     EXPECT_EQ(r.result.size(), qsizetype(r.length));
-    EXPECT_TRUE(ResultSet::FromWire(r.result, &t));
+    EXPECT_TRUE(ResultSetBuilder::FromWire(r.result, &t));
     return t;
 }
 
@@ -225,7 +225,7 @@ TEST_F(DevServerTest, SimpleRequestIsParsedRecordedAndAnsweredFromTheDataSet) {
     EXPECT_EQ(reply.word, ServerWire::kDataReplyWord);
     EXPECT_EQ(reply.handle, 0x00C0FFEEu);
     EXPECT_EQ(reply.code, 7051u);
-    const ResultSet table = Table(reply);
+    const ResultSetBuilder table = Table(reply);
     EXPECT_EQ(table, data_.Table(7051)->Sections().first().table);
     EXPECT_EQ(table.Cell(0, 1), QStringLiteral(u"张明"));
 
@@ -247,7 +247,7 @@ TEST_F(DevServerTest, ParametersReachTheHandlerByteForByte) {
     server.SetHandler(51134, [&](const ParsedRequest& r) {
         std::lock_guard guard(lock);
         seen.push_back(r);
-        ResultSet t(QStringList{"id", "n"});
+        ResultSetBuilder t(QStringList{"id", "n"});
         t.AddRow({"1", QString::number(r.params.size())});
         return DevReply::Of(t);
     });
@@ -256,7 +256,7 @@ TEST_F(DevServerTest, ParametersReachTheHandlerByteForByte) {
     ASSERT_TRUE(c->SendRequest(U::RequestBlock(2, 9, 51134, params)));
     const auto m = c->ReadMessage();
     ASSERT_TRUE(m);
-    const ResultSet t = Table(Decode(m->bytes));
+    const ResultSetBuilder t = Table(Decode(m->bytes));
     EXPECT_EQ(t.CellGbk(0, 1), QByteArray("4"));
     std::lock_guard guard(lock);
     ASSERT_EQ(seen.size(), 1u);
@@ -286,7 +286,7 @@ TEST_F(DevServerTest, SmallFragmentsUseParts012OnTheChosenChannel) {
             EXPECT_EQ(f.total, uint32_t(m->bytes.size())) << i;
             EXPECT_LE(f.bytes.size(), k.fragment);
         }
-        const ResultSet tree = Table(Decode(m->bytes));
+        const ResultSetBuilder tree = Table(Decode(m->bytes));
         EXPECT_EQ(tree.ColumnCount(), 5);
         EXPECT_EQ(tree, data_.Table(16024)->Sections().first().table);
     }
@@ -300,7 +300,7 @@ TEST_F(DevServerTest, SmallFragmentsUseParts012OnTheChosenChannel) {
 TEST_F(DevServerTest, ReplyLargerThanOneFrameIsSplitIntoFullFrames) {
     DevServer& server = Start();
     // Random cells barely compress, so the reply needs several 7000-byte frames.
-    ResultSet big(QStringList{"id", "blob"});
+    ResultSetBuilder big(QStringList{"id", "blob"});
     QRandomGenerator rng(20240601);
     for (int i = 0; i < 50; ++i) {
         QByteArray blob(1000, '\0');
@@ -453,7 +453,7 @@ TEST_F(DevServerTest, DataSetRulesChooseTheTable) {
         ASSERT_TRUE(c->SendRequest(U::RequestBlock(1, 1, 51134, {Gbk(k.param)})));
         const auto m = c->ReadMessage();
         ASSERT_TRUE(m);
-        const ResultSet t = Table(Decode(m->bytes));
+        const ResultSetBuilder t = Table(Decode(m->bytes));
         EXPECT_EQ(t.ColumnCount(), 2) << k.param.toStdString();
         EXPECT_EQ(t.RowCount(), k.rows) << k.param.toStdString();
     }
@@ -595,7 +595,7 @@ TEST_F(DevServerTest, HandlerRepliesRawResultRawMessageOrLater) {
     const auto held = server.WaitForRequest(90013);
     ASSERT_TRUE(held);
     EXPECT_EQ(held->disposition, Disposition::Held);
-    ASSERT_TRUE(server.SendReply(held->client, *held->request, DevReply::Of(ResultSet::Outcome(1, "t", "done"))));
+    ASSERT_TRUE(server.SendReply(held->client, *held->request, DevReply::Of(ResultSetBuilder::Outcome(1, "t", "done"))));
     m = c->ReadMessage();
     ASSERT_TRUE(m);
     const DecodedReply later = Decode(m->bytes);

@@ -49,7 +49,7 @@ TEST(ReplyTable, RulesChooseTheTableByParameters) {
         {"no parameters at all", {}, {}},
     };
     for (const auto& c : cases) {
-        const ResultSet r = t.Answer(Request(c.params));
+        const ResultSetBuilder r = t.Answer(Request(c.params));
         QList<QByteArray> ids;
         for (const auto& row : r.Rows()) ids.append(row[0]);
         EXPECT_EQ(ids, c.firstColumn) << c.what;
@@ -70,7 +70,7 @@ TEST(ReplyTable, LeadingTableIsTheDefaultAndNoDefaultGivesTitlesOnly) {
 
     const ReplyTable noDefault = ParseOk(QStringLiteral("@when 1=x\nid\tname\tmore\n1\ta\tb\n"));
     QString how;
-    const ResultSet r = noDefault.Answer(Request({"y"}), &how);
+    const ResultSetBuilder r = noDefault.Answer(Request({"y"}), &how);
     EXPECT_EQ(r.ColumnCount(), 3);
     EXPECT_EQ(r.RowCount(), 0);
     EXPECT_TRUE(how.contains(QStringLiteral("no rule matched")));
@@ -78,7 +78,7 @@ TEST(ReplyTable, LeadingTableIsTheDefaultAndNoDefaultGivesTitlesOnly) {
 
 TEST(ReplyTable, CellsTakeEscapesAndShortRowsArePadded) {
     const ReplyTable t = ParseOk(QStringLiteral("a\tb\tc\r\nline1\\r\\nline2\t\\ttab\\\\\n\\#x\n\n   \n#comment\n\\@y\t\t\\s\n"));
-    const ResultSet r = t.Answer(Request({}));
+    const ResultSetBuilder r = t.Answer(Request({}));
     ASSERT_EQ(r.RowCount(), 3);
     EXPECT_EQ(r.Rows()[0], (QList<QByteArray>{"line1\r\nline2", "\ttab\\", ""}));
     EXPECT_EQ(r.Rows()[1], (QList<QByteArray>{"#x", "", ""}));

@@ -1,4 +1,4 @@
-#include "ResultSet.h"
+#include "ResultSetBuilder.h"
 
 #include "GbkText.h"
 
@@ -17,8 +17,8 @@ QByteArray Cell(const QByteArray& bytes) { return U32(uint32_t(bytes.size())) + 
 
 }  // namespace
 
-TEST(ResultSet, WireBytesAreCountTitlesThenRowsInGbk) {
-    ResultSet t(QStringList{QStringLiteral("id"), QStringLiteral(u"姓名")});
+TEST(ResultSetBuilder, WireBytesAreCountTitlesThenRowsInGbk) {
+    ResultSetBuilder t(QStringList{QStringLiteral("id"), QStringLiteral(u"姓名")});
     t.AddRow({QStringLiteral("10001"), QStringLiteral(u"张明")});
     t.AddRow({QStringLiteral("7"), QString()});
     const QByteArray expected = U32(2) + Cell("id") + Cell("\xD0\xD5\xC3\xFB") + Cell("10001") +
@@ -30,16 +30,16 @@ TEST(ResultSet, WireBytesAreCountTitlesThenRowsInGbk) {
     EXPECT_EQ(t.Title(1), QStringLiteral(u"姓名"));
 }
 
-TEST(ResultSet, ShortRowsArePaddedLongRowsRefused) {
-    ResultSet t(QStringList{"a", "b", "c"});
+TEST(ResultSetBuilder, ShortRowsArePaddedLongRowsRefused) {
+    ResultSetBuilder t(QStringList{"a", "b", "c"});
     t.AddRow({"1"});
     EXPECT_EQ(t.Rows().first(), (QList<QByteArray>{"1", "", ""}));
     EXPECT_THROW(t.AddRow({"1", "2", "3", "4"}), std::invalid_argument);
     EXPECT_EQ(t.RowCount(), 1);
 }
 
-TEST(ResultSet, OutcomeRowHoldsNumberTitleText) {
-    const ResultSet t = ResultSet::Outcome(-1, QStringLiteral(u"提示"), QStringLiteral(u"  操作失败!"));
+TEST(ResultSetBuilder, OutcomeRowHoldsNumberTitleText) {
+    const ResultSetBuilder t = ResultSetBuilder::Outcome(-1, QStringLiteral(u"提示"), QStringLiteral(u"  操作失败!"));
     ASSERT_EQ(t.ColumnCount(), 3);
     ASSERT_EQ(t.RowCount(), 1);
     EXPECT_EQ(t.CellGbk(0, 0), QByteArray("-1"));
@@ -47,21 +47,21 @@ TEST(ResultSet, OutcomeRowHoldsNumberTitleText) {
     EXPECT_EQ(t.Cell(0, 2), QStringLiteral(u"  操作失败!"));
 }
 
-TEST(ResultSet, ReadsBackWhatItWrites) {
-    ResultSet t(QStringList{"id", "text"});
+TEST(ResultSetBuilder, ReadsBackWhatItWrites) {
+    ResultSetBuilder t(QStringList{"id", "text"});
     t.AddRowGbk({"1", QByteArray("\x00\xFF\x81", 3)});
     t.AddRow({"2", QStringLiteral(u"水费")});
-    ResultSet back;
-    ASSERT_TRUE(ResultSet::FromWire(t.ToWire(), &back));
+    ResultSetBuilder back;
+    ASSERT_TRUE(ResultSetBuilder::FromWire(t.ToWire(), &back));
     EXPECT_EQ(back, t);
 
-    ResultSet empty(QStringList{"id"});
-    ASSERT_TRUE(ResultSet::FromWire(empty.ToWire(), &back));
+    ResultSetBuilder empty(QStringList{"id"});
+    ASSERT_TRUE(ResultSetBuilder::FromWire(empty.ToWire(), &back));
     EXPECT_EQ(back.ColumnCount(), 1);
     EXPECT_EQ(back.RowCount(), 0);
 }
 
-TEST(ResultSet, StrictReaderRefusesBrokenTables) {
+TEST(ResultSetBuilder, StrictReaderRefusesBrokenTables) {
     const QByteArray good = U32(2) + Cell("a") + Cell("b") + Cell("1") + Cell("2");
     struct Case { const char* what; QByteArray bytes; } cases[] = {
         {"nothing", QByteArray()},
@@ -73,10 +73,10 @@ TEST(ResultSet, StrictReaderRefusesBrokenTables) {
         {"bytes behind a table of no columns", U32(0) + "x"},
     };
     for (const auto& c : cases) {
-        ResultSet out;
-        EXPECT_FALSE(ResultSet::FromWire(c.bytes, &out)) << c.what;
+        ResultSetBuilder out;
+        EXPECT_FALSE(ResultSetBuilder::FromWire(c.bytes, &out)) << c.what;
     }
-    ResultSet out;
-    EXPECT_TRUE(ResultSet::FromWire(good, &out));
+    ResultSetBuilder out;
+    EXPECT_TRUE(ResultSetBuilder::FromWire(good, &out));
     EXPECT_EQ(out.RowCount(), 1);
 }

@@ -1,4 +1,4 @@
-#include "ResultSet.h"
+#include "ResultSetBuilder.h"
 
 #include "GbkText.h"
 #include "WireProtocol.h"
@@ -23,23 +23,23 @@ void AppendCell(QByteArray& out, const QByteArray& cell) {
 
 }  // namespace
 
-ResultSet::ResultSet(const QStringList& titles) : titles_(ToGbk(titles)) {}
+ResultSetBuilder::ResultSetBuilder(const QStringList& titles) : titles_(ToGbk(titles)) {}
 
-ResultSet ResultSet::FromGbkTitles(const QList<QByteArray>& titles) {
-    ResultSet r;
+ResultSetBuilder ResultSetBuilder::FromGbkTitles(const QList<QByteArray>& titles) {
+    ResultSetBuilder r;
     r.titles_ = titles;
     return r;
 }
 
-ResultSet ResultSet::Outcome(int result, const QString& title, const QString& text) {
-    ResultSet r(QStringList{QStringLiteral(u"结果"), QStringLiteral(u"标题"), QStringLiteral(u"内容")});
+ResultSetBuilder ResultSetBuilder::Outcome(int result, const QString& title, const QString& text) {
+    ResultSetBuilder r(QStringList{QStringLiteral(u"结果"), QStringLiteral(u"标题"), QStringLiteral(u"内容")});
     r.AddRow({QString::number(result), title, text});
     return r;
 }
 
-ResultSet& ResultSet::AddRow(const QStringList& cells) { return AddRowGbk(ToGbk(cells)); }
+ResultSetBuilder& ResultSetBuilder::AddRow(const QStringList& cells) { return AddRowGbk(ToGbk(cells)); }
 
-ResultSet& ResultSet::AddRowGbk(const QList<QByteArray>& cells) {
+ResultSetBuilder& ResultSetBuilder::AddRowGbk(const QList<QByteArray>& cells) {
     if (cells.size() > titles_.size())
         throw std::invalid_argument("result row has more cells than the table has columns");
     QList<QByteArray> row = cells;
@@ -48,18 +48,18 @@ ResultSet& ResultSet::AddRowGbk(const QList<QByteArray>& cells) {
     return *this;
 }
 
-QString ResultSet::Title(int column) const {
+QString ResultSetBuilder::Title(int column) const {
     return column >= 0 && column < titles_.size() ? GbkText::ToUnicode(titles_[column]) : QString();
 }
 
-QString ResultSet::Cell(int row, int column) const { return GbkText::ToUnicode(CellGbk(row, column)); }
+QString ResultSetBuilder::Cell(int row, int column) const { return GbkText::ToUnicode(CellGbk(row, column)); }
 
-QByteArray ResultSet::CellGbk(int row, int column) const {
+QByteArray ResultSetBuilder::CellGbk(int row, int column) const {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= titles_.size()) return {};
     return rows_[row][column];
 }
 
-QByteArray ResultSet::ToWire() const {
+QByteArray ResultSetBuilder::ToWire() const {
     QByteArray out;
     uint8_t n[4];
     wire::WriteU32(n, uint32_t(titles_.size()));
@@ -70,7 +70,7 @@ QByteArray ResultSet::ToWire() const {
     return out;
 }
 
-bool ResultSet::FromWire(const QByteArray& bytes, ResultSet* out) {
+bool ResultSetBuilder::FromWire(const QByteArray& bytes, ResultSetBuilder* out) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
     const qsizetype size = bytes.size();
     if (size < 4) return false;
@@ -87,7 +87,7 @@ bool ResultSet::FromWire(const QByteArray& bytes, ResultSet* out) {
     };
     // Every title is at least 4 bytes: a count beyond that cannot be honest.
     if (uint64_t(columns) > uint64_t(size - pos) / 4) return false;
-    ResultSet r;
+    ResultSetBuilder r;
     for (uint32_t c = 0; c < columns; ++c) {
         QByteArray title;
         if (!readCell(&title)) return false;
