@@ -87,8 +87,10 @@ struct NetClient::Connection {
         hand = HandOver::Pending;
         guard.unlock();
         // Our own queued call rather than a blocking one, so that Close can cancel the wait.
-        QMetaObject::invokeMethod(app, [self] { self->RunHandOver(); }, Qt::QueuedConnection);
+        const bool queued =
+            QMetaObject::invokeMethod(app, [self] { self->RunHandOver(); }, Qt::QueuedConnection);
         guard.lock();
+        if (!queued) return false;
         handedOver.wait(guard, [this] { return hand == HandOver::Done || dead; });
         if (dead) return false;
         hand = HandOver::Idle;
@@ -224,7 +226,7 @@ void NetClient::CloseConnection(const std::shared_ptr<Connection>& conn) {
 void NetClient::ReapWorkers(bool all) {
     for (auto it = m_workers.begin(); it != m_workers.end();) {
         if (it->conn->exited) {
-            it->thread.join();  // at its very end already
+            it->thread.join();  // past its last step: needs nothing from us to finish
         } else if (all) {
             // Ended connections let their threads go at once; only a thread whose frame is
             // being handled right now (we are inside its hand-over) is left to finish alone.
@@ -285,8 +287,8 @@ BOOL NetClient::Send(const void* bytes, int n) {
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - waited);
         const int waitMs = int(std::clamp<int64_t>(left.count(), 1, kSendRetryMs));
-        // Wakes early when the socket takes bytes again or is shut down.
-        pollfd p{conn->fd, POLLOUT, 0};
+        // Sleeps until the next try; only a shut-down or failed socket cuts the wait short.
+        pollfd p{conn->fd, 0, 0};
         ::poll(&p, 1, waitMs);
     }
     return TRUE;

@@ -40,7 +40,7 @@ TEST(NetBuffer, AppendIntoEmptyBufferAllocatesWholeSteps) {
         EXPECT_EQ(b.Capacity(), c.capacity) << "n = " << c.n;
         EXPECT_EQ(b.Used(), int(c.n));
         EXPECT_LT(b.Used(), b.Capacity());
-        EXPECT_EQ(std::memcmp(b.Data(), bytes.data(), c.n), 0);
+        if (c.n > 0) EXPECT_EQ(std::memcmp(b.Data(), bytes.data(), c.n), 0);
         EXPECT_TRUE(TailIsZero(b, b.Used())) << c.n;
     }
 }

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -407,6 +408,39 @@ TEST(NetClientStall, PeerThatStopsReadingBreaksTheLinkAfterTheBound) {
     for (int i = 0; i < sent; i += 97) {
         ASSERT_EQ(stream.mid(qsizetype(i) * 7000, 7000), Frame(payload)) << "frame " << i;
     }
+}
+
+TEST(NetClientStall, CloseEndsASendThatWaitsOnAStalledPeer) {
+    TestPeer peer(4096);
+    peer.SetReading(false);
+    FrameSink sink;
+    NetClient client;  // the full 30 s bound: only Close can end the wait in time
+    ASSERT_TRUE(client.Connect(peer.Address(), sink.GetSafeHwnd()));
+    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted(); }));
+    using Clock = std::chrono::steady_clock;
+    std::atomic<int64_t> lastSuccess{Clock::now().time_since_epoch().count()};
+    std::atomic<bool> finished{false};
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        const QByteArray payload = Pattern(6996);
+        while (sent < 100000 && client.Send(payload.constData(), int(payload.size()))) {
+            ++sent;
+            lastSuccess = Clock::now().time_since_epoch().count();
+        }
+        finished = true;
+    });
+    // Stalled: no Send has come back for several retry periods.
+    const bool stalled = SpinUntil([&] {
+        const auto since = Clock::now() - Clock::time_point(Clock::duration(lastSuccess.load()));
+        return finished || since > std::chrono::milliseconds(500);
+    }, 20000);
+    EXPECT_TRUE(stalled);
+    EXPECT_FALSE(finished) << "the send should still be waiting for the peer";
+    client.Close();  // from the GUI thread, not held up by the send lock
+    EXPECT_TRUE(SpinUntil([&] { return finished.load(); }));
+    sender.join();
+    EXPECT_GT(sent.load(), 0);
+    EXPECT_FALSE(client.IsConnected());
 }
 
 TEST_F(NetClientTest, CloseInsideTheHandlerStopsFurtherFrames) {

@@ -88,7 +88,7 @@ void TestPeer::SetReading(bool on) {
 
 QByteArray TestPeer::Received() const {
     std::lock_guard guard(m_lock);
-    return m_received;
+    return QByteArray(m_received.constData(), m_received.size());  // a deep copy: no sharing across threads
 }
 
 void TestPeer::WaitAcknowledged() {
