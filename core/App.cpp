@@ -4,6 +4,7 @@
 #include "CRuntime.h"
 #include "IniProfile.h"
 #include "LoginBlock.h"
+#include "SkinLibrary.h"
 #include "WireProtocol.h"
 
 #include <arpa/inet.h>
@@ -81,6 +82,26 @@ BOOL App::CreateInstanceMutex() {
     return m_instanceLock.Acquire(kMutexName) ? TRUE : FALSE;
 }
 
+BOOL App::LoadImageList() {
+    m_imageList.clear();
+    QList<QImage> images;
+    for (const char* name : kImageNames) {
+        QImage bitmap = SkinLibrary::Bitmap(name);
+        if (bitmap.isNull()) return FALSE;
+        // White is the transparent colour of every image-list picture.
+        QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if ((row[x] & 0xFFFFFFu) == 0xFFFFFFu) row[x] = 0;
+            }
+        }
+        images.append(image);
+    }
+    m_imageList = images;
+    return TRUE;
+}
+
 // --- connection and login ------------------------------------------------------------------
 
 BOOL App::ConnectServer(HWND notifyWnd) {
@@ -114,3 +135,32 @@ BOOL App::StoreUserRecord(const uint8_t* reply, int length) {
 }
 
 void App::SetMainWnd(CKORVELDlg* wnd) { m_mainWnd = wnd; }
+
+// --- start-up and shut-down ----------------------------------------------------------------
+
+BOOL App::InitInstance() {
+    if (!StartSockets()) return FALSE;
+    if (!CreateInstanceMutex()) return FALSE;
+    if (!S_LoadSource()) return FALSE;
+    LoadFontSettings();
+    return FALSE;
+}
+
+BOOL App::S_LoadSource() {
+    SkinLibrary::Unload();
+    m_skinLoaded = false;
+    if (!SkinLibrary::Load(AppPaths::SourceFile(QStringLiteral("Skin.rcc")))) return FALSE;
+    m_skinLoaded = true;
+    if (!LoadImageList()) return FALSE;
+    return TRUE;
+}
+
+int App::ExitInstance() {
+    m_net.Close();
+    m_imageList.clear();
+    if (m_skinLoaded) SkinLibrary::Unload();
+    m_skinLoaded = false;
+    m_instanceLock.Release();
+    m_user.Wipe();
+    return 0;
+}
