@@ -21,6 +21,8 @@
 
 #include <memory>
 
+class QObject;
+
 class Control : public Wnd {
 public:
     // A new, not yet created object for a template entry; nullptr for kinds not built yet.
