@@ -293,14 +293,34 @@ int Dc::DrawTextW(const QString& text, Rect* rect, UINT format) {
     }
     const QRect area(rect->left, rect->top, rect->Width(), rect->Height());
     if (format & DT_CALCRECT) {
-        const bool keepWidth = (flags & Qt::TextWordWrap) != 0;
-        const QRect bounds = fm.boundingRect(QRect(area.left(), area.top(), keepWidth ? area.width() : 32767, 32767),
-                                             flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter |
-                                                       Qt::AlignBottom),
-                                             shown);
-        if (!keepWidth) rect->right = rect->left + bounds.width();
-        rect->bottom = rect->top + bounds.height();
-        return bounds.height();
+        if (flags & Qt::TextWordWrap) {
+            const QRect bounds = fm.boundingRect(QRect(area.left(), area.top(), area.width(), 32767),
+                                                 Qt::AlignLeft | Qt::AlignTop | (flags & ~Qt::AlignHorizontal_Mask &
+                                                                                 ~Qt::AlignVertical_Mask),
+                                                 shown);
+            rect->bottom = rect->top + bounds.height();
+            return bounds.height();
+        }
+        // As the original measured: the widest line's advance, one text height per line.
+        QString plain = shown;
+        if (flags & Qt::TextShowMnemonic) {
+            QString stripped;
+            for (int i = 0; i < plain.size(); ++i) {
+                if (plain[i] == QLatin1Char('&') && i + 1 < plain.size()) ++i;
+                stripped += plain[i];
+            }
+            plain = stripped;
+        }
+        const QStringList lines = single ? QStringList{plain} : plain.split(QLatin1Char('\n'));
+        int width = 0;
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            width = std::max(width, fm.horizontalAdvance(line));
+        }
+        const int height = int(lines.size()) * fm.height();
+        rect->right = rect->left + width;
+        rect->bottom = rect->top + height;
+        return height;
     }
     if (!Begin()) return 0;
     const QRect bounds = m_painter->boundingRect(area, flags, shown);

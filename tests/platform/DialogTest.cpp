@@ -179,25 +179,20 @@ TEST(Dialog, ModalDialogAnswersThroughTheOpenHook) {
 }
 
 TEST(Dialog, ModalLoopRunsUntilEndDialog) {
+    // Nothing ends the dialog in the hook: the loop runs until a later event (a timer) does.
+    struct Ender : Wnd {
+        Dialog* dlg = nullptr;
+        int ticks = 0;
+        void OnTimer(UINT_PTR) override {
+            if (++ticks == 3) dlg->EndDialog(77);
+        }
+    } ender;
+    ASSERT_TRUE(ender.Create(WS_POPUP, Rect{0, 0, 10, 10}, nullptr));
     InputDlg dlg;
-    int ticks = 0;
-    Dialog::ScopedOpenHook hook([&](Dialog& d) {
-        // Nothing ends it here: the loop runs until a later event does.
-        struct Ender : Wnd {
-            Dialog* dlg;
-            int* ticks;
-            void OnTimer(UINT_PTR) override {
-                if (++*ticks == 3) dlg->EndDialog(77);
-            }
-        };
-        static Ender ender;
-        ender.dlg = &d;
-        ender.ticks = &ticks;
-        if (!ender.IsCreated()) ender.Create(WS_POPUP, Rect{0, 0, 10, 10}, nullptr);
-        ender.SetTimer(1, 5);
-    });
+    ender.dlg = &dlg;
+    Dialog::ScopedOpenHook hook([&](Dialog&) { ender.SetTimer(1, 5); });
     EXPECT_EQ(dlg.DoModal(), 77);
-    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(ender.ticks, 3);
 }
 
 TEST(Dialog, EnterPressesTheDefaultOrFocusedButtonAndEscCancels) {
