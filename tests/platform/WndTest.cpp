@@ -83,6 +83,8 @@ TEST(Wnd, PostedMessageToClosedWindowIsDropped) {
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWidget>
 
 #include <vector>
@@ -624,4 +626,36 @@ TEST(Wnd, AWindowMayDestroyItsParentFromItsOwnClick) {
     EXPECT_FALSE(top.IsCreated());
     EXPECT_FALSE(button.IsCreated());
     EXPECT_TRUE(widget.isNull()) << "deleted once the click's handling was over";
+}
+
+TEST(Wnd, WheelGoesToTheWindowUnderTheMouseAndOnToItsParentByDefault) {
+    struct Wheel : ProbeWnd {
+        std::vector<short> deltas;
+        std::vector<Point> points;
+        bool handle = false;
+        BOOL OnMouseWheel(UINT flags, short delta, Point pt) override {
+            deltas.push_back(delta);
+            points.push_back(pt);
+            if (handle) return TRUE;
+            return Wnd::OnMouseWheel(flags, delta, pt);
+        }
+    } top, child;
+    ASSERT_TRUE(top.Create(kPopup, Rect{100, 100, 300, 200}, nullptr));
+    ASSERT_TRUE(child.Create(kChild, Rect{10, 10, 60, 60}, &top, 1));
+    top.ShowWindow(SW_SHOW);
+    auto wheel = [&](short delta) {
+        QWidget* w = child.GetWidget();
+        QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);  // as from the pointer: Qt propagates only those
+        qApp->notify(w, &e);
+    };
+    wheel(-WHEEL_DELTA);
+    EXPECT_EQ(child.deltas, (std::vector<short>{-120}));
+    EXPECT_EQ(child.points[0], (Point{115, 115})) << "screen coordinates";
+    EXPECT_EQ(top.deltas, (std::vector<short>{-120})) << "unhandled, it goes on to the parent";
+    child.handle = true;
+    wheel(WHEEL_DELTA);
+    EXPECT_EQ(child.deltas.size(), 2u);
+    EXPECT_EQ(top.deltas.size(), 1u);
 }
