@@ -1,6 +1,11 @@
 #include "App.h"
 
 #include "AppPaths.h"
+#include "CKORVELDlg.h"
+#include "Dialog.h"
+#include "GbkText.h"
+#include "Login.h"
+#include "MessageBoxHook.h"
 #include "CRuntime.h"
 #include "IniProfile.h"
 #include "LoginBlock.h"
@@ -134,24 +139,46 @@ BOOL App::StoreUserRecord(const uint8_t* reply, int length) {
     return TRUE;
 }
 
-void App::SetMainWnd(CKORVELDlg* wnd) { m_mainWnd = wnd; }
+void App::SetMainWnd(CKORVELDlg* wnd) {
+    m_mainWnd = wnd;
+    Wnd::SetMainWnd(wnd);  // the default owner of message boxes and dialogs
+}
 
 // --- start-up and shut-down ----------------------------------------------------------------
 
 BOOL App::InitInstance() {
-    if (!StartSockets()) return FALSE;
+    if (!StartSockets()) {
+        AfxMessageBox(GbkText::FromUnicode(QStringLiteral("SOCKET初始化失败!")));
+        return FALSE;
+    }
     if (!CreateInstanceMutex()) return FALSE;
     if (!S_LoadSource()) return FALSE;
     LoadFontSettings();
+    SetDialogBkColor(RGB(255, 255, 255), RGB(0, 0, 0));
+
+    {
+        Login login;
+        if (login.DoModal() != IDOK) return FALSE;
+    }
+    CKORVELDlg main;
+    SetMainWnd(&main);
+    main.DoModal();
+    SetMainWnd(nullptr);
     return FALSE;
 }
 
 BOOL App::S_LoadSource() {
     SkinLibrary::Unload();
     m_skinLoaded = false;
-    if (!SkinLibrary::Load(AppPaths::SourceFile(QStringLiteral("Skin.rcc")))) return FALSE;
+    if (!SkinLibrary::Load(AppPaths::SourceFile(QStringLiteral("Skin.rcc")))) {
+        AfxMessageBox("error: App::S_LoadSource 1");
+        return FALSE;
+    }
     m_skinLoaded = true;
-    if (!LoadImageList()) return FALSE;
+    if (!LoadImageList()) {
+        AfxMessageBox("error: App::S_LoadSource 2");
+        return FALSE;
+    }
     return TRUE;
 }
 
