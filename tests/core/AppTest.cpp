@@ -3,6 +3,11 @@
 #include "App.h"
 
 #include "AppPaths.h"
+#include "CKORVELDlg.h"
+#include "Dialog.h"
+#include "Login.h"
+#include "MessageBoxHook.h"
+#include "SkinLibrary.h"
 #include "DevServer.h"
 #include "GbkText.h"
 #include "InstanceLock.h"
@@ -257,4 +262,140 @@ TEST(AppLogin, UserRecordTextsAreReadBounded) {
     EXPECT_EQ(copy.number, -1);
     EXPECT_TRUE(copy.Password().isEmpty());
     EXPECT_TRUE(copy.Name().isEmpty());
+}
+
+// --- skin and start-up ---------------------------------------------------------------------
+
+namespace {
+
+void LinkSkin(const AppFolder& folder, const QString& rcc) {
+    ASSERT_TRUE(QFile::link(rcc, folder.Source("Skin.rcc")));
+}
+
+}  // namespace
+
+TEST(AppSkin, LoadsTheImageListWithWhiteTransparent) {
+    AppFolder folder;
+    LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
+    App app;
+    MessageBoxHook boxes;
+    ASSERT_TRUE(app.S_LoadSource());
+    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_EQ(app.ImageList().size(), App::kImageCount);
+    for (int i = 0; i < App::kImageCount; ++i) {
+        const QImage bitmap = SkinLibrary::Bitmap(App::kImageNames[i]);
+        const QImage& image = app.ImageList()[i];
+        ASSERT_EQ(image.size(), bitmap.size()) << App::kImageNames[i];
+        bool sawWhite = false;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            for (int x = 0; x < bitmap.width(); ++x) {
+                const bool white = (bitmap.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+                sawWhite |= white;
+                EXPECT_EQ(qAlpha(image.pixel(x, y)), white ? 0 : 255) << App::kImageNames[i] << " " << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(sawWhite) << App::kImageNames[i] << " has a transparent background";
+    }
+    app.ExitInstance();
+    EXPECT_FALSE(SkinLibrary::IsLoaded());
+    EXPECT_TRUE(app.ImageList().isEmpty());
+}
+
+TEST(AppSkin, MissingSkinOrImageListBitmapStopsWithItsMessage) {
+    {
+        AppFolder folder;  // no Skin.rcc at all
+        App app;
+        MessageBoxHook boxes;
+        EXPECT_FALSE(app.S_LoadSource());
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("error: App::S_LoadSource 1"));
+    }
+    {
+        AppFolder folder;
+        LinkSkin(folder, QStringLiteral(TARNWICK_SKIN_NO_IMG9_RCC));
+        App app;
+        MessageBoxHook boxes;
+        EXPECT_FALSE(app.S_LoadSource());
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("error: App::S_LoadSource 2"));
+        EXPECT_TRUE(app.ImageList().isEmpty()) << "the list stays empty";
+        // The whole start-up stops there: no login dialog opens.
+        int dialogs = 0;
+        Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
+            ++dialogs;
+            dlg.EndDialog(IDCANCEL);
+        });
+        QTemporaryDir runtime;
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(boxes.Count(), 2);
+        app.ExitInstance();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+}
+
+TEST(AppStartup, LoginThenMainWindowThenShutDown) {
+    DataSet data;
+    QString error;
+    ASSERT_TRUE(DataSet::Load(QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"), &data, &error));
+    DevServer server(data);
+    ASSERT_TRUE(server.Start());
+    AppFolder folder;
+    LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
+    folder.WriteCfg(QString("[Svr]\r\nport=%1\r\n[custom]\r\nDefaultPassword=517\r\nuser0=10001\r\n").arg(server.Port()));
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+
+    App app;
+    std::vector<int> opened;
+    bool mainWasRunning = false;
+    Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
+        opened.push_back(dlg.GetTemplateId());
+        if (auto* login = dynamic_cast<Login*>(&dlg)) {
+            // The fields as the start-up left them: the last user and the delivered password.
+            EXPECT_EQ(login->GetDlgItem(1001)->GetWindowText(), QByteArray("10001"));
+            EXPECT_EQ(login->GetDlgItem(1002)->GetWindowText(), QByteArray("517"));
+            login->OnLogin();
+        } else if (auto* main = dynamic_cast<CKORVELDlg*>(&dlg)) {
+            mainWasRunning = AfxGetMainWnd() == main && main->IsWindowVisible() && app.User().number == 10001 &&
+                             app.Net().GetNotifyWindow() == main->GetSafeHwnd();
+            EXPECT_TRUE(app.HoldsInstanceMutex());
+            EXPECT_TRUE(SkinLibrary::IsLoaded());
+            EXPECT_EQ(app.m_DlgHeight, 12);
+            main->EndDialog(IDOK);  // the launcher's close button
+        }
+    });
+    EXPECT_FALSE(app.InitInstance()) << "always FALSE: the process ends when it returns";
+    EXPECT_EQ(opened, (std::vector<int>{129, 102}));
+    EXPECT_TRUE(mainWasRunning);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_FALSE(app.Net().IsConnected());
+    EXPECT_FALSE(SkinLibrary::IsLoaded());
+    EXPECT_FALSE(app.HoldsInstanceMutex());
+    EXPECT_EQ(app.User().number, -1) << "the record and its password are wiped";
+    EXPECT_TRUE(app.User().Password().isEmpty());
+    ASSERT_TRUE(server.WaitForClientCount(0));
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+TEST(AppStartup, CancelledLoginEndsTheProcess) {
+    AppFolder folder;
+    LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    App app;
+    std::vector<int> opened;
+    Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
+        opened.push_back(dlg.GetTemplateId());
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(opened, (std::vector<int>{129})) << "no main window after a cancelled login";
+    app.ExitInstance();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
