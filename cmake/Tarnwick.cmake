@@ -37,3 +37,5 @@ function(tarnwick_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNWICK_BUILD_DIR=${CMAKE_BINARY_DIR}"
                TIMEOUT 300)
 endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/FileVersion.cmake")
