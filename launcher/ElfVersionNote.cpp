@@ -121,12 +121,18 @@ private:
         return true;
     }
 
+    // A table that does not lie wholly inside the file is damaged: none of it is trusted.
+    bool TableFits(uint64_t offset, uint64_t count, uint64_t entrySize) const {
+        uint64_t end = 0;
+        return count <= UINT64_MAX / entrySize && Add(offset, count * entrySize, &end) && end <= m_src.Size();
+    }
+
     bool FromSections(QByteArray* found) const {
         const uint64_t need = m_is64 ? 64 : 40;
-        if (m_shoff == 0 || m_shentsize < need) return false;
+        if (m_shoff == 0 || m_shentsize < need || !TableFits(m_shoff, m_shnum, m_shentsize)) return false;
         for (uint64_t i = 0; i < m_shnum; ++i) {
             uint64_t base = 0;
-            if (i > UINT64_MAX / m_shentsize || !Add(m_shoff, i * m_shentsize, &base)) return false;
+            if (!Add(m_shoff, i * m_shentsize, &base)) return false;
             uint64_t type = 0, offset = 0, size = 0, align = 0;
             const bool ok = m_is64 ? (U(base + 4, 4, &type) && U(base + 24, 8, &offset) &&
                                       U(base + 32, 8, &size) && U(base + 48, 8, &align))
@@ -141,10 +147,10 @@ private:
 
     bool FromSegments(QByteArray* found) const {
         const uint64_t need = m_is64 ? 56 : 32;
-        if (m_phoff == 0 || m_phentsize < need) return false;
+        if (m_phoff == 0 || m_phentsize < need || !TableFits(m_phoff, m_phnum, m_phentsize)) return false;
         for (uint64_t i = 0; i < m_phnum; ++i) {
             uint64_t base = 0;
-            if (i > UINT64_MAX / m_phentsize || !Add(m_phoff, i * m_phentsize, &base)) return false;
+            if (!Add(m_phoff, i * m_phentsize, &base)) return false;
             uint64_t type = 0, offset = 0, size = 0, align = 0;
             const bool ok = m_is64 ? (U(base, 4, &type) && U(base + 8, 8, &offset) &&
                                       U(base + 32, 8, &size) && U(base + 48, 8, &align))
@@ -174,8 +180,8 @@ private:
         for (uint64_t at = 0; at + 12 <= size;) {
             const uint64_t namesz = word(at), descsz = word(at + 4), type = word(at + 8);
             const uint64_t nameAt = at + 12;
-            const uint64_t descAt = nameAt + roundUp(namesz);
-            const uint64_t next = descAt + roundUp(descsz);
+            const uint64_t descAt = roundUp(nameAt + namesz);
+            const uint64_t next = roundUp(descAt + descsz);
             if (descAt > size || descsz > size - descAt) return false;
             if (namesz == nameLen && type == ElfVersionNote::kNoteType &&
                 std::memcmp(&region[size_t(nameAt)], ElfVersionNote::kNoteName, size_t(nameLen)) == 0) {
