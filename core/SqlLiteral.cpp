@@ -1,0 +1,27 @@
+#include "SqlLiteral.h"
+
+#include "GbkText.h"
+
+namespace SqlLiteral {
+
+QByteArray Clip(const QByteArray& text, int limit) {
+    // Text is cut at its first NUL as a C string would be, then to the limit.
+    int len = int(qstrnlen(text.constData(), size_t(text.size())));
+    return QByteArray(text.constData(), GbkText::BoundaryAtMost(text.constData(), len, limit));
+}
+
+QByteArray DoubleQuotes(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        out.append(c);
+        if (c == '\'') out.append('\'');
+    }
+    return out;
+}
+
+QByteArray Quote(const QByteArray& text, int limit) {
+    return '\'' + DoubleQuotes(Clip(text, limit)) + '\'';
+}
+
+}  // namespace SqlLiteral

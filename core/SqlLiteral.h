@@ -1,0 +1,25 @@
+#pragma once
+// Parameter texts that the server places into SQL: cut to the field's byte limit (never
+// splitting a GBK character), single quotes doubled, enclosed in quotes.
+#include <QByteArray>
+
+namespace SqlLiteral {
+
+constexpr int kShort = 48;
+constexpr int kLong = 498;
+constexpr int kMemo = 4998;
+
+// "'...'" of at most `limit` bytes of the text, every ' doubled after the cut.
+QByteArray Quote(const QByteArray& text, int limit);
+// The text cut to `limit` bytes; no quotes, no doubling.
+QByteArray Clip(const QByteArray& text, int limit);
+// Every ' doubled, for user values that a page places inside filter text itself.
+QByteArray DoubleQuotes(const QByteArray& text);
+
+}  // namespace SqlLiteral
+
+inline QByteArray SqlQuote(const QByteArray& text) { return SqlLiteral::Quote(text, SqlLiteral::kShort); }
+inline QByteArray SqlQuoteLong(const QByteArray& text) { return SqlLiteral::Quote(text, SqlLiteral::kLong); }
+inline QByteArray SqlQuoteMemo(const QByteArray& text) { return SqlLiteral::Quote(text, SqlLiteral::kMemo); }
+inline QByteArray ClipText(const QByteArray& text) { return SqlLiteral::Clip(text, SqlLiteral::kShort); }
+inline QByteArray ClipTextLong(const QByteArray& text) { return SqlLiteral::Clip(text, SqlLiteral::kLong); }

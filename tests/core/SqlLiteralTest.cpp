@@ -1,0 +1,27 @@
+#include "SqlLiteral.h"
+
+#include <gtest/gtest.h>
+
+TEST(SqlLiteral, QuoteCutsFirstThenDoublesQuotes) {
+    EXPECT_EQ(SqlQuote("it's"), QByteArray("'it''s'"));
+    EXPECT_EQ(SqlQuote(""), QByteArray("''"));
+    EXPECT_EQ(SqlQuote(QByteArray(60, 'a')), "'" + QByteArray(48, 'a') + "'");
+    EXPECT_EQ(SqlQuote(QByteArray(48, '\'')), "'" + QByteArray(96, '\'') + "'");
+    EXPECT_EQ(SqlQuoteLong(QByteArray(600, 'b')).size(), 498 + 2);
+    EXPECT_EQ(SqlQuoteMemo(QByteArray(6000, 'c')).size(), 4998 + 2);
+}
+
+TEST(SqlLiteral, CutNeverSplitsAGbkCharacter) {
+    // 47 ASCII bytes then 登 (B5 C7) across byte 48: the character is dropped whole.
+    QByteArray text = QByteArray(47, 'x') + "\xB5\xC7" + "tail";
+    EXPECT_EQ(SqlQuote(text), "'" + QByteArray(47, 'x') + "'");
+    EXPECT_EQ(ClipText(text), QByteArray(47, 'x'));
+    QByteArray fits = QByteArray(46, 'x') + "\xB5\xC7";
+    EXPECT_EQ(ClipText(fits + "z"), fits);
+}
+
+TEST(SqlLiteral, ClipKeepsQuotesAsTheyAre) {
+    EXPECT_EQ(ClipText("O'Brien"), QByteArray("O'Brien"));
+    EXPECT_EQ(ClipTextLong(QByteArray(500, 'q')).size(), 498);
+    EXPECT_EQ(SqlLiteral::DoubleQuotes("a'b''c"), QByteArray("a''b''''c"));
+}
