@@ -1,6 +1,7 @@
 #pragma once
 // Message codes and framing limits of the platform server protocol, shared by the client
 // and the stand-in server so that both sides agree on every constant.
+#include <cstddef>
 #include <cstdint>
 
 namespace wire {

@@ -1,0 +1,321 @@
+#include "NetClient.h"
+
+#include "Wnd.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <system_error>
+
+// One connection's state, shared by the client, its receive thread and a queued hand-over.
+// The descriptors are closed by the destructor, when the last of them lets go, so no thread
+// can ever find a later connection's socket behind a number it still holds.
+struct NetClient::Connection {
+    enum class HandOver { Idle, Pending, Running, Done };
+
+    SOCKET fd = INVALID_SOCKET;
+    int wakeRead = -1;   // Close writes a byte here to end a poll() of the receive thread
+    int wakeWrite = -1;
+    std::atomic<bool> dead{false};
+    std::atomic<bool> exited{false};  // the receive thread has left its loop
+    std::atomic<HWND> notifyWnd{0};
+
+    std::mutex lock;  // guards hand and info, and orders dead against the hand-over wait
+    std::condition_variable handedOver;
+    HandOver hand = HandOver::Idle;
+    NetDataInfo info{};
+
+    // Bytes received and not yet handed on. Written by the receive thread only, and never
+    // while the GUI thread is handling a frame that points into it.
+    uint8_t buffer[wire::kMaxFrame]{};
+    int held = 0;
+
+    ~Connection() {
+        if (fd >= 0) ::close(fd);
+        if (wakeRead >= 0) ::close(wakeRead);
+        if (wakeWrite >= 0) ::close(wakeWrite);
+    }
+
+    // Marks the connection dead, shuts the socket down (the peer sees the end at once), wakes
+    // the receive thread and releases a hand-over wait. Idempotent, any thread.
+    void End() {
+        {
+            std::lock_guard guard(lock);
+            if (dead) return;
+            dead = true;
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        const char byte = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wakeWrite, &byte, 1);
+        handedOver.notify_all();
+    }
+
+    // Receive thread: hands every complete frame at the start of the buffer to the GUI thread,
+    // in order. FALSE when the connection must end: a length word that cannot describe a frame
+    // (below 4, which would never consume a byte, or above 7000), or the connection was closed.
+    bool CutFrames(const std::shared_ptr<Connection>& self) {
+        while (held >= 4) {
+            const uint32_t len = wire::ReadU32(buffer);
+            if (len < 4 || len > uint32_t(wire::kMaxFrame)) return false;
+            if (uint32_t(held) < len) return true;  // wait for the rest
+            if (!HandOverFrame(self, len)) return false;
+            const int rest = held - int(len);
+            std::memmove(buffer, buffer + len, size_t(rest));
+            std::memset(buffer + rest, 0, len);
+            held = rest;
+        }
+        return true;
+    }
+
+    // Receive thread: queues the frame of len bytes for the GUI thread and waits until it has
+    // been handled or the connection was closed. FALSE when the connection is dead.
+    bool HandOverFrame(const std::shared_ptr<Connection>& self, uint32_t len) {
+        auto* app = QCoreApplication::instance();
+        std::unique_lock guard(lock);
+        if (dead || !app) return false;
+        info = NetDataInfo{fd, 0, buffer + 4, len - 4};
+        hand = HandOver::Pending;
+        guard.unlock();
+        // Our own queued call rather than a blocking one, so that Close can cancel the wait.
+        const bool queued =
+            QMetaObject::invokeMethod(app, [self] { self->RunHandOver(); }, Qt::QueuedConnection);
+        guard.lock();
+        if (!queued) return false;
+        handedOver.wait(guard, [this] { return hand == HandOver::Done || dead; });
+        if (dead) return false;
+        hand = HandOver::Idle;
+        return true;
+    }
+
+    // GUI thread: hands the pending frame to the notify window, unless the connection was
+    // closed since the frame was queued.
+    void RunHandOver() {
+        NetDataInfo frame;
+        HWND wnd;
+        {
+            std::lock_guard guard(lock);
+            if (dead || hand != HandOver::Pending) return;
+            hand = HandOver::Running;
+            frame = info;
+            wnd = notifyWnd;
+        }
+        SendMessage(wnd, WM_NET_DATA, 0, reinterpret_cast<LPARAM>(&frame));
+        {
+            std::lock_guard guard(lock);
+            hand = HandOver::Done;
+        }
+        handedOver.notify_all();
+    }
+};
+
+namespace {
+
+bool ConnectBlocking(SOCKET fd, const sockaddr_in& server) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0) return true;
+    if (errno != EINTR) return false;
+    // Interrupted by a signal: the connect goes on in the background; wait for its outcome.
+    pollfd p{fd, POLLOUT, 0};
+    while (::poll(&p, 1, -1) < 0) {
+        if (errno != EINTR) return false;
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
+    return err == 0;
+}
+
+bool SetNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
+bool ParseIPv4(const QByteArray& text, sockaddr_in* out) {
+    if (!out || text.isEmpty() || text.size() > 15 || text.contains('\0')) return false;
+    in_addr addr{};
+    if (::inet_pton(AF_INET, text.constData(), &addr) != 1) return false;
+    out->sin_family = AF_INET;
+    out->sin_addr = addr;
+    return true;
+}
+
+NetClient::NetClient() = default;
+
+NetClient::~NetClient() {
+    Close();
+    ReapWorkers(true);
+}
+
+BOOL NetClient::IsConnected() const {
+    auto conn = Current();
+    return conn && !conn->dead ? TRUE : FALSE;
+}
+
+std::shared_ptr<NetClient::Connection> NetClient::Current() const {
+    std::lock_guard guard(m_stateLock);
+    return m_conn;
+}
+
+void NetClient::SetNotifyWindow(HWND notifyWnd) {
+    m_notifyWnd = notifyWnd;
+    if (auto conn = Current()) conn->notifyWnd = notifyWnd;
+}
+
+HWND NetClient::GetNotifyWindow() const { return m_notifyWnd; }
+
+void NetClient::SetSendStallLimit(int ms) { m_stallLimitMs = std::max(ms, 0); }
+
+BOOL NetClient::Connect(const sockaddr_in& server, HWND notifyWnd) {
+    m_server = server;
+    m_notifyWnd = notifyWnd;
+    Close();
+
+    const SOCKET fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return FALSE;
+    auto conn = std::make_shared<Connection>();
+    conn->fd = fd;  // owned by the state from here on: every failure below closes it
+    conn->notifyWnd = notifyWnd;
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return FALSE;
+    conn->wakeRead = wake[0];
+    conn->wakeWrite = wake[1];
+
+    if (!ConnectBlocking(fd, server)) return FALSE;
+    if (!SetNonBlocking(fd)) return FALSE;
+
+    try {
+        std::thread thread(&NetClient::ReceiveThread, conn);
+        m_workers.push_back(Worker{std::move(thread), conn});
+    } catch (const std::system_error&) {
+        return FALSE;
+    }
+    std::lock_guard guard(m_stateLock);
+    m_conn = std::move(conn);
+    return TRUE;
+}
+
+void NetClient::Close() {
+    std::shared_ptr<Connection> conn;
+    {
+        std::lock_guard guard(m_stateLock);
+        conn = std::move(m_conn);
+    }
+    if (conn) conn->End();
+    ReapWorkers(false);
+}
+
+void NetClient::CloseConnection(const std::shared_ptr<Connection>& conn) {
+    {
+        std::lock_guard guard(m_stateLock);
+        if (m_conn == conn) m_conn.reset();
+    }
+    conn->End();
+}
+
+void NetClient::ReapWorkers(bool all) {
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->conn->exited) {
+            it->thread.join();  // past its last step: needs nothing from us to finish
+        } else if (all) {
+            // Ended connections let their threads go at once; only a thread whose frame is
+            // being handled right now (we are inside its hand-over) is left to finish alone.
+            bool handing;
+            {
+                std::lock_guard guard(it->conn->lock);
+                handing = it->conn->hand == Connection::HandOver::Running;
+            }
+            if (handing) it->thread.detach();
+            else it->thread.join();
+        } else {
+            ++it;
+            continue;
+        }
+        it = m_workers.erase(it);
+    }
+}
+
+BOOL NetClient::Send(const void* bytes, int n) {
+    std::lock_guard sendGuard(m_sendLock);
+    auto conn = Current();
+    if (!conn || conn->dead) return FALSE;
+    if (n < 0 || n > wire::kMaxPayload || (n > 0 && !bytes)) return FALSE;
+
+    const int total = n + 4;
+    wire::WriteU32(m_sendFrame, uint32_t(total));
+    if (n > 0) std::memcpy(m_sendFrame + 4, bytes, size_t(n));
+
+    using Clock = std::chrono::steady_clock;
+    bool stalled = false;
+    Clock::time_point stallStart;
+    int sent = 0;
+    while (sent < total) {
+        const ssize_t r = ::send(conn->fd, m_sendFrame + sent, size_t(total - sent), MSG_NOSIGNAL);
+        if (r > 0) {
+            sent += int(r);
+            stalled = false;
+            continue;
+        }
+        if (r == 0) return FALSE;  // nothing taken, no error: give up, the link stays
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            CloseConnection(conn);
+            return FALSE;
+        }
+        // The peer takes nothing: retry, but a peer that stops reading for good must not keep
+        // the send lock (and the GUI thread) forever.
+        const auto now = Clock::now();
+        if (!stalled) {
+            stalled = true;
+            stallStart = now;
+        }
+        const auto limit = std::chrono::milliseconds(m_stallLimitMs.load());
+        const auto waited = now - stallStart;
+        if (waited >= limit) {
+            CloseConnection(conn);
+            return FALSE;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - waited);
+        const int waitMs = int(std::clamp<int64_t>(left.count(), 1, kSendRetryMs));
+        // Sleeps until the next try; only a shut-down or failed socket cuts the wait short.
+        pollfd p{conn->fd, 0, 0};
+        ::poll(&p, 1, waitMs);
+    }
+    return TRUE;
+}
+
+void NetClient::ReceiveThread(std::shared_ptr<Connection> conn) {
+    Connection& c = *conn;
+    std::memset(c.buffer, 0, sizeof c.buffer);
+    c.held = 0;
+    while (!c.dead) {
+        pollfd fds[2] = {{c.fd, POLLIN, 0}, {c.wakeRead, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (c.dead || fds[1].revents) break;  // closed by the GUI thread
+        if (!fds[0].revents) continue;
+        // There is always room: a partial frame is shorter than the buffer.
+        const ssize_t got = ::recv(c.fd, c.buffer + c.held, sizeof c.buffer - size_t(c.held), 0);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            break;
+        }
+        if (got == 0) break;  // the peer closed, perhaps in the middle of a frame
+        c.held += int(got);
+        if (!c.CutFrames(conn)) break;
+    }
+    c.End();
+    c.exited = true;
+}

@@ -1,0 +1,416 @@
+#include "FtpClient.h"
+
+#include "GbkText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// The waits WinINet applied by default: a server that stops answering fails the transfer
+// instead of hanging it forever.
+constexpr long kConnectTimeoutS = 60;
+constexpr long kResponseTimeoutS = 60;
+constexpr long kStallTimeoutS = 60;
+// How often the worker looks at the abort flag when nothing else wakes it.
+constexpr int kPollMs = 500;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool HasControlBreak(const QByteArray& s) {
+    return s.contains('\r') || s.contains('\n') || s.contains('\0');
+}
+
+bool HasControlBreak(const QString& s) {
+    return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
+}
+
+// A GBK remote path split into its names. Both '\' and '/' separate, but only outside a
+// double-byte character: 0x5C is also a valid trail byte.
+std::vector<QByteArray> SplitRemotePath(const QByteArray& path, bool* endsWithSeparator) {
+    std::vector<QByteArray> parts;
+    QByteArray current;
+    *endsWithSeparator = false;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (GbkText::IsLeadByte(uint8_t(c)) && i + 1 < path.size()) {
+            current += c;
+            current += path[++i];
+            *endsWithSeparator = false;
+        } else if (c == '\\' || c == '/') {
+            if (!current.isEmpty()) parts.push_back(current);
+            current.clear();
+            *endsWithSeparator = true;
+        } else {
+            current += c;
+            *endsWithSeparator = false;
+        }
+    }
+    if (!current.isEmpty()) parts.push_back(current);
+    return parts;
+}
+
+// The names of a remote file path; false when it names no file or holds a line break or NUL.
+bool ParseRemote(const QByteArray& remote, std::vector<QByteArray>* parts) {
+    if (remote.isEmpty() || HasControlBreak(remote)) return false;
+    bool folderOnly = false;
+    *parts = SplitRemotePath(remote, &folderOnly);
+    return !parts->empty() && !folderOnly;
+}
+
+// The URL path "/folder/.../" of the folders before the file, each name percent-encoded so
+// that curl hands the server the exact bytes.
+QByteArray FolderUrlPath(const std::vector<QByteArray>& parts) {
+    QByteArray out = "/";
+    for (size_t i = 0; i + 1 < parts.size(); ++i) out += parts[i].toPercentEncoding() + '/';
+    return out;
+}
+
+// "ftp://host:port" built by parts, so that nothing in the host can reach the path.
+QByteArray ServerUrl(const QByteArray& host, uint16_t port, bool* ok) {
+    *ok = false;
+    CURLU* u = curl_url();
+    if (!u) return {};
+    QByteArray url;
+    QByteArray h = host;
+    if (h.contains(':') && !h.startsWith('[')) h = '[' + h + ']';  // an IPv6 address
+    char* text = nullptr;
+    if (curl_url_set(u, CURLUPART_SCHEME, "ftp", 0) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_HOST, h.constData(), 0) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_PORT, QByteArray::number(port).constData(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+        url = text;
+        if (url.endsWith('/')) url.chop(1);
+        *ok = true;
+    }
+    curl_free(text);
+    curl_url_cleanup(u);
+    return url;
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+struct EasyDeleter {
+    void operator()(CURL* e) const { curl_easy_cleanup(e); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Options every request shares: who to log in as, FTP only, passive, the WinINet waits.
+Easy NewEasy(const QByteArray& user, const QByteArray& password) {
+    GlobalInit();
+    Easy easy(curl_easy_init());
+    if (!easy) return easy;
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallTimeoutS);
+    // A size query answers with header lines; they are read through getinfo, not printed.
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, Discard);
+    return easy;
+}
+
+// Errors after which there is no session to try the transfer on.
+bool EndsTheSession(int code) {
+    return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+           code == CURLE_LOGIN_DENIED || code == CURLE_OPERATION_TIMEDOUT ||
+           code == CURLE_ABORTED_BY_CALLBACK;
+}
+
+}  // namespace
+
+// One transfer's state, shared by the worker and libcurl's callbacks.
+struct FtpTransferJob {
+    bool download = true;
+    FtpClient::NotifyFn notify;
+    QByteArray url;        // server URL + folders + file
+    QByteArray user, password;
+    QString localFile;
+    bool ascii = false;
+    long long total = 0;
+    long long reported = 0;
+    std::unique_ptr<std::FILE, FileCloser> source;  // upload only
+    QSaveFile* target = nullptr;                    // download only, owned by RunDownload
+    const std::atomic<bool>* abort = nullptr;
+};
+
+namespace {
+
+int OnProgress(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto& job = *static_cast<FtpTransferJob*>(data);
+    if (job.abort->load()) return 1;
+    // Without a known total there is nothing to measure against: no progress is reported.
+    if (job.total <= 0) return 0;
+    const long long done = qMin<long long>(job.download ? dlnow : ulnow, job.total);
+    if (done > job.reported) {
+        job.reported = done;
+        job.notify(FtpClient::NotifyProgress, done);
+    }
+    return 0;
+}
+
+size_t OnWrite(char* ptr, size_t size, size_t count, void* data) {
+    auto& job = *static_cast<FtpTransferJob*>(data);
+    const qint64 bytes = qint64(size * count);
+    if (!job.target || job.target->write(ptr, bytes) != bytes) return 0;  // curl fails with a write error
+    return size_t(bytes);
+}
+
+}  // namespace
+
+FtpClient::FtpClient() { GlobalInit(); }
+
+FtpClient::~FtpClient() { Close(); }
+
+bool FtpClient::SetServer(const QByteArray& host, const QByteArray& user, const QByteArray& password,
+                          uint16_t port) {
+    if (host.isEmpty() || user.isEmpty() || password.isEmpty() || port == 0) return false;
+    if (HasControlBreak(host) || HasControlBreak(user) || HasControlBreak(password)) return false;
+    bool ok = false;
+    ServerUrl(host, port, &ok);
+    if (!ok) return false;
+    m_server = {host, user, password, port};
+    return true;
+}
+
+bool FtpClient::Valid() const { return !m_server.host.isEmpty(); }
+
+QByteArray FtpClient::RemotePath(const QByteArray& folder, const QByteArray& file) {
+    const QByteArray f = folder.trimmed();
+    if (f.isEmpty()) return file;
+    return '\\' + f + '\\' + file;
+}
+
+long long FtpClient::GetLocalFileSize(const QString& localFile) {
+    struct stat st;
+    if (localFile.isEmpty() || ::stat(QFile::encodeName(localFile).constData(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+bool FtpClient::Download(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
+                         unsigned type) {
+    if (type > TypeBinary) return false;
+    auto job = std::make_unique<FtpTransferJob>();
+    job->download = true;
+    job->notify = std::move(notify);
+    job->localFile = localFile;
+    job->ascii = type == TypeAscii;
+    return Start(std::move(job), remoteFile);
+}
+
+bool FtpClient::Upload(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
+                       unsigned type) {
+    if (type > TypeBinary || localFile.isEmpty() || HasControlBreak(localFile)) return false;
+    auto job = std::make_unique<FtpTransferJob>();
+    job->download = false;
+    job->notify = std::move(notify);
+    job->localFile = localFile;
+    job->ascii = type == TypeAscii;
+    // A local file that is missing or no file fails here, before anything reaches the server.
+    job->source.reset(std::fopen(QFile::encodeName(localFile).constData(), "rb"));
+    struct stat st;
+    if (!job->source || fstat(fileno(job->source.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    job->total = st.st_size;
+    return Start(std::move(job), remoteFile);
+}
+
+bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& remoteFile) {
+    if (!Valid() || !job->notify || job->localFile.isEmpty() || HasControlBreak(job->localFile))
+        return false;
+    std::vector<QByteArray> parts;
+    if (!ParseRemote(remoteFile, &parts) || m_busy.load()) return false;
+    if (m_worker.joinable()) m_worker.join();  // the previous transfer has ended
+
+    bool ok = false;
+    job->url = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts) +
+               parts.back().toPercentEncoding();
+    if (!ok) return false;
+    // The worker keeps its own copy: SetServer may run while it transfers.
+    job->user = m_server.user;
+    job->password = m_server.password;
+    job->abort = &m_abort;
+    m_abort = false;
+    m_busy = true;
+    try {
+        m_worker = std::thread([this, j = std::shared_ptr<FtpTransferJob>(std::move(job))] { Run(*j); });
+    } catch (...) {
+        m_busy = false;
+        return false;
+    }
+    return true;
+}
+
+int FtpClient::Abort() {
+    m_abort = true;
+    std::lock_guard guard(m_multiLock);
+    if (m_multi) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    return 1;
+}
+
+void FtpClient::Close() {
+    Abort();
+    // From inside the callback the worker cannot wait for itself; it ends on its own.
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id()) m_worker.join();
+}
+
+void FtpClient::Run(FtpTransferJob& job) {
+    CURLM* multi = curl_multi_init();
+    {
+        std::lock_guard guard(m_multiLock);
+        m_multi = multi;
+    }
+    Easy easy = NewEasy(job.user, job.password);
+    int result = CURLE_FAILED_INIT;
+    if (!multi || !easy) {
+        job.notify(NotifyStarted, 0);
+    } else {
+        result = job.download ? RunDownload(job, easy.get()) : RunUpload(job, easy.get());
+    }
+    easy.reset();  // closes the connection before the multi handle goes
+    {
+        std::lock_guard guard(m_multiLock);
+        m_multi = nullptr;
+    }
+    if (multi) curl_multi_cleanup(multi);
+    // Idle before the end is told, so that whoever hears it may start the next transfer.
+    m_busy = false;
+    job.notify(NotifyEnded, result);
+}
+
+// One request on the worker's multi handle, so that Abort can wake it at once.
+int FtpClient::Perform(void* easyHandle) {
+    CURL* easy = static_cast<CURL*>(easyHandle);
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    if (m_abort) return CURLE_ABORTED_BY_CALLBACK;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    int result = CURLE_OK;
+    for (;;) {
+        if (m_abort) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            result = CURLE_GOT_NOTHING;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+            }
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    if (m_abort && result == CURLE_OK) result = CURLE_ABORTED_BY_CALLBACK;
+    return result;
+}
+
+int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
+    CURL* easy = static_cast<CURL*>(easyHandle);
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.constData());
+
+    // The size first, on the same connection the download then uses.
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    const int probe = Perform(easy);
+    curl_off_t size = -1;
+    if (probe == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    job.total = size > 0 ? size : 0;
+    job.notify(NotifyStarted, job.total);
+    if (EndsTheSession(probe)) return probe;
+
+    QSaveFile target(job.localFile);
+    if (!target.open(QIODevice::WriteOnly)) return CURLE_WRITE_ERROR;
+    job.target = &target;
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
+    // A server that will not tell the size still hands out the file, as it did to WinINet.
+    curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, job.total > 0 ? 0L : 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+    int result = Perform(easy);
+    job.target = nullptr;
+    // Only a complete file takes the chosen name; anything else leaves it as it was.
+    if (result == CURLE_OK && !target.commit()) result = CURLE_WRITE_ERROR;
+    if (result != CURLE_OK) target.cancelWriting();
+    return result;
+}
+
+int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
+    CURL* easy = static_cast<CURL*>(easyHandle);
+    job.notify(NotifyStarted, job.total);
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.constData());
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READDATA, job.source.get());  // read with fread
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(job.total));
+    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+    const int result = Perform(easy);
+    job.source.reset();
+    return result;
+}
+
+bool FtpClient::Delete(const QByteArray& remoteFile) {
+    std::vector<QByteArray> parts;
+    if (!Valid() || !ParseRemote(remoteFile, &parts) || m_busy.load()) return false;
+    bool ok = false;
+    const QByteArray folderUrl = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts);
+    if (!ok) return false;
+    Easy easy = NewEasy(m_server.user, m_server.password);
+    if (!easy) return false;
+    // DELE after curl has changed into the folder; sent before that it would miss the file.
+    const QByteArray command = "DELE " + parts.back();
+    curl_slist* commands = curl_slist_append(nullptr, command.constData());
+    curl_easy_setopt(easy.get(), CURLOPT_URL, folderUrl.constData());
+    curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_POSTQUOTE, commands);
+    const CURLcode result = curl_easy_perform(easy.get());
+    easy.reset();
+    curl_slist_free_all(commands);
+    return result == CURLE_OK;
+}
+
+long long FtpClient::GetRemoteFileSize(const QByteArray& remoteFile) {
+    std::vector<QByteArray> parts;
+    if (!Valid() || !ParseRemote(remoteFile, &parts)) return 0;
+    bool ok = false;
+    const QByteArray url = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts) +
+                           parts.back().toPercentEncoding();
+    Easy easy = NewEasy(m_server.user, m_server.password);
+    if (!ok || !easy) return 0;
+    curl_easy_setopt(easy.get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    curl_off_t size = -1;
+    if (curl_easy_perform(easy.get()) == CURLE_OK)
+        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    return size > 0 ? size : 0;
+}
+

@@ -1,0 +1,90 @@
+#pragma once
+// File transfer with an FTP server: one upload or download at a time on a worker thread, plus a
+// synchronous delete and size query. Built on libcurl; passive mode, binary unless ASCII is
+// asked for, port 21 unless told otherwise.
+//
+// A transfer reports through one callback, on the worker thread, in this order: Started once
+// (value: total size, 0 when unknown), Progress any number of times (value: bytes done; only
+// when the total is known), Ended once (value: 0 on success, else a libcurl error code). The
+// numbers are the wParam and lParam of the client's progress message, so the caller only has
+// to post them to its window. The callback must not destroy or restart the client.
+//
+// Remote paths are written as the server supplies them, "\folder\file" or "file", in GBK; the
+// leading backslash names the folder the account logs in to, and the bytes of every name go
+// to the server as they are.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct FtpTransferJob;
+
+class FtpClient {
+public:
+    enum Notify : unsigned { NotifyStarted = 0, NotifyProgress = 1, NotifyEnded = 2 };
+    enum TransferType : unsigned { TypeDefault = 0, TypeAscii = 1, TypeBinary = 2 };
+    using NotifyFn = std::function<void(unsigned notify, long long value)>;
+
+    FtpClient();
+    virtual ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // False when host, user or password is empty, the port is 0, any of them holds CR, LF or
+    // NUL, or the host is no host name or address. The values are kept whole.
+    bool SetServer(const QByteArray& host, const QByteArray& user, const QByteArray& password,
+                   uint16_t port = 21);
+
+    // Start a transfer on the worker. False (and no callback) when the server is not set, a
+    // path is empty or holds CR, LF or NUL, the type is not 0, 1 or 2, notify is empty, a
+    // transfer is still running, or (upload) the local file cannot be opened.
+    // A download lands in a temporary file beside localFile and replaces localFile only when
+    // complete: a failed or aborted download leaves localFile as it was.
+    bool Download(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
+                  unsigned type = TypeDefault);
+    bool Upload(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
+                unsigned type = TypeDefault);
+
+    // Deletes the remote file at once, on the calling thread; true when the server deleted it.
+    bool Delete(const QByteArray& remoteFile);
+
+    // Ends the running transfer early; the worker still reports Ended. Returns 1.
+    int Abort();
+    // Aborts and waits for the worker. The destructor calls it.
+    void Close();
+    bool IsBusy() const { return m_busy.load(); }
+
+    // Size of the remote file in bytes, 0 when it cannot be read (synchronous).
+    long long GetRemoteFileSize(const QByteArray& remoteFile);
+    // Size of a local file in bytes, -1 when it cannot be opened.
+    static long long GetLocalFileSize(const QString& localFile);
+
+    // "\folder\file" from a folder (blanks trimmed at both ends) and a file name; the file name
+    // alone when the folder is empty.
+    static QByteArray RemotePath(const QByteArray& folder, const QByteArray& file);
+
+private:
+    struct Server {
+        QByteArray host, user, password;
+        uint16_t port = 21;
+    };
+
+    bool Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& remoteFile);
+    void Run(FtpTransferJob& job);
+    int RunDownload(FtpTransferJob& job, void* easy);
+    int RunUpload(FtpTransferJob& job, void* easy);
+    int Perform(void* easy);
+    bool Valid() const;
+
+    Server m_server;
+    std::thread m_worker;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_abort{false};
+    std::mutex m_multiLock;  // guards m_multi against Abort's wake-up
+    void* m_multi = nullptr;
+};

@@ -1,0 +1,75 @@
+// The devserver program as a newcomer runs it: options, the port line on stdout, one log line
+// per connection and request on stderr, and never a password in the log.
+#include "RawWireClient.h"
+#include "WireProtocol.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(TARNWICK_RUN_DIR "/devserver");
+const QString kSampleData = QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data");
+
+}  // namespace
+
+TEST(DevServerProgram, ServesTheSampleDataAndLogsWithoutPasswords) {
+    QProcess p;
+    p.start(kProgram, {"--port", "0", "--data", kSampleData, "--fragment-size", "20", "--channel", "1", "--bind", "127.0.0.1"});
+    ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
+    QByteArray out;
+    while (!out.contains('\n')) {
+        ASSERT_TRUE(p.waitForReadyRead(10000)) << "no port line; stderr: " << p.readAllStandardError().toStdString();
+        out += p.readAllStandardOutput();
+    }
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(^devserver listening on 127\.0\.0\.1:(\d+)\n)"))
+                                          .match(QString::fromUtf8(out));
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const uint16_t port = uint16_t(m.captured(1).toUInt());
+    ASSERT_GT(port, 0);
+
+    {
+        RawWireClient c;
+        ASSERT_TRUE(c.Connect(port));
+        ASSERT_TRUE(c.LogIn("10002", "lh2024"));
+        ASSERT_TRUE(c.SendRequest(RawWireClient::SimpleBlock(1, 1, 7051, 10002)));
+        const auto reply = c.ReadMessage();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->channel, 1);
+        EXPECT_GE(reply->fragments.size(), 2);
+        for (const auto& f : reply->fragments) EXPECT_LE(f.bytes.size(), 20);
+        EXPECT_EQ(wire::ReadU32(reinterpret_cast<const uint8_t*>(reply->bytes.constData()) + 20), 7051u);
+    }
+
+    p.terminate();  // SIGTERM: the server stops cleanly
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(log.contains(QStringLiteral("client 1 connected from 127.0.0.1:"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("client 1: login 10002 accepted"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("client 1: request 7051 kind 1, simple, employee 10002"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("client 1 closed"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("lh2024"))) << log.toStdString();
+}
+
+TEST(DevServerProgram, BadOptionsAndDataAreReported) {
+    struct Case { QStringList args; int exitCode; QString message; } cases[] = {
+        {{"--port", "70000"}, 2, QStringLiteral("bad option --port 70000")},
+        {{"--channel", "4"}, 2, QStringLiteral("bad option --channel 4")},
+        {{"--fragment-size", "6981"}, 2, QStringLiteral("bad option --fragment-size 6981")},
+        {{"--data"}, 2, QStringLiteral("--data needs a value")},
+        {{"--port", "0", "--data", "/nonexistent/devserver-data"}, 1, QStringLiteral("no such folder")},
+        {{"--port", "0", "--data", kSampleData, "--bind", "localhost"}, 1, QStringLiteral("no dotted IPv4 address")},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start(kProgram, c.args);
+        ASSERT_TRUE(p.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+    }
+}

@@ -1,0 +1,447 @@
+#include "FtpClient.h"
+
+#include "TestUtil.h"
+#include "VsftpdServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using testutil::VsftpdServer;
+using testutil::WaitUntil;
+
+namespace {
+
+const QByteArray kGbkName("\xB5\xC7\xC2\xBC.txt");     // 登录.txt
+const QByteArray kTrailSlashName("\x81\x5C" "a.txt");  // 乗a.txt: the trail byte is '\'
+const QByteArray kEndsInTrailSlash("a\x81\x5C");        // a乗: ends in a 0x5C byte
+
+QByteArray RandomBytes(qsizetype size, quint32 seed) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (qsizetype i = 0; i < size; ++i) data[i] = char(gen.bounded(256));
+    return data;
+}
+
+// Everything the client reported, in order, from whichever thread.
+class Events {
+public:
+    struct Event {
+        unsigned notify;
+        long long value;
+    };
+    FtpClient::NotifyFn Fn() {
+        return [this](unsigned n, long long v) {
+            std::lock_guard g(m_lock);
+            m_list.push_back({n, v});
+        };
+    }
+    std::vector<Event> List() const {
+        std::lock_guard g(m_lock);
+        return m_list;
+    }
+    bool Ended() const {
+        std::lock_guard g(m_lock);
+        return !m_list.empty() && m_list.back().notify == FtpClient::NotifyEnded;
+    }
+    bool WaitEnded(int ms = 30000) const { return WaitUntil([this] { return Ended(); }, ms); }
+    long long EndCode() const { return List().back().value; }
+    long long MaxProgress() const {
+        long long m = 0;
+        for (const Event& e : List())
+            if (e.notify == FtpClient::NotifyProgress) m = std::max(m, e.value);
+        return m;
+    }
+    bool WaitProgress(long long atLeast, int ms = 30000) const {
+        return WaitUntil([&] { return MaxProgress() >= atLeast || Ended(); }, ms);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Event> m_list;
+};
+
+// The order every transfer must follow: one Started first, one Ended last, progress growing
+// and never past the total in between.
+void ExpectWellFormed(const Events& events, long long total) {
+    const auto list = events.List();
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list.front().notify, FtpClient::NotifyStarted);
+    EXPECT_EQ(list.front().value, total);
+    EXPECT_EQ(list.back().notify, FtpClient::NotifyEnded);
+    long long last = 0;
+    for (size_t i = 1; i + 1 < list.size(); ++i) {
+        EXPECT_EQ(list[i].notify, FtpClient::NotifyProgress) << "event " << i;
+        EXPECT_GT(list[i].value, last) << "event " << i;
+        EXPECT_LE(list[i].value, total) << "event " << i;
+        last = list[i].value;
+    }
+}
+
+class FtpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(local.isValid());
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        ASSERT_TRUE(server.MakeFolder("docs"));
+        ASSERT_TRUE(client.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), server.Port()));
+    }
+    QString Local(const QString& name) const { return local.path() + '/' + name; }
+    QByteArray ReadLocal(const QString& name) const {
+        QFile f(Local(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void WriteLocal(const QString& name, const QByteArray& data) const {
+        QFile f(Local(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    QStringList LocalFiles() const { return QDir(local.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir local;
+    VsftpdServer server;
+    FtpClient client;
+};
+
+}  // namespace
+
+TEST(FtpClientSetup, ServerValuesAreCheckedAndKeptWhole) {
+    FtpClient c;
+    struct Case { QByteArray host, user, password; uint16_t port; bool ok; } cases[] = {
+        {"127.0.0.1", "u", "p", 21, true},
+        {"ftp.example.com", "u", "p", 2121, true},
+        {"::1", "u", "p", 21, true},
+        {"", "u", "p", 21, false},
+        {"127.0.0.1", "", "p", 21, false},
+        {"127.0.0.1", "u", "", 21, false},
+        {"127.0.0.1", "u", "p", 0, false},
+        {"127.0.0.1\r\n", "u", "p", 21, false},
+        {"127.0.0.1", "u\r\nDELE x", "p", 21, false},
+        {"127.0.0.1", "u", "p\nQUIT", 21, false},
+        {"127.0.0.1", "u", QByteArray("p\0q", 3), 21, false},
+        {"127.0.0.1", "u", "p\r", 21, false},
+        {"host/with/path", "u", "p", 21, false},
+        {"user@host", "u", "p", 21, false},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(c.SetServer(k.host, k.user, k.password, k.port), k.ok)
+            << k.host.toStdString() << " / " << k.user.toStdString() << " / port " << k.port;
+    }
+}
+
+TEST(FtpClientSetup, RemotePathFromFolderAndFile) {
+    struct Case { QByteArray folder, file, path; } cases[] = {
+        {"docs", "a.txt", "\\docs\\a.txt"},
+        {"  docs  ", "a.txt", "\\docs\\a.txt"},
+        {"", "a.txt", "a.txt"},
+        {"   ", "a.txt", "a.txt"},
+        {"a\\b", kGbkName, "\\a\\b\\" + kGbkName},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FtpClient::RemotePath(c.folder, c.file), c.path) << c.folder.toStdString();
+}
+
+TEST(FtpClientSetup, RefusalsSendNothing) {
+    // A listener that would see any connection attempt.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(fd, 8), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const uint16_t port = ntohs(a.sin_port);
+
+    QTemporaryDir dir;
+    const QString localFile = dir.path() + "/up.bin";
+    {
+        QFile f(localFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+    }
+    FtpClient c;
+    Events events;
+    // Not configured yet.
+    EXPECT_FALSE(c.Download(events.Fn(), "a.txt", dir.path() + "/a.txt"));
+    EXPECT_FALSE(c.SetServer("127.0.0.1", "u\r\nUSER root", "p", port));
+    EXPECT_FALSE(c.Download(events.Fn(), "a.txt", dir.path() + "/a.txt"));
+    ASSERT_TRUE(c.SetServer("127.0.0.1", "u", "p", port));
+
+    const QByteArray badRemote[] = {"a.txt\r\nDELE b", "\\docs\\a\nb", QByteArray("a\0b", 3), "", "\\docs\\"};
+    for (const QByteArray& r : badRemote) {
+        EXPECT_FALSE(c.Download(events.Fn(), r, dir.path() + "/a.txt")) << r.toStdString();
+        EXPECT_FALSE(c.Upload(events.Fn(), r, localFile)) << r.toStdString();
+        EXPECT_FALSE(c.Delete(r)) << r.toStdString();
+        EXPECT_EQ(c.GetRemoteFileSize(r), 0) << r.toStdString();
+    }
+    EXPECT_FALSE(c.Download(events.Fn(), "a.txt", dir.path() + "/a\nb.txt"));
+    EXPECT_FALSE(c.Download(events.Fn(), "a.txt", ""));
+    EXPECT_FALSE(c.Download({}, "a.txt", dir.path() + "/a.txt"));
+    EXPECT_FALSE(c.Download(events.Fn(), "a.txt", dir.path() + "/a.txt", 3));
+    EXPECT_FALSE(c.Upload(events.Fn(), "a.txt", localFile, 3));
+    // A local file that is missing or no file fails before anything is sent.
+    EXPECT_FALSE(c.Upload(events.Fn(), "a.txt", dir.path() + "/missing.bin"));
+    EXPECT_FALSE(c.Upload(events.Fn(), "a.txt", dir.path()));
+    EXPECT_EQ(FtpClient::GetLocalFileSize(dir.path() + "/missing.bin"), -1);
+    EXPECT_EQ(FtpClient::GetLocalFileSize(localFile), 4);
+
+    EXPECT_FALSE(c.IsBusy());
+    EXPECT_TRUE(events.List().empty());
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "something connected";
+    close(fd);
+}
+
+TEST_F(FtpClientTest, UploadReachesTheServerWithProgress) {
+    const QByteArray data = RandomBytes(3 * 1024 * 1024 + 17, 1);
+    WriteLocal("up.bin", data);
+    Events events;
+    ASSERT_TRUE(client.Upload(events.Fn(), "\\docs\\up.bin", Local("up.bin")));
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_EQ(events.EndCode(), 0);
+    ExpectWellFormed(events, data.size());
+    EXPECT_EQ(events.MaxProgress(), data.size());
+    EXPECT_FALSE(client.IsBusy());
+    EXPECT_EQ(server.ReadFile("docs/up.bin"), data);
+
+    const QByteArray log = server.ProtocolLog();
+    EXPECT_TRUE(log.contains("TYPE I"));  // binary by default
+    EXPECT_TRUE(log.contains("PASV") || log.contains("EPSV"));
+    EXPECT_FALSE(log.contains("PORT") || log.contains("EPRT"));
+}
+
+TEST_F(FtpClientTest, DownloadReportsStartProgressAndEndInOrder) {
+    const QByteArray data = RandomBytes(2 * 1024 * 1024 + 5, 2);
+    ASSERT_TRUE(server.PutFile("docs/report.bin", data));
+    Events events;
+    ASSERT_TRUE(client.Download(events.Fn(), "\\docs\\report.bin", Local("report.bin")));
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_EQ(events.EndCode(), 0);
+    ExpectWellFormed(events, data.size());
+    EXPECT_EQ(events.List()[1].notify, FtpClient::NotifyProgress);
+    EXPECT_EQ(events.MaxProgress(), data.size());
+    EXPECT_EQ(ReadLocal("report.bin"), data);
+    EXPECT_EQ(LocalFiles(), QStringList{"report.bin"});  // no temporary file left behind
+
+    // The same client goes on at once with the next transfer; it replaces the file.
+    const QByteArray second = RandomBytes(1000, 3);
+    ASSERT_TRUE(server.PutFile("second.bin", second));
+    Events again;
+    ASSERT_TRUE(client.Download(again.Fn(), "second.bin", Local("report.bin")));
+    ASSERT_TRUE(again.WaitEnded());
+    EXPECT_EQ(again.EndCode(), 0);
+    EXPECT_EQ(ReadLocal("report.bin"), second);
+}
+
+TEST_F(FtpClientTest, GbkNamesTravelAsGbkBytes) {
+    ASSERT_TRUE(server.MakeFolder("docs/\xD6\xD0"));  // 中
+    WriteLocal("a.txt", "hello");
+    for (const QByteArray& name : {kGbkName, kTrailSlashName, kEndsInTrailSlash}) {
+        Events events;
+        const QByteArray remote = FtpClient::RemotePath("docs\\\xD6\xD0", name);
+        ASSERT_TRUE(client.Upload(events.Fn(), remote, Local("a.txt")));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), 0) << name.toHex().toStdString();
+        EXPECT_EQ(server.ReadFile("docs/\xD6\xD0/" + name), "hello") << name.toHex().toStdString();
+        EXPECT_EQ(client.GetRemoteFileSize(remote), 5);
+
+        Events down;
+        ASSERT_TRUE(client.Download(down.Fn(), remote, Local("b.txt")));
+        ASSERT_TRUE(down.WaitEnded());
+        EXPECT_EQ(down.EndCode(), 0);
+        EXPECT_EQ(ReadLocal("b.txt"), "hello");
+
+        EXPECT_TRUE(client.Delete(remote));
+        EXPECT_FALSE(server.Exists("docs/\xD6\xD0/" + name));
+    }
+    EXPECT_TRUE(server.List("docs/\xD6\xD0").isEmpty());
+}
+
+TEST_F(FtpClientTest, RemoteSizeAndDelete) {
+    ASSERT_TRUE(server.PutFile("docs/a.bin", RandomBytes(12345, 4)));
+    ASSERT_TRUE(server.PutFile("top.bin", "x"));
+    EXPECT_EQ(client.GetRemoteFileSize("\\docs\\a.bin"), 12345);
+    EXPECT_EQ(client.GetRemoteFileSize("top.bin"), 1);
+    EXPECT_EQ(client.GetRemoteFileSize("\\docs\\missing.bin"), 0);
+    EXPECT_EQ(client.GetRemoteFileSize("\\nofolder\\a.bin"), 0);
+
+    EXPECT_TRUE(client.Delete("\\docs\\a.bin"));
+    EXPECT_FALSE(server.Exists("docs/a.bin"));
+    EXPECT_FALSE(client.Delete("\\docs\\a.bin"));  // already gone
+    EXPECT_TRUE(client.Delete("top.bin"));
+    EXPECT_FALSE(server.Exists("top.bin"));
+    EXPECT_TRUE(server.ProtocolLog().contains("DELE a.bin"));
+}
+
+TEST_F(FtpClientTest, AsciiTypeOnRequest) {
+    WriteLocal("t.txt", "line\r\n");
+    Events events;
+    ASSERT_TRUE(client.Upload(events.Fn(), "t.txt", Local("t.txt"), FtpClient::TypeAscii));
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_EQ(events.EndCode(), 0);
+    EXPECT_TRUE(server.ProtocolLog().contains("TYPE A"));
+}
+
+TEST_F(FtpClientTest, FailedDownloadsLeaveTheTargetAsItWas) {
+    WriteLocal("keep.txt", "old contents");
+    struct Case { QByteArray remote; QString target; } cases[] = {
+        {"\\docs\\missing.bin", Local("keep.txt")},
+        {"\\nofolder\\x.bin", Local("keep.txt")},
+        {"\\docs\\missing.bin", Local("new.txt")},
+    };
+    for (const auto& c : cases) {
+        Events events;
+        ASSERT_TRUE(client.Download(events.Fn(), c.remote, c.target));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_NE(events.EndCode(), 0) << c.remote.toStdString();
+        ExpectWellFormed(events, 0);
+    }
+    EXPECT_EQ(ReadLocal("keep.txt"), "old contents");
+    EXPECT_EQ(LocalFiles(), QStringList{"keep.txt"});
+
+    // A folder that does not exist locally: the download cannot be written.
+    ASSERT_TRUE(server.PutFile("docs/a.bin", "abc"));
+    Events events;
+    ASSERT_TRUE(client.Download(events.Fn(), "\\docs\\a.bin", Local("no/such/folder/a.bin")));
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_EQ(events.EndCode(), CURLE_WRITE_ERROR);
+}
+
+TEST_F(FtpClientTest, WrongPasswordIsReportedAsFailure) {
+    ASSERT_TRUE(server.PutFile("docs/a.bin", "abc"));
+    WriteLocal("up.bin", "data");
+    ASSERT_TRUE(client.SetServer("127.0.0.1", VsftpdServer::User(), "not-the-password", server.Port()));
+
+    Events down;
+    ASSERT_TRUE(client.Download(down.Fn(), "\\docs\\a.bin", Local("a.bin")));
+    ASSERT_TRUE(down.WaitEnded());
+    EXPECT_EQ(down.EndCode(), CURLE_LOGIN_DENIED);
+    ExpectWellFormed(down, 0);
+    EXPECT_FALSE(QFile::exists(Local("a.bin")));
+
+    Events up;
+    ASSERT_TRUE(client.Upload(up.Fn(), "\\docs\\up.bin", Local("up.bin")));
+    ASSERT_TRUE(up.WaitEnded());
+    EXPECT_EQ(up.EndCode(), CURLE_LOGIN_DENIED);
+    EXPECT_FALSE(server.Exists("docs/up.bin"));
+
+    EXPECT_FALSE(client.Delete("\\docs\\a.bin"));
+    EXPECT_TRUE(server.Exists("docs/a.bin"));
+    EXPECT_EQ(client.GetRemoteFileSize("\\docs\\a.bin"), 0);
+
+    // A password cut to 31 bytes would fail as well: the whole 40 bytes get through.
+    ASSERT_GT(VsftpdServer::Password().size(), 31);
+    ASSERT_TRUE(client.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), server.Port()));
+    EXPECT_EQ(client.GetRemoteFileSize("\\docs\\a.bin"), 3);
+}
+
+TEST_F(FtpClientTest, UnknownSizeDownloadsWithoutProgress) {
+    VsftpdServer noSize(VsftpdServer::Options{0, {"cmds_denied=SIZE"}});
+    ASSERT_TRUE(noSize.Start()) << noSize.Error().toStdString();
+    const QByteArray data = RandomBytes(300000, 5);
+    ASSERT_TRUE(noSize.PutFile("a.bin", data));
+    FtpClient c;
+    ASSERT_TRUE(c.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), noSize.Port()));
+    EXPECT_EQ(c.GetRemoteFileSize("a.bin"), 0);
+    Events events;
+    ASSERT_TRUE(c.Download(events.Fn(), "a.bin", Local("a.bin")));
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_EQ(events.EndCode(), 0);
+    const auto list = events.List();
+    ASSERT_EQ(list.size(), 2u);  // Started(0), Ended(0): no progress without a total
+    EXPECT_EQ(list[0].notify, FtpClient::NotifyStarted);
+    EXPECT_EQ(list[0].value, 0);
+    EXPECT_EQ(ReadLocal("a.bin"), data);
+}
+
+TEST_F(FtpClientTest, ServerKilledMidTransferIsAFailure) {
+    // A slow server, so that the transfer is surely under way when it dies.
+    for (const bool download : {true, false}) {
+        SCOPED_TRACE(download ? "download" : "upload");
+        VsftpdServer slow(VsftpdServer::Options{256 * 1024, {}});
+        ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
+        const QByteArray data = RandomBytes(8 * 1024 * 1024, 6);
+        ASSERT_TRUE(slow.PutFile("big.bin", data));
+        WriteLocal("big-up.bin", data);
+        WriteLocal("target.bin", "previous");
+        FtpClient c;
+        ASSERT_TRUE(c.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), slow.Port()));
+        Events events;
+        ASSERT_TRUE(download ? c.Download(events.Fn(), "big.bin", Local("target.bin"))
+                             : c.Upload(events.Fn(), "up.bin", Local("big-up.bin")));
+        ASSERT_TRUE(events.WaitProgress(64 * 1024));
+        ASSERT_FALSE(events.Ended());
+        slow.Stop();
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_NE(events.EndCode(), 0);
+        ExpectWellFormed(events, data.size());
+        EXPECT_LT(events.MaxProgress(), data.size());
+        EXPECT_EQ(ReadLocal("target.bin"), "previous");
+        EXPECT_EQ(LocalFiles(), (QStringList{"big-up.bin", "target.bin"}));
+    }
+}
+
+TEST_F(FtpClientTest, AbortEndsTheTransferAndABusyClientRefusesMore) {
+    VsftpdServer slow(VsftpdServer::Options{256 * 1024, {}});
+    ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
+    const QByteArray data = RandomBytes(8 * 1024 * 1024, 7);
+    ASSERT_TRUE(slow.PutFile("big.bin", data));
+    WriteLocal("small.bin", "x");
+    FtpClient c;
+    ASSERT_TRUE(c.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), slow.Port()));
+    Events events;
+    ASSERT_TRUE(c.Download(events.Fn(), "big.bin", Local("big.bin")));
+    ASSERT_TRUE(events.WaitProgress(1));
+    EXPECT_TRUE(c.IsBusy());
+    Events refused;
+    EXPECT_FALSE(c.Download(refused.Fn(), "big.bin", Local("other.bin")));
+    EXPECT_FALSE(c.Upload(refused.Fn(), "small.bin", Local("small.bin")));
+    EXPECT_FALSE(c.Delete("big.bin"));
+    EXPECT_TRUE(refused.List().empty());
+
+    EXPECT_EQ(c.Abort(), 1);
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_EQ(events.EndCode(), CURLE_ABORTED_BY_CALLBACK);
+    ExpectWellFormed(events, data.size());
+    EXPECT_FALSE(QFile::exists(Local("big.bin")));
+    EXPECT_EQ(LocalFiles(), QStringList{"small.bin"});
+
+    // Idle again: the next transfer runs.
+    Events next;
+    ASSERT_TRUE(WaitUntil([&] { return !c.IsBusy(); }));
+    ASSERT_TRUE(c.Upload(next.Fn(), "small.bin", Local("small.bin")));
+    ASSERT_TRUE(next.WaitEnded());
+    EXPECT_EQ(next.EndCode(), 0);
+    EXPECT_EQ(slow.ReadFile("small.bin"), "x");
+}
+
+TEST_F(FtpClientTest, DestroyingTheClientMidTransferWaitsForItsWorker) {
+    VsftpdServer slow(VsftpdServer::Options{256 * 1024, {}});
+    ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
+    WriteLocal("big.bin", RandomBytes(8 * 1024 * 1024, 8));
+    auto events = std::make_shared<Events>();
+    auto c = std::make_unique<FtpClient>();
+    ASSERT_TRUE(c->SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), slow.Port()));
+    ASSERT_TRUE(c->Upload(events->Fn(), "big.bin", Local("big.bin")));
+    ASSERT_TRUE(events->WaitProgress(1));
+    c.reset();
+    // The worker finished inside the destructor: the end was the last thing it reported.
+    ASSERT_TRUE(events->Ended());
+    EXPECT_EQ(events->EndCode(), CURLE_ABORTED_BY_CALLBACK);
+    ExpectWellFormed(*events, 8 * 1024 * 1024);
+}
