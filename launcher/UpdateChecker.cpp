@@ -1,5 +1,6 @@
 #include "UpdateChecker.h"
 
+#include "CRuntime.h"
 #include "CUpdaterApp.h"
 #include "HttpFetch.h"
 #include "UpdateList.h"
@@ -49,11 +50,11 @@ int UpdateChecker::CheckAndDownloadUpdates() {
 
     const QByteArray clientVersion = m_app.GetClientExeVersion();
     const int clientSize = m_app.GetClientExeSize();
-    if (clientVersion == version && clientSize == UpdateList::ReadNumber(fileSize)) return 1;
+    if (clientVersion == version && clientSize == CRuntime::Atoi(fileSize)) return 1;
 
     QByteArray sizeValue;
     if (!list.FindValue("update_size=", pos, &sizeValue, &pos)) return 0;
-    const int count = UpdateList::ReadNumber(sizeValue);
+    const int count = CRuntime::Atoi(sizeValue);
     if (count <= 0) return 1;
 
     const QString appFolder = m_app.GetAppFolder();

@@ -1,6 +1,5 @@
 #include "UpdateList.h"
 
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -34,24 +33,4 @@ bool UpdateList::FindValue(const QByteArray& key, int from, QByteArray* value, i
     if (value) *value = m_text.mid(first, last - first);
     if (lineEnd) *lineEnd = end;
     return true;
-}
-
-int UpdateList::ReadNumber(const QByteArray& text) {
-    const char* p = text.constData();
-    const char* end = p + text.size();
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    long long v = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > 1LL + INT_MAX) v = 1LL + INT_MAX;  // saturate, never overflow
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
 }

@@ -21,10 +21,6 @@ public:
     // so that a match never starts on the second byte of a double-byte character; -1 if none.
     int Find(const QByteArray& needle, int from) const;
 
-    // Decimal text the C library's way: leading white space, a sign, digits; the first other
-    // character ends the number, no digits reads 0; saturates at the 32-bit limits.
-    static int ReadNumber(const QByteArray& text);
-
 private:
     QByteArray m_text;
 };

@@ -170,6 +170,30 @@ TEST_F(UpdateCheck, UpdateSizeOfZeroNegativeOrWithoutDigitsDownloadsNothing) {
     }
 }
 
+TEST_F(UpdateCheck, FileSizeIsReadAsADecimalNumber) {
+    InstallClient(clientBytes);
+    struct Case { QByteArray size; bool current; };
+    const Case cases[] = {
+        {ClientSize(), true},
+        {"+" + ClientSize() + "kb", true},
+        {"\t" + ClientSize(), true},
+        {"0" + ClientSize(), true},
+        {ClientSize() + "0", false},
+        {"0x" + QByteArray::number(clientBytes.size(), 16), false},
+        {"size", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.toStdString());
+        server.ClearRequests();
+        ServeList(Header("1,0,1,1", c.size, FilesUrl()) + Entries({}, "0"));
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(server.Requests().size(), 1);
+        // Current or not shows in whether update_size was needed: make it missing.
+        ServeList(Header("1,0,1,1", c.size, FilesUrl()));
+        EXPECT_EQ(Run(), c.current ? 1 : 0);
+    }
+}
+
 TEST_F(UpdateCheck, KeysOutOfOrderAreNotFound) {
     InstallClient(clientBytes);
     server.SetBody("/files/a.txt", "A");

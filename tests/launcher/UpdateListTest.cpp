@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 
 TEST(UpdateList, ValueRunsToTheNextLineEndAndIsTrimmedOfBlanksOnly) {
     struct Case { QByteArray text; bool found; QByteArray value; int lineEnd; };
@@ -71,16 +70,4 @@ TEST(UpdateList, SearchWalksWholeDoubleByteCharacters) {
     EXPECT_EQ(gbk.Find("\r\n", 0), 21);
     EXPECT_EQ(gbk.Find("x", 30), -1);
     EXPECT_EQ(gbk.Find("x", -1), -1);
-}
-
-TEST(UpdateList, NumbersAreReadTheCLibraryWay) {
-    struct Case { QByteArray text; int value; };
-    const Case cases[] = {
-        {"123", 123},   {"  -5", -5},   {"+7", 7},         {"abc", 0},       {"", 0},
-        {"12abc", 12},  {"\t 42", 42},  {"1 2", 1},        {"-", 0},         {"0x10", 0},
-        {"007", 7},     {"2147483647", INT_MAX},            {"2147483648", INT_MAX},
-        {"99999999999999999999", INT_MAX},                   {"-2147483648", INT_MIN},
-        {"-99999999999999999999", INT_MIN},                  {"\r\n5", 5},
-    };
-    for (const Case& c : cases) EXPECT_EQ(UpdateList::ReadNumber(c.text), c.value) << c.text.constData();
 }
