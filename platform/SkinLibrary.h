@@ -1,0 +1,30 @@
+#pragma once
+// The skin library: every bitmap the client paints with, by its "IDB_..." name. It stands in
+// for loading the skin DLL and its bitmap resources; the pictures live in one Qt binary
+// resource file (source/Skin.rcc beside the executable) made by the build.
+//
+// Pixel format: a bitmap comes back as QImage::Format_RGB32 (every pixel 0xFFRRGGBB, as a
+// 24-bit bitmap would hold), so a transparent-colour blit can compare pixel & 0xFFFFFF with
+// the key. Pictures that carry transparency (the application icon "ICON_128") come back as
+// QImage::Format_ARGB32_Premultiplied.
+//
+// GUI thread or any thread: the calls are serialised internally.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class SkinLibrary {
+public:
+    // Registers the resource file; a skin already loaded is released first. False when the
+    // file is missing or is not a resource file (nothing is loaded then).
+    static bool Load(const QString& rccPath);
+    // Releases the skin and drops every cached picture. Images handed out stay valid.
+    static void Unload();
+    static bool IsLoaded();
+
+    // The named bitmap, decoded once and cached; a null image when no skin is loaded or the
+    // skin has no such picture.
+    static QImage Bitmap(const char* name);
+    // Its size, or an invalid QSize when missing.
+    static QSize BitmapSize(const char* name);
+};
