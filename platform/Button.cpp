@@ -1,0 +1,161 @@
+#include "Button.h"
+
+#include "Dc.h"
+#include "EventRouter.h"
+#include "GbkText.h"
+#include "HostWidget.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace {
+
+bool IsRadioType(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
+bool IsCheckType(DWORD type) {
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
+}
+
+}  // namespace
+
+BOOL Button::Create(const QByteArray& text, DWORD style, const Rect& rect, Wnd* parent, int id) {
+    return CreateWindowW(style | WS_CHILD, rect, parent, id, GbkText::ToUnicode(text));
+}
+
+QWidget* Button::CreateWidget(QWidget* parentWidget, DWORD style) {
+    const DWORD type = style & BS_TYPEMASK;
+    QAbstractButton* button;
+    if (IsCheckType(type)) {
+        auto* box = new HostWidget<QCheckBox>(parentWidget);
+        box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+        if (style & BS_LEFTTEXT) box->setLayoutDirection(Qt::RightToLeft);
+        button = box;
+    } else if (IsRadioType(type)) {
+        auto* radio = new HostWidget<QRadioButton>(parentWidget);
+        radio->setAutoExclusive(false);  // groups follow WS_GROUP, not the Qt parent
+        if (style & BS_LEFTTEXT) radio->setLayoutDirection(Qt::RightToLeft);
+        button = radio;
+    } else {
+        auto* push = new HostWidget<QPushButton>(parentWidget);
+        push->setAutoDefault(false);
+        push->setDefault(type == BS_DEFPUSHBUTTON);
+        if (style & BS_FLAT) push->setFlat(true);
+        button = push;
+    }
+    button->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        if (auto* owner = dynamic_cast<Button*>(OwnerOf(button))) owner->Clicked();
+    });
+    return button;
+}
+
+bool Button::CanAdopt(QWidget* widget) const { return qobject_cast<QAbstractButton*>(widget) != nullptr; }
+
+QAbstractButton* Button::QtButton() const { return qobject_cast<QAbstractButton*>(GetWidget()); }
+
+bool Button::IsPushButton() const {
+    const DWORD type = GetStyle() & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+}
+
+bool Button::IsRadio() const { return IsRadioType(GetStyle() & BS_TYPEMASK); }
+
+void Button::Clicked() {
+    QAbstractButton* button = QtButton();
+    const DWORD type = GetStyle() & BS_TYPEMASK;
+    if (type == BS_AUTORADIOBUTTON) {
+        QuietScope quiet(this);
+        button->setChecked(true);
+        // Clear the other radio buttons of the group: back to its WS_GROUP start, on to the next.
+        if (Wnd* parent = GetParent()) {
+            const auto& siblings = parent->Children();
+            auto self = std::find(siblings.begin(), siblings.end(), static_cast<Wnd*>(this));
+            if (self != siblings.end()) {
+                auto first = self;
+                while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP)) --first;
+                for (auto it = first; it != siblings.end(); ++it) {
+                    if (it != first && ((*it)->GetStyle() & WS_GROUP)) break;
+                    auto* radio = dynamic_cast<Button*>(*it);
+                    if (radio && radio != this && radio->IsRadio()) radio->SetCheck(BST_UNCHECKED);
+                }
+            }
+        }
+    } else if (type == BS_CHECKBOX || type == BS_RADIOBUTTON || type == BS_3STATE) {
+        // Not automatic: the owner decides the state.
+        QuietScope quiet(this);
+        if (auto* box = qobject_cast<QCheckBox*>(button); box && type == BS_3STATE) {
+            box->setCheckState(Qt::CheckState((int(box->checkState()) + 2) % 3));
+        } else {
+            button->setChecked(!button->isChecked());
+        }
+    }
+    NotifyParent(BN_CLICKED);
+}
+
+void Button::Click() {
+    QAbstractButton* button = QtButton();
+    if (!button || !button->isEnabled()) return;
+    EventRouter::DepthGuard depth;  // a click may destroy the button or its dialog
+    button->click();
+}
+
+int Button::GetCheck() const {
+    QAbstractButton* button = QtButton();
+    if (!button) return BST_UNCHECKED;
+    if (auto* box = qobject_cast<QCheckBox*>(button)) {
+        switch (box->checkState()) {
+        case Qt::Checked: return BST_CHECKED;
+        case Qt::PartiallyChecked: return BST_INDETERMINATE;
+        default: return BST_UNCHECKED;
+        }
+    }
+    return button->isCheckable() && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void Button::SetCheck(int check) {
+    QAbstractButton* button = QtButton();
+    if (!button || !button->isCheckable()) return;
+    QuietScope quiet(this);
+    if (auto* box = qobject_cast<QCheckBox*>(button)) {
+        box->setCheckState(check == BST_CHECKED         ? Qt::Checked
+                           : check == BST_INDETERMINATE && box->isTristate() ? Qt::PartiallyChecked
+                                                                             : Qt::Unchecked);
+    } else {
+        button->setChecked(check == BST_CHECKED);
+    }
+}
+
+void Button::SetButtonStyle(UINT style, BOOL) {
+    const DWORD type = style & BS_TYPEMASK;
+    if (auto* push = qobject_cast<QPushButton*>(GetWidget());
+        push && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
+        push->setDefault(type == BS_DEFPUSHBUTTON);
+        SetStyleBits((GetStyle() & ~BS_TYPEMASK) | type);
+    }
+}
+
+void Button::SetStyleBits(DWORD style) { SetStyleRaw(style & ~(WS_VISIBLE | WS_DISABLED)); }
+
+void Button::SetWindowTextW(const QString& text) {
+    if (QAbstractButton* button = QtButton()) button->setText(text);
+}
+
+QString Button::GetWindowTextW() const {
+    QAbstractButton* button = QtButton();
+    return button ? button->text() : QString();
+}
+
+void Button::DrawItem(Dc&, const DrawItemInfo&) {}
+
+void Button::OnPaint(Dc& dc) {
+    if (!IsOwnerDraw()) return Control::OnPaint(dc);
+    QAbstractButton* button = QtButton();
+    if (!button || !button->isEnabled()) return;
+    DrawItemInfo info;
+    if (button->isDown()) info.itemState |= ODS_SELECTED;
+    if (button->hasFocus()) info.itemState |= ODS_FOCUS;
+    info.rcItem = GetClientRect();
+    DrawItem(dc, info);
+}

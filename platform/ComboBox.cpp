@@ -1,0 +1,241 @@
+#include "ComboBox.h"
+
+#include "GbkText.h"
+#include "HostWidget.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kGbkRole = Qt::UserRole + 1;
+
+// GBK bytes compared with ASCII letters folded; the trail byte of a double-byte character is
+// compared as it is (a trail byte may look like a letter).
+int CompareNoCase(const QByteArray& a, const QByteArray& b, int length) {
+    const int n = std::min<int>(length, int(std::min(a.size(), b.size())));
+    bool trail = false;
+    for (int i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(a[i]);
+        auto cb = static_cast<unsigned char>(b[i]);
+        if (trail || GbkText::IsLeadByte(ca)) {
+            if (ca != cb) return ca - cb;
+            trail = !trail;
+            continue;
+        }
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+        if (ca != cb) return ca - cb;
+    }
+    return 0;
+}
+
+bool EqualsNoCase(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && CompareNoCase(a, b, int(a.size())) == 0;
+}
+
+bool StartsWithNoCase(const QByteArray& text, const QByteArray& prefix) {
+    return text.size() >= prefix.size() && CompareNoCase(text, prefix, int(prefix.size())) == 0;
+}
+
+int SortCompare(const QByteArray& a, const QByteArray& b) {
+    const int n = int(std::max(a.size(), b.size()));
+    const int c = CompareNoCase(a, b, n);
+    if (c != 0) return c;
+    return int(a.size()) - int(b.size());
+}
+
+}  // namespace
+
+BOOL ComboBox::Create(DWORD style, const Rect& rect, Wnd* parent, int id) {
+    return CreateWindowW(style | WS_CHILD, rect, parent, id, QString());
+}
+
+QWidget* ComboBox::CreateWidget(QWidget* parentWidget, DWORD style) {
+    auto* combo = new HostWidget<QComboBox>(parentWidget);
+    const bool editable = (style & CBS_TYPEMASK) == CBS_DROPDOWN || (style & CBS_TYPEMASK) == CBS_SIMPLE;
+    combo->setEditable(editable);
+    if (editable) {
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+    }
+    combo->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int) {
+        if (auto* owner = dynamic_cast<ComboBox*>(OwnerOf(combo))) owner->NotifyParent(CBN_SELCHANGE);
+    });
+    return combo;
+}
+
+bool ComboBox::CanAdopt(QWidget* widget) const { return qobject_cast<QComboBox*>(widget) != nullptr; }
+
+Rect ComboBox::AdjustCreateRect(const Rect& requested) {
+    // One line high, as the original sized it from the font; the rest is the dropped list.
+    int fontPx = 12;
+    if (QWidget* w = GetWidget()) fontPx = QFontInfo(w->font()).pixelSize();
+    const int boxHeight = fontPx + 8;
+    m_dropHeight = std::max(0, requested.Height() - boxHeight);
+    if (QComboBox* combo = QtCombo()) {
+        const int itemHeight = fontPx + 4;
+        combo->setMaxVisibleItems(std::max(1, m_dropHeight / itemHeight));
+    }
+    Rect r = requested;
+    r.bottom = r.top + boxHeight;
+    return r;
+}
+
+QComboBox* ComboBox::QtCombo() const { return qobject_cast<QComboBox*>(GetWidget()); }
+
+int ComboBox::GetCount() const {
+    QComboBox* combo = QtCombo();
+    return combo ? combo->count() : 0;
+}
+
+int ComboBox::InsertString(int index, const QByteArray& gbk) {
+    QComboBox* combo = QtCombo();
+    if (!combo) return CB_ERR;
+    if (index < 0) index = combo->count();
+    if (index > combo->count()) return CB_ERR;
+    QuietScope quiet(this);
+    const int current = combo->currentIndex();
+    combo->insertItem(index, GbkText::ToUnicode(gbk));
+    combo->setItemData(index, gbk, kGbkRole);
+    combo->setItemData(index, QVariant::fromValue<qulonglong>(0), kDataRole);
+    // Qt selects the first item put into an empty list; the original left it unselected.
+    if (current < 0 && combo->currentIndex() >= 0) combo->setCurrentIndex(-1);
+    return index;
+}
+
+int ComboBox::AddString(const QByteArray& gbk) {
+    QComboBox* combo = QtCombo();
+    if (!combo) return CB_ERR;
+    int index = combo->count();
+    if (GetStyle() & CBS_SORT) {
+        int lo = 0, hi = combo->count();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (SortCompare(combo->itemData(mid, kGbkRole).toByteArray(), gbk) <= 0) lo = mid + 1;
+            else hi = mid;
+        }
+        index = lo;
+    }
+    return InsertString(index, gbk);
+}
+
+int ComboBox::DeleteString(UINT index) {
+    QComboBox* combo = QtCombo();
+    if (!combo || int(index) >= combo->count()) return CB_ERR;
+    QuietScope quiet(this);
+    const bool wasCurrent = combo->currentIndex() == int(index);
+    combo->removeItem(int(index));
+    if (wasCurrent) combo->setCurrentIndex(-1);
+    return combo->count();
+}
+
+void ComboBox::ResetContent() {
+    QComboBox* combo = QtCombo();
+    if (!combo) return;
+    QuietScope quiet(this);
+    combo->clear();
+    if (combo->isEditable()) combo->setEditText(QString());
+}
+
+int ComboBox::GetCurSel() const {
+    QComboBox* combo = QtCombo();
+    return combo ? combo->currentIndex() : CB_ERR;
+}
+
+int ComboBox::SetCurSel(int index) {
+    QComboBox* combo = QtCombo();
+    if (!combo) return CB_ERR;
+    QuietScope quiet(this);
+    if (index < 0 || index >= combo->count()) {
+        combo->setCurrentIndex(-1);
+        if (combo->isEditable()) combo->setEditText(QString());
+        return CB_ERR;
+    }
+    combo->setCurrentIndex(index);
+    return index;
+}
+
+int ComboBox::SetItemData(int index, DWORD_PTR data) {
+    QComboBox* combo = QtCombo();
+    if (!combo || index < 0 || index >= combo->count()) return CB_ERR;
+    combo->setItemData(index, QVariant::fromValue<qulonglong>(data), kDataRole);
+    return 0;
+}
+
+DWORD_PTR ComboBox::GetItemData(int index) const {
+    QComboBox* combo = QtCombo();
+    if (!combo || index < 0 || index >= combo->count()) return DWORD_PTR(CB_ERR);
+    return DWORD_PTR(combo->itemData(index, kDataRole).toULongLong());
+}
+
+QByteArray ComboBox::GetLBText(int index) const {
+    QComboBox* combo = QtCombo();
+    if (!combo || index < 0 || index >= combo->count()) return QByteArray();
+    return combo->itemData(index, kGbkRole).toByteArray();
+}
+
+int ComboBox::GetLBTextLen(int index) const {
+    QComboBox* combo = QtCombo();
+    if (!combo || index < 0 || index >= combo->count()) return CB_ERR;
+    return int(GetLBText(index).size());
+}
+
+int ComboBox::Find(int startAfter, const QByteArray& text, bool prefix) const {
+    QComboBox* combo = QtCombo();
+    if (!combo) return CB_ERR;
+    const int count = combo->count();
+    if (startAfter < -1 || startAfter >= count) startAfter = -1;
+    for (int step = 1; step <= count; ++step) {
+        const int i = (startAfter + step) % count;
+        const QByteArray item = combo->itemData(i, kGbkRole).toByteArray();
+        if (prefix ? StartsWithNoCase(item, text) : EqualsNoCase(item, text)) return i;
+    }
+    return CB_ERR;
+}
+
+int ComboBox::FindString(int startAfter, const QByteArray& prefix) const { return Find(startAfter, prefix, true); }
+
+int ComboBox::FindStringExact(int startAfter, const QByteArray& text) const {
+    return Find(startAfter, text, false);
+}
+
+int ComboBox::SelectString(int startAfter, const QByteArray& prefix) {
+    const int index = FindString(startAfter, prefix);
+    if (index == CB_ERR) return CB_ERR;
+    return SetCurSel(index);
+}
+
+BOOL ComboBox::GetDroppedState() const {
+    QComboBox* combo = QtCombo();
+    return combo && combo->view() && combo->view()->isVisible();
+}
+
+void ComboBox::ShowDropDown(BOOL show) {
+    QComboBox* combo = QtCombo();
+    if (!combo) return;
+    if (show) combo->showPopup();
+    else combo->hidePopup();
+}
+
+void ComboBox::SetWindowTextW(const QString& text) {
+    QComboBox* combo = QtCombo();
+    if (combo && combo->isEditable()) combo->setEditText(text);
+}
+
+QString ComboBox::GetWindowTextW() const {
+    QComboBox* combo = QtCombo();
+    if (!combo) return QString();
+    return combo->isEditable() ? combo->currentText() : (combo->currentIndex() < 0 ? QString() : combo->currentText());
+}
+
+LRESULT ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case CB_GETCURSEL: return GetCurSel();
+    case CB_SETCURSEL: return SetCurSel(int(intptr_t(wParam)));
+    default: return Control::WindowProc(msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Combo box: drop-down list (CBS_DROPDOWNLIST) or editable drop-down (CBS_DROPDOWN), unsorted
+// or sorted (CBS_SORT: GBK byte order, ASCII letters case-insensitive). As on the original
+// platform the rectangle it is created with includes the dropped list: the box itself is one
+// line high and the rest becomes the list's height. Item texts are GBK and come back byte for
+// byte; each item carries a DWORD_PTR of item data. CBN_SELCHANGE reaches the parent when the
+// user changes the selection, never for SetCurSel or the item operations. Searches compare
+// GBK texts with ASCII letters folded and start after `startAfter`, wrapping around to it
+// (-1 or an index out of range searches the whole list from the top).
+#include "Control.h"
+
+class QComboBox;
+
+class ComboBox : public Control {
+public:
+    BOOL Create(DWORD style, const Rect& rect, Wnd* parent, int id);
+
+    int AddString(const QByteArray& gbk);                // index, or CB_ERR
+    int InsertString(int index, const QByteArray& gbk);  // -1 appends
+    int DeleteString(UINT index);                        // items left, or CB_ERR
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);  // -1 clears; returns the index or CB_ERR
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;  // CB_ERR for a bad index
+    QByteArray GetLBText(int index) const;
+    void GetLBText(int index, QByteArray& gbk) const { gbk = GetLBText(index); }
+    int GetLBTextLen(int index) const;                               // bytes, or CB_ERR
+    int FindString(int startAfter, const QByteArray& prefix) const;  // prefix match
+    int FindStringExact(int startAfter, const QByteArray& text) const;
+    int SelectString(int startAfter, const QByteArray& prefix);  // FindString + SetCurSel
+    BOOL GetDroppedState() const;
+    void ShowDropDown(BOOL show = TRUE);
+    int GetDroppedHeight() const { return m_dropHeight; }
+
+    // The edit part of an editable combo; the selected item's text of a drop-down list.
+    void SetWindowTextW(const QString& text) override;
+    QString GetWindowTextW() const override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    QComboBox* QtCombo() const;
+
+protected:
+    QWidget* CreateWidget(QWidget* parentWidget, DWORD style) override;
+    bool CanAdopt(QWidget* widget) const override;
+    Rect AdjustCreateRect(const Rect& requested) override;
+
+private:
+    int Find(int startAfter, const QByteArray& text, bool prefix) const;
+    int m_dropHeight = 0;
+};

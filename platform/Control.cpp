@@ -1,0 +1,58 @@
+#include "Control.h"
+
+#include "Button.h"
+#include "ComboBox.h"
+#include "Edit.h"
+#include "EventRouter.h"
+#include "HostWidget.h"
+#include "Static.h"
+
+std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
+    switch (kind) {
+    case CtlKind::Static:
+        return std::make_unique<Static>();
+    case CtlKind::GroupBox:
+        return std::make_unique<Static>(true);
+    case CtlKind::Edit:
+        return std::make_unique<Edit>();
+    case CtlKind::Button:
+        if ((style & BS_TYPEMASK) == BS_GROUPBOX) return std::make_unique<Static>(true);
+        return std::make_unique<Button>();
+    case CtlKind::ComboBox:
+        return std::make_unique<ComboBox>();
+    default:
+        return nullptr;
+    }
+}
+
+Control::QuietScope::QuietScope(const Control* control) : m_host(control->Host()) {
+    if (m_host) ++m_host->quiet;
+}
+
+Control::QuietScope::~QuietScope() {
+    if (m_host) --m_host->quiet;
+}
+
+bool Control::IsQuiet() const { return Host() && Host()->quiet > 0; }
+
+Control* Control::OwnerOf(const QObject* widget) {
+    HostBase* host = HostBase::Of(widget);
+    return host ? dynamic_cast<Control*>(host->owner) : nullptr;
+}
+
+LRESULT Control::NotifyParent(UINT code) {
+    if (IsQuiet() || !GetParent()) return 0;
+    EventRouter::DepthGuard depth;  // the parent may destroy this control in its handler
+    return ::SendMessage(GetParent()->GetSafeHwnd(), WM_COMMAND,
+                         MAKEWPARAM(uint16_t(GetDlgCtrlID()), uint16_t(code)), LPARAM(GetSafeHwnd()));
+}
+
+LRESULT Control::SendNotify(NMHDR& header) {
+    if (IsQuiet() || !GetParent()) return 0;
+    header.hwndFrom = GetSafeHwnd();
+    header.idFrom = UINT_PTR(GetDlgCtrlID());
+    EventRouter::DepthGuard depth;
+    return ::SendMessage(GetParent()->GetSafeHwnd(), WM_NOTIFY, WPARAM(GetDlgCtrlID()), LPARAM(&header));
+}
+
+BOOL Control::OnEraseBkgnd(Dc&) { return FALSE; }

@@ -1,0 +1,51 @@
+#pragma once
+// Base of the child controls. Static, Edit, Button and ComboBox are built on it; the list,
+// tree, rich edit, date picker, progress bar, web browser and scroll bar controls follow the
+// same pattern:
+//  - CreateWidget(parent, style) makes the Qt widget as HostWidget<QtClass> and connects its
+//    signals with lambdas that find the current owner through the host (OwnerOf), never a
+//    pointer captured at creation, so SubclassDlgItem can hand the widget to another object.
+//    CanAdopt tells which widgets the class can drive.
+//  - State lives in the Qt widget where it can (texts, items, item data), so it survives the
+//    hand-over; per-object state is for what only matters after it.
+//  - NotifyParent(code) sends WM_COMMAND (id, code) to the parent; SendNotify(hdr) sends
+//    WM_NOTIFY with the header's hwndFrom/idFrom filled. Both are silent while a QuietScope is
+//    open: open one around every programmatic change, so that only the user's actions notify.
+//    The parent shows each notification to the control's OnChildNotify first (reflection).
+//  - Painting: the default OnPaint paints the Qt look (Default()); a skinned control overrides
+//    OnEraseBkgnd/OnPaint. OnEraseBkgnd of a control paints nothing by default (the parent's
+//    background shows through).
+//  - Dialog templates create controls through MakeForKind: add the new kind there.
+#include "DialogTemplate.h"
+#include "Wnd.h"
+
+#include <memory>
+
+class QObject;
+
+class Control : public Wnd {
+public:
+    // A new, not yet created object for a template entry; nullptr for kinds not built yet.
+    static std::unique_ptr<Wnd> MakeForKind(CtlKind kind, DWORD style);
+
+protected:
+    // Blocks notifications of this control while it changes itself.
+    class QuietScope {
+    public:
+        explicit QuietScope(const Control* control);
+        ~QuietScope();
+        QuietScope(const QuietScope&) = delete;
+        QuietScope& operator=(const QuietScope&) = delete;
+
+    private:
+        HostBase* m_host;
+    };
+
+    LRESULT NotifyParent(UINT code);
+    LRESULT SendNotify(NMHDR& header);
+    bool IsQuiet() const;
+    static Control* OwnerOf(const QObject* widget);
+
+    BOOL OnEraseBkgnd(Dc& dc) override;
+    bool IsControl() const override { return true; }
+};

@@ -1,0 +1,276 @@
+#include "Dialog.h"
+
+#include "Button.h"
+#include "ComboBox.h"
+#include "Control.h"
+#include "DataExchange.h"
+#include "Edit.h"
+#include "Font.h"
+#include "GbkText.h"
+#include "HostWidget.h"
+
+#include <QEventLoop>
+#include <QPalette>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+COLORREF g_bkColor = RGB(255, 255, 255);
+COLORREF g_textColor = RGB(0, 0, 0);
+
+Dialog::OpenHook& Hook() {
+    static Dialog::OpenHook hook;
+    return hook;
+}
+
+// a * b / c rounded to the nearest, halves away from zero, as dialog units are converted.
+int MulDiv(int a, int b, int c) {
+    const long long p = static_cast<long long>(a) * b;
+    return p >= 0 ? int((p + c / 2) / c) : -int((-p + c / 2) / c);
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+}  // namespace
+
+void SetDialogBkColor(COLORREF background, COLORREF text) {
+    g_bkColor = background;
+    g_textColor = text;
+}
+COLORREF DialogBkColor() { return g_bkColor; }
+COLORREF DialogTextColor() { return g_textColor; }
+
+Size Dialog::BaseUnits(const char* face, int pointSize) {
+    const QString f = QString::fromUtf8(face ? face : "").trimmed().toLower();
+    if (pointSize == 9 && (f == QStringLiteral("宋体") || f == QStringLiteral("新宋体") || f == "simsun" ||
+                           f == "nsimsun")) {
+        return Size{6, 12};
+    }
+    if (pointSize == 8 && (f == "ms shell dlg" || f == "ms shell dlg 2" || f == "ms sans serif")) {
+        return Size{6, 13};
+    }
+    const int px = MulDiv(pointSize > 0 ? pointSize : 9, 96, 72);
+    return Size{std::max(1, (px + 1) / 2), px};
+}
+
+Rect Dialog::MapDialogRect(const Rect& du, Size bu) {
+    return Rect{MulDiv(du.left, bu.cx, 4), MulDiv(du.top, bu.cy, 8), MulDiv(du.right, bu.cx, 4),
+                MulDiv(du.bottom, bu.cy, 8)};
+}
+
+void Dialog::MapDialogRect(Rect* rect) const { *rect = MapDialogRect(*rect, m_baseUnits); }
+
+Dialog::Dialog(const DialogTemplate& tpl, Wnd* parent)
+    : m_template(tpl), m_parentArg(parent), m_baseUnits(BaseUnits(tpl.font, tpl.pointSize)) {}
+
+Dialog::~Dialog() {
+    if (m_loop) m_loop->quit();
+    Dialog::DestroyWindow();
+}
+
+void Dialog::SetOpenHook(OpenHook hook) { Hook() = std::move(hook); }
+
+Dialog::ScopedOpenHook::ScopedOpenHook(OpenHook hook) : m_previous(std::move(Hook())) { Hook() = std::move(hook); }
+
+Dialog::ScopedOpenHook::~ScopedOpenHook() { Hook() = std::move(m_previous); }
+
+BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
+    const DialogTemplate& t = m_template;
+    const Size bu = m_baseUnits;
+    DWORD style = t.style;
+    const bool child = (style & WS_CHILD) && !modal;
+    if (!child) style = (style & ~WS_CHILD) | WS_POPUP;
+    const int x = MulDiv(t.x, bu.cx, 4);
+    const int y = MulDiv(t.y, bu.cy, 8);
+    Rect r{x, y, x + MulDiv(t.cx, bu.cx, 4), y + MulDiv(t.cy, bu.cy, 8)};
+    if (!child && parent && parent->IsCreated()) {
+        // A pop-up's template position is relative to its owner's client area.
+        Point origin;
+        parent->ClientToScreen(&origin);
+        r.OffsetRect(origin.x, origin.y);
+    }
+    if (!CreateWindowW(style & ~WS_VISIBLE, r, parent, 0, QString::fromUtf8(t.caption ? t.caption : ""))) {
+        return FALSE;
+    }
+    QWidget* widget = GetWidget();
+    widget->setFont(MakeFont(QString::fromUtf8(t.font ? t.font : "宋体"), MulDiv(t.pointSize > 0 ? t.pointSize : 9, 96, 72),
+                             FW_NORMAL));
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, ToQColor(g_bkColor));
+    pal.setColor(QPalette::WindowText, ToQColor(g_textColor));
+    widget->setPalette(pal);
+
+    for (const DlgItemTemplate& item : t.items) {
+        std::unique_ptr<Wnd> control = Control::MakeForKind(item.kind, item.style);
+        if (!control) control = std::make_unique<Wnd>();  // a kind not built yet keeps its place
+        const int cx = MulDiv(item.x, bu.cx, 4);
+        const int cy = MulDiv(item.y, bu.cy, 8);
+        const Rect cr{cx, cy, cx + MulDiv(item.cx, bu.cx, 4), cy + MulDiv(item.cy, bu.cy, 8)};
+        const bool combo = item.kind == CtlKind::ComboBox;
+        const QString text = QString::fromUtf8(item.text ? item.text : "");
+        if (!control->CreateWindowW(item.style | WS_CHILD, cr, this, item.id, combo ? QString() : text)) continue;
+        if (combo && !text.isEmpty()) {
+            auto* box = static_cast<ComboBox*>(control.get());
+            for (const QString& entry : text.split(QLatin1Char('\n'))) box->AddString(GbkText::FromUnicode(entry));
+        }
+        Own(std::move(control));
+    }
+
+    const QPoint placed = widget->pos();
+    const HWND self = GetSafeHwnd();
+    const BOOL focusFirst = OnInitDialog();
+    if (!IsWindow(self) || GetWidget() != widget) return FALSE;
+    if (!child) {
+        if (focusFirst) {
+            for (Wnd* c : Children()) {
+                const DWORD s = c->GetStyle();
+                if ((s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED)) {
+                    c->GetWidget()->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
+        if (widget->pos() == placed) {
+            if (t.style & DS_CENTER) {
+                const QRect work = ToQRect(GetWorkArea());
+                widget->move(work.left() + (work.width() - widget->width()) / 2,
+                             work.top() + (work.height() - widget->height()) / 2);
+            } else {
+                CenterWindow();
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL Dialog::Create(Wnd* parent) {
+    if (IsCreated()) return FALSE;
+    m_modal = false;
+    m_ended = false;
+    if (!CreateFromTemplate(parent, false)) return FALSE;
+    if (m_template.style & WS_VISIBLE) ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+int Dialog::DoModal() {
+    if (IsCreated()) return -1;
+    Wnd* owner = m_parentArg ? m_parentArg->GetTopLevel() : GetMainWnd();
+    if (owner == this || (owner && !owner->IsCreated())) owner = nullptr;
+    const HWND ownerHwnd = owner ? owner->GetSafeHwnd() : 0;
+    // The owner is disabled while the dialog runs; pop-ups it owns stay usable.
+    const bool disabledOwner = owner && owner->IsWindowEnabled();
+    if (disabledOwner) owner->EnableWindow(FALSE);
+
+    m_modal = true;
+    m_ended = false;
+    m_result = IDCANCEL;
+    int result = -1;
+    if (CreateFromTemplate(owner, true)) {
+        if (!m_ended) {
+            ShowWindow(SW_SHOW);
+            if (Hook()) Hook()(*this);
+        }
+        if (!m_ended && IsCreated()) {
+            QEventLoop loop;
+            m_loop = &loop;
+            loop.exec(QEventLoop::DialogExec);
+            m_loop = nullptr;
+        }
+        result = m_result;
+    }
+    if (disabledOwner) {
+        if (Wnd* o = FromHandle(ownerHwnd)) o->EnableWindow(TRUE);
+    }
+    DestroyWindow();
+    m_modal = false;
+    return result;
+}
+
+void Dialog::EndDialog(int result) {
+    m_result = result;
+    if (m_modal) {
+        m_ended = true;
+        if (m_loop) m_loop->quit();
+    } else {
+        ShowWindow(SW_HIDE);
+    }
+}
+
+BOOL Dialog::UpdateData(BOOL saveAndValidate) {
+    if (!IsCreated()) return FALSE;
+    DataExchange dx(this, saveAndValidate);
+    ++m_lockNotify;  // control notifications are ignored while the fields are exchanged
+    DoDataExchange(dx);
+    --m_lockNotify;
+    return !dx.Failed();
+}
+
+BOOL Dialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void Dialog::DoDataExchange(DataExchange&) {}
+
+void Dialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void Dialog::OnClose() { OnCancel(); }
+
+BOOL Dialog::OnCommand(int id, int code) {
+    if (code == int(BN_CLICKED) && id == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (code == int(BN_CLICKED) && id == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (m_lockNotify > 0 && ((msg == WM_COMMAND && lParam != 0) || msg == WM_NOTIFY)) return 0;
+    return Wnd::WindowProc(msg, wParam, lParam);
+}
+
+Wnd* Dialog::DefaultButton() const {
+    for (Wnd* c : Children()) {
+        auto* b = dynamic_cast<Button*>(c);
+        if (b && (b->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return b;
+    }
+    return nullptr;
+}
+
+BOOL Dialog::PreTranslateMessage(MSG& msg) {
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return FALSE;
+    if (!IsTopLevel()) return FALSE;  // child dialogs leave Enter and Esc alone
+    Wnd* focus = FromHandle(msg.hwnd);
+    if (msg.wParam == VK_ESCAPE) {
+        Wnd* cancel = GetDlgItem(IDCANCEL);
+        if (cancel && !cancel->IsWindowEnabled()) return TRUE;
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), cancel ? LPARAM(cancel->GetSafeHwnd()) : 0);
+        return TRUE;
+    }
+    if (auto* edit = dynamic_cast<Edit*>(focus); edit && edit->IsMultiLine() && (edit->GetStyle() & ES_WANTRETURN)) {
+        return FALSE;
+    }
+    if (auto* button = dynamic_cast<Button*>(focus); button && button->IsPushButton() && button->GetParent() == this) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(uint16_t(button->GetDlgCtrlID()), BN_CLICKED),
+                    LPARAM(button->GetSafeHwnd()));
+        return TRUE;
+    }
+    Wnd* target = DefaultButton();
+    const int id = target ? target->GetDlgCtrlID() : IDOK;
+    if (!target) target = GetDlgItem(IDOK);
+    if (target && !target->IsWindowEnabled()) return TRUE;
+    SendMessage(WM_COMMAND, MAKEWPARAM(uint16_t(id), BN_CLICKED), target ? LPARAM(target->GetSafeHwnd()) : 0);
+    return TRUE;
+}

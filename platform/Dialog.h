@@ -1,0 +1,108 @@
+#pragma once
+// A dialog built from a template table (DialogTemplate.h) kept next to its class:
+//
+//   class Dlg_Input : public Dialog {
+//   public:
+//       static const DialogTemplate kTemplate;
+//       explicit Dlg_Input(Wnd* parent = nullptr) : Dialog(kTemplate, parent) {}
+//       QByteArray m_value;
+//   protected:
+//       void DoDataExchange(DataExchange& dx) override { DDX_Text(dx, 1001, m_value); }
+//       BOOL OnInitDialog() override { Dialog::OnInitDialog(); ...; return TRUE; }
+//       BOOL OnCommand(int id, int code) override { ...; return Dialog::OnCommand(id, code); }
+//   };
+//
+// DoModal runs it in a nested event loop and returns the EndDialog code (-1 when it cannot be
+// created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable.
+// Create(parent) makes it modeless: a child (WS_CHILD in the template) or an owned pop-up;
+// EndDialog on a modeless dialog hides it. Controls are created from the table, then
+// OnInitDialog runs (the default exchanges the fields into the controls), then pop-ups are
+// centred on their owner (or on the screen with DS_CENTER) unless OnInitDialog moved them.
+//
+// Keys: a pop-up dialog's PreTranslateMessage gives Enter to the focused push button or else
+// to the default button (BS_DEFPUSHBUTTON, IDOK when there is none), Esc to IDCANCEL; a
+// multi-line edit with ES_WANTRETURN keeps Enter. Child dialogs leave both keys alone (pages
+// swallow them in their own PreTranslateMessage). IDOK runs OnOK (UpdateData(TRUE), then
+// EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)).
+//
+// Notifications from controls reach OnCommand(id, code) and OnNotify; they are ignored while
+// UpdateData runs, so writing the fields back fires no EN_CHANGE handling.
+//
+// Tests: SetOpenHook installs a function that every modal dialog calls once it is shown and
+// before its loop runs; it can fill fields, click buttons (Button::Click) or call EndDialog.
+#include "DialogTemplate.h"
+#include "Wnd.h"
+
+#include <functional>
+
+class DataExchange;
+class QEventLoop;
+
+class Dialog : public Wnd {
+public:
+    explicit Dialog(const DialogTemplate& tpl, Wnd* parent = nullptr);
+    ~Dialog() override;
+
+    virtual int DoModal();
+    using Wnd::Create;
+    virtual BOOL Create(Wnd* parent = nullptr);
+    void EndDialog(int result);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    const DialogTemplate& GetTemplate() const { return m_template; }
+    int GetTemplateId() const { return m_template.id; }
+    bool IsModal() const { return m_modal; }
+    int GetResult() const { return m_result; }
+    // Dialog units of this dialog's template font to pixels.
+    void MapDialogRect(Rect* rect) const;
+    // The fixed base units (average character width and height in pixels) of a template font:
+    // 宋体 9 pt is 6 x 12; MS Shell Dlg / MS Sans Serif 8 pt is 6 x 13; other fonts take their
+    // pixel height (points x 96 / 72) and half of it. A dialog unit is cx / 4 by cy / 8 pixels.
+    static Size BaseUnits(const char* face, int pointSize);
+    static Rect MapDialogRect(const Rect& du, Size baseUnits);
+
+    BOOL PreTranslateMessage(MSG& msg) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    using OpenHook = std::function<void(Dialog&)>;
+    static void SetOpenHook(OpenHook hook);
+    // Installs a hook for its lifetime and restores the previous one.
+    class ScopedOpenHook {
+    public:
+        explicit ScopedOpenHook(OpenHook hook);
+        ~ScopedOpenHook();
+        ScopedOpenHook(const ScopedOpenHook&) = delete;
+        ScopedOpenHook& operator=(const ScopedOpenHook&) = delete;
+
+    private:
+        OpenHook m_previous;
+    };
+
+protected:
+    virtual BOOL OnInitDialog();  // TRUE: the first tab-stop control of a pop-up gets the focus
+    virtual void DoDataExchange(DataExchange& dx);
+    BOOL OnCommand(int id, int code) override;
+    void OnClose() override;
+
+private:
+    friend class DataExchange;
+    BOOL CreateFromTemplate(Wnd* parent, bool modal);
+    Wnd* DefaultButton() const;
+
+    const DialogTemplate& m_template;
+    Wnd* m_parentArg;
+    Size m_baseUnits;
+    QEventLoop* m_loop = nullptr;
+    int m_result = IDCANCEL;
+    int m_lockNotify = 0;
+    bool m_modal = false;
+    bool m_ended = false;
+};
+
+// The dialog background and text colours (white and black unless set), as the application
+// sets them once for all dialogs.
+void SetDialogBkColor(COLORREF background = RGB(255, 255, 255), COLORREF text = RGB(0, 0, 0));
+COLORREF DialogBkColor();
+COLORREF DialogTextColor();

@@ -1,0 +1,49 @@
+#pragma once
+// Dialog templates, kept as a table next to each dialog class:
+//
+//   static const DlgItemTemplate kItems[] = {
+//       {1000, CtlKind::Static, "", SS_LEFT, 7, 7, 150, 20},   // no WS_VISIBLE: hidden
+//       {1001, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 30, 150, 12},
+//       {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 50, 50, 14},
+//   };
+//   const DialogTemplate Dlg_Input::kTemplate{249, WS_POPUP, "宋体", 9, 0, 0, 200, 80, "", kItems};
+//
+// Styles are those of a compiled template: a control shows only with WS_VISIBLE, an edit has a
+// border only with WS_BORDER. Texts are UTF-8 as the user sees them; a combo box's text holds
+// its initial items, one per line. Positions and sizes are dialog units (see Dialog::BaseUnits).
+#include "WinTypes.h"
+
+#include <span>
+
+enum class CtlKind {
+    Static,
+    GroupBox,  // also Button with BS_GROUPBOX
+    Edit,
+    Button,
+    ComboBox,
+    ListCtrl,
+    TreeCtrl,
+    RichEdit,
+    DateTime,
+    Progress,
+    WebBrowser,
+    ScrollBar,
+};
+
+struct DlgItemTemplate {
+    int id;
+    CtlKind kind;
+    const char* text;
+    DWORD style;
+    int x, y, cx, cy;
+};
+
+struct DialogTemplate {
+    int id;
+    DWORD style;  // WS_CHILD or WS_POPUP, WS_VISIBLE, WS_CAPTION, DS_CENTER
+    const char* font;
+    int pointSize;
+    int x, y, cx, cy;
+    const char* caption;
+    std::span<const DlgItemTemplate> items;
+};

@@ -1,0 +1,240 @@
+#include "EventRouter.h"
+
+#include "HostWidget.h"
+#include "Wnd.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace {
+
+EventRouter* g_router = nullptr;
+int g_depth = 0;
+std::vector<QPointer<QWidget>> g_graveyard;
+
+// The key press being delivered, to tell its first receiver from the parents it propagates to.
+const QEvent* g_keyEvent = nullptr;
+QPointer<QWidget> g_keyOrigin;
+
+HCURSOR g_cursor = 0;
+bool g_inCursorStep = false;
+bool g_cursorSetInStep = false;
+bool g_overrideActive = false;
+
+Qt::CursorShape ShapeOf(HCURSOR cursor) {
+    switch (int(cursor)) {
+    case IDC_IBEAM: return Qt::IBeamCursor;
+    case IDC_WAIT: return Qt::WaitCursor;
+    case IDC_CROSS: return Qt::CrossCursor;
+    case IDC_SIZEWE: return Qt::SizeHorCursor;
+    case IDC_SIZENS: return Qt::SizeVerCursor;
+    case IDC_SIZEALL: return Qt::SizeAllCursor;
+    case IDC_HAND: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+void ShowOverride(HCURSOR cursor) {
+    QCursor c(ShapeOf(cursor));
+    if (g_overrideActive) {
+        QGuiApplication::changeOverrideCursor(c);
+    } else {
+        QGuiApplication::setOverrideCursor(c);
+        g_overrideActive = true;
+    }
+}
+
+void ClearOverride() {
+    if (!g_overrideActive) return;
+    QGuiApplication::restoreOverrideCursor();
+    g_overrideActive = false;
+}
+
+void Flush() {
+    while (!g_graveyard.empty()) {
+        std::vector<QPointer<QWidget>> dead;
+        dead.swap(g_graveyard);
+        for (auto& w : dead) delete w.data();
+    }
+}
+
+bool IsInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void EventRouter::Ensure() {
+    if (g_router || !qApp) return;
+    g_router = new EventRouter;
+    g_router->setParent(qApp);
+    qApp->installEventFilter(g_router);
+}
+
+EventRouter::DepthGuard::DepthGuard() { ++g_depth; }
+
+EventRouter::DepthGuard::~DepthGuard() {
+    if (--g_depth == 0) Flush();
+}
+
+void EventRouter::Bury(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    if (g_depth > 0) {
+        g_graveyard.emplace_back(widget);
+    } else {
+        delete widget;
+    }
+}
+
+bool EventRouter::IsKeyOrigin(const QWidget* widget, const QEvent* e) {
+    return e != g_keyEvent || g_keyOrigin == nullptr || g_keyOrigin == widget;
+}
+
+bool EventRouter::IsInputBlocked(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (HostBase* h = HostBase::Of(w); h && h->inputDisabled) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+UINT EventRouter::VirtualKeyOf(const QKeyEvent* e) {
+    const int k = e->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return UINT('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return UINT('0' + (k - Qt::Key_0));
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + UINT(k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    default: return 0;
+    }
+}
+
+UINT EventRouter::CharOf(const QKeyEvent* e) {
+    const int k = e->key();
+    switch (k) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Delete: return 0;
+    default: break;
+    }
+    if ((e->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z) {
+        return UINT(k - Qt::Key_A + 1);
+    }
+    const QString text = e->text();
+    if (text.isEmpty()) return 0;
+    const char32_t ch = text.at(0).isHighSurrogate() && text.size() > 1
+                            ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+                            : text.at(0).unicode();
+    if (ch == 0x7F) return 0;
+    return UINT(ch);
+}
+
+HCURSOR EventRouter::SetCursor(HCURSOR cursor) {
+    HCURSOR previous = g_cursor;
+    g_cursor = cursor;
+    if (g_inCursorStep) {
+        g_cursorSetInStep = true;
+    } else if (cursor) {
+        ShowOverride(cursor);
+    } else {
+        ClearOverride();
+    }
+    return previous;
+}
+
+void EventRouter::BeginCursorStep() {
+    g_inCursorStep = true;
+    g_cursorSetInStep = false;
+}
+
+void EventRouter::EndCursorStep(bool handled) {
+    g_inCursorStep = false;
+    if (!handled) {
+        ClearOverride();
+    } else if (g_cursorSetInStep) {
+        if (g_cursor) ShowOverride(g_cursor); else ClearOverride();
+    }
+}
+
+bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::MouseMove && !IsInput(type)) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+
+    if (IsInputBlocked(widget)) {
+        // The cursor still follows the disabled window (the wait cursor of the busy state).
+        if (type == QEvent::MouseMove) {
+            if (Wnd* w = Wnd::FromWidget(widget)) w->CursorStep();
+        }
+        return true;
+    }
+    if (type != QEvent::KeyPress) return false;
+
+    if (e == g_keyEvent && g_keyOrigin && widget != g_keyOrigin && widget->isAncestorOf(g_keyOrigin)) {
+        return false;  // the same key press propagating to a parent: offered once already
+    }
+    g_keyEvent = e;
+    g_keyOrigin = widget;
+
+    Wnd* target = Wnd::FromWidget(widget);
+    if (!target) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    MSG msg;
+    msg.hwnd = target->GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VirtualKeyOf(key);
+    msg.lParam = key->isAutoRepeat() ? (1 << 30) : 0;
+    DepthGuard depth;
+    // Walk by handle: a handler may destroy windows on the way.
+    HWND current = target->GetSafeHwnd();
+    while (Wnd* w = Wnd::FromHandle(current)) {
+        if (w->PreTranslateMessage(msg)) return true;
+        if (!Wnd::FromHandle(current) || w->IsTopLevel() || !w->GetParent()) break;
+        current = w->GetParent()->GetSafeHwnd();
+    }
+    return false;
+}

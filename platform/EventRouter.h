@@ -1,0 +1,47 @@
+#pragma once
+// One application-wide event filter that does what the original platform's message loop did
+// before dispatch: it blocks input to disabled windows (EnableWindow(FALSE) on a window that is
+// not a control) while keeping their focus, and it offers every key press to
+// PreTranslateMessage of the focused window and its parents before the control sees it.
+// It also keeps widgets of destroyed windows alive until no event is being handled (a window
+// may destroy itself, or its parent, from inside its own click) and drives the cursor.
+#include "WinTypes.h"
+
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+class EventRouter : public QObject {
+public:
+    // Installs the filter once (the first window created does it).
+    static void Ensure();
+
+    // Counts nested event handling; widgets buried meanwhile are deleted when it drops to 0.
+    class DepthGuard {
+    public:
+        DepthGuard();
+        ~DepthGuard();
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+    };
+    // Hides the widget and deletes it now, or once no event is being handled.
+    static void Bury(QWidget* widget);
+
+    // True for the widget the key press was first delivered to (not a parent it propagates to).
+    static bool IsKeyOrigin(const QWidget* widget, const QEvent* e);
+    // True while input to the widget is blocked by a disabled window around it.
+    static bool IsInputBlocked(const QWidget* widget);
+
+    static UINT VirtualKeyOf(const QKeyEvent* e);
+    static UINT CharOf(const QKeyEvent* e);  // 0 when the key types no character
+
+    // The cursor: SetCursor records it; during the cursor step of a mouse move it is shown
+    // only if a window's OnSetCursor answered TRUE.
+    static HCURSOR SetCursor(HCURSOR cursor);
+    static void BeginCursorStep();
+    static void EndCursorStep(bool handled);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};

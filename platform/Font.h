@@ -1,0 +1,36 @@
+#pragma once
+// Fonts by face, height and weight. The faces the templates and settings name are Windows faces
+// that this machine lacks: "宋体" and the other Chinese faces become WenQuanYi Zen Hei, "arial"
+// and the Western UI faces a sans-serif face that is installed (Liberation Sans or DejaVu Sans).
+// Heights are pixels (the sign of a LOGFONT height is ignored); weights are 100..900, 0 is 400.
+#include "WinTypes.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QString>
+
+// A ready QFont for the face (what the user sees, e.g. "宋体"), height in pixels and weight.
+QFont MakeFont(const QString& face, int heightPx, int weight, bool italic = false, bool underline = false);
+
+class Font {
+public:
+    Font() = default;
+
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                    BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                    BYTE quality, BYTE pitchAndFamily, const QByteArray& faceGbk);
+    BOOL CreateFontIndirect(const LOGFONT& lf);
+    // The description the font was made from (face name as given).
+    BOOL GetLogFont(LOGFONT* lf) const;
+    void DeleteObject();
+    bool IsNull() const { return !m_created; }
+    const QFont& GetQFont() const { return m_font; }
+
+    // The installed family that stands in for a Windows face.
+    static QString SubstituteFamily(const QString& face);
+
+private:
+    QFont m_font;
+    LOGFONT m_lf;
+    bool m_created = false;
+};

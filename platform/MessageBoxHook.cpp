@@ -1,0 +1,141 @@
+#include "MessageBoxHook.h"
+
+#include "GbkText.h"
+#include "Wnd.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <utility>
+
+namespace {
+
+MessageBoxHook* g_hook = nullptr;
+
+std::vector<int> ButtonsOf(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+const char* ButtonText(int id) {
+    switch (id) {
+    case IDOK: return "确定";
+    case IDCANCEL: return "取消";
+    case IDABORT: return "中止(&A)";
+    case IDRETRY: return "重试(&R)";
+    case IDIGNORE: return "忽略(&I)";
+    case IDYES: return "是(&Y)";
+    case IDNO: return "否(&N)";
+    default: return "";
+    }
+}
+
+int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags) {
+    Wnd* top = owner ? owner->GetTopLevel() : nullptr;
+    QWidget* parent = top ? top->GetWidget() : nullptr;
+    QMessageBox box(parent);
+    box.setWindowModality(Qt::NonModal);  // only the owner is disabled, as on the original
+    box.setWindowTitle(GbkText::ToUnicode(caption));
+    box.setText(GbkText::ToUnicode(text));
+    box.setTextFormat(Qt::PlainText);
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    const std::vector<int> ids = ButtonsOf(flags);
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (int id : ids) {
+        const QMessageBox::ButtonRole role = id == IDCANCEL ? QMessageBox::RejectRole
+                                             : id == IDNO    ? QMessageBox::NoRole
+                                             : id == IDYES   ? QMessageBox::YesRole
+                                                             : QMessageBox::AcceptRole;
+        buttons.emplace_back(box.addButton(QString::fromUtf8(ButtonText(id)), role), id);
+    }
+    const size_t def = std::min<size_t>((flags & MB_DEFMASK) >> 8, buttons.size() - 1);
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons[def].first));
+    for (auto& [button, id] : buttons) {
+        if (id == IDCANCEL) box.setEscapeButton(button);
+    }
+    if (buttons.size() == 1) box.setEscapeButton(buttons[0].first);
+
+    const HWND ownerHwnd = top ? top->GetSafeHwnd() : 0;
+    const bool disabled = top && top->IsWindowEnabled();
+    if (disabled) top->EnableWindow(FALSE);
+    QEventLoop loop;
+    QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    if (disabled) {
+        if (Wnd* o = Wnd::FromHandle(ownerHwnd)) o->EnableWindow(TRUE);
+    }
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [button, id] : buttons) {
+        if (button == clicked) return id;
+    }
+    return buttons.size() == 1 ? ids[0] : IDCANCEL;
+}
+
+}  // namespace
+
+QString MessageBoxHook::Shown::Text() const { return GbkText::ToUnicode(text); }
+QString MessageBoxHook::Shown::Caption() const { return GbkText::ToUnicode(caption); }
+
+MessageBoxHook::MessageBoxHook() : m_previous(std::exchange(g_hook, this)) {}
+
+MessageBoxHook::~MessageBoxHook() { g_hook = m_previous; }
+
+void MessageBoxHook::PushAnswer(int answer) { m_answers.push_back(answer); }
+
+int MessageBoxHook::DefaultAnswer(UINT flags) {
+    const std::vector<int> ids = ButtonsOf(flags);
+    const size_t def = std::min<size_t>((flags & MB_DEFMASK) >> 8, ids.size() - 1);
+    return ids[def];
+}
+
+bool MessageBoxHook::Offer(const Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags,
+                           int* answer) {
+    MessageBoxHook* hook = g_hook;
+    if (!hook) return false;
+    hook->m_records.push_back(Shown{owner ? owner->GetSafeHwnd() : 0, text, caption, flags});
+    int a = DefaultAnswer(flags);
+    if (!hook->m_answers.empty()) {
+        a = hook->m_answers.front();
+        hook->m_answers.pop_front();
+    }
+    if (answer) *answer = a;
+    return true;
+}
+
+int MessageBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags) {
+    int answer = 0;
+    if (MessageBoxHook::Offer(owner, text, caption, flags, &answer)) return answer;
+    return RunBox(owner, text, caption, flags);
+}
+
+int AfxMessageBox(const QByteArray& text, UINT flags) {
+    if ((flags & MB_ICONMASK) == 0) {
+        switch (flags & MB_TYPEMASK) {
+        case MB_OK:
+        case MB_OKCANCEL: flags |= MB_ICONEXCLAMATION; break;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: flags |= MB_ICONQUESTION; break;
+        default: break;
+        }
+    }
+    const QByteArray caption = GbkText::FromUnicode(QCoreApplication::applicationName());
+    return MessageBox(Wnd::GetMainWnd(), text, caption, flags);
+}

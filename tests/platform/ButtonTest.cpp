@@ -1,0 +1,160 @@
+#include "Button.h"
+
+#include "Dc.h"
+#include "GbkText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+
+class Host : public Wnd {
+public:
+    std::vector<std::pair<int, int>> commands;
+
+protected:
+    BOOL OnCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return TRUE;
+    }
+};
+
+// A skinned button as the core paints them: the face from the erase step or DrawItem.
+class FaceButton : public Button {
+public:
+    int erases = 0;
+    int draws = 0;
+    UINT lastState = 0;
+
+protected:
+    BOOL OnEraseBkgnd(Dc&) override {
+        ++erases;
+        return TRUE;
+    }
+    void DrawItem(Dc& dc, const DrawItemInfo& info) override {
+        ++draws;
+        lastState = info.itemState;
+        dc.FillSolidRect(info.rcItem, RGB(255, 0, 0));
+    }
+};
+
+constexpr DWORD kVis = WS_VISIBLE | WS_TABSTOP;
+
+}  // namespace
+
+TEST(Button, PushButtonsClickAndNotify) {
+    Host host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
+    host.ShowWindow(SW_SHOW);
+    Button ok, plain;
+    ASSERT_TRUE(ok.Create(Gbk("确定"), kVis | BS_DEFPUSHBUTTON, Rect{10, 10, 80, 35}, &host, IDOK));
+    ASSERT_TRUE(plain.Create(Gbk("取消"), kVis, Rect{90, 10, 160, 35}, &host, IDCANCEL));
+    EXPECT_TRUE(qobject_cast<QPushButton*>(ok.GetWidget())->isDefault());
+    EXPECT_FALSE(qobject_cast<QPushButton*>(plain.GetWidget())->isDefault());
+    EXPECT_EQ(ok.GetButtonStyle() & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    ok.SetButtonStyle(BS_PUSHBUTTON);
+    EXPECT_FALSE(qobject_cast<QPushButton*>(ok.GetWidget())->isDefault());
+    EXPECT_EQ(ok.GetButtonStyle() & BS_TYPEMASK, BS_PUSHBUTTON);
+
+    QTest::mouseClick(ok.GetWidget(), Qt::LeftButton);
+    plain.Click();
+    const std::vector<std::pair<int, int>> expected{{IDOK, int(BN_CLICKED)}, {IDCANCEL, int(BN_CLICKED)}};
+    EXPECT_EQ(host.commands, expected);
+
+    plain.EnableWindow(FALSE);
+    EXPECT_FALSE(plain.IsWindowEnabled());
+    plain.Click();
+    QTest::mouseClick(plain.GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(host.commands.size(), 2u) << "a disabled button takes no clicks";
+}
+
+TEST(Button, CheckBoxesToggleOnClickButNotOnSetCheck) {
+    Host host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
+    host.ShowWindow(SW_SHOW);
+    Button autoBox, leftText, manual, three;
+    ASSERT_TRUE(autoBox.Create(Gbk("扣款"), kVis | BS_AUTOCHECKBOX, Rect{10, 10, 100, 30}, &host, 1059));
+    ASSERT_TRUE(leftText.Create(Gbk("全选"), kVis | BS_AUTOCHECKBOX | BS_LEFTTEXT, Rect{10, 40, 100, 60}, &host, 1064));
+    ASSERT_TRUE(manual.Create(Gbk("手动"), kVis | BS_CHECKBOX, Rect{10, 70, 100, 90}, &host, 1062));
+    ASSERT_TRUE(three.Create(Gbk("三态"), kVis | BS_AUTO3STATE, Rect{10, 100, 100, 120}, &host, 1063));
+    EXPECT_EQ(leftText.GetWidget()->layoutDirection(), Qt::RightToLeft) << "text left of the box";
+    EXPECT_EQ(autoBox.GetWidget()->layoutDirection(), Qt::LeftToRight);
+
+    autoBox.SetCheck(BST_CHECKED);
+    EXPECT_EQ(autoBox.GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(host.commands.empty()) << "SetCheck does not notify";
+    QTest::mouseClick(autoBox.GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(autoBox.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(host.commands.back(), std::make_pair(1059, int(BN_CLICKED)));
+
+    manual.Click();
+    EXPECT_EQ(manual.GetCheck(), BST_UNCHECKED) << "a plain check box waits for its owner";
+    EXPECT_EQ(host.commands.back(), std::make_pair(1062, int(BN_CLICKED)));
+
+    three.SetCheck(BST_INDETERMINATE);
+    EXPECT_EQ(three.GetCheck(), BST_INDETERMINATE);
+    three.Click();
+    EXPECT_EQ(three.GetCheck(), BST_CHECKED);
+}
+
+TEST(Button, RadioGroupsRunFromOneWsGroupToTheNext) {
+    Host host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 400, 200}, nullptr));
+    host.ShowWindow(SW_SHOW);
+    Button r[6];
+    const DWORD styles[6] = {WS_GROUP, 0, 0, WS_GROUP, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        const DWORD type = i == 5 ? BS_RADIOBUTTON : BS_AUTORADIOBUTTON;
+        ASSERT_TRUE(r[i].Create(QByteArray::number(i), kVis | styles[i] | type, Rect{10 + 60 * i, 10, 60 + 60 * i, 30},
+                                &host, 1065 + i));
+    }
+    r[0].SetCheck(BST_CHECKED);
+    r[3].SetCheck(BST_CHECKED);
+    QTest::mouseClick(r[1].GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(r[0].GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(r[1].GetCheck(), BST_CHECKED);
+    EXPECT_EQ(r[2].GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(r[3].GetCheck(), BST_CHECKED) << "the next group keeps its choice";
+    QTest::mouseClick(r[1].GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(r[1].GetCheck(), BST_CHECKED) << "clicking the checked radio keeps it checked";
+    r[4].Click();
+    EXPECT_EQ(r[3].GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(r[4].GetCheck(), BST_CHECKED);
+    r[5].Click();
+    EXPECT_EQ(r[5].GetCheck(), BST_UNCHECKED) << "a plain radio waits for its owner";
+    EXPECT_EQ(r[4].GetCheck(), BST_CHECKED);
+    EXPECT_EQ(host.commands.back(), std::make_pair(1070, int(BN_CLICKED)));
+}
+
+TEST(Button, OwnerDrawPaintsItsFaceAndNothingWhenDisabled) {
+    Host host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 100, 60}, nullptr));
+    host.ShowWindow(SW_SHOW);
+    FaceButton face;
+    ASSERT_TRUE(face.Create("", WS_VISIBLE | BS_OWNERDRAW, Rect{10, 10, 50, 40}, &host, 1005));
+    EXPECT_TRUE(face.IsOwnerDraw());
+    QImage img = host.GetWidget()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(255, 0, 0)) << "the face DrawItem painted";
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(255, 255, 255));
+    EXPECT_GT(face.erases, 0);
+    EXPECT_EQ(face.lastState & ODS_SELECTED, 0u);
+
+    face.EnableWindow(FALSE);
+    face.draws = 0;
+    face.erases = 0;
+    img = host.GetWidget()->grab().toImage();
+    EXPECT_EQ(face.draws, 0) << "a disabled owner-draw button gets no DrawItem";
+    EXPECT_GT(face.erases, 0) << "its erase step still runs";
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(255, 255, 255)) << "nothing painted: the parent shows";
+    QTest::mouseClick(face.GetWidget(), Qt::LeftButton);
+    EXPECT_TRUE(host.commands.empty()) << "and no clicks";
+    face.EnableWindow(TRUE);
+    QTest::mouseClick(face.GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(host.commands.size(), 1u);
+}

@@ -1,0 +1,187 @@
+#include "ComboBox.h"
+
+#include "GbkText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+
+class Host : public Wnd {
+public:
+    std::vector<std::pair<int, int>> commands;
+
+protected:
+    BOOL OnCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return TRUE;
+    }
+};
+
+struct Fixture {
+    Host host;
+    ComboBox combo;
+    explicit Fixture(DWORD style = CBS_DROPDOWNLIST, int height = 120) {
+        host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr);
+        QFont font("WenQuanYi Zen Hei");
+        font.setPixelSize(12);
+        host.GetWidget()->setFont(font);
+        combo.Create(style | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL, Rect{10, 10, 160, 10 + height}, &host, 1013);
+        host.ShowWindow(SW_SHOW);
+    }
+    void Fill(std::initializer_list<const char*> items) {
+        for (const char* i : items) combo.AddString(Gbk(i));
+    }
+};
+
+}  // namespace
+
+TEST(ComboBox, ItemsDataAndSelection) {
+    Fixture f;
+    EXPECT_EQ(f.combo.AddString(Gbk("营业厅")), 0);
+    EXPECT_EQ(f.combo.AddString(Gbk("银行")), 1);
+    EXPECT_EQ(f.combo.GetCurSel(), CB_ERR) << "adding items selects nothing";
+    EXPECT_EQ(f.combo.InsertString(0, Gbk("全部")), 0);
+    EXPECT_EQ(f.combo.InsertString(9, "x"), CB_ERR);
+    EXPECT_EQ(f.combo.GetCount(), 3);
+    EXPECT_EQ(f.combo.SetItemData(2, 7052), 0);
+    EXPECT_EQ(f.combo.GetItemData(2), DWORD_PTR(7052));
+    EXPECT_EQ(f.combo.GetItemData(0), DWORD_PTR(0));
+    EXPECT_EQ(f.combo.GetItemData(3), DWORD_PTR(CB_ERR));
+    EXPECT_EQ(f.combo.GetLBText(1), Gbk("营业厅"));
+    EXPECT_EQ(f.combo.GetLBTextLen(1), 6);
+    EXPECT_EQ(f.combo.GetLBText(5), QByteArray());
+
+    EXPECT_EQ(f.combo.SetCurSel(2), 2);
+    EXPECT_EQ(f.combo.GetCurSel(), 2);
+    EXPECT_EQ(f.combo.GetWindowText(), Gbk("银行"));
+    EXPECT_EQ(f.combo.SendMessage(CB_GETCURSEL), 2);
+    EXPECT_EQ(f.combo.SetCurSel(-1), CB_ERR);
+    EXPECT_EQ(f.combo.GetCurSel(), CB_ERR);
+    EXPECT_EQ(f.combo.GetWindowText(), QByteArray());
+    EXPECT_EQ(f.combo.SetCurSel(3), CB_ERR);
+
+    f.combo.SetCurSel(1);
+    EXPECT_EQ(f.combo.DeleteString(0), 2);
+    EXPECT_EQ(f.combo.GetCurSel(), 0) << "the selection follows its item";
+    EXPECT_EQ(f.combo.DeleteString(0), 1);
+    EXPECT_EQ(f.combo.GetCurSel(), CB_ERR) << "deleting the selected item clears the selection";
+    EXPECT_EQ(f.combo.DeleteString(5), CB_ERR);
+    f.combo.ResetContent();
+    EXPECT_EQ(f.combo.GetCount(), 0);
+    EXPECT_TRUE(f.host.commands.empty()) << "no notification for any of it";
+}
+
+TEST(ComboBox, GbkTextsComeBackByteForByte) {
+    Fixture f;
+    const QByteArray odd("\x81\x41\x81\x61");  // two characters whose trail bytes look like 'A' and 'a'
+    f.combo.AddString(odd);
+    EXPECT_EQ(f.combo.GetLBText(0), odd);
+}
+
+TEST(ComboBox, FindStringIsAPrefixSearchThatWrapsAround) {
+    Fixture f;
+    f.Fill({"Apple", "banana", "apricot", "张三", "张三丰", "Bar"});
+    struct Case {
+        int start;
+        const char* text;
+        int found;
+    } cases[] = {
+        {-1, "ap", 0},      // case-insensitive
+        {0, "ap", 2},       // starts after the index
+        {2, "ap", 0},       // wraps around to the top
+        {-1, "BA", 1},
+        {1, "ba", 5},
+        {5, "ba", 1},
+        {-1, "张三", 3},
+        {3, "张三", 4},
+        {-1, "zz", CB_ERR},
+        {-1, "", 0},        // an empty prefix matches the first item searched
+        {99, "Bar", 5},     // an index out of range searches the whole list
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.combo.FindString(c.start, Gbk(c.text)), c.found) << c.start << " " << c.text;
+    }
+    EXPECT_EQ(f.combo.SelectString(0, Gbk("ap")), 2);
+    EXPECT_EQ(f.combo.GetCurSel(), 2);
+}
+
+TEST(ComboBox, FindStringExactIgnoresCaseOfLettersOnly) {
+    Fixture f;
+    f.Fill({"龟速", "步行", "单车", "摩托车", "Car", "car"});
+    f.combo.AddString(QByteArray("\x81\x41"));
+    struct Case {
+        int start;
+        QByteArray text;
+        int found;
+    } cases[] = {
+        {-1, Gbk("单车"), 2},
+        {2, Gbk("单车"), 2},             // wraps all the way around to the start item
+        {-1, Gbk("单"), CB_ERR},         // no prefix matches
+        {-1, "CAR", 4},
+        {4, "cAr", 5},
+        {5, "car", 4},
+        {-1, QByteArray("\x81\x61"), CB_ERR},  // a trail byte is no letter
+        {-1, QByteArray("\x81\x41"), 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.combo.FindStringExact(c.start, c.text), c.found) << c.start << " " << c.text.toHex().constData();
+    }
+}
+
+TEST(ComboBox, SortedCombosOrderByGbkBytes) {
+    Fixture f(CBS_DROPDOWNLIST | CBS_SORT);
+    for (const char* s : {"张三", "b", "A", "李四", "a"}) f.combo.AddString(Gbk(s));
+    std::vector<QByteArray> order;
+    for (int i = 0; i < f.combo.GetCount(); ++i) order.push_back(f.combo.GetLBText(i));
+    // "李" (C0EE) sorts before "张" (D5C5) in GBK, as users know it by pinyin.
+    const std::vector<QByteArray> expected{"A", "a", "b", Gbk("李四"), Gbk("张三")};
+    EXPECT_EQ(order, expected);
+}
+
+TEST(ComboBox, SelChangeOnlyForTheUsersChoice) {
+    Fixture f;
+    f.Fill({"一", "二", "三"});
+    f.combo.SetCurSel(0);
+    EXPECT_TRUE(f.host.commands.empty());
+    QApplication::setActiveWindow(f.host.GetWidget());
+    f.combo.SetFocus();
+    QTest::keyClick(f.combo.GetWidget(), Qt::Key_Down);
+    EXPECT_EQ(f.combo.GetCurSel(), 1);
+    const std::vector<std::pair<int, int>> expected{{1013, int(CBN_SELCHANGE)}};
+    EXPECT_EQ(f.host.commands, expected);
+    f.combo.SendMessage(CB_SETCURSEL, 2);
+    EXPECT_EQ(f.combo.GetCurSel(), 2);
+    EXPECT_EQ(f.host.commands, expected) << "re-selecting by message does not notify";
+}
+
+TEST(ComboBox, TheCreateRectIncludesTheDroppedList) {
+    Fixture f(CBS_DROPDOWNLIST, 100);
+    EXPECT_EQ(f.combo.GetClientRect().Height(), 20) << "one line of the 12-px font";
+    EXPECT_EQ(f.combo.GetDroppedHeight(), 80);
+    EXPECT_EQ(f.combo.QtCombo()->maxVisibleItems(), 5);
+    EXPECT_EQ(f.combo.GetClientRect().Width(), 150);
+}
+
+TEST(ComboBox, EditableComboTakesTypedText) {
+    Fixture f(CBS_DROPDOWN | CBS_AUTOHSCROLL);
+    f.Fill({"上", "中", "下"});
+    ASSERT_NE(f.combo.QtCombo()->lineEdit(), nullptr);
+    f.combo.SetWindowText(Gbk("37"));
+    EXPECT_EQ(f.combo.GetWindowText(), QByteArray("37"));
+    EXPECT_EQ(f.combo.GetCurSel(), CB_ERR);
+    f.combo.SetCurSel(1);
+    EXPECT_EQ(f.combo.GetWindowText(), Gbk("中"));
+    f.combo.SetCurSel(-1);
+    EXPECT_EQ(f.combo.GetWindowText(), QByteArray()) << "clearing the selection clears the edit";
+
+    Fixture list;
+    list.Fill({"x"});
+    list.combo.SetWindowText("typed");
+    EXPECT_EQ(list.combo.GetWindowText(), QByteArray()) << "a drop-down list has no edit text";
+}

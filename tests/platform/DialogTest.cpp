@@ -1,0 +1,408 @@
+#include "Dialog.h"
+
+#include "Button.h"
+#include "ComboBox.h"
+#include "DataExchange.h"
+#include "Edit.h"
+#include "GbkText.h"
+#include "MessageBoxHook.h"
+#include "Static.h"
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+
+constexpr DWORD kVis = WS_VISIBLE;
+
+// A small input dialog as the client declares them: a hidden prompt rectangle, an edit, the
+// default "确定" and "取消", and a second push button.
+const DlgItemTemplate kInputItems[] = {
+    {1000, CtlKind::Static, "", SS_LEFT, 7, 7, 150, 20},
+    {1001, CtlKind::Edit, "", kVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 30, 150, 12},
+    {1002, CtlKind::Edit, "", kVis | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 7, 44, 150, 24},
+    {IDOK, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 72, 50, 14},
+    {IDCANCEL, CtlKind::Button, "取消", kVis | WS_TABSTOP, 100, 72, 50, 14},
+    {1005, CtlKind::Button, "其他", kVis | WS_TABSTOP, 160, 72, 30, 14},
+};
+const DialogTemplate kInput{249, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kInputItems};
+
+class InputDlg : public Dialog {
+public:
+    explicit InputDlg(Wnd* parent = nullptr, const DialogTemplate& t = kInput) : Dialog(t, parent) {}
+    QByteArray value;
+    int initCalls = 0;
+    std::vector<std::pair<int, int>> commands;
+    bool ownerEnabledDuringInit = true;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override { DDX_Text(dx, 1001, value); }
+    BOOL OnInitDialog() override {
+        ++initCalls;
+        if (Wnd* main = GetMainWnd()) ownerEnabledDuringInit = main->IsWindowEnabled();
+        return Dialog::OnInitDialog();
+    }
+    BOOL OnCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        if (id == 1005) {
+            EndDialog(1005);
+            return TRUE;
+        }
+        return Dialog::OnCommand(id, code);
+    }
+};
+
+// A main window for owner checks.
+const DialogTemplate kMain{102, WS_POPUP | WS_VISIBLE, "宋体", 9, 0, 0, 400, 300, "", {}};
+
+class PlainDlg : public Dialog {
+public:
+    explicit PlainDlg(const DialogTemplate& t, Wnd* parent = nullptr) : Dialog(t, parent) {}
+    using Dialog::OnInitDialog;
+};
+
+void ShowActive(Wnd& w) {
+    w.ShowWindow(SW_SHOW);
+    QApplication::setActiveWindow(w.GetWidget());
+    ASSERT_TRUE(testutil::WaitUntil([&] { return w.GetWidget()->isActiveWindow(); }));
+}
+
+// Focuses the control and activates its window, which a modal dialog in a hook already is.
+void FocusIn(Wnd* control) {
+    QWidget* window = control->GetWidget()->window();
+    QApplication::setActiveWindow(window);
+    control->SetFocus();
+}
+
+}  // namespace
+
+TEST(Dialog, BaseUnitsAreFixedPerTemplateFont) {
+    struct Case {
+        const char* face;
+        int pt;
+        Size units;
+    } cases[] = {
+        {"宋体", 9, {6, 12}},
+        {"SimSun", 9, {6, 12}},
+        {"MS Shell Dlg", 8, {6, 13}},
+        {"MS Sans Serif", 8, {6, 13}},
+        {"Tahoma", 10, {7, 13}},
+        {"宋体", 12, {8, 16}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Dialog::BaseUnits(c.face, c.pt), c.units) << c.face << " " << c.pt;
+    }
+    // x * cx / 4 and y * cy / 8, rounded to the nearest.
+    EXPECT_EQ(Dialog::MapDialogRect(Rect{7, 7, 57, 21}, Size{6, 12}), (Rect{11, 11, 86, 32}));
+    EXPECT_EQ(Dialog::MapDialogRect(Rect{0, 0, 251, 186}, Size{6, 12}), (Rect{0, 0, 377, 279}));
+}
+
+TEST(Dialog, ControlsComeFromTheTemplateInDialogUnits) {
+    InputDlg dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    EXPECT_EQ(dlg.initCalls, 1);
+    EXPECT_EQ(dlg.GetClientRect(), (Rect{0, 0, 300, 150})) << "200 x 100 DU at 6 x 12 base units";
+    ASSERT_NE(dlg.GetDlgItemAs<Edit>(1001), nullptr);
+    ASSERT_NE(dlg.GetDlgItemAs<Static>(1000), nullptr);
+    ASSERT_NE(dlg.GetDlgItemAs<Button>(IDOK), nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(4242), nullptr);
+
+    Rect r = dlg.GetDlgItem(1001)->GetWindowRect();
+    dlg.ScreenToClient(&r);
+    EXPECT_EQ(r, (Rect{11, 45, 236, 63})) << "(7, 30) 150 x 12 DU";
+    Rect du{7, 30, 157, 42};
+    dlg.MapDialogRect(&du);
+    EXPECT_EQ(du, r);
+
+    EXPECT_FALSE(dlg.GetDlgItem(1000)->GetStyle() & WS_VISIBLE) << "a static without WS_VISIBLE is a hidden rectangle";
+    EXPECT_TRUE(dlg.GetDlgItem(1001)->GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(dlg.GetDlgItem(IDOK)->GetWindowTextW(), QString::fromUtf8("确定"));
+    EXPECT_EQ(dlg.GetDlgItem(IDOK)->GetWindowText(), Gbk("确定"));
+    // The template's font, substituted, drives every control.
+    const QFont font = dlg.GetDlgItem(1001)->GetWidget()->font();
+    EXPECT_EQ(font.family(), QString("WenQuanYi Zen Hei"));
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 12);
+}
+
+TEST(Dialog, ModalDialogAnswersThroughTheOpenHook) {
+    PlainDlg main(kMain);
+    ASSERT_TRUE(main.Create(nullptr));
+    Wnd::SetMainWnd(&main);
+
+    bool ownerDisabledWhileOpen = false;
+    bool modalFlag = false;
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            EXPECT_EQ(d.GetTemplateId(), 249);
+            modalFlag = d.IsModal();
+            ownerDisabledWhileOpen = !main.IsWindowEnabled();
+            d.GetDlgItem(1001)->SetWindowText(Gbk("张三"));
+            d.GetDlgItemAs<Button>(IDOK)->Click();
+        });
+        InputDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.value, Gbk("张三")) << "OnOK exchanged the fields";
+        EXPECT_FALSE(dlg.IsCreated()) << "the window is gone after DoModal";
+        EXPECT_FALSE(dlg.ownerEnabledDuringInit);
+    }
+    EXPECT_TRUE(modalFlag);
+    EXPECT_TRUE(ownerDisabledWhileOpen);
+    EXPECT_TRUE(main.IsWindowEnabled()) << "the owner is enabled again";
+
+    {
+        Dialog::ScopedOpenHook hook([](Dialog& d) { d.EndDialog(IDCANCEL); });
+        InputDlg dlg;
+        dlg.value = Gbk("原值");
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.value, Gbk("原值")) << "cancel leaves the field as preset";
+    }
+    {
+        // An owner that is already disabled (busy) stays disabled.
+        main.EnableWindow(FALSE);
+        Dialog::ScopedOpenHook hook([](Dialog& d) { d.EndDialog(IDOK); });
+        InputDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_FALSE(main.IsWindowEnabled());
+        main.EnableWindow(TRUE);
+    }
+    Wnd::SetMainWnd(nullptr);
+}
+
+TEST(Dialog, ModalLoopRunsUntilEndDialog) {
+    // Nothing ends the dialog in the hook: the loop runs until a later event (a timer) does.
+    struct Ender : Wnd {
+        Dialog* dlg = nullptr;
+        int ticks = 0;
+        void OnTimer(UINT_PTR) override {
+            if (++ticks == 3) dlg->EndDialog(77);
+        }
+    } ender;
+    ASSERT_TRUE(ender.Create(WS_POPUP, Rect{0, 0, 10, 10}, nullptr));
+    InputDlg dlg;
+    ender.dlg = &dlg;
+    Dialog::ScopedOpenHook hook([&](Dialog&) { ender.SetTimer(1, 5); });
+    EXPECT_EQ(dlg.DoModal(), 77);
+    EXPECT_EQ(ender.ticks, 3);
+}
+
+TEST(Dialog, EnterPressesTheDefaultOrFocusedButtonAndEscCancels) {
+    struct Case {
+        const char* name;
+        int focusId;
+        Qt::Key key;
+        int expected;
+    } cases[] = {
+        {"Enter in an edit: the default button", 1001, Qt::Key_Return, IDOK},
+        {"Enter on another push button: that one", 1005, Qt::Key_Enter, 1005},
+        {"Esc: cancel", 1001, Qt::Key_Escape, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            Wnd* focus = d.GetDlgItem(c.focusId);
+            FocusIn(focus);
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+        });
+        InputDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), c.expected) << c.name;
+    }
+
+    // A multi-line edit with ES_WANTRETURN keeps Enter: a new line, the dialog stays open.
+    Dialog::ScopedOpenHook hook([](Dialog& d) {
+        Edit* multi = d.GetDlgItemAs<Edit>(1002);
+        FocusIn(multi);
+        QTest::keyClicks(multi->GetWidget(), "a");
+        QTest::keyClick(multi->GetWidget(), Qt::Key_Return);
+        QTest::keyClicks(multi->GetWidget(), "b");
+        EXPECT_EQ(multi->GetWindowText(), QByteArray("a\r\nb"));
+        d.EndDialog(42);
+    });
+    InputDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), 42);
+}
+
+TEST(Dialog, DisabledDefaultButtonIgnoresEnter) {
+    Dialog::ScopedOpenHook hook([](Dialog& d) {
+        d.GetDlgItem(IDOK)->EnableWindow(FALSE);
+        FocusIn(d.GetDlgItem(1001));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(d.IsCreated());
+        d.EndDialog(9);
+    });
+    InputDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), 9);
+}
+
+TEST(Dialog, ChildDialogsLeaveEnterAndEscToThePopupUnlessTheySwallowThem) {
+    static const DlgItemTemplate pageItems[] = {
+        {1000, CtlKind::Static, "", SS_LEFT, 0, 0, 10, 10},
+        {1001, CtlKind::Edit, "", kVis | WS_TABSTOP, 5, 5, 100, 12},
+    };
+    static const DialogTemplate page{186, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 150, 40, "", pageItems};
+
+    struct Page : Dialog {
+        bool swallow = false;
+        explicit Page(bool s) : Dialog(page), swallow(s) {}
+        BOOL PreTranslateMessage(MSG& msg) override {
+            if (swallow && msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+                return TRUE;
+            }
+            return Dialog::PreTranslateMessage(msg);
+        }
+    };
+
+    for (bool swallow : {false, true}) {
+        Page* pagePtr = nullptr;
+        Page p(swallow);
+        pagePtr = &p;
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            ASSERT_TRUE(pagePtr->Create(&d));
+            FocusIn(pagePtr->GetDlgItem(1001));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(pagePtr->IsWindowVisible()) << "a child dialog is never ended by Enter";
+            if (d.IsCreated() && swallow) d.EndDialog(5);
+        });
+        InputDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), swallow ? 5 : IDOK);
+    }
+}
+
+TEST(Dialog, ModelessDialogsAreChildrenOrPopupsAndEndDialogHides) {
+    PlainDlg main(kMain);
+    ASSERT_TRUE(main.Create(nullptr));
+    EXPECT_TRUE(main.IsWindowVisible()) << "WS_VISIBLE in the template shows it";
+
+    static const DialogTemplate hiddenPage{187, WS_CHILD, "宋体", 9, 10, 10, 100, 50, "", {}};
+    PlainDlg page(hiddenPage);
+    ASSERT_TRUE(page.Create(&main));
+    EXPECT_FALSE(page.IsTopLevel());
+    EXPECT_FALSE(page.GetStyle() & WS_VISIBLE) << "pages are created hidden";
+    EXPECT_EQ(page.GetWindowRect().left - main.GetWindowRect().left, 15);
+    page.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(page.IsWindowVisible());
+
+    InputDlg editor(&main);
+    ASSERT_TRUE(editor.Create(&main));
+    EXPECT_TRUE(editor.IsTopLevel());
+    EXPECT_EQ(editor.GetParent(), &main) << "a pop-up's parent is its owner";
+    editor.ShowWindow(SW_SHOW);
+    editor.EndDialog(IDOK);
+    EXPECT_TRUE(editor.IsCreated());
+    EXPECT_FALSE(editor.IsWindowVisible()) << "a modeless dialog is hidden, not destroyed";
+    EXPECT_EQ(editor.GetResult(), IDOK);
+}
+
+TEST(Dialog, PopupsAreCentredOnTheirOwnerUnlessTheyPlacedThemselves) {
+    PlainDlg main(kMain);
+    ASSERT_TRUE(main.Create(nullptr));
+    main.MoveWindow(100, 50, 600, 400);
+
+    InputDlg centred(&main);
+    ASSERT_TRUE(centred.Create(&main));
+    Rect r = centred.GetWindowRect();
+    EXPECT_EQ(r.left, 100 + (600 - 300) / 2);
+    EXPECT_EQ(r.top, 50 + (400 - 150) / 2);
+
+    struct Placed : InputDlg {
+        using InputDlg::InputDlg;
+        BOOL OnInitDialog() override {
+            InputDlg::OnInitDialog();
+            MoveWindow(7, 8, 300, 150);
+            return TRUE;
+        }
+    } placed(&main);
+    ASSERT_TRUE(placed.Create(&main));
+    EXPECT_EQ(placed.GetWindowRect().left, 7);
+    EXPECT_EQ(placed.GetWindowRect().top, 8);
+}
+
+TEST(Dialog, NotificationsReachOnCommandByIdAndAreHeldBackDuringUpdateData) {
+    InputDlg dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ShowActive(dlg);
+    dlg.commands.clear();
+
+    dlg.value = Gbk("写回");
+    dlg.UpdateData(FALSE);
+    EXPECT_EQ(dlg.GetDlgItem(1001)->GetWindowText(), Gbk("写回"));
+    EXPECT_TRUE(dlg.commands.empty()) << "writing the fields back fires no EN_CHANGE handling";
+
+    dlg.GetDlgItem(1001)->SetWindowText("x");
+    const std::vector<std::pair<int, int>> set{{1001, int(EN_CHANGE)}};
+    EXPECT_EQ(dlg.commands, set) << "setting the text outside UpdateData notifies, as the edit did";
+
+    dlg.commands.clear();
+    FocusIn(dlg.GetDlgItem(1001));
+    QTest::keyClicks(dlg.GetDlgItem(1001)->GetWidget(), "y");
+    QTest::mouseClick(dlg.GetDlgItem(1005)->GetWidget(), Qt::LeftButton);
+    const std::vector<std::pair<int, int>> typed{{1001, int(EN_CHANGE)}, {1005, int(BN_CLICKED)}};
+    EXPECT_EQ(dlg.commands, typed);
+}
+
+TEST(Dialog, WmCloseCancels) {
+    Dialog::ScopedOpenHook hook([](Dialog& d) { d.GetWidget()->close(); });
+    InputDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(Dialog, BackgroundIsWhiteWithBlackText) {
+    static const DlgItemTemplate items[] = {
+        {1000, CtlKind::Static, "标题文字", kVis, 5, 5, 100, 12},
+    };
+    static const DialogTemplate t{211, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", items};
+    PlainDlg dlg(t);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    const QImage img = dlg.GetWidget()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(150, 50), QColor(255, 255, 255));
+    int dark = 0;
+    for (int y = 7; y < 25; ++y) {
+        for (int x = 7; x < 80; ++x) {
+            if (qGray(img.pixel(x, y)) < 80) ++dark;
+        }
+    }
+    EXPECT_GT(dark, 20) << "the label's text is drawn in black";
+}
+
+TEST(Dialog, ManyControlsOpenAndAreFoundById) {
+    std::vector<DlgItemTemplate> items;
+    for (int i = 0; i < 60; ++i) {
+        const CtlKind kinds[] = {CtlKind::Static, CtlKind::Edit, CtlKind::Button, CtlKind::ComboBox};
+        const CtlKind kind = kinds[i % 4];
+        const DWORD style = kVis | WS_TABSTOP | (kind == CtlKind::ComboBox ? CBS_DROPDOWNLIST : 0);
+        items.push_back({2000 + i, kind, kind == CtlKind::ComboBox ? "甲\n乙" : "文字", style, (i % 6) * 60,
+                         (i / 6) * 20, 55, kind == CtlKind::ComboBox ? 80 : 14});
+    }
+    const DialogTemplate t{195, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 400, 220, "", items};
+    PlainDlg main(kMain);
+    ASSERT_TRUE(main.Create(nullptr));
+    PlainDlg page(t);
+    ASSERT_TRUE(page.Create(&main));
+    EXPECT_EQ(page.Children().size(), 60u);
+    for (int i = 0; i < 60; ++i) ASSERT_NE(page.GetDlgItem(2000 + i), nullptr) << i;
+    auto* combo = page.GetDlgItemAs<ComboBox>(2003);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCount(), 2) << "initial items from the template";
+    EXPECT_EQ(combo->GetLBText(1), Gbk("乙"));
+}
+
+TEST(Dialog, KindsNotBuiltYetKeepTheirPlace) {
+    static const DlgItemTemplate items[] = {
+        {1014, CtlKind::ListCtrl, "", kVis, 10, 10, 100, 50},
+    };
+    static const DialogTemplate t{188, WS_POPUP, "宋体", 9, 0, 0, 150, 80, "", items};
+    PlainDlg dlg(t);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ASSERT_NE(dlg.GetDlgItem(1014), nullptr);
+    Rect r = dlg.GetDlgItem(1014)->GetWindowRect();
+    dlg.ScreenToClient(&r);
+    EXPECT_EQ(r, (Rect{15, 15, 165, 90}));
+}

@@ -1,0 +1,213 @@
+#include "Edit.h"
+
+#include "GbkText.h"
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+
+class Host : public Wnd {
+public:
+    std::vector<std::pair<int, int>> commands;
+
+protected:
+    BOOL OnCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return TRUE;
+    }
+};
+
+struct Fixture {
+    Host host;
+    Edit edit;
+    explicit Fixture(DWORD style) {
+        host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr);
+        edit.Create(style | WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 250, 80}, &host, 1018);
+        host.ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(host.GetWidget());
+        edit.SetFocus();
+    }
+};
+
+// Types text the way an input method delivers it: key events carrying the characters.
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// The client's numeric edit: digits, one point, at most two decimals.
+class MoneyEdit : public Edit {
+protected:
+    void OnChar(UINT ch, UINT repeat, UINT flags) override {
+        const QByteArray text = GetWindowText();
+        if (ch >= '0' && ch <= '9') {
+            int start, end;
+            GetSel(start, end);
+            const int point = int(text.indexOf('.'));
+            if (point >= 0 && start == end && start > point && text.size() - point - 1 >= 2) return;
+        } else if (ch == '.') {
+            if (text.contains('.')) return;
+        } else if (ch != 8) {
+            return;
+        }
+        Edit::OnChar(ch, repeat, flags);
+    }
+};
+
+}  // namespace
+
+TEST(Edit, StylesMapToTheQtEdit) {
+    struct Case {
+        DWORD style;
+        bool frame;
+        bool readOnly;
+        QLineEdit::EchoMode echo;
+        Qt::Alignment align;
+    } cases[] = {
+        {WS_BORDER | ES_AUTOHSCROLL, true, false, QLineEdit::Normal, Qt::AlignLeft},
+        {0, false, false, QLineEdit::Normal, Qt::AlignLeft},
+        {WS_BORDER | ES_READONLY, true, true, QLineEdit::Normal, Qt::AlignLeft},
+        {ES_PASSWORD, false, false, QLineEdit::Password, Qt::AlignLeft},
+        {ES_RIGHT | ES_READONLY, false, true, QLineEdit::Normal, Qt::AlignRight},
+        {ES_CENTER, false, false, QLineEdit::Normal, Qt::AlignHCenter},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.style);
+        QLineEdit* line = f.edit.LineEdit();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->hasFrame(), c.frame) << std::hex << c.style;
+        EXPECT_EQ(line->isReadOnly(), c.readOnly) << std::hex << c.style;
+        EXPECT_EQ(line->echoMode(), c.echo) << std::hex << c.style;
+        EXPECT_EQ(line->alignment() & Qt::AlignHorizontal_Mask, c.align) << std::hex << c.style;
+    }
+}
+
+TEST(Edit, PasswordTextIsMaskedButReadable) {
+    Fixture f(ES_PASSWORD);
+    QTest::keyClicks(f.edit.GetWidget(), "517");
+    EXPECT_EQ(f.edit.GetWindowText(), QByteArray("517"));
+    EXPECT_NE(f.edit.LineEdit()->displayText(), QString("517"));
+}
+
+TEST(Edit, ReadOnlyRefusesTyping) {
+    Fixture f(ES_READONLY);
+    f.edit.SetWindowText(Gbk("路径"));
+    QTest::keyClicks(f.edit.GetWidget(), "x");
+    EXPECT_EQ(f.edit.GetWindowText(), Gbk("路径"));
+    f.edit.SetReadOnly(FALSE);
+    QTest::keyClicks(f.edit.GetWidget(), "x");
+    EXPECT_EQ(f.edit.GetWindowText().right(1), QByteArray("x"));
+}
+
+TEST(Edit, DigitsOnlyDropsTypedNonDigitsButNotPastedText) {
+    Fixture f(ES_NUMBER);
+    QTest::keyClicks(f.edit.GetWidget(), "1a2-3.");
+    EXPECT_EQ(f.edit.GetWindowText(), QByteArray("123"));
+    QTest::keyClick(f.edit.GetWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(f.edit.GetWindowText(), QByteArray("12"));
+    QApplication::clipboard()->setText("x9");
+    QTest::keyClick(f.edit.GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.edit.GetWindowText(), QByteArray("12x9")) << "pasted text is not filtered, as on the original";
+}
+
+TEST(Edit, OnCharOverrideFiltersAsTheNumericEditNeeds) {
+    Host host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
+    MoneyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 200, 30}, &host, 1046));
+    host.ShowWindow(SW_SHOW);
+    QApplication::setActiveWindow(host.GetWidget());
+    edit.SetFocus();
+    QTest::keyClicks(edit.GetWidget(), "3.145-a");
+    EXPECT_EQ(edit.GetWindowText(), QByteArray("3.14")) << "a third decimal, '-' and letters are refused";
+    edit.SetSel(0, 0);
+    QTest::keyClicks(edit.GetWidget(), "2");
+    EXPECT_EQ(edit.GetWindowText(), QByteArray("23.14")) << "a digit before the point is accepted";
+    edit.SetSel(3, 5);
+    QTest::keyClicks(edit.GetWidget(), "9");
+    EXPECT_EQ(edit.GetWindowText(), QByteArray("23.9")) << "a digit over a selection is accepted";
+    QTest::keyClick(edit.GetWidget(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(edit.GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.GetWindowText(), QByteArray("23.9")) << "Ctrl+V arrives as character 22 and is dropped";
+}
+
+TEST(Edit, MultiLineTextUsesCrLf) {
+    Fixture f(ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_BORDER);
+    ASSERT_NE(f.edit.TextEdit(), nullptr);
+    f.edit.SetWindowText(Gbk("第一行\r\n第二行"));
+    EXPECT_EQ(f.edit.GetLineCount(), 2);
+    EXPECT_EQ(f.edit.TextEdit()->toPlainText(), QString::fromUtf8("第一行\n第二行"));
+    EXPECT_EQ(f.edit.GetWindowText(), Gbk("第一行\r\n第二行"));
+    f.edit.SetSel(-1, -1);
+    f.edit.SetSel(int(f.edit.GetWindowTextW().size()), -1);
+    f.edit.ReplaceSel("\r\nx");
+    EXPECT_EQ(f.edit.GetWindowText(), Gbk("第一行\r\n第二行\r\nx"));
+    EXPECT_EQ(f.edit.GetLineCount(), 3);
+}
+
+TEST(Edit, SelectionAndReplaceSel) {
+    Fixture f(WS_BORDER);
+    f.edit.SetWindowText("hello world");
+    struct Case {
+        int start, end;
+        int wantStart, wantEnd;
+    } cases[] = {
+        {0, -1, 0, 11},   // select all
+        {6, 11, 6, 11},
+        {6, 99, 6, 11},   // past the end: to the end
+        {20, 30, 11, 11},
+    };
+    for (const Case& c : cases) {
+        f.edit.SetSel(c.start, c.end);
+        int s, e;
+        f.edit.GetSel(s, e);
+        EXPECT_EQ(s, c.wantStart) << c.start << "," << c.end;
+        EXPECT_EQ(e, c.wantEnd) << c.start << "," << c.end;
+    }
+    f.edit.SetSel(6, 11);
+    EXPECT_EQ(f.edit.SendMessage(EM_GETSEL), LRESULT(MAKELONG(6, 11)));
+    f.edit.ReplaceSel(Gbk("世界"));
+    EXPECT_EQ(f.edit.GetWindowText(), Gbk("hello 世界"));
+    f.edit.SendMessage(EM_SETSEL, 0, -1);
+    EXPECT_EQ(f.edit.GetSel(), DWORD(MAKELONG(0, 8)));
+    f.edit.SetSel(-1, 0);
+    int s, e;
+    f.edit.GetSel(s, e);
+    EXPECT_EQ(s, e) << "start -1 removes the selection";
+}
+
+TEST(Edit, LimitTextCountsGbkBytes) {
+    for (DWORD style : {DWORD(WS_BORDER), DWORD(ES_MULTILINE)}) {
+        Fixture f(style);
+        f.edit.LimitText(5);
+        EXPECT_EQ(f.edit.GetLimitText(), 5u);
+        Type(f.edit.GetWidget(), QString::fromUtf8("登录x"));
+        EXPECT_EQ(f.edit.GetWindowText(), Gbk("登录x"));
+        Type(f.edit.GetWidget(), QString::fromUtf8("y登"));
+        EXPECT_EQ(f.edit.GetWindowText(), Gbk("登录x")) << "a sixth byte is refused (style " << style << ")";
+        f.edit.SetWindowText(Gbk("程序可以写更长的文字"));
+        EXPECT_EQ(f.edit.GetWindowText(), Gbk("程序可以写更长的文字")) << "the limit is for the user only";
+    }
+}
+
+TEST(Edit, EnChangeOnEveryChange) {
+    Fixture f(WS_BORDER);
+    QTest::keyClicks(f.edit.GetWidget(), "ab");
+    f.edit.SetWindowText("c");
+    f.edit.ReplaceSel("d");
+    const std::vector<std::pair<int, int>> expected(4, {1018, int(EN_CHANGE)});
+    EXPECT_EQ(f.host.commands, expected);
+}

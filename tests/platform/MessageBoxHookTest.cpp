@@ -1,0 +1,137 @@
+#include "MessageBoxHook.h"
+
+#include "GbkText.h"
+#include "TestUtil.h"
+#include "Wnd.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+
+QMessageBox* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MessageBoxHook, RecordsEveryBoxAndAnswersWithoutShowingOne) {
+    Wnd owner;
+    ASSERT_TRUE(owner.Create(WS_POPUP, Rect{0, 0, 100, 100}, nullptr));
+    MessageBoxHook hook;
+    hook.PushAnswer(IDNO);
+    const int answer = MessageBox(&owner, Gbk("网络异常中断,请检查网络连接,是否等待?"), Gbk("网络中断"),
+                                  MB_YESNO | MB_ICONEXCLAMATION);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(MessageBox(nullptr, Gbk("连接服务器失败!"), Gbk("失败"), MB_ICONEXCLAMATION), IDOK)
+        << "no answer left: the default button";
+    ASSERT_EQ(hook.Count(), 2);
+    EXPECT_EQ(hook.Records()[0].owner, owner.GetSafeHwnd());
+    EXPECT_EQ(hook.Records()[0].Text(), QString::fromUtf8("网络异常中断,请检查网络连接,是否等待?"));
+    EXPECT_EQ(hook.Records()[0].caption, Gbk("网络中断"));
+    EXPECT_EQ(hook.Records()[0].flags, MB_YESNO | MB_ICONEXCLAMATION);
+    EXPECT_EQ(hook.Last().Caption(), QString::fromUtf8("失败"));
+    EXPECT_EQ(hook.Last().owner, 0u);
+    EXPECT_EQ(OpenBox(), nullptr);
+    hook.Clear();
+    EXPECT_EQ(hook.Count(), 0);
+}
+
+TEST(MessageBoxHook, DefaultAnswersFollowTheDefaultButton) {
+    struct Case {
+        UINT flags;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+        {MB_OK | MB_DEFBUTTON3, IDOK},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageBoxHook::DefaultAnswer(c.flags), c.answer) << std::hex << c.flags;
+}
+
+TEST(MessageBoxHook, HooksNestAndTheNewestAnswers) {
+    MessageBoxHook outer;
+    outer.PushAnswer(IDCANCEL);
+    {
+        MessageBoxHook inner;
+        inner.PushAnswer(IDRETRY);
+        EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_RETRYCANCEL), IDRETRY);
+        EXPECT_EQ(inner.Count(), 1);
+    }
+    EXPECT_EQ(outer.Count(), 0);
+    EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_RETRYCANCEL), IDCANCEL);
+    EXPECT_EQ(outer.Count(), 1);
+}
+
+TEST(MessageBoxHook, AfxMessageBoxAddsTheIconAndTheApplicationName) {
+    MessageBoxHook hook;
+    AfxMessageBox(Gbk("SOCKET初始化失败!"));
+    AfxMessageBox("q", MB_YESNO);
+    AfxMessageBox("i", MB_OK | MB_ICONINFORMATION);
+    ASSERT_EQ(hook.Count(), 3);
+    EXPECT_EQ(hook.Records()[0].flags, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(hook.Records()[0].Caption(), QCoreApplication::applicationName());
+    EXPECT_EQ(hook.Records()[1].flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(hook.Records()[2].flags, MB_OK | MB_ICONINFORMATION);
+}
+
+TEST(MessageBoxHook, WithoutAHookARealBoxRunsAndDisablesOnlyItsOwner) {
+    Wnd owner, other;
+    ASSERT_TRUE(owner.Create(WS_POPUP | WS_VISIBLE, Rect{0, 0, 200, 100}, nullptr));
+    ASSERT_TRUE(other.Create(WS_POPUP | WS_VISIBLE, Rect{300, 0, 500, 100}, nullptr));
+    bool ownerDisabled = false, otherEnabled = false;
+    QString shownText, shownTitle;
+    QStringList buttons;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* box = OpenBox();
+        if (!box) return;
+        poll.stop();
+        ownerDisabled = !owner.IsWindowEnabled();
+        otherEnabled = other.IsWindowEnabled();
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == QString::fromUtf8("否(&N)")) b->click();
+        }
+    });
+    poll.start();
+    const int answer = MessageBox(&owner, Gbk("  你确定要删除?"), Gbk("确定"), MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(otherEnabled);
+    EXPECT_TRUE(owner.IsWindowEnabled()) << "enabled again afterwards";
+    EXPECT_EQ(shownText, QString::fromUtf8("  你确定要删除?"));
+    EXPECT_EQ(shownTitle, QString::fromUtf8("确定"));
+    EXPECT_TRUE(buttons.contains(QString::fromUtf8("是(&Y)")));
+    EXPECT_EQ(OpenBox(), nullptr);
+}
+
+TEST(MessageBoxHook, EscapeOnALoneOkButtonAnswersOk) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QMessageBox* box = OpenBox()) {
+            poll.stop();
+            box->reject();
+        }
+    });
+    poll.start();
+    EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OK), IDOK);
+}
