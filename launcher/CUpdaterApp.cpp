@@ -1,8 +1,11 @@
 #include "CUpdaterApp.h"
 
+#include "CUpdaterDlg.h"
 #include "ElfVersionNote.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 #include <fcntl.h>
@@ -56,4 +59,17 @@ QByteArray CUpdaterApp::GetClientExeVersion() const {
     QByteArray version = ElfVersionNote::Read(path);
     version.replace(" ", "");
     return version;
+}
+
+int CUpdaterApp::InitInstance() {
+    // The application's own message boxes are captioned with the launcher's file name without
+    // its extension.
+    QCoreApplication::setApplicationName(QFileInfo(m_modulePath).completeBaseName());
+    // The 3-D dialog look: dialogs on the button face colour.
+    SetDialogBkColor(RGB(240, 240, 240));
+    CUpdaterDlg dlg(*this);
+    Wnd::SetMainWnd(&dlg);
+    dlg.DoModal();  // its result is not looked at
+    Wnd::SetMainWnd(nullptr);
+    return FALSE;
 }

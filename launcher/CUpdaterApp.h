@@ -31,6 +31,9 @@ public:
     // version note.
     QByteArray GetClientExeVersion() const;
 
+    // Runs the wait window modally and returns FALSE: the process ends when the window closes.
+    int InitInstance();
+
     // The executable's path from the system, "" when it cannot be read.
     static QString ModuleFileName();
 
