@@ -5,6 +5,7 @@
 #include "Edit.h"
 #include "EventRouter.h"
 #include "HostWidget.h"
+#include "ListCtrl.h"
 #include "Static.h"
 
 std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
@@ -20,6 +21,7 @@ std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
         return std::make_unique<Button>();
     case CtlKind::ComboBox:
         return std::make_unique<ComboBox>();
+    case CtlKind::ListCtrl: return std::make_unique<ListCtrl>();
     default:
         return nullptr;
     }
