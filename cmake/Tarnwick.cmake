@@ -34,6 +34,11 @@ function(tarnwick_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${TARNWICK_RUN_DIR}"
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNWICK_BUILD_DIR=${CMAKE_BINARY_DIR}"
-               TIMEOUT 300)
+    # One value per property: discovery passes the properties on as a flat list, so a
+    # ';'-separated value would be split into bogus property names.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               TIMEOUT 300
+               LABELS ${name})
 endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/FileVersion.cmake")

@@ -1,5 +1,6 @@
 #include "NetClient.h"
 
+#include "FrameCutter.h"
 #include "Wnd.h"
 
 #include <QCoreApplication>
@@ -37,8 +38,7 @@ struct NetClient::Connection {
 
     // Bytes received and not yet handed on. Written by the receive thread only, and never
     // while the GUI thread is handling a frame that points into it.
-    uint8_t buffer[wire::kMaxFrame]{};
-    int held = 0;
+    FrameCutter cutter;
 
     ~Connection() {
         if (fd >= 0) ::close(fd);
@@ -64,26 +64,29 @@ struct NetClient::Connection {
     // in order. FALSE when the connection must end: a length word that cannot describe a frame
     // (below 4, which would never consume a byte, or above 7000), or the connection was closed.
     bool CutFrames(const std::shared_ptr<Connection>& self) {
-        while (held >= 4) {
-            const uint32_t len = wire::ReadU32(buffer);
-            if (len < 4 || len > uint32_t(wire::kMaxFrame)) return false;
-            if (uint32_t(held) < len) return true;  // wait for the rest
-            if (!HandOverFrame(self, len)) return false;
-            const int rest = held - int(len);
-            std::memmove(buffer, buffer + len, size_t(rest));
-            std::memset(buffer + rest, 0, len);
-            held = rest;
+        for (;;) {
+            const uint8_t* payload = nullptr;
+            uint32_t length = 0;
+            switch (cutter.Next(&payload, &length)) {
+            case FrameCutter::Status::NeedMore:
+                return true;  // wait for the rest
+            case FrameCutter::Status::Broken:
+                return false;
+            case FrameCutter::Status::Frame:
+                if (!HandOverFrame(self, payload, length)) return false;
+                cutter.Pop();
+                break;
+            }
         }
-        return true;
     }
 
-    // Receive thread: queues the frame of len bytes for the GUI thread and waits until it has
+    // Receive thread: queues the frame's payload for the GUI thread and waits until it has
     // been handled or the connection was closed. FALSE when the connection is dead.
-    bool HandOverFrame(const std::shared_ptr<Connection>& self, uint32_t len) {
+    bool HandOverFrame(const std::shared_ptr<Connection>& self, const uint8_t* payload, uint32_t length) {
         auto* app = QCoreApplication::instance();
         std::unique_lock guard(lock);
         if (dead || !app) return false;
-        info = NetDataInfo{fd, 0, buffer + 4, len - 4};
+        info = NetDataInfo{fd, 0, payload, length};
         hand = HandOver::Pending;
         guard.unlock();
         // Our own queued call rather than a blocking one, so that Close can cancel the wait.
@@ -296,8 +299,7 @@ BOOL NetClient::Send(const void* bytes, int n) {
 
 void NetClient::ReceiveThread(std::shared_ptr<Connection> conn) {
     Connection& c = *conn;
-    std::memset(c.buffer, 0, sizeof c.buffer);
-    c.held = 0;
+    c.cutter.Reset();
     while (!c.dead) {
         pollfd fds[2] = {{c.fd, POLLIN, 0}, {c.wakeRead, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -307,13 +309,13 @@ void NetClient::ReceiveThread(std::shared_ptr<Connection> conn) {
         if (c.dead || fds[1].revents) break;  // closed by the GUI thread
         if (!fds[0].revents) continue;
         // There is always room: a partial frame is shorter than the buffer.
-        const ssize_t got = ::recv(c.fd, c.buffer + c.held, sizeof c.buffer - size_t(c.held), 0);
+        const ssize_t got = ::recv(c.fd, c.cutter.FreeSpace(), c.cutter.FreeBytes(), 0);
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             break;
         }
         if (got == 0) break;  // the peer closed, perhaps in the middle of a frame
-        c.held += int(got);
+        c.cutter.Commit(size_t(got));
         if (!c.CutFrames(conn)) break;
     }
     c.End();

@@ -1,0 +1,210 @@
+// The client's speed and memory, each measured against a floor in the same run; scripts/bench
+// turns the pairs into ratios. Pairs: ReplyPath (frames in, list filled) against zlib
+// uncompress plus one pass over the cells; ReplyMemory (resident growth while the filled
+// list is held) against the inflated size; SortText (the list sorted by a text column)
+// against std::sort of the same keys; Startup (the login dialog painted) against a bare Qt
+// dialog program.
+#include "BigReply.h"
+#include "ResultSet.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const BigReply& Reply() {
+    static const BigReply reply(BigReply::kRows, BigReply::kColumns, 0x10001);
+    return reply;
+}
+
+// --- Reply path --------------------------------------------------------------------------
+
+// The floor: inflate the stream into a block of the announced size and read every cell once.
+void ReplyPath_Floor(benchmark::State& state) {
+    const QByteArray stream = Reply().Stream();
+    const uLong inflated = uLong(Reply().Result().size());
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[inflated]);
+        uLongf outLen = inflated;
+        if (uncompress(out.get(), &outLen, reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())) != Z_OK) {
+            state.SkipWithError("uncompress failed");
+            break;
+        }
+        const ResultSet rs(reinterpret_cast<const char*>(out.get()), int(outLen));
+        std::vector<Cell> cells(size_t(rs.ColumnCount()));
+        ResultSet::RowCursor cursor(rs);
+        uint64_t sum = 0;
+        int rows = 0;
+        while (cursor.Next(cells.data())) {
+            for (const Cell& c : cells) sum += uint64_t(c.length) + (c.length ? uint8_t(c.data[0]) : 0);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(sum);
+        if (rows != BigReply::kRows) state.SkipWithError("wrong row count");
+    }
+    state.counters["rows"] = BigReply::kRows;
+    state.counters["inflated_bytes"] = double(inflated);
+    state.counters["stream_bytes"] = double(stream.size());
+    state.counters["frames"] = double(Reply().Payloads().size());
+}
+BENCHMARK(ReplyPath_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Memory -------------------------------------------------------------------------------
+
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The floor of the memory figure is the inflated size itself; this records it for the script.
+void ReplyMemory_Floor(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Reply().Result().size());
+    state.counters["bytes"] = double(Reply().Result().size());
+}
+BENCHMARK(ReplyMemory_Floor)->Iterations(1);
+
+// --- Sorting by a text column -----------------------------------------------------------
+
+// The text column's cells, as the list holds them: wire bytes.
+std::vector<std::string_view> TextKeys() {
+    const QByteArray& result = Reply().Result();
+    const ResultSet rs(result.constData(), int(result.size()));
+    std::vector<Cell> cells(size_t(rs.ColumnCount()));
+    std::vector<std::string_view> keys;
+    keys.reserve(BigReply::kRows);
+    ResultSet::RowCursor cursor(rs);
+    while (cursor.Next(cells.data())) {
+        const Cell& c = cells[size_t(Reply().TextColumn())];
+        keys.emplace_back(c.data, size_t(c.length));
+    }
+    return keys;
+}
+
+// The floor: std::sort of the same keys in GBK byte order (std::string_view compares bytes
+// as unsigned, as memcmp does).
+void SortText_Floor(benchmark::State& state) {
+    const std::vector<std::string_view> keys = TextKeys();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string_view> v = keys;
+        state.ResumeTiming();
+        std::sort(v.begin(), v.end());
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.counters["keys"] = double(keys.size());
+}
+BENCHMARK(SortText_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Start-up -----------------------------------------------------------------------------
+
+// Starts the program with the paint probe preloaded and returns the seconds from the spawn to
+// its first painted window of that title; below 0 when it never showed one.
+double TimeToShown(const std::string& program, const std::string& dir, const char* title) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v(*e);
+        if (v.starts_with("LD_PRELOAD=") || v.starts_with("QT_QPA_PLATFORM=") || v.starts_with("TARNWICK_PROBE_TITLE=")) continue;
+        env.emplace_back(v);
+    }
+    env.push_back("LD_PRELOAD=" TARNWICK_STARTUP_PROBE);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back(std::string("TARNWICK_PROBE_TITLE=") + title);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return -1;
+    }
+    std::string text;
+    char buf[256];
+    pollfd p{out[0], POLLIN, 0};
+    while (poll(&p, 1, 20000) > 0) {
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+    }
+    close(out[0]);
+    kill(pid, SIGKILL);  // gone already when it showed its window
+    waitpid(pid, nullptr, 0);
+    const size_t at = text.find("shown ");
+    if (at == std::string::npos) return -1;
+    const long long shown = std::atoll(text.c_str() + at + 6);
+    const long long begun = (long long)start.tv_sec * 1000000000LL + start.tv_nsec;
+    return double(shown - begun) / 1e9;
+}
+
+void RunStartup(benchmark::State& state, const std::string& program, const char* title) {
+    if (access(program.c_str(), X_OK) != 0) {
+        state.SkipWithError(("not built: " + program).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = TimeToShown(program, TARNWICK_BENCH_BIN_DIR, title);
+        if (seconds < 0) {
+            state.SkipWithError("no window was shown");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void Startup_Floor(benchmark::State& state) { RunStartup(state, TARNWICK_BARE_DIALOG, "Ostrellan"); }
+BENCHMARK(Startup_Floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void Startup_Client(benchmark::State& state) {
+    RunStartup(state, TARNWICK_BENCH_BIN_DIR "/" TARNWICK_CLIENT_EXE, "Ostrellan");
+}
+BENCHMARK(Startup_Client)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,72 @@
+// Writes seed inputs for the fuzz targets from what the stand-in server really sends: its
+// login exchange and the data replies of its sample data set, framed and fragmented as on the
+// wire. Usage: fuzz_seeds <folder>; writes <folder>/<target>/<name>.
+#include "DataSet.h"
+#include "ServerWire.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+
+namespace {
+
+QString g_root;
+
+void Write(const char* target, const QString& name, const QByteArray& bytes) {
+    const QString dir = g_root + '/' + target;
+    QDir().mkpath(dir);
+    QFile f(dir + '/' + name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", qPrintable(f.fileName()));
+        std::exit(1);
+    }
+}
+
+QByteArray Stream(const QByteArray& message, int channel, int fragmentBytes) {
+    QByteArray s;
+    for (const QByteArray& payload : ServerWire::Fragment(message, channel, fragmentBytes)) s += ServerWire::Frame(payload);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    g_root = QString::fromLocal8Bit(argv[1]);
+    DataSet data;
+    QString error;
+    if (!DataSet::Load(QStringLiteral(DEVSERVER_DATA_DIR), &data, &error)) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    const QByteArray ask = ServerWire::LoginAsk();
+    const QByteArray accepted = ServerWire::LoginAccepted(data.Users().value(0).Record());
+    const QByteArray refused = ServerWire::LoginRefused("  \xb9\xa4\xba\xc5\xbb\xf2\xc3\xdc\xc2\xeb\xb4\xed\xce\xf3");
+
+    // The login exchange as a stream: ask, then the reply.
+    Write("frame_cutter", "login-accepted", QByteArray(1, '\x05') + Stream(ask, 0, 6980) + Stream(accepted, 0, 6980));
+    Write("frame_cutter", "login-refused", QByteArray(1, '\x83') + Stream(ask, 0, 6980) + Stream(refused, 0, 64));
+
+    for (uint32_t code : data.Codes()) {
+        ParsedRequest request;
+        request.code = code;
+        request.form = ParsedRequest::Form::CodeOnly;
+        const QByteArray result = data.Answer(request).ToWire();
+        const QString name = QString::number(code);
+        Write("result_set", name, result);
+        const QByteArray reply = ServerWire::DataReply(0x10001, 1, code, result);
+        // Whole-size fragments read in 4096-byte pieces, and small fragments read byte-wise.
+        Write("frame_cutter", name + "-large", QByteArray(1, '\x09') + Stream(reply, 1, ServerWire::kMaxFragmentBytes));
+        Write("frame_cutter", name + "-small", QByteArray(1, '\x80') + Stream(reply, 2, 100));
+    }
+    return 0;
+}
