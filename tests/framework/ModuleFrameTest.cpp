@@ -1,5 +1,6 @@
 // The shared module window, frame and left pane against the stand-in server, through a test
 // module of two pages registered by the tests.
+#include <QtEndian>
 #include "CKORVELDlg.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
