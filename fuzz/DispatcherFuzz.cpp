@@ -1,7 +1,9 @@
 // The dispatcher of server messages on any sequence of payloads: fragments on the five
 // channels, reassembly, inflate, delivery to a live window, broadcasts to three module windows,
 // login asks and replies. Delivered blocks must lie within their announced bounds (the windows
-// read every byte, so ASan sees any overrun), and every dispatch ends at most one data reply.
+// read every byte, so ASan sees any overrun). A dispatch ends at most two data replies (an
+// unfinished one it discards and itself), and a one-fragment data reply always ends one, so
+// the busy state can never wait for a reply that was dropped.
 #include "FuzzSupport.h"
 #include "NetClient.h"
 #include "PayloadStream.h"
@@ -84,7 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int doneBefore = host.done;
         NetDataInfo info{3, 0, payload.data(), uint32_t(payload.size())};
         dispatcher.Dispatch(info);
-        FUZZ_CHECK(host.done - doneBefore <= 1);
+        FUZZ_CHECK(host.done - doneBefore <= 2);
+        if (payload.size() >= 20) {
+            const uint32_t type = wire::ReadU32(payload.data());
+            const uint32_t code = wire::ReadU32(payload.data() + 16);
+            const bool whole = ServerDispatcher::ChannelIndex(type / 10) >= 0 && type % 10 == 2 &&
+                               wire::ReadU32(payload.data() + 4) == payload.size() - 16;
+            if (whole && code != wire::MSG_LOGIN_ASK && code != wire::MSG_LOGIN && code != wire::MSG_BROADCAST)
+                FUZZ_CHECK(host.done > doneBefore);
+        }
         for (int c : {0, 1, 2, 3, 8}) FUZZ_CHECK(dispatcher.Collected(c) <= dispatcher.MessageLimit());
     }
     FUZZ_CHECK(g_windows[0].replies - repliesBefore <= host.done);
