@@ -6,6 +6,7 @@
 #include "Edit.h"
 #include "EventRouter.h"
 #include "HostWidget.h"
+#include "ListCtrl.h"
 #include "Static.h"
 
 std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
@@ -22,6 +23,7 @@ std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
     case CtlKind::ComboBox:
         return std::make_unique<ComboBox>();
     case CtlKind::DateTime: return std::make_unique<DateTimeCtrl>();
+    case CtlKind::ListCtrl: return std::make_unique<ListCtrl>();
     default:
         return nullptr;
     }
