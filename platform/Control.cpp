@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "ComboBox.h"
+#include "DateTimeCtrl.h"
 #include "Edit.h"
 #include "EventRouter.h"
 #include "HostWidget.h"
@@ -21,6 +22,7 @@ std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
         return std::make_unique<Button>();
     case CtlKind::ComboBox:
         return std::make_unique<ComboBox>();
+    case CtlKind::DateTime: return std::make_unique<DateTimeCtrl>();
     case CtlKind::ListCtrl: return std::make_unique<ListCtrl>();
     default:
         return nullptr;
