@@ -5,7 +5,11 @@
 #include "Edit.h"
 #include "EventRouter.h"
 #include "HostWidget.h"
+#include "ProgressCtrl.h"
+#include "RichEdit.h"
 #include "Static.h"
+#include "TreeCtrl.h"
+#include "WebBrowser.h"
 
 std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
     switch (kind) {
@@ -20,6 +24,10 @@ std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
         return std::make_unique<Button>();
     case CtlKind::ComboBox:
         return std::make_unique<ComboBox>();
+    case CtlKind::TreeCtrl: return std::make_unique<TreeCtrl>();
+    case CtlKind::RichEdit: return std::make_unique<RichEdit>();
+    case CtlKind::Progress: return std::make_unique<ProgressCtrl>();
+    case CtlKind::WebBrowser: return std::make_unique<WebBrowser>();
     default:
         return nullptr;
     }
