@@ -40,3 +40,5 @@ function(tarnwick_test name)
                TIMEOUT 300
                LABELS ${name})
 endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/FileVersion.cmake")

@@ -4,13 +4,14 @@
 
 #include <QPainter>
 
-BOOL ImageList::Create(int cx, int cy, UINT, int, int) {
+BOOL ImageList::Create(int cx, int cy) {
     if (cx <= 0 || cy <= 0) return FALSE;
-    m_cx = cx;
-    m_cy = cy;
+    m_size = Size{cx, cy};
     m_images.clear();
     return TRUE;
 }
+
+BOOL ImageList::Create(int cx, int cy, UINT, int, int) { return Create(cx, cy); }
 
 ImageList ImageList::FromImages(const QList<QImage>& images, COLORREF mask, int cx, int cy) {
     ImageList list;
@@ -19,60 +20,53 @@ ImageList ImageList::FromImages(const QList<QImage>& images, COLORREF mask, int 
     return list;
 }
 
-void ImageList::DeleteImageList() {
-    m_images.clear();
-    m_cx = m_cy = 0;
-}
-
 int ImageList::Add(const QImage& image, COLORREF mask) {
-    if (image.isNull() || !IsCreated()) return -1;
-    const QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask)) & 0xFFFFFF;
-    const int first = int(m_images.size());
-    const int cells = std::max(1, image.width() / m_cx);
-    for (int c = 0; c < cells; ++c) {
-        QImage cell(m_cx, m_cy, QImage::Format_ARGB32);
-        cell.fill(Qt::transparent);
-        const QImage src = image.copy(c * m_cx, 0, m_cx, m_cy).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < std::min(m_cy, src.height()); ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            auto* out = reinterpret_cast<QRgb*>(cell.scanLine(y));
-            for (int x = 0; x < std::min(m_cx, src.width()); ++x) {
-                out[x] = (in[x] & 0xFFFFFF) == key ? 0 : (in[x] | 0xFF000000);
-            }
+    if (!IsCreated() || image.isNull()) return -1;
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = 0xFF000000u | (uint32_t(GetRValue(mask)) << 16) | (uint32_t(GetGValue(mask)) << 8) |
+                     uint32_t(GetBValue(mask));
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if ((line[x] | 0xFF000000u) == key) line[x] = 0;
         }
-        m_images.push_back(cell);
+    }
+    const int cells = std::max(1, argb.width() / m_size.cx);
+    const int first = GetImageCount();
+    for (int i = 0; i < cells; ++i) {
+        QImage cell = argb.copy(i * m_size.cx, 0, m_size.cx, m_size.cy);
+        m_images.push_back(QPixmap::fromImage(cell));
     }
     return first;
 }
 
-BOOL ImageList::Draw(Dc* dc, int index, Point pt, UINT) const {
-    if (!dc || index < 0 || index >= m_images.size()) return FALSE;
+int ImageList::Add(const QIcon& icon) {
+    if (!IsCreated() || icon.isNull()) return -1;
+    QPixmap pixmap = icon.pixmap(QSize(m_size.cx, m_size.cy));
+    if (pixmap.isNull()) return -1;
+    if (pixmap.size() != QSize(m_size.cx, m_size.cy)) {
+        pixmap = pixmap.scaled(m_size.cx, m_size.cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    m_images.push_back(pixmap);
+    return GetImageCount() - 1;
+}
+
+QPixmap ImageList::Pixmap(int index) const {
+    if (index < 0 || index >= GetImageCount()) return QPixmap();
+    return m_images[size_t(index)];
+}
+
+BOOL ImageList::Draw(Dc* dc, int index, Point pt) const {
+    if (!dc || index < 0 || index >= GetImageCount()) return FALSE;
     QPainter* painter = dc->Painter();
     if (!painter) return FALSE;
-    painter->drawImage(QPoint(pt.x, pt.y), m_images[index]);
+    painter->drawPixmap(pt.x, pt.y, m_images[size_t(index)]);
     return TRUE;
 }
 
 QImage ImageList::Image(int index) const {
-    if (index < 0 || index >= m_images.size()) return QImage();
-    return m_images[index];
+    if (index < 0 || index >= GetImageCount()) return QImage();
+    return m_images[size_t(index)].toImage();
 }
 
-int ImageList::Add(const QIcon& icon) {
-    if (icon.isNull() || !IsCreated()) return -1;
-    QImage image = icon.pixmap(m_cx, m_cy).toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.size() != QSize(m_cx, m_cy)) {
-        QImage cell(m_cx, m_cy, QImage::Format_ARGB32);
-        cell.fill(Qt::transparent);
-        QPainter p(&cell);
-        p.drawImage(QPoint((m_cx - image.width()) / 2, (m_cy - image.height()) / 2), image);
-        image = cell;
-    }
-    m_images.push_back(image);
-    return int(m_images.size()) - 1;
-}
-
-QPixmap ImageList::Pixmap(int index) const {
-    if (index < 0 || index >= m_images.size()) return QPixmap();
-    return QPixmap::fromImage(m_images[index]);
-}
+BOOL ImageList::Draw(Dc* dc, int index, Point pt, UINT) const { return Draw(dc, index, pt); }

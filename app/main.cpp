@@ -1,0 +1,13 @@
+// The composition root: the application object, the modules registered with the core's
+// module switcher by number, then the client's start-up sequence.
+#include "App.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication qtApp(argc, argv);
+    App app;
+    // Module windows register here (ModuleRegistry) as their folders provide them.
+    app.InitInstance();  // runs the login and the main window; the process ends when it returns
+    return app.ExitInstance();
+}

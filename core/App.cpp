@@ -1,0 +1,193 @@
+#include "App.h"
+
+#include "AppPaths.h"
+#include "CKORVELDlg.h"
+#include "Dialog.h"
+#include "GbkText.h"
+#include "Login.h"
+#include "MessageBoxHook.h"
+#include "CRuntime.h"
+#include "IniProfile.h"
+#include "LoginBlock.h"
+#include "SkinLibrary.h"
+#include "WireProtocol.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+App* g_app = nullptr;
+
+}  // namespace
+
+const char* const App::kImageNames[App::kImageCount] = {
+    "IDB_TREE_IMG1", "IDB_TREE_IMG2", "IDB_TREE_IMG11", "IDB_TREE_IMG12", "IDB_LIST_IMG1",
+    "IDB_LIST_IMG2", "IDB_LIST_IMG3",  "IDB_LIST_IMG4",  "IDB_LIST_IMG5", "IDB_LIST_IMG6",
+    "IDB_LIST_IMG7", "IDB_LIST_IMG8",  "IDB_LIST_IMG9",
+};
+
+App::App() {
+    if (!g_app) g_app = this;
+}
+
+App::~App() {
+    m_user.Wipe();
+    if (g_app == this) g_app = nullptr;
+}
+
+App* App::Instance() { return g_app; }
+
+App* AfxGetApp() { return g_app; }
+
+CKORVELDlg* AfxGetMainWnd() { return g_app ? g_app->GetMainWnd() : nullptr; }
+
+// --- settings ------------------------------------------------------------------------------
+
+QString App::CfgPath() { return AppPaths::SourceFile(QStringLiteral("cfg.htm")); }
+
+QByteArray App::ReadSetting(const char* section, const char* key, const char* def) const {
+    return IniProfile::GetPrivateProfileString(section, key, def, kSettingBuffer, CfgPath());
+}
+
+QByteArray App::ReadServerAddress() const { return ReadSetting("Svr", "link", "127.0.0.1"); }
+
+int App::ReadServerPort() const { return CRuntime::Atoi(ReadSetting("Svr", "port", "8899")); }
+
+QByteArray App::ReadDefaultPassword() const { return ReadSetting("custom", "DefaultPassword", ""); }
+
+int App::ReadReplyLimit() const {
+    int mib = CRuntime::Atoi(ReadSetting("Svr", "MaxReplyMB", "64"));
+    if (mib < 1 || mib > 1024) mib = kDefaultReplyLimitMiB;
+    return mib * 1024 * 1024;
+}
+
+BOOL App::LoadFontSettings() {
+    m_ListHeight = CRuntime::Atoi(ReadSetting("Font", "ListHeight", "12"));
+    m_ListName = ReadSetting("Font", "ListName", "\xCB\xCE\xCC\xE5");  // 宋体
+    m_ListWeight = CRuntime::Atoi(ReadSetting("Font", "ListWeight", "0"));
+    m_DlgHeight = CRuntime::Atoi(ReadSetting("Font", "DlgHeight", "12"));
+    m_DlgName = ReadSetting("Font", "DlgName", "\xCB\xCE\xCC\xE5");
+    m_DlgWeight = CRuntime::Atoi(ReadSetting("Font", "DlgWeight", "0"));
+    return TRUE;
+}
+
+// --- start-up steps ------------------------------------------------------------------------
+
+BOOL App::StartSockets() {
+    // Writing to a socket the peer has closed must fail with an error, not end the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    return ::sigaction(SIGPIPE, &ignore, nullptr) == 0 ? TRUE : FALSE;
+}
+
+BOOL App::CreateInstanceMutex() {
+    return m_instanceLock.Acquire(kMutexName) ? TRUE : FALSE;
+}
+
+BOOL App::LoadImageList() {
+    m_imageList.clear();
+    QList<QImage> images;
+    for (const char* name : kImageNames) {
+        QImage bitmap = SkinLibrary::Bitmap(name);
+        if (bitmap.isNull()) return FALSE;
+        // White is the transparent colour of every image-list picture.
+        QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if ((row[x] & 0xFFFFFFu) == 0xFFFFFFu) row[x] = 0;
+            }
+        }
+        images.append(image);
+    }
+    m_imageList = images;
+    return TRUE;
+}
+
+// --- connection and login ------------------------------------------------------------------
+
+BOOL App::ConnectServer(HWND notifyWnd) {
+    if (m_net.IsConnected()) return TRUE;
+    m_net.Close();
+    const QByteArray address = ReadServerAddress();
+    const int port = ReadServerPort();
+    sockaddr_in server{};
+    if (!ParseIPv4(address, &server)) return FALSE;  // never resolved as a host name
+    server.sin_port = htons(uint16_t(port));
+    return m_net.Connect(server, notifyWnd);
+}
+
+BOOL App::SendLogin(const LoginBlock& block) {
+    uint8_t payload[4 + LoginBlock::kSize];
+    wire::WriteU32(payload, wire::MSG_LOGIN);
+    std::memcpy(payload + 4, &block, LoginBlock::kSize);
+    wire::Scramble(payload, sizeof payload);
+    const BOOL sent = m_net.Send(payload, int(sizeof payload));
+    auto* volatile bytes = payload;
+    for (size_t i = 0; i < sizeof payload; ++i) bytes[i] = 0;
+    return sent;
+}
+
+BOOL App::StoreUserRecord(const uint8_t* reply, int length) {
+    if (!reply || length < 8) return FALSE;
+    if (wire::ReadU32(reply + 4) == 0) return FALSE;
+    if (length - 8 < UserRecord::kSize) return FALSE;
+    m_user = UserRecord::FromWire(reply + 8);
+    return TRUE;
+}
+
+void App::SetMainWnd(CKORVELDlg* wnd) {
+    m_mainWnd = wnd;
+    Wnd::SetMainWnd(wnd);  // the default owner of message boxes and dialogs
+}
+
+// --- start-up and shut-down ----------------------------------------------------------------
+
+BOOL App::InitInstance() {
+    if (!StartSockets()) {
+        AfxMessageBox(GbkText::FromUnicode(QStringLiteral("SOCKET初始化失败!")));
+        return FALSE;
+    }
+    if (!CreateInstanceMutex()) return FALSE;
+    if (!S_LoadSource()) return FALSE;
+    LoadFontSettings();
+    SetDialogBkColor(RGB(255, 255, 255), RGB(0, 0, 0));
+
+    {
+        Login login;
+        if (login.DoModal() != IDOK) return FALSE;
+    }
+    CKORVELDlg main;
+    SetMainWnd(&main);
+    main.DoModal();
+    SetMainWnd(nullptr);
+    return FALSE;
+}
+
+BOOL App::S_LoadSource() {
+    SkinLibrary::Unload();
+    m_skinLoaded = false;
+    if (!SkinLibrary::Load(AppPaths::SourceFile(QStringLiteral("Skin.rcc")))) {
+        AfxMessageBox("error: App::S_LoadSource 1");
+        return FALSE;
+    }
+    m_skinLoaded = true;
+    if (!LoadImageList()) {
+        AfxMessageBox("error: App::S_LoadSource 2");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int App::ExitInstance() {
+    m_net.Close();
+    m_imageList.clear();
+    if (m_skinLoaded) SkinLibrary::Unload();
+    m_skinLoaded = false;
+    m_instanceLock.Release();
+    m_user.Wipe();
+    return 0;
+}

@@ -1,0 +1,290 @@
+#include "Dlg_StatusBar.h"
+
+#include "App.h"
+#include "CKORVELDlg.h"
+#include "Dc.h"
+#include "Font.h"
+#include "GbkText.h"
+#include "NoticeOverlay.h"
+#include "ResultSet.h"
+#include "SkinLibrary.h"
+#include "WireProtocol.h"
+
+#include <QFontMetrics>
+#include <QRubberBand>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+
+}  // namespace
+
+// A child window without controls; the main window lays it out.
+const DialogTemplate Dlg_StatusBar::kTemplate{132, WS_CHILD, "宋体", 9, 0, 0, 400, 19, "", {}};
+
+Dlg_StatusBar::Dlg_StatusBar(Wnd* parent) : Dialog(kTemplate, parent) {}
+
+Dlg_StatusBar::~Dlg_StatusBar() = default;
+
+BOOL Dlg_StatusBar::OnInitDialog() {
+    Dialog::OnInitDialog();
+    SetTimer(kDrawTimer, 500);
+    SetTimer(kNoticeTimer, 60000);
+    return TRUE;
+}
+
+BOOL Dlg_StatusBar::PreTranslateMessage(MSG& msg) {
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) return TRUE;
+    return Dialog::PreTranslateMessage(msg);
+}
+
+// --- loading stack -------------------------------------------------------------------------
+
+void Dlg_StatusBar::NotifyBusy(int flag) {
+    Wnd* main = GetParent();
+    if (!main) main = AfxGetMainWnd();
+    if (main) ::SendMessage(main->GetSafeHwnd(), WM_BUSY, 0, LPARAM(flag));
+}
+
+void Dlg_StatusBar::PushLoading(const QByteArray& what) {
+    m_loading.append(Gbk("正在加载 ") + what + Gbk(" ,请稍侯..."));
+    NotifyBusy(1);
+    Invalidate();
+}
+
+void Dlg_StatusBar::PopLoading() {
+    if (!m_loading.isEmpty()) m_loading.removeLast();
+    if (m_loading.isEmpty()) NotifyBusy(0);
+    Invalidate();
+}
+
+void Dlg_StatusBar::ResetLoading() {
+    m_loading.clear();
+    NotifyBusy(0);
+    Invalidate();
+}
+
+QByteArray Dlg_StatusBar::StateText() const { return m_loading.isEmpty() ? Gbk("就绪") : m_loading.last(); }
+
+QByteArray Dlg_StatusBar::WelcomeText() {
+    const App* app = AfxGetApp();
+    const int number = app ? app->User().number : -1;
+    const QByteArray name = app ? app->User().Name() : QByteArray();
+    return Gbk("欢迎使用本系统,您的工号:") + QByteArray::number(number) + Gbk(",您的姓名:") + name + ".";
+}
+
+// --- announcements -------------------------------------------------------------------------
+
+LRESULT Dlg_StatusBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NET_REPLY) {
+        const auto* block = reinterpret_cast<const uint8_t*>(wParam);
+        const int length = int(lParam);
+        if (!block || length < 4) return 0;
+        const uint32_t code = wire::ReadU32(block);
+        if (code == MSG_FORCED_NOTICE) ParseForcedNotice(block + 4, length - 4);
+        else if (code == MSG_NORMAL_NOTICE) ParseNormalNotice(block + 4, length - 4);
+        return 0;
+    }
+    return Dialog::WindowProc(msg, wParam, lParam);
+}
+
+void Dlg_StatusBar::RequestForcedNotice() {
+    App* app = AfxGetApp();
+    CKORVELDlg* main = AfxGetMainWnd();
+    if (!app || !main || !app->Net().IsConnected()) return;
+    // Only while the SMS and announcement module's button is enabled on the launcher bar.
+    Wnd* button = main->GetLauncher().GetDlgItem(1013);
+    if (!button || !button->IsWindowEnabled()) return;
+    main->SendSimpleRequest(MSG_FORCED_NOTICE, GetSafeHwnd(), 9);
+}
+
+void Dlg_StatusBar::RequestNormalNotice() {
+    App* app = AfxGetApp();
+    CKORVELDlg* main = AfxGetMainWnd();
+    if (!app || !main || !app->Net().IsConnected()) return;
+    Wnd* button = main->GetLauncher().GetDlgItem(1013);
+    if (!button || !button->IsWindowEnabled()) return;
+    main->SendSimpleRequest(MSG_NORMAL_NOTICE, GetSafeHwnd(), 9);
+}
+
+BOOL Dlg_StatusBar::LastRow(const uint8_t* result, int length, QList<QByteArray>* cells) {
+    if (!result || length < 1) return FALSE;
+    ResultSet rs(reinterpret_cast<const char*>(result), length);
+    if (!rs.IsValid() || !rs.HasTitles() || rs.ColumnCount() <= 0) return FALSE;
+    std::vector<Cell> row(size_t(rs.ColumnCount()));
+    ResultSet::RowCursor cursor(rs);
+    bool any = false;
+    QList<QByteArray> last;
+    while (cursor.Next(row.data())) {
+        any = true;
+        last.clear();
+        for (const Cell& c : row) last.append(c.bytes());
+    }
+    if (!any) return FALSE;
+    *cells = last;
+    return TRUE;
+}
+
+void Dlg_StatusBar::ParseForcedNotice(const uint8_t* result, int length) {
+    QList<QByteArray> cells;
+    if (LastRow(result, length, &cells)) {
+        m_forced.FromRow(cells);
+    } else {
+        m_forced.Reset();
+        m_forcedX = 0;
+    }
+    RequestNormalNotice();
+}
+
+void Dlg_StatusBar::ParseNormalNotice(const uint8_t* result, int length) {
+    QList<QByteArray> cells;
+    if (LastRow(result, length, &cells)) {
+        m_normal.FromRow(cells);
+    } else {
+        m_normal.Reset();
+        m_normalX = 0;
+    }
+    Invalidate();
+}
+
+void Dlg_StatusBar::OnTimer(UINT_PTR id) {
+    if (id == kDrawTimer) {
+        DrawForcedNotice();
+        if (!m_normal.text.isEmpty()) Invalidate();
+    } else if (id == kNoticeTimer) {
+        RequestForcedNotice();
+    }
+}
+
+void Dlg_StatusBar::DrawForcedNotice() {
+    if (m_forced.text.isEmpty()) {
+        if (m_overlay) m_overlay->hide();
+        return;
+    }
+    const QFont font = MakeFont(GbkText::ToUnicode(m_forced.face), m_forced.height, m_forced.weight,
+                                m_forced.italic != 0, m_forced.underline != 0);
+    const QString text = GbkText::ToUnicode(m_forced.text);
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(text);
+    const int h = fm.height();
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (m_forced.scroll) {
+        m_forcedX -= m_forced.step;
+        if (m_forcedX < -w) m_forcedX = screenWidth;
+    } else {
+        m_forcedX = 1;
+    }
+    const int y = int((screenHeight - h) * m_forced.position * 0.01);
+    if (!m_overlay) m_overlay = std::make_unique<NoticeOverlay>();
+    m_overlay->ShowBand(y, screenWidth, h + 6, m_forcedX, text, font, m_forced.bandColor, m_forced.textColor,
+                        m_forced.textBkColor);
+}
+
+// --- painting ------------------------------------------------------------------------------
+
+BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
+    const QImage left = SkinLibrary::Bitmap("IDB_B_BK_L");
+    const QImage middle = SkinLibrary::Bitmap("IDB_B_BK_M");
+    const QImage right = SkinLibrary::Bitmap("IDB_B_BK_R");
+    if (left.isNull() || middle.isNull() || right.isNull()) return TRUE;
+
+    const Rect client = GetClientRect();
+    const int y = client.bottom - left.height();
+    dc.BitBlt(0, y, left.width(), left.height(), left, 0, 0);
+    const int copies = (client.Width() - right.width() - left.width()) / middle.width() + 1;
+    for (int i = 0; i < copies; ++i) {
+        dc.BitBlt(left.width() + i * middle.width(), y, middle.width(), middle.height(), middle, 0, 0);
+    }
+    dc.BitBlt(client.right - right.width(), y, right.width(), right.height(), right, 0, 0);
+
+    Font font;
+    font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    const Font* oldFont = dc.SelectObject(&font);
+    const COLORREF oldColor = dc.SetTextColor(0x424445);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    Rect inner = client;
+    inner.DeflateRect(6, 6);
+    Rect r = inner;
+    dc.DrawText(WelcomeText(), &r, DT_RIGHT);
+    r = inner;
+    dc.DrawText(StateText(), &r, DT_LEFT);
+
+    if (!m_normal.text.isEmpty()) {
+        Font noticeFont;
+        noticeFont.CreateFont(m_normal.height, 0, 0, 0, m_normal.weight, BYTE(m_normal.italic != 0),
+                              BYTE(m_normal.underline != 0), 0, 0, 0, 0, 0, 0, m_normal.face);
+        dc.SelectObject(&noticeFont);
+        dc.SetTextColor(m_normal.textColor);
+        int x = inner.left;
+        if (m_normal.scroll) {
+            const int width = dc.GetTextExtent(m_normal.text).cx;
+            m_normalX -= m_normal.step;
+            if (m_normalX < inner.left - width) m_normalX = inner.right;
+            x = m_normalX;
+        }
+        Rect t = inner;
+        t.left = x;
+        dc.DrawText(m_normal.text, &t, DT_LEFT);
+        dc.SelectObject(&font);
+    }
+    dc.SetBkMode(oldMode);
+    dc.SetTextColor(oldColor);
+    dc.SelectObject(oldFont);
+    return TRUE;
+}
+
+// --- resize grip ---------------------------------------------------------------------------
+
+Rect Dlg_StatusBar::GripRect() const {
+    const Rect client = GetClientRect();
+    return Rect{client.right - client.Height(), client.top, client.right, client.bottom};
+}
+
+QRect Dlg_StatusBar::TrackedRect(const QPoint& now) const {
+    const QPoint delta = now - m_trackStart;
+    return QRect(m_trackFrom.topLeft(), QSize(std::max(kMinWidth, m_trackFrom.width() + delta.x()),
+                                             std::max(kMinHeight, m_trackFrom.height() + delta.y())));
+}
+
+void Dlg_StatusBar::OnLButtonDown(UINT flags, Point pt) {
+    CKORVELDlg* main = dynamic_cast<CKORVELDlg*>(GetParent());
+    if (main && !main->IsMaximized() && GripRect().PtInRect(pt)) {
+        Point screen = pt;
+        ClientToScreen(&screen);
+        m_trackStart = QPoint(screen.x, screen.y);
+        m_trackFrom = ToQRect(main->GetWindowRect());
+        m_tracking = true;
+        if (!m_band) m_band = std::make_unique<QRubberBand>(QRubberBand::Rectangle);
+        m_band->setGeometry(m_trackFrom);
+        m_band->show();
+        SetCapture();
+    }
+    Dialog::OnLButtonDown(flags, pt);
+}
+
+void Dlg_StatusBar::OnMouseMove(UINT flags, Point pt) {
+    if (m_tracking && m_band) {
+        Point screen = pt;
+        ClientToScreen(&screen);
+        m_band->setGeometry(TrackedRect(QPoint(screen.x, screen.y)));
+    }
+    Dialog::OnMouseMove(flags, pt);
+}
+
+void Dlg_StatusBar::OnLButtonUp(UINT flags, Point pt) {
+    if (m_tracking) {
+        m_tracking = false;
+        ReleaseCapture();
+        if (m_band) m_band->hide();
+        Point screen = pt;
+        ClientToScreen(&screen);
+        const QRect to = TrackedRect(QPoint(screen.x, screen.y));
+        if (CKORVELDlg* main = dynamic_cast<CKORVELDlg*>(GetParent())) {
+            main->MoveWindow(to.left(), to.top(), to.width(), to.height());
+        }
+    }
+    Dialog::OnLButtonUp(flags, pt);
+}

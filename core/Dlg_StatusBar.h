@@ -1,0 +1,95 @@
+#pragma once
+// The bar across the bottom of the main window: the welcome line with the user's number and
+// name, the client's state ("就绪" or what is being loaded), the announcements of the SMS and
+// announcement platform (the normal one scrolls inside the bar, the forced one runs as a band
+// across the screen over every window) and the grip that resizes the main window.
+//
+// It owns the loading stack, the one place that decides whether the client is busy: every
+// request sent pushes an entry, every data reply pops one, and the bar tells the main window
+// (WM_BUSY) when the stack fills and when it empties.
+#include "Dialog.h"
+#include "DialogTemplate.h"
+#include "NetBuffer.h"
+#include "NoticeRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <memory>
+
+class NoticeOverlay;
+class QRubberBand;
+
+class Dlg_StatusBar : public Dialog {
+public:
+    static const DialogTemplate kTemplate;  // IDD 132
+    static constexpr UINT_PTR kDrawTimer = 1;      // 500 ms: forced notice and bar repaint
+    static constexpr UINT_PTR kNoticeTimer = 2;    // 60 s: announcement request
+    static constexpr uint32_t MSG_FORCED_NOTICE = 32034;
+    static constexpr uint32_t MSG_NORMAL_NOTICE = 32084;
+    static constexpr int kMinWidth = 800;
+    static constexpr int kMinHeight = 550;
+
+    explicit Dlg_StatusBar(Wnd* parent = nullptr);
+    ~Dlg_StatusBar() override;
+
+    // Pushes "正在加载 <what> ,请稍侯..." and tells the main window it is busy.
+    void PushLoading(const QByteArray& what);
+    // Pops the newest entry; the main window is told idle when the stack is then empty.
+    void PopLoading();
+    // Empties the stack and tells the main window idle.
+    void ResetLoading();
+    int LoadingCount() const { return int(m_loading.size()); }
+    // The newest entry, or "就绪" (GBK).
+    QByteArray StateText() const;
+    // "欢迎使用本系统,您的工号:%d,您的姓名:%s." for the logged-in user (GBK).
+    static QByteArray WelcomeText();
+
+    void RequestForcedNotice();
+    void RequestNormalNotice();
+    // One 500-ms step of the forced announcement.
+    void DrawForcedNotice();
+
+    const NoticeRecord& ForcedNotice() const { return m_forced; }
+    const NoticeRecord& NormalNotice() const { return m_normal; }
+    int ForcedX() const { return m_forcedX; }
+    int NormalX() const { return m_normalX; }
+    // The band on the screen; nullptr until the first forced announcement.
+    const NoticeOverlay* Overlay() const { return m_overlay.get(); }
+    // The grip: the square at the right end whose side is the bar's height.
+    Rect GripRect() const;
+
+    BOOL PreTranslateMessage(MSG& msg) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnEraseBkgnd(Dc& dc) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnLButtonDown(UINT flags, Point pt) override;
+    void OnMouseMove(UINT flags, Point pt) override;
+    void OnLButtonUp(UINT flags, Point pt) override;
+
+private:
+    void ParseForcedNotice(const uint8_t* result, int length);
+    void ParseNormalNotice(const uint8_t* result, int length);
+    // Cells of the announcement row; FALSE when the table has no data row.
+    BOOL LastRow(const uint8_t* result, int length, QList<QByteArray>* cells);
+    void NotifyBusy(int flag);
+    QRect TrackedRect(const QPoint& now) const;
+
+    NoticeRecord m_forced;
+    int m_forcedX = 0;
+    NoticeRecord m_normal;
+    int m_normalX = 0;
+    NetBuffer m_scratch;
+    QList<QByteArray> m_loading;
+    std::unique_ptr<NoticeOverlay> m_overlay;
+
+    bool m_tracking = false;
+    QPoint m_trackStart;       // screen point of the press
+    QRect m_trackFrom;         // the main window's rectangle at the press
+    std::unique_ptr<QRubberBand> m_band;
+};

@@ -1,0 +1,401 @@
+// The application object's settings, instance lock, skin and login helpers, against real
+// files in a folder of the test's own and the stand-in server over loopback TCP.
+#include "App.h"
+
+#include "AppPaths.h"
+#include "CKORVELDlg.h"
+#include "Dialog.h"
+#include "Login.h"
+#include "MessageBoxHook.h"
+#include "SkinLibrary.h"
+#include "DevServer.h"
+#include "GbkText.h"
+#include "InstanceLock.h"
+#include "LoginBlock.h"
+#include "ServerWire.h"
+#include "TestUtil.h"
+#include "WireProtocol.h"
+#include "Wnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using testutil::WaitUntil;
+
+namespace {
+
+QByteArray Gbk(const QString& s) { return GbkText::FromUnicode(s); }
+
+// A folder that stands in for the executable's, with its source/ subfolder.
+class AppFolder {
+public:
+    AppFolder() {
+        QDir(dir.path()).mkpath("source");
+        AppPaths::SetExeFolderOverride(dir.path());
+    }
+    ~AppFolder() { AppPaths::SetExeFolderOverride(QString()); }
+    void WriteCfg(const QString& text) {
+        QFile f(dir.path() + "/source/cfg.htm");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Gbk(text));
+    }
+    QString Source(const QString& name) const { return dir.path() + "/source/" + name; }
+    QTemporaryDir dir;
+};
+
+class Sink : public Wnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM, LPARAM lParam) override {
+        if (msg == WM_NET_DATA) {
+            const auto* info = reinterpret_cast<const NetDataInfo*>(lParam);
+            frames.push_back(QByteArray(reinterpret_cast<const char*>(info->data), int(info->length)));
+        }
+        return 0;
+    }
+    std::vector<QByteArray> frames;
+};
+
+QByteArray U32(uint32_t v) {
+    QByteArray b(4, '\0');
+    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
+    return b;
+}
+
+}  // namespace
+
+TEST(AppSettings, MissingCfgGivesTheDefaults) {
+    AppFolder folder;
+    App app;
+    EXPECT_EQ(App::CfgPath(), folder.Source("cfg.htm"));
+    EXPECT_EQ(app.ReadServerAddress(), QByteArray("127.0.0.1"));
+    EXPECT_EQ(app.ReadServerPort(), 8899);
+    EXPECT_EQ(app.ReadDefaultPassword(), QByteArray()) << "no password is built in";
+    EXPECT_EQ(app.ReadReplyLimit(), 64 * 1024 * 1024);
+    EXPECT_TRUE(app.LoadFontSettings());
+    EXPECT_EQ(app.m_ListHeight, 12);
+    EXPECT_EQ(app.m_DlgHeight, 12);
+    EXPECT_EQ(GbkText::ToUnicode(app.m_ListName), QStringLiteral("宋体"));
+    EXPECT_EQ(GbkText::ToUnicode(app.m_DlgName), QStringLiteral("宋体"));
+    EXPECT_EQ(App::FontWeightFor(app.m_ListWeight), 400);
+    EXPECT_EQ(App::FontWeightFor(app.m_DlgWeight), 400);
+    EXPECT_EQ(app.User().number, -1);
+}
+
+TEST(AppSettings, ValuesAreCutTo49Characters) {
+    AppFolder folder;
+    const QString longName = QString(60, QChar(u'字'));  // 2 GBK bytes each
+    folder.WriteCfg("[Svr]\r\nlink=" + QString(60, u'1') + "\r\nport=8899\r\n[Font]\r\nListName=" + longName +
+                    "\r\nDlgName=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\r\n");
+    App app;
+    EXPECT_EQ(app.ReadServerAddress(), QByteArray(49, '1'));
+    app.LoadFontSettings();
+    EXPECT_EQ(app.m_ListName, Gbk(QString(24, QChar(u'字')))) << "48 bytes: the 49th would split a character";
+    EXPECT_EQ(app.m_DlgName, QByteArray("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw"));
+}
+
+TEST(AppSettings, FontWeightsAndNumbersFollowTheCLibrary) {
+    struct Case {
+        const char* value;
+        int setting;
+        int weight;
+    } cases[] = {
+        {"1", 1, 700}, {"700", 700, 700}, {" 2x", 2, 700}, {"0", 0, 400},
+        {"-1", -1, 400}, {"abc", 0, 400}, {"", 0, 400},
+    };
+    for (const auto& c : cases) {
+        AppFolder folder;
+        folder.WriteCfg(QString("[Font]\r\nListWeight=%1\r\nDlgWeight=%1\r\nListHeight=%1\r\n").arg(c.value));
+        App app;
+        app.LoadFontSettings();
+        EXPECT_EQ(app.m_ListWeight, c.setting) << c.value;
+        EXPECT_EQ(app.m_DlgWeight, c.setting) << c.value;
+        EXPECT_EQ(app.m_ListHeight, c.setting) << c.value;
+        EXPECT_EQ(App::FontWeightFor(app.m_ListWeight), c.weight) << c.value;
+        EXPECT_EQ(App::FontWeightFor(app.m_DlgWeight), c.weight) << c.value;
+    }
+}
+
+TEST(AppSettings, DefaultPasswordAndReplyLimitComeFromCfg) {
+    AppFolder folder;
+    folder.WriteCfg("[custom]\r\nDefaultPassword=517\r\n[Svr]\r\nMaxReplyMB=8\r\n");
+    App app;
+    EXPECT_EQ(app.ReadDefaultPassword(), QByteArray("517"));
+    EXPECT_EQ(app.ReadReplyLimit(), 8 * 1024 * 1024);
+    for (const char* bad : {"0", "-5", "abc", "5000"}) {
+        folder.WriteCfg(QString("[Svr]\r\nMaxReplyMB=%1\r\n").arg(bad));
+        EXPECT_EQ(app.ReadReplyLimit(), 64 * 1024 * 1024) << bad;
+    }
+}
+
+TEST(AppInstance, SecondInstanceRunsWithoutTheLock) {
+    // A runtime folder of our own, so that parallel test processes do not share the lock.
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    {
+        App first;
+        App second;
+        EXPECT_EQ(App::Instance(), &first) << "the first object is the application";
+        EXPECT_EQ(AfxGetApp(), &first);
+        EXPECT_TRUE(first.CreateInstanceMutex());
+        EXPECT_TRUE(first.HoldsInstanceMutex());
+        EXPECT_TRUE(second.CreateInstanceMutex()) << "a second instance still starts";
+        EXPECT_FALSE(second.HoldsInstanceMutex());
+        EXPECT_TRUE(InstanceLock::LockPath(App::kMutexName).startsWith(runtime.path()));
+    }
+    EXPECT_EQ(App::Instance(), nullptr);
+    // The lock went with its holder: a new instance takes it.
+    App third;
+    EXPECT_TRUE(third.CreateInstanceMutex());
+    EXPECT_TRUE(third.HoldsInstanceMutex());
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST(AppConnect, HostNameInLinkDoesNotConnect) {
+    DevServer server;
+    ASSERT_TRUE(server.Start());
+    AppFolder folder;
+    Sink sink;
+    for (const char* link : {"localhost", "devserver.example", "127.1", "127.0.0.1.5"}) {
+        folder.WriteCfg(QString("[Svr]\r\nlink=%1\r\nport=%2\r\n").arg(link).arg(server.Port()));
+        App app;
+        EXPECT_FALSE(app.ConnectServer(sink.GetSafeHwnd())) << link;
+        EXPECT_FALSE(app.Net().IsConnected()) << link;
+    }
+    EXPECT_EQ(server.Clients().size(), 0);
+    // The same port with a dotted address connects, and a second call keeps the connection.
+    folder.WriteCfg(QString("[Svr]\r\nlink=127.0.0.1\r\nport=%1\r\n").arg(server.Port()));
+    App app;
+    ASSERT_TRUE(app.ConnectServer(sink.GetSafeHwnd()));
+    ASSERT_TRUE(server.WaitForClientCount(1));
+    EXPECT_TRUE(app.ConnectServer(sink.GetSafeHwnd()));
+    EXPECT_TRUE(WaitUntil([&] { return !sink.frames.empty(); })) << "the server asks for the login";
+    EXPECT_EQ(server.Clients().size(), 1) << "no second connection";
+}
+
+TEST(AppConnect, FailedConnectTriesAgainNextTime) {
+    AppFolder folder;
+    DevServer server;
+    ASSERT_TRUE(server.Start());
+    const uint16_t port = server.Port();
+    server.Stop();
+    folder.WriteCfg(QString("[Svr]\r\nlink=127.0.0.1\r\nport=%1\r\n").arg(port));
+    App app;
+    Sink sink;
+    EXPECT_FALSE(app.ConnectServer(sink.GetSafeHwnd()));
+    EXPECT_FALSE(app.Net().IsConnected());
+    DevServer again(DataSet(), DevServer::Options{"127.0.0.1", port});
+    ASSERT_TRUE(again.Start());
+    EXPECT_TRUE(app.ConnectServer(sink.GetSafeHwnd()));
+}
+
+TEST(AppLogin, SendLoginScramblesCodeAndBlock) {
+    DataSet data;
+    QString error;
+    ASSERT_TRUE(DataSet::Load(QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"), &data, &error)) << error.toStdString();
+    DevServer server(data);
+    ASSERT_TRUE(server.Start());
+    AppFolder folder;
+    folder.WriteCfg(QString("[Svr]\r\nport=%1\r\n").arg(server.Port()));
+    App app;
+    Sink sink;
+    ASSERT_TRUE(app.ConnectServer(sink.GetSafeHwnd()));
+    {
+        LoginBlock block("10001", "517");
+        EXPECT_TRUE(app.SendLogin(block));
+    }
+    auto rec = server.WaitForCode(wire::MSG_LOGIN);
+    ASSERT_TRUE(rec);
+    ASSERT_EQ(rec->payload.size(), 104);
+    EXPECT_EQ(rec->LoginNumber(), QByteArray("10001"));
+    EXPECT_EQ(rec->LoginPassword(), QByteArray("517"));
+    QByteArray expected = U32(wire::MSG_LOGIN) + QByteArray("10001") + QByteArray(45, '\0') + QByteArray("517") +
+                          QByteArray(47, '\0');
+    EXPECT_EQ(rec->payload, expected);
+    EXPECT_EQ(rec->disposition, DevServer::Disposition::LoginAccepted);
+    EXPECT_TRUE(app.Net().IsConnected());
+    app.Net().Close();
+    LoginBlock block("10001", "517");
+    EXPECT_FALSE(app.SendLogin(block)) << "nothing to send on";
+}
+
+TEST(AppLogin, StoreUserRecordTakesOnlyWholeGoodReplies) {
+    App app;
+    QByteArray record(208, '\0');
+    wire::WriteU32(reinterpret_cast<uint8_t*>(record.data()), 10001);
+    const QByteArray name = Gbk(QStringLiteral("张明"));
+    record.replace(4, name.size(), name);
+    record.replace(54, 3, "517");
+    const QByteArray good = ServerWire::LoginAccepted(record);
+
+    EXPECT_FALSE(app.StoreUserRecord(nullptr, 0));
+    EXPECT_FALSE(app.StoreUserRecord(reinterpret_cast<const uint8_t*>(good.constData()), 7));
+    const QByteArray refused = ServerWire::LoginRefused("no");
+    EXPECT_FALSE(app.StoreUserRecord(reinterpret_cast<const uint8_t*>(refused.constData()), int(refused.size())));
+    // ok set but one byte of the record missing: a failed login, nothing taken.
+    EXPECT_FALSE(app.StoreUserRecord(reinterpret_cast<const uint8_t*>(good.constData()), int(good.size()) - 1));
+    EXPECT_EQ(app.User().number, -1);
+    EXPECT_TRUE(app.User().Name().isEmpty());
+
+    ASSERT_TRUE(app.StoreUserRecord(reinterpret_cast<const uint8_t*>(good.constData()), int(good.size())));
+    EXPECT_EQ(app.User().number, 10001);
+    EXPECT_EQ(app.User().Name(), name);
+    EXPECT_EQ(app.User().Password(), QByteArray("517"));
+}
+
+TEST(AppLogin, UserRecordTextsAreReadBounded) {
+    QByteArray record(208, 'N');  // no terminating zero in any text field
+    wire::WriteU32(reinterpret_cast<uint8_t*>(record.data()), 10002);
+    const UserRecord r = UserRecord::FromWire(reinterpret_cast<const uint8_t*>(record.constData()));
+    EXPECT_EQ(r.number, 10002);
+    EXPECT_EQ(r.Name(), QByteArray(50, 'N'));
+    EXPECT_EQ(r.Password(), QByteArray(50, 'N'));
+
+    UserRecord copy = r;
+    copy.SetPassword(Gbk(QString(30, QChar(u'密'))));
+    EXPECT_EQ(copy.Password(), Gbk(QString(24, QChar(u'密')))) << "cut at a whole character within 49 bytes";
+    copy.Wipe();
+    EXPECT_EQ(copy.number, -1);
+    EXPECT_TRUE(copy.Password().isEmpty());
+    EXPECT_TRUE(copy.Name().isEmpty());
+}
+
+// --- skin and start-up ---------------------------------------------------------------------
+
+namespace {
+
+void LinkSkin(const AppFolder& folder, const QString& rcc) {
+    ASSERT_TRUE(QFile::link(rcc, folder.Source("Skin.rcc")));
+}
+
+}  // namespace
+
+TEST(AppSkin, LoadsTheImageListWithWhiteTransparent) {
+    AppFolder folder;
+    LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
+    App app;
+    MessageBoxHook boxes;
+    ASSERT_TRUE(app.S_LoadSource());
+    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_EQ(app.ImageList().size(), App::kImageCount);
+    for (int i = 0; i < App::kImageCount; ++i) {
+        const QImage bitmap = SkinLibrary::Bitmap(App::kImageNames[i]);
+        const QImage& image = app.ImageList()[i];
+        ASSERT_EQ(image.size(), bitmap.size()) << App::kImageNames[i];
+        bool sawWhite = false;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            for (int x = 0; x < bitmap.width(); ++x) {
+                const bool white = (bitmap.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+                sawWhite |= white;
+                EXPECT_EQ(qAlpha(image.pixel(x, y)), white ? 0 : 255) << App::kImageNames[i] << " " << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(sawWhite) << App::kImageNames[i] << " has a transparent background";
+    }
+    app.ExitInstance();
+    EXPECT_FALSE(SkinLibrary::IsLoaded());
+    EXPECT_TRUE(app.ImageList().isEmpty());
+}
+
+TEST(AppSkin, MissingSkinOrImageListBitmapStopsWithItsMessage) {
+    {
+        AppFolder folder;  // no Skin.rcc at all
+        App app;
+        MessageBoxHook boxes;
+        EXPECT_FALSE(app.S_LoadSource());
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("error: App::S_LoadSource 1"));
+    }
+    {
+        AppFolder folder;
+        LinkSkin(folder, QStringLiteral(TARNWICK_SKIN_NO_IMG9_RCC));
+        App app;
+        MessageBoxHook boxes;
+        EXPECT_FALSE(app.S_LoadSource());
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("error: App::S_LoadSource 2"));
+        EXPECT_TRUE(app.ImageList().isEmpty()) << "the list stays empty";
+        // The whole start-up stops there: no login dialog opens.
+        int dialogs = 0;
+        Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
+            ++dialogs;
+            dlg.EndDialog(IDCANCEL);
+        });
+        QTemporaryDir runtime;
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(boxes.Count(), 2);
+        app.ExitInstance();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+}
+
+TEST(AppStartup, LoginThenMainWindowThenShutDown) {
+    DataSet data;
+    QString error;
+    ASSERT_TRUE(DataSet::Load(QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"), &data, &error));
+    DevServer server(data);
+    ASSERT_TRUE(server.Start());
+    AppFolder folder;
+    LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
+    folder.WriteCfg(QString("[Svr]\r\nport=%1\r\n[custom]\r\nDefaultPassword=517\r\nuser0=10001\r\n").arg(server.Port()));
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+
+    App app;
+    std::vector<int> opened;
+    bool mainWasRunning = false;
+    Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
+        opened.push_back(dlg.GetTemplateId());
+        if (auto* login = dynamic_cast<Login*>(&dlg)) {
+            // The fields as the start-up left them: the last user and the delivered password.
+            EXPECT_EQ(login->GetDlgItem(1001)->GetWindowText(), QByteArray("10001"));
+            EXPECT_EQ(login->GetDlgItem(1002)->GetWindowText(), QByteArray("517"));
+            login->OnLogin();
+        } else if (auto* main = dynamic_cast<CKORVELDlg*>(&dlg)) {
+            mainWasRunning = AfxGetMainWnd() == main && main->IsWindowVisible() && app.User().number == 10001 &&
+                             app.Net().GetNotifyWindow() == main->GetSafeHwnd();
+            EXPECT_TRUE(app.HoldsInstanceMutex());
+            EXPECT_TRUE(SkinLibrary::IsLoaded());
+            EXPECT_EQ(app.m_DlgHeight, 12);
+            main->EndDialog(IDOK);  // the launcher's close button
+        }
+    });
+    EXPECT_FALSE(app.InitInstance()) << "always FALSE: the process ends when it returns";
+    EXPECT_EQ(opened, (std::vector<int>{129, 102}));
+    EXPECT_TRUE(mainWasRunning);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_FALSE(app.Net().IsConnected());
+    EXPECT_FALSE(SkinLibrary::IsLoaded());
+    EXPECT_FALSE(app.HoldsInstanceMutex());
+    EXPECT_EQ(app.User().number, -1) << "the record and its password are wiped";
+    EXPECT_TRUE(app.User().Password().isEmpty());
+    ASSERT_TRUE(server.WaitForClientCount(0));
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+TEST(AppStartup, CancelledLoginEndsTheProcess) {
+    AppFolder folder;
+    LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    App app;
+    std::vector<int> opened;
+    Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
+        opened.push_back(dlg.GetTemplateId());
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(opened, (std::vector<int>{129})) << "no main window after a cancelled login";
+    app.ExitInstance();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
