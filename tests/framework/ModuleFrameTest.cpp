@@ -17,9 +17,12 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtEndian>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -197,8 +200,8 @@ TEST_F(ModuleFrameTest, PageSizeScrollRangesAndSteps) {
     ModuleFrame& frame = module->Frame();
     frame.ShowPage(kPageBId);
     // Size the frame so that its client area less the bars is 700 x 500.
-    const int vw = frame.GetWidget()->findChildren<QScrollBar*>()[1]->sizeHint().width();
-    const int hh = frame.GetWidget()->findChildren<QScrollBar*>()[0]->sizeHint().height();
+    const int vw = ModuleFrame::ScrollBarExtent();
+    const int hh = vw;
     frame.MoveWindow(0, 0, 700 + vw, 500 + hh, TRUE);
     frame.SendMessage(WM_SIZE, 0, 0);  // nothing: only real size changes lay out
     ModulePage* page = frame.VisiblePage();
@@ -331,6 +334,7 @@ TEST_F(ModuleFrameTest, WebPageOpensOnlyWebAddresses) {
 TEST_F(ModuleFrameTest, LayoutSplitterAndGrip) {
     ModuleWnd* module = Open();
     ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(client.WaitIdle());
     module->MoveWindow(0, 0, 1000, 700, TRUE);
     const Rect content = module->ContentRect();
     auto paneRect = [&] {
@@ -406,6 +410,7 @@ TEST_F(ModuleFrameTest, PaneTreeHeightClampGripAndBroadcastRelay) {
     auto* chat = dynamic_cast<Recorder*>(pane.Chat());
     ASSERT_NE(chat, nullptr);
 
+    ASSERT_TRUE(client.WaitIdle());
     QByteArray body("chat body");
     module->SendMessage(WM_NET_BROADCAST, reinterpret_cast<WPARAM>(body.data()), LPARAM(body.size()));
     ASSERT_EQ(chat->bodies.size(), 1);
