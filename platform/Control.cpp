@@ -2,9 +2,11 @@
 
 #include "Button.h"
 #include "ComboBox.h"
+#include "DateTimeCtrl.h"
 #include "Edit.h"
 #include "EventRouter.h"
 #include "HostWidget.h"
+#include "ListCtrl.h"
 #include "Static.h"
 
 std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
@@ -20,6 +22,8 @@ std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
         return std::make_unique<Button>();
     case CtlKind::ComboBox:
         return std::make_unique<ComboBox>();
+    case CtlKind::DateTime: return std::make_unique<DateTimeCtrl>();
+    case CtlKind::ListCtrl: return std::make_unique<ListCtrl>();
     default:
         return nullptr;
     }

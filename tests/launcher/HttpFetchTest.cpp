@@ -125,6 +125,15 @@ TEST_F(HttpFetch, LongerBodyNeverOverrunsTheLimitAndIsReadToItsEnd) {
     EXPECT_EQ(length, 23456u) << "the caller learns the body did not fit";
     EXPECT_TRUE(buf.UntouchedFrom(5000));
     EXPECT_EQ(buf.bytes[0], body[0]) << "the first chunk always fits";
+
+    LocalHttpServer::Reply chunked;
+    chunked.body = body;
+    chunked.chunked = true;
+    server.Set("/long", chunked);
+    GuardedBuffer again(5000);
+    EXPECT_EQ(HttpGetToBuffer(Url("/long"), again.bytes.data(), again.limit, &length), 1);
+    EXPECT_EQ(length, 23456u);
+    EXPECT_TRUE(again.UntouchedFrom(5000));
 }
 
 TEST_F(HttpFetch, ErrorStatusIsAFailureAndItsPageIsNotStored) {

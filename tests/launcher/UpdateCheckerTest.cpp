@@ -413,6 +413,18 @@ TEST_F(UpdateCheck, ListOfFiveThousandBytesOrMoreIsRefused) {
         EXPECT_FALSE(checker->ListFetchFailed());
         EXPECT_EQ(Targets(), QList<QByteArray>{"/update_go/update.htm"});
     }
+
+    // Sent in chunks without a length: the same.
+    LocalHttpServer::Reply chunked;
+    chunked.body = padded(5000);
+    chunked.chunked = true;
+    server.Set("/update_go/update.htm", chunked);
+    server.ClearRequests();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Targets(), QList<QByteArray>{"/update_go/update.htm"});
+    chunked.body = padded(4999);
+    server.Set("/update_go/update.htm", chunked);
+    EXPECT_EQ(Run(), 1);
 }
 
 TEST_F(UpdateCheck, TextEndsAtTheFirstZeroByte) {
