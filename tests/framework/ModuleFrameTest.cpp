@@ -192,6 +192,17 @@ TEST_F(ModuleFrameTest, PageTableBoundsAndPermissionCodes) {
     EXPECT_EQ(a->codes, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 31044, 31124, 8, 31114}));
     EXPECT_EQ(frame.PageForFunction(kPageAId2), a);
     EXPECT_EQ(frame.PageForFunction(12345), nullptr);
+
+    // Module window, pane, tree, frame and pages keep Enter and Esc to themselves.
+    Wnd* windows[] = {module, &module->Pane(), &module->Pane().Tree(), &frame, a};
+    for (Wnd* w : windows) {
+        for (UINT vk : {VK_RETURN, VK_ESCAPE}) {
+            MSG msg{w->GetSafeHwnd(), WM_KEYDOWN, vk, 0};
+            EXPECT_TRUE(w->PreTranslateMessage(msg));
+        }
+        MSG other{w->GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 0};
+        EXPECT_FALSE(w->PreTranslateMessage(other));
+    }
 }
 
 TEST_F(ModuleFrameTest, PageSizeScrollRangesAndSteps) {
