@@ -9,7 +9,9 @@
 #include "ResultSet.h"
 
 #include <QDesktopServices>
+#include <QApplication>
 #include <QScrollBar>
+#include <QStyle>
 #include <QUrl>
 #include <QWidget>
 
@@ -162,8 +164,8 @@ BOOL ModuleFrame::ActivatePage(HWND hwnd) {
 
 Rect ModuleFrame::GetViewRect() const {
     Rect c = GetClientRect();
-    if (IsScrollBarShown(SB_VERT)) c.right -= m_bars[SB_VERT]->sizeHint().width();
-    if (IsScrollBarShown(SB_HORZ)) c.bottom -= m_bars[SB_HORZ]->sizeHint().height();
+    if (IsScrollBarShown(SB_VERT)) c.right -= ScrollBarExtent();
+    if (IsScrollBarShown(SB_HORZ)) c.bottom -= ScrollBarExtent();
     c.right = std::max(c.right, c.left);
     c.bottom = std::max(c.bottom, c.top);
     return c;
@@ -251,8 +253,8 @@ void ModuleFrame::LayoutScrollBars() {
     const Rect c = GetClientRect();
     const bool h = IsScrollBarShown(SB_HORZ);
     const bool v = IsScrollBarShown(SB_VERT);
-    const int vw = m_bars[SB_VERT] ? m_bars[SB_VERT]->sizeHint().width() : 0;
-    const int hh = m_bars[SB_HORZ] ? m_bars[SB_HORZ]->sizeHint().height() : 0;
+    const int vw = ScrollBarExtent();
+    const int hh = ScrollBarExtent();
     if (m_bars[SB_VERT]) {
         m_bars[SB_VERT]->setGeometry(c.right - vw, 0, vw, std::max(0, c.Height() - (h ? hh : 0)));
         m_bars[SB_VERT]->raise();
@@ -345,12 +347,7 @@ BOOL ModuleFrame::OnWebPageReply(const uint8_t* result, int length) {
     ResultSet::RowCursor cursor(rs);
     QByteArray address;
     bool any = false;
-    bool titles = true;
     while (cursor.Next(cells.data())) {
-        if (titles) {
-            titles = false;
-            continue;
-        }
         address = cells[0].bytes();
         any = true;
     }
@@ -366,6 +363,8 @@ BOOL ModuleFrame::OnWebPageReply(const uint8_t* result, int length) {
     }
     return TRUE;
 }
+
+int ModuleFrame::ScrollBarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 void ModuleFrame::SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
 

@@ -76,6 +76,8 @@ public:
     bool IsScrollBarShown(int bar) const;
     // The client area less the scroll bars that are shown.
     Rect GetViewRect() const;
+    // The thickness of a scroll bar.
+    static int ScrollBarExtent();
 
     // Opens a web address through the desktop (the user's browser). Tests install a hook that
     // sees the address instead; only http and https addresses get this far.

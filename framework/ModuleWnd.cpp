@@ -6,11 +6,7 @@
 #include "MessageBoxHook.h"
 #include "Pen.h"
 #include "RubberBandTracker.h"
-#if __has_include("SkinPainter.h")
 #include "SkinPainter.h"
-#else
-#include "ModuleChromeFallback.h"
-#endif
 
 #include <QWidget>
 

@@ -11,6 +11,15 @@ BOOL ImageList::Create(int cx, int cy) {
     return TRUE;
 }
 
+BOOL ImageList::Create(int cx, int cy, UINT, int, int) { return Create(cx, cy); }
+
+ImageList ImageList::FromImages(const QList<QImage>& images, COLORREF mask, int cx, int cy) {
+    ImageList list;
+    list.Create(cx, cy);
+    for (const QImage& image : images) list.Add(image, mask);
+    return list;
+}
+
 int ImageList::Add(const QImage& image, COLORREF mask) {
     if (!IsCreated() || image.isNull()) return -1;
     QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -54,3 +63,10 @@ BOOL ImageList::Draw(Dc* dc, int index, Point pt) const {
     painter->drawPixmap(pt.x, pt.y, m_images[size_t(index)]);
     return TRUE;
 }
+
+QImage ImageList::Image(int index) const {
+    if (index < 0 || index >= GetImageCount()) return QImage();
+    return m_images[size_t(index)].toImage();
+}
+
+BOOL ImageList::Draw(Dc* dc, int index, Point pt, UINT) const { return Draw(dc, index, pt); }

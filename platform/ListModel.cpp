@@ -56,7 +56,10 @@ std::string_view ListModel::CellAt(const Row& row, int column) const {
     if (cell < 0 || cell >= b.cellsPerRow) return {};
     const char* p = b.bytes.constData() + row.start;
     for (int i = 0; i < cell; ++i) p += 4 + ReadLength(p);
-    return std::string_view(p + 4, ReadLength(p));
+    const uint32_t length = ReadLength(p);
+    // A list's texts are C strings: a text ends at its first NUL byte.
+    const void* nul = length ? std::memchr(p + 4, 0, length) : nullptr;
+    return std::string_view(p + 4, nul ? size_t(static_cast<const char*>(nul) - (p + 4)) : length);
 }
 
 uint32_t ListModel::RowSize(const Row& row) const {
@@ -346,7 +349,8 @@ void ListModel::AppendBlock(ListRowBlock&& block) {
     m_rows.reserve(m_rows.size() + n);
     for (size_t i = 0; i < n; ++i) {
         Q_ASSERT(block.starts[i] < uint32_t(b.bytes.size()) || b.cellsPerRow == 0);
-        m_rows.push_back(Row{block.itemData[i], block.starts[i], uint16_t(slot), -1});
+        const int image = i < block.images.size() ? std::clamp(block.images[i], -32768, 32767) : -1;
+        m_rows.push_back(Row{block.itemData[i], block.starts[i], uint16_t(slot), int16_t(image)});
     }
     Flush();
 }

@@ -26,12 +26,14 @@
 // Rows ready to be adopted: wire-format cells in `bytes`, `starts[i]` the offset of row i's
 // first cell, `cellsPerRow` cells per row. `columnCells[c]` is the cell shown in list column c
 // (-1 for none); columns beyond it show nothing. Every row must lie whole inside `bytes`.
+// `images` is empty or holds each row's image (-1 for none).
 struct ListRowBlock {
     QByteArray bytes;
     int cellsPerRow = 0;
     std::vector<int> columnCells;
     std::vector<uint32_t> starts;
     std::vector<DWORD_PTR> itemData;
+    std::vector<int> images;
 };
 
 class ListModel : public QAbstractTableModel {
@@ -64,7 +66,8 @@ public:
     void DeleteAllRows();
     void AppendBlock(ListRowBlock&& block);
 
-    // The cell's bytes, valid until the next change of the model; empty for a bad cell.
+    // The cell's bytes up to the first NUL (texts are C strings), valid until the next change
+    // of the model; empty for a bad cell.
     std::string_view Text(int row, int column) const;
     QString DisplayText(int row, int column) const;
     bool SetText(int row, int column, const QByteArray& text);

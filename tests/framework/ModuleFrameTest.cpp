@@ -1,5 +1,6 @@
 // The shared module window, frame and left pane against the stand-in server, through a test
 // module of two pages registered by the tests.
+#include <QtEndian>
 #include "CKORVELDlg.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
@@ -17,9 +18,12 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtEndian>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -189,6 +193,17 @@ TEST_F(ModuleFrameTest, PageTableBoundsAndPermissionCodes) {
     EXPECT_EQ(a->codes, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 31044, 31124, 8, 31114}));
     EXPECT_EQ(frame.PageForFunction(kPageAId2), a);
     EXPECT_EQ(frame.PageForFunction(12345), nullptr);
+
+    // Module window, pane, tree, frame and pages keep Enter and Esc to themselves.
+    Wnd* windows[] = {module, &module->Pane(), &module->Pane().Tree(), &frame, a};
+    for (Wnd* w : windows) {
+        for (UINT vk : {VK_RETURN, VK_ESCAPE}) {
+            MSG msg{w->GetSafeHwnd(), WM_KEYDOWN, vk, 0};
+            EXPECT_TRUE(w->PreTranslateMessage(msg));
+        }
+        MSG other{w->GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 0};
+        EXPECT_FALSE(w->PreTranslateMessage(other));
+    }
 }
 
 TEST_F(ModuleFrameTest, PageSizeScrollRangesAndSteps) {
@@ -197,8 +212,8 @@ TEST_F(ModuleFrameTest, PageSizeScrollRangesAndSteps) {
     ModuleFrame& frame = module->Frame();
     frame.ShowPage(kPageBId);
     // Size the frame so that its client area less the bars is 700 x 500.
-    const int vw = frame.GetWidget()->findChildren<QScrollBar*>()[1]->sizeHint().width();
-    const int hh = frame.GetWidget()->findChildren<QScrollBar*>()[0]->sizeHint().height();
+    const int vw = ModuleFrame::ScrollBarExtent();
+    const int hh = vw;
     frame.MoveWindow(0, 0, 700 + vw, 500 + hh, TRUE);
     frame.SendMessage(WM_SIZE, 0, 0);  // nothing: only real size changes lay out
     ModulePage* page = frame.VisiblePage();
@@ -331,6 +346,7 @@ TEST_F(ModuleFrameTest, WebPageOpensOnlyWebAddresses) {
 TEST_F(ModuleFrameTest, LayoutSplitterAndGrip) {
     ModuleWnd* module = Open();
     ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(client.WaitIdle());
     module->MoveWindow(0, 0, 1000, 700, TRUE);
     const Rect content = module->ContentRect();
     auto paneRect = [&] {
@@ -406,6 +422,7 @@ TEST_F(ModuleFrameTest, PaneTreeHeightClampGripAndBroadcastRelay) {
     auto* chat = dynamic_cast<Recorder*>(pane.Chat());
     ASSERT_NE(chat, nullptr);
 
+    ASSERT_TRUE(client.WaitIdle());
     QByteArray body("chat body");
     module->SendMessage(WM_NET_BROADCAST, reinterpret_cast<WPARAM>(body.data()), LPARAM(body.size()));
     ASSERT_EQ(chat->bodies.size(), 1);

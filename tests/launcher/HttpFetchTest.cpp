@@ -182,13 +182,13 @@ TEST_F(HttpFetch, RedirectsAreFollowedOnlyToHttp) {
     server.SetBody("/real", "the list\r\n");
     server.Redirect("/moved", Url("/real"));
     server.Redirect("/moved-rel", "/real", 301);
-    for (const QByteArray target : {QByteArray("/moved"), QByteArray("/moved-rel")}) {
+    for (const QByteArray& target : {QByteArray("/moved"), QByteArray("/moved-rel")}) {
         SCOPED_TRACE(target.constData());
         GuardedBuffer buf(5000);
         EXPECT_EQ(HttpGetToBuffer(Url(target), buf.bytes.data(), buf.limit), 1);
         EXPECT_EQ(buf.Stored(10), QByteArray("the list\r\n")) << "the redirect's own body is not kept";
     }
-    for (const QByteArray location : {QByteArray("file:///etc/hostname"), QByteArray("ftp://127.0.0.1:1/x"),
+    for (const QByteArray& location : {QByteArray("file:///etc/hostname"), QByteArray("ftp://127.0.0.1:1/x"),
                                       QByteArray("gopher://127.0.0.1:1/x")}) {
         SCOPED_TRACE(location.constData());
         server.Redirect("/sneaky", location);
@@ -204,7 +204,7 @@ TEST_F(HttpFetch, RedirectsAreFollowedOnlyToHttp) {
 TEST_F(HttpFetch, OnlyHttpAndHttpsAddressesAreFetched) {
     const QString local = Path("secret.txt");
     WriteFile(local, "secret");
-    for (const QByteArray address : {"file://" + QFile::encodeName(local), QByteArray("ftp://127.0.0.1/x"),
+    for (const QByteArray& address : {"file://" + QFile::encodeName(local), QByteArray("ftp://127.0.0.1/x"),
                                      QByteArray("dict://127.0.0.1/x"), QByteArray("no scheme at all")}) {
         SCOPED_TRACE(address.constData());
         GuardedBuffer buf(5000);

@@ -194,10 +194,12 @@ TEST(ListCtrl, ItemsHoldTextsDataAndImages) {
     EXPECT_EQ(f.list.GetItemData(9), DWORD_PTR(0));
     EXPECT_FALSE(f.list.SetItemData(9, 1));
 
-    // Bytes that are no GBK come back as they went in.
-    const QByteArray raw("\x81\x00\xFF", 3);
+    // Bytes that are no GBK come back as they went in; a text ends at a NUL, as C strings do.
+    const QByteArray raw("\x81\xFF\x20\x81", 4);
     EXPECT_TRUE(f.list.SetItemText(0, 1, raw));
     EXPECT_EQ(f.list.GetItemText(0, 1), raw);
+    EXPECT_TRUE(f.list.SetItemText(0, 2, QByteArray("ab\0cd", 5)));
+    EXPECT_EQ(f.list.GetItemText(0, 2), "ab");
 
     EXPECT_TRUE(f.list.DeleteItem(1));
     EXPECT_FALSE(f.list.DeleteItem(4));
