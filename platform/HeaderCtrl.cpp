@@ -25,11 +25,8 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    QSize sizeHint() const override {
-        QSize size = QHeaderView::sizeHint();
-        size.setHeight(QFontMetrics(font()).height() + 9);
-        return size;
-    }
+    // One line of the header's font; Qt's own hint measures every title, on every change.
+    QSize sizeHint() const override { return QSize(length(), QFontMetrics(font()).height() + 9); }
 
     void NativePaint(QPaintEvent* e) { QHeaderView::paintEvent(e); }
 
