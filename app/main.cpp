@@ -1,11 +1,20 @@
 // The composition root: the application object, the modules registered with the core's
 // module switcher by number, then the client's start-up sequence.
 #include "App.h"
+#ifdef TARNWICK_WEB_ENGINE
+#include "WebEngineSupport.h"
+#endif
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+#ifdef TARNWICK_WEB_ENGINE
+    WebEngineSupport::PrepareProcess();  // before the QApplication exists
+#endif
     QApplication qtApp(argc, argv);
+#ifdef TARNWICK_WEB_ENGINE
+    WebEngineSupport::Install();
+#endif
     App app;
     // Module windows register here (ModuleRegistry) as their folders provide them.
     app.InitInstance();  // runs the login and the main window; the process ends when it returns

@@ -5,7 +5,13 @@
 // against std::sort of the same keys; Startup (the login dialog painted) against a bare Qt
 // dialog program.
 #include "BigReply.h"
+#include "ListCtrl.h"
+#include "NetBuffer.h"
+#include "NetClient.h"
+#include "ResultReader.h"
 #include "ResultSet.h"
+#include "ServerDispatcher.h"
+#include "Wnd.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -33,9 +39,84 @@ extern char** environ;
 
 namespace {
 
+// One pass over every cell of a result table, as the floor and the receiving window make it.
+int PassOverCells(const char* data, int length, uint64_t* sum) {
+    const ResultSet rs(data, length);
+    std::vector<Cell> cells(size_t(rs.ColumnCount()));
+    ResultSet::RowCursor cursor(rs);
+    int rows = 0;
+    while (cursor.Next(cells.data())) {
+        for (const Cell& c : cells) *sum += uint64_t(c.length) + (c.length ? uint8_t(c.data[0]) : 0);
+        ++rows;
+    }
+    return rows;
+}
+
+// The window a page would be: receives the reply block (request code, then the table) and
+// either makes one pass over the cells or fills its list, as a page's reply handler does.
+class ReplyWindow : public Wnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_NET_REPLY || lParam < 4) return 0;
+        const char* block = reinterpret_cast<const char*>(wParam);
+        ++replies;
+        if (fill) {
+            ResultReader::FillListFromResult(block + 4, int(lParam) - 4, list, &scratch, &current);
+            rows = list->GetItemCount();
+        } else {
+            rows = PassOverCells(block + 4, int(lParam) - 4, &sum);
+        }
+        return 0;
+    }
+    bool fill = false;
+    ListCtrl* list = nullptr;
+    NetBuffer scratch;
+    int current = -1;
+    int replies = 0;
+    int rows = 0;
+    uint64_t sum = 0;
+};
+
+ReplyWindow& Window() {
+    static ReplyWindow window;
+    return window;
+}
+
+// A page's list in a shown window, as the reply path fills it.
+struct ListPage {
+    Wnd host;
+    ListCtrl list;
+    ListPage() {
+        host.Create(WS_POPUP, Rect{0, 0, 1000, 700}, nullptr);
+        list.Create(LVS_REPORT | LVS_SHOWSELALWAYS | WS_VISIBLE, Rect{0, 0, 980, 680}, &host, 1010);
+        list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+        host.ShowWindow(SW_SHOW);
+    }
+};
+
 const BigReply& Reply() {
-    static const BigReply reply(BigReply::kRows, BigReply::kColumns, 0x10001);
+    static const BigReply reply(BigReply::kRows, BigReply::kColumns, Window().GetSafeHwnd());
     return reply;
+}
+
+// The main window's part for the dispatcher: no login, no modules, counts replies done.
+class BenchHost : public ServerDispatcher::Host {
+public:
+    void OnServerLoginAsk() override {}
+    void OnServerLoginReply(const uint8_t*, int) override {}
+    std::vector<HWND> BroadcastTargets() override { return {}; }
+    void OnDataReplyDone() override { ++done; }
+    int done = 0;
+};
+
+// Hands every frame of the reply to the dispatcher as the receive thread would.
+bool DispatchReply(ServerDispatcher& dispatcher) {
+    bool delivered = false;
+    for (const QByteArray& payload : Reply().Payloads()) {
+        const NetDataInfo info{3, 0, reinterpret_cast<const uint8_t*>(payload.constData()), uint32_t(payload.size())};
+        delivered = dispatcher.Dispatch(info) || delivered;
+    }
+    return delivered;
 }
 
 // --- Reply path --------------------------------------------------------------------------
@@ -51,15 +132,8 @@ void ReplyPath_Floor(benchmark::State& state) {
             state.SkipWithError("uncompress failed");
             break;
         }
-        const ResultSet rs(reinterpret_cast<const char*>(out.get()), int(outLen));
-        std::vector<Cell> cells(size_t(rs.ColumnCount()));
-        ResultSet::RowCursor cursor(rs);
         uint64_t sum = 0;
-        int rows = 0;
-        while (cursor.Next(cells.data())) {
-            for (const Cell& c : cells) sum += uint64_t(c.length) + (c.length ? uint8_t(c.data[0]) : 0);
-            ++rows;
-        }
+        const int rows = PassOverCells(reinterpret_cast<const char*>(out.get()), int(outLen), &sum);
         benchmark::DoNotOptimize(sum);
         if (rows != BigReply::kRows) state.SkipWithError("wrong row count");
     }
@@ -69,6 +143,44 @@ void ReplyPath_Floor(benchmark::State& state) {
     state.counters["frames"] = double(Reply().Payloads().size());
 }
 BENCHMARK(ReplyPath_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The client up to the delivery: frames -> dispatcher (reassembly, inflate) -> the window's
+// one pass over the cells. A fresh dispatcher each time, as for the first large reply.
+void ReplyPath_Delivery(benchmark::State& state) {
+    Reply();
+    for (auto _ : state) {
+        BenchHost host;
+        ServerDispatcher dispatcher(host);
+        const int before = Window().replies;
+        DispatchReply(dispatcher);
+        if (Window().replies != before + 1 || Window().rows != BigReply::kRows || host.done != 1) {
+            state.SkipWithError("the reply was not delivered whole");
+            break;
+        }
+    }
+}
+BENCHMARK(ReplyPath_Delivery)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole client side: frames -> dispatcher -> delivery -> FillListFromResult into the list.
+void ReplyPath_Client(benchmark::State& state) {
+    Reply();
+    ListPage page;
+    Window().fill = true;
+    Window().list = &page.list;
+    for (auto _ : state) {
+        BenchHost host;
+        ServerDispatcher dispatcher(host);
+        const int before = Window().replies;
+        DispatchReply(dispatcher);
+        if (Window().replies != before + 1 || page.list.GetItemCount() != BigReply::kRows || host.done != 1) {
+            state.SkipWithError("the list was not filled");
+            break;
+        }
+    }
+    Window().fill = false;
+    Window().list = nullptr;
+}
+BENCHMARK(ReplyPath_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Memory -------------------------------------------------------------------------------
 
@@ -85,6 +197,50 @@ void ReplyMemory_Floor(benchmark::State& state) {
     state.counters["bytes"] = double(Reply().Result().size());
 }
 BENCHMARK(ReplyMemory_Floor)->Iterations(1);
+
+// Resident growth from before the first frame to after the delivery, while everything the
+// client keeps is still held (here the dispatcher with its buffers; the filled list joins it
+// with the list control). Freed memory is handed back to the system before each reading.
+void ReplyMemory_Delivery(benchmark::State& state) {
+    Reply();
+    for (auto _ : state) {
+        malloc_trim(0);
+        const long before = ResidentBytes();
+        auto host = std::make_unique<BenchHost>();
+        auto dispatcher = std::make_unique<ServerDispatcher>(*host);
+        DispatchReply(*dispatcher);
+        malloc_trim(0);
+        const long after = ResidentBytes();
+        state.counters["resident_growth"] = double(after - before);
+        state.counters["inflate_capacity"] = double(dispatcher->InflateCapacity());
+        if (Window().rows != BigReply::kRows) state.SkipWithError("the reply was not delivered whole");
+    }
+}
+BENCHMARK(ReplyMemory_Delivery)->Iterations(1);
+
+// Resident growth from before the first frame to the filled list, while the client holds
+// everything it keeps afterwards: the list and the main window's dispatcher with its buffers.
+void ReplyMemory_Client(benchmark::State& state) {
+    Reply();
+    auto page = std::make_unique<ListPage>();
+    Window().fill = true;
+    Window().list = &page->list;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const long before = ResidentBytes();
+        auto host = std::make_unique<BenchHost>();
+        auto dispatcher = std::make_unique<ServerDispatcher>(*host);
+        DispatchReply(*dispatcher);
+        malloc_trim(0);
+        const long after = ResidentBytes();
+        state.counters["resident_growth"] = double(after - before);
+        state.counters["inflate_capacity"] = double(dispatcher->InflateCapacity());
+        if (page->list.GetItemCount() != BigReply::kRows) state.SkipWithError("the list was not filled");
+    }
+    Window().fill = false;
+    Window().list = nullptr;
+}
+BENCHMARK(ReplyMemory_Client)->Iterations(1);
 
 // --- Sorting by a text column -----------------------------------------------------------
 
@@ -117,6 +273,23 @@ void SortText_Floor(benchmark::State& state) {
     state.counters["keys"] = double(keys.size());
 }
 BENCHMARK(SortText_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The filled list sorted by the same column, ascending, from the order the rows arrived in.
+void SortText_List(benchmark::State& state) {
+    ListPage page;
+    NetBuffer scratch;
+    int current = -1;
+    const QByteArray& result = Reply().Result();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResultReader::FillListFromResult(result.constData(), int(result.size()), &page.list, &scratch, &current);
+        BOOL descending = 1;  // flips to ascending
+        state.ResumeTiming();
+        ResultReader::SortListByColumn(&page.list, Reply().TextColumn(), &descending);
+    }
+    if (page.list.GetItemCount() != BigReply::kRows) state.SkipWithError("the list was not filled");
+}
+BENCHMARK(SortText_List)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Start-up -----------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "Dlg_About.h"
+#include "Dlg_Message.h"
 #include "GbkText.h"
 #include "LoginBlock.h"
 #include "MessageBoxHook.h"
@@ -372,7 +373,7 @@ BOOL CKORVELDlg::OnLoginReply(const uint8_t* message, int length) {
 
 int CKORVELDlg::ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold) {
     if (hold) SetModalFlag(TRUE);
-    const int result = MessageBox(this, text, title, MB_OKCANCEL);
+    const int result = Dlg_Message::Show(this, title, text);
     if (hold) SetModalFlag(FALSE);
     return result;
 }

@@ -14,6 +14,7 @@
 #include "Dlg_Launcher.h"
 #include "Dlg_StatusBar.h"
 #include "ServerDispatcher.h"
+#include "SkinPainter.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -59,6 +60,11 @@ public:
     int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold = TRUE);
     // busy: push a loading entry made from `what`; otherwise pop one.
     void SetBusy(const QByteArray& what, BOOL busy);
+    // The skin painting functions (SkinPainter), as windows reach them through the main window.
+    BOOL PaintDialogFrame(Dc& dc, Wnd* dialog, const QByteArray& title) { return SkinPainter::PaintDialogFrame(dc, dialog, title); }
+    BOOL PaintModuleFrame(Dc& dc, Wnd* module, const QByteArray& title) { return SkinPainter::PaintModuleFrame(dc, module, title); }
+    BOOL GetModuleInnerRect(const Rect& client, Rect* inner) { return SkinPainter::GetModuleInnerRect(client, inner); }
+    BOOL DrawShadowBox(Dc& dc, const Rect& rect) { return SkinPainter::DrawShadowBox(dc, rect); }
     // Set while a page shows a modal dialog, a menu or a file transfer: the heartbeat goes on.
     void SetModalFlag(BOOL flag) { m_modalFlag = flag; }
     BOOL GetModalFlag() const { return m_modalFlag; }

@@ -79,6 +79,20 @@ BOOL Login::OnInitDialog() {
     return TRUE;
 }
 
+namespace {
+
+LOGFONT LineFont(bool underline) {
+    LOGFONT lf;
+    lf.lfHeight = 12;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfUnderline = underline ? 1 : 0;
+    const QByteArray face = Gbk("宋体");
+    std::memcpy(lf.lfFaceName, face.constData(), size_t(face.size()));
+    return lf;
+}
+
+}  // namespace
+
 BOOL Login::S_Init() {
     m_background = SkinLibrary::Bitmap("IDB_LOGIN_BK");
     if (m_background.isNull()) {
@@ -87,11 +101,29 @@ BOOL Login::S_Init() {
     }
     const Rect at = GetWindowRect();
     MoveWindow(at.left, at.top, m_background.width(), m_background.height());
-    for (int id : {1003, 1007, 1004, 1005, 1006}) {
-        Wnd* control = GetDlgItem(id);
-        if (!control) return FALSE;
-        control->ShowWindow(SW_SHOW);
+
+    if (!m_loginButton.LoadStateBitmap("IDB_LOGIN_OK") || !m_loginButton.SubclassDlgItem(1003, this)) return FALSE;
+    if (!m_closeButton.LoadStateBitmap("IDB_SYS_CLOSE") || !m_closeButton.SubclassDlgItem(1007, this)) return FALSE;
+    m_loginButton.ShowWindow(SW_SHOW);
+    m_closeButton.ShowWindow(SW_SHOW);
+
+    const COLORREF grey = RGB(131, 136, 149);
+    const LOGFONT underlined = LineFont(true);
+    const LOGFONT plain = LineFont(false);
+    m_moreLine.SetTextStyle(&underlined, grey, 0xFF00FF, 0xFFFF00, 0x161616);
+    m_moreLine.m_caption = Gbk("单击这里可以了解更多。");
+    m_aboutLine.SetTextStyle(&plain, grey, grey, grey, grey);
+    m_aboutLine.m_caption = Gbk("  本软件有助于更好地管理企业信息资源。");
+    m_noticeLine.SetTextStyle(&plain, grey, grey, grey, grey);
+    m_noticeLine.m_caption = Gbk("  请使用本人工号登录,用毕请退出系统。");
+    if (!m_moreLine.SubclassDlgItem(1004, this) || !m_aboutLine.SubclassDlgItem(1005, this) ||
+        !m_noticeLine.SubclassDlgItem(1006, this)) {
+        return FALSE;
     }
+    m_moreLine.ShowWindow(SW_SHOW);
+    m_aboutLine.ShowWindow(SW_SHOW);
+    m_noticeLine.ShowWindow(SW_SHOW);
+
     SetTimer(kClockTimer, 5000);
     SetWindowText("Ostrellan");
     return TRUE;
@@ -157,6 +189,13 @@ UINT Login::OnNcHitTest(Point screenPt) {
     strip.bottom = strip.top + 30;
     strip.right -= 50;
     return strip.PtInRect(screenPt) ? HTCAPTION : HTCLIENT;
+}
+
+void Login::OnMouseMove(UINT flags, Point pt) {
+    if (m_loginButton.HoverFlag()) m_loginButton.ClearHover();
+    if (m_closeButton.HoverFlag()) m_closeButton.ClearHover();
+    if (m_moreLine.HoverFlag()) m_moreLine.ClearHover();
+    Dialog::OnMouseMove(flags, pt);
 }
 
 // --- keys and commands ---------------------------------------------------------------------

@@ -4,10 +4,12 @@
 // with the fields of that moment. A good reply stores the user record, remembers the employee
 // number in cfg.htm ([custom] user0) and ends the dialog with IDOK; a refusal shows the
 // server's text and leaves the dialog open for another try.
+#include "BitmapButton.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "NetBuffer.h"
 #include "NetClient.h"
+#include "TextButton.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -45,6 +47,7 @@ protected:
     BOOL OnEraseBkgnd(Dc& dc) override;
     void OnTimer(UINT_PTR id) override;
     UINT OnNcHitTest(Point screenPt) override;
+    void OnMouseMove(UINT flags, Point pt) override;
     BOOL OnCommand(int id, int code) override;
 
 private:
@@ -52,5 +55,10 @@ private:
     void WipePassword();
 
     QImage m_background;
+    BitmapButton m_loginButton;  // 1003
+    BitmapButton m_closeButton;  // 1007
+    TextButton m_moreLine;       // 1004
+    TextButton m_aboutLine;      // 1005
+    TextButton m_noticeLine;     // 1006
     NetBuffer m_buffer;
 };

@@ -82,15 +82,27 @@ BOOL ServerDispatcher::Dispatch(const uint8_t* payload, int length) {
     const uint8_t* bytes = payload + wire::kFragmentHeader;
     const int n = length - wire::kFragmentHeader;
 
+    // A one-fragment data reply that lands behind an unfinished message on its channel cannot
+    // be taken, but it has ended its request all the same: it counts as answered, or the busy
+    // state would wait for it for good.
+    const bool wholeReply = part == 2 && int64_t(total) == n && n >= 4 && IsDataReplyCode(FirstWord(bytes, n));
+
     if (part == 0) {
         Empty(*ch.buffer);
         ch.skipping = false;
     } else if (ch.skipping) {
         // The rest of a message already discarded; its last part ends the skipping.
-        if (part == 2) ch.skipping = false;
+        if (part == 2) {
+            ch.skipping = false;
+            if (wholeReply) m_host.OnDataReplyDone();
+        }
         return FALSE;
     }
-    if (!Collect(ch, bytes, n, total, int(part))) return FALSE;
+    const bool heldOther = ch.buffer->Used() > 0;
+    if (!Collect(ch, bytes, n, total, int(part))) {
+        if (wholeReply && heldOther) m_host.OnDataReplyDone();
+        return FALSE;
+    }
     if (part != 2) return FALSE;
 
     if (int64_t(total) != ch.buffer->Used()) {

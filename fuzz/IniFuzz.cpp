@@ -8,7 +8,8 @@
 #include <QByteArray>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > 65536) return 0;
+    // Settings files are short; long inputs add nothing but allocations.
+    if (size < 1 || size > 2048) return 0;
     const int bufferSize = data[0];
     QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const qsizetype s = rest.indexOf('\0');

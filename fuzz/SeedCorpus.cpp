@@ -3,6 +3,7 @@
 // wire. Usage: fuzz_seeds <folder>; writes <folder>/<target>/<name>.
 #include "DataSet.h"
 #include "ServerWire.h"
+#include "WireProtocol.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,6 +25,16 @@ void Write(const char* target, const QString& name, const QByteArray& bytes) {
         std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", qPrintable(f.fileName()));
         std::exit(1);
     }
+}
+
+// Payloads in the fuzz targets' format: u16 length, then the payload (no length word).
+QByteArray Payloads(const QByteArray& message, int channel, int fragmentBytes) {
+    QByteArray s;
+    for (const QByteArray& frame : ServerWire::Fragment(message, channel, fragmentBytes)) {
+        const QByteArray payload = frame.mid(4);
+        s.append(char(payload.size() & 0xFF)).append(char(payload.size() >> 8)).append(payload);
+    }
+    return s;
 }
 
 QByteArray Stream(const QByteArray& message, int channel, int fragmentBytes) {
@@ -56,6 +67,29 @@ int main(int argc, char** argv) {
     Write("frame_cutter", "login-accepted", QByteArray(1, '\x05') + Stream(ask, 0, 6980) + Stream(accepted, 0, 6980));
     Write("frame_cutter", "login-refused", QByteArray(1, '\x83') + Stream(ask, 0, 6980) + Stream(refused, 0, 64));
 
+    Write("login_reply", "accepted", Payloads(ask, 0, 6980) + Payloads(accepted, 0, 6980));
+    Write("login_reply", "accepted-fragments", Payloads(accepted, 0, 50));
+    Write("login_reply", "refused", Payloads(ask, 0, 6980) + Payloads(refused, 0, 6980));
+    Write("dispatcher", "login", Payloads(ask, 0, 6980) + Payloads(accepted, 0, 100));
+
+    // Broadcasts: a chat line (its code is relabelled for every window after the first) and
+    // an echo, as the server relays them.
+    auto chat = [](uint32_t inner) {
+        QByteArray body;
+        uint8_t w[4];
+        wire::WriteU32(w, inner);
+        body.append(reinterpret_cast<const char*>(w), 4);
+        for (const QByteArray& s : {QByteArray("\xc4\xe3\xba\xc3"), QByteArray("10001"), QByteArray("")}) {
+            wire::WriteU32(w, uint32_t(s.size()));
+            body.append(reinterpret_cast<const char*>(w), 4).append(s);
+        }
+        return body;
+    };
+    Write("dispatcher", "broadcast-say", Payloads(ServerWire::Broadcast(8, 0, chat(wire::MSG_CHAT_SAY)), 3, 6980));
+    Write("dispatcher", "broadcast-echo", Payloads(ServerWire::Broadcast(8, 0, chat(wire::MSG_CHAT_ECHO)), 8, 20));
+
+    constexpr uint32_t kFirstWindow = 0x10000;  // the dispatcher target's first receiver
+    QByteArray interleaved;
     for (uint32_t code : data.Codes()) {
         ParsedRequest request;
         request.code = code;
@@ -67,6 +101,11 @@ int main(int argc, char** argv) {
         // Whole-size fragments read in 4096-byte pieces, and small fragments read byte-wise.
         Write("frame_cutter", name + "-large", QByteArray(1, '\x09') + Stream(reply, 1, ServerWire::kMaxFragmentBytes));
         Write("frame_cutter", name + "-small", QByteArray(1, '\x80') + Stream(reply, 2, 100));
+        const QByteArray toWindow = ServerWire::DataReply(kFirstWindow, 1, code, result);
+        Write("dispatcher", name, Payloads(toWindow, 1, ServerWire::kMaxFragmentBytes));
+        Write("dispatcher", name + "-small", Payloads(toWindow, 8, 64));
+        interleaved += Payloads(toWindow, int(code % 4), 300);
     }
+    Write("dispatcher", "several", interleaved);
     return 0;
 }

@@ -34,6 +34,7 @@ class BodySink {
 public:
     virtual ~BodySink() = default;
     virtual bool Store(const char* data, size_t n) = 0;
+    uint64_t offered = 0;  // body bytes handed to Store
 };
 
 struct Transfer {
@@ -54,6 +55,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     }
     for (size_t off = 0; off < total; off += kHttpChunkBytes) {
         const size_t n = std::min<size_t>(kHttpChunkBytes, total - off);
+        t->sink->offered += n;
         if (!t->sink->Store(data + off, n)) {
             t->refused = true;
             return 0;
@@ -63,8 +65,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 // Runs one GET of the address into the sink. True when the whole body of a 200 reply arrived
-// and matches its Content-Length, if any; *bodyBytes gets what the sink was offered.
-bool Fetch(const QByteArray& address, BodySink* sink, uint64_t* bodyBytes) {
+// and matches its Content-Length, if any.
+bool Fetch(const QByteArray& address, BodySink* sink) {
     GlobalInit();
     CURL* curl = curl_easy_init();
     if (!curl) return false;
@@ -106,7 +108,6 @@ bool Fetch(const QByteArray& address, BodySink* sink, uint64_t* bodyBytes) {
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 
-    if (bodyBytes) *bodyBytes = uint64_t(std::max<curl_off_t>(received, 0));
     if (rc != CURLE_OK || t.refused || status != 200) return false;
     if (contentLength >= 0 && contentLength != received) return false;
     return true;
@@ -245,12 +246,14 @@ QByteArray EncodeUrlBytes(const QByteArray& address) {
 
 int HttpGetToBuffer(const QByteArray& address, char* buffer, uint32_t limit, uint64_t* bodyLength) {
     BufferSink sink(buffer, limit);
-    return Fetch(address, &sink, bodyLength) ? 1 : 0;
+    const bool ok = Fetch(address, &sink);
+    if (bodyLength) *bodyLength = sink.offered;
+    return ok ? 1 : 0;
 }
 
 int HttpGetToFile(const QByteArray& address, const QString& localPath, bool executable) {
     FileSink sink(localPath, executable);
-    if (!Fetch(address, &sink, nullptr)) return 0;
+    if (!Fetch(address, &sink)) return 0;
     if (!sink.Commit()) {
         sink.Discard();
         return 0;

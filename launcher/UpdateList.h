@@ -10,8 +10,6 @@ class UpdateList {
 public:
     explicit UpdateList(QByteArray text) : m_text(std::move(text)) {}
 
-    const QByteArray& Text() const { return m_text; }
-
     // Looks for the first occurrence of key at or after from. On success gives the trimmed
     // value and the position of the "\r\n" that ends it (where the next key is searched from).
     // A missing key or a value without its "\r\n" gives false.

@@ -2,10 +2,16 @@
 
 #include "Button.h"
 #include "ComboBox.h"
+#include "DateTimeCtrl.h"
 #include "Edit.h"
 #include "EventRouter.h"
 #include "HostWidget.h"
+#include "ListCtrl.h"
+#include "ProgressCtrl.h"
+#include "RichEdit.h"
 #include "Static.h"
+#include "TreeCtrl.h"
+#include "WebBrowser.h"
 
 std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
     switch (kind) {
@@ -20,6 +26,12 @@ std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
         return std::make_unique<Button>();
     case CtlKind::ComboBox:
         return std::make_unique<ComboBox>();
+    case CtlKind::DateTime: return std::make_unique<DateTimeCtrl>();
+    case CtlKind::ListCtrl: return std::make_unique<ListCtrl>();
+    case CtlKind::TreeCtrl: return std::make_unique<TreeCtrl>();
+    case CtlKind::RichEdit: return std::make_unique<RichEdit>();
+    case CtlKind::Progress: return std::make_unique<ProgressCtrl>();
+    case CtlKind::WebBrowser: return std::make_unique<WebBrowser>();
     default:
         return nullptr;
     }

@@ -328,6 +328,12 @@ BOOL Wnd::SubclassDlgItem(int id, Wnd* parent) {
     m_font = old->m_font;
     m_parent = parent;
     std::replace(parent->m_children.begin(), parent->m_children.end(), old, this);
+    // Child windows belong to the window, not to the object that drove it (a list's header).
+    m_children = std::move(old->m_children);
+    old->m_children.clear();
+    for (Wnd* child : m_children) child->m_parent = this;
+    for (auto& owned : old->m_owned) m_owned.push_back(std::move(owned));
+    old->m_owned.clear();
     for (auto& [ourId, qtId] : old->m_timers) m_widget->killTimer(qtId);
     old->m_timers.clear();
     old->m_widget = nullptr;

@@ -125,6 +125,15 @@ TEST_F(HttpFetch, LongerBodyNeverOverrunsTheLimitAndIsReadToItsEnd) {
     EXPECT_EQ(length, 23456u) << "the caller learns the body did not fit";
     EXPECT_TRUE(buf.UntouchedFrom(5000));
     EXPECT_EQ(buf.bytes[0], body[0]) << "the first chunk always fits";
+
+    LocalHttpServer::Reply chunked;
+    chunked.body = body;
+    chunked.chunked = true;
+    server.Set("/long", chunked);
+    GuardedBuffer again(5000);
+    EXPECT_EQ(HttpGetToBuffer(Url("/long"), again.bytes.data(), again.limit, &length), 1);
+    EXPECT_EQ(length, 23456u);
+    EXPECT_TRUE(again.UntouchedFrom(5000));
 }
 
 TEST_F(HttpFetch, ErrorStatusIsAFailureAndItsPageIsNotStored) {
@@ -173,13 +182,13 @@ TEST_F(HttpFetch, RedirectsAreFollowedOnlyToHttp) {
     server.SetBody("/real", "the list\r\n");
     server.Redirect("/moved", Url("/real"));
     server.Redirect("/moved-rel", "/real", 301);
-    for (const QByteArray target : {QByteArray("/moved"), QByteArray("/moved-rel")}) {
+    for (const QByteArray& target : {QByteArray("/moved"), QByteArray("/moved-rel")}) {
         SCOPED_TRACE(target.constData());
         GuardedBuffer buf(5000);
         EXPECT_EQ(HttpGetToBuffer(Url(target), buf.bytes.data(), buf.limit), 1);
         EXPECT_EQ(buf.Stored(10), QByteArray("the list\r\n")) << "the redirect's own body is not kept";
     }
-    for (const QByteArray location : {QByteArray("file:///etc/hostname"), QByteArray("ftp://127.0.0.1:1/x"),
+    for (const QByteArray& location : {QByteArray("file:///etc/hostname"), QByteArray("ftp://127.0.0.1:1/x"),
                                       QByteArray("gopher://127.0.0.1:1/x")}) {
         SCOPED_TRACE(location.constData());
         server.Redirect("/sneaky", location);
@@ -195,7 +204,7 @@ TEST_F(HttpFetch, RedirectsAreFollowedOnlyToHttp) {
 TEST_F(HttpFetch, OnlyHttpAndHttpsAddressesAreFetched) {
     const QString local = Path("secret.txt");
     WriteFile(local, "secret");
-    for (const QByteArray address : {"file://" + QFile::encodeName(local), QByteArray("ftp://127.0.0.1/x"),
+    for (const QByteArray& address : {"file://" + QFile::encodeName(local), QByteArray("ftp://127.0.0.1/x"),
                                      QByteArray("dict://127.0.0.1/x"), QByteArray("no scheme at all")}) {
         SCOPED_TRACE(address.constData());
         GuardedBuffer buf(5000);

@@ -159,7 +159,7 @@ TEST_F(UpdateCheck, MissingClientOrClientWithoutVersionNeverMatches) {
 
 TEST_F(UpdateCheck, UpdateSizeOfZeroNegativeOrWithoutDigitsDownloadsNothing) {
     InstallClient(clientBytes);
-    for (const QByteArray count : {QByteArray("0"), QByteArray("-3"), QByteArray("abc"), QByteArray("  "),
+    for (const QByteArray& count : {QByteArray("0"), QByteArray("-3"), QByteArray("abc"), QByteArray("  "),
                                    QByteArray("-99999999999")}) {
         SCOPED_TRACE(count.toStdString());
         server.ClearRequests();
@@ -413,6 +413,18 @@ TEST_F(UpdateCheck, ListOfFiveThousandBytesOrMoreIsRefused) {
         EXPECT_FALSE(checker->ListFetchFailed());
         EXPECT_EQ(Targets(), QList<QByteArray>{"/update_go/update.htm"});
     }
+
+    // Sent in chunks without a length: the same.
+    LocalHttpServer::Reply chunked;
+    chunked.body = padded(5000);
+    chunked.chunked = true;
+    server.Set("/update_go/update.htm", chunked);
+    server.ClearRequests();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Targets(), QList<QByteArray>{"/update_go/update.htm"});
+    chunked.body = padded(4999);
+    server.Set("/update_go/update.htm", chunked);
+    EXPECT_EQ(Run(), 1);
 }
 
 TEST_F(UpdateCheck, TextEndsAtTheFirstZeroByte) {
@@ -427,7 +439,7 @@ TEST_F(UpdateCheck, TextEndsAtTheFirstZeroByte) {
 TEST_F(UpdateCheck, DownloadAddressesOnlyOverHttp) {
     const QString secret = root.filePath("secret.txt");
     WriteFile(secret, "secret");
-    for (const QByteArray url : {"file://" + QFile::encodeName(root.path()), QByteArray("ftp://127.0.0.1:1"),
+    for (const QByteArray& url : {"file://" + QFile::encodeName(root.path()), QByteArray("ftp://127.0.0.1:1"),
                                  QByteArray("scp://127.0.0.1"), QByteArray("/files")}) {
         SCOPED_TRACE(url.toStdString());
         ServeList(Header("2", "1", url) + Entries({{"secret.txt", "", ""}}));

@@ -1,0 +1,20 @@
+#pragma once
+// Asks for one value: a prompt painted in bold above an edit, "确定" and "取消". IDOK means
+// m_value holds the edit's text; a cancel (button, close button or Esc) leaves it as preset.
+#include "SkinDialog.h"
+
+#include <QByteArray>
+
+class Dlg_Input : public SkinDialog {
+public:
+    static const DialogTemplate kTemplate;  // IDD 249
+
+    explicit Dlg_Input(Wnd* parent = nullptr);
+
+    QByteArray m_prompt;  // GBK
+    QByteArray m_value;   // GBK
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    BOOL OnEraseBkgnd(Dc& dc) override;
+};

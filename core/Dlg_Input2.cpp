@@ -1,0 +1,52 @@
+#include "Dlg_Input2.h"
+
+#include "DataExchange.h"
+#include "Dc.h"
+
+namespace {
+
+constexpr DWORD kVis = WS_VISIBLE;
+
+const DlgItemTemplate kItems[] = {
+    {1000, CtlKind::Static, "", SS_LEFT, 21, 14, 140, 10},
+    {1011, CtlKind::Static, "", SS_RIGHT, 14, 42, 56, 10},
+    {1001, CtlKind::Edit, "", kVis | WS_TABSTOP | ES_AUTOHSCROLL, 74, 40, 108, 12},
+    {1028, CtlKind::Static, "", SS_RIGHT, 14, 60, 56, 10},
+    {1002, CtlKind::Edit, "", kVis | WS_TABSTOP | ES_AUTOHSCROLL, 74, 58, 108, 12},
+    {1004, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 86, 82, 45, 14},
+    {1005, CtlKind::Button, "取消", kVis | WS_TABSTOP, 136, 82, 45, 14},
+    {1003, CtlKind::Button, "", kVis | BS_OWNERDRAW, 175, 13, 13, 13},
+};
+
+}  // namespace
+
+const DialogTemplate Dlg_Input2::kTemplate{253, WS_POPUP, "宋体", 9, 0, 0, 200, 108, "", kItems};
+
+Dlg_Input2::Dlg_Input2(Wnd* parent) : SkinDialog(kTemplate, parent, 1003) {}
+
+void Dlg_Input2::DoDataExchange(DataExchange& dx) {
+    DDX_Text(dx, 1001, m_value1);
+    DDX_Text(dx, 1002, m_value2);
+}
+
+BOOL Dlg_Input2::OnEraseBkgnd(Dc& dc) {
+    SkinDialog::OnEraseBkgnd(dc);
+    DrawTextIn(dc, m_title, 1000, BoldFont(), 0);
+    DrawTextIn(dc, m_label1, 1011, NormalFont(), DT_RIGHT);
+    DrawTextIn(dc, m_label2, 1028, NormalFont(), DT_RIGHT);
+    OutlineControl(dc, *this, 1001);
+    OutlineControl(dc, *this, 1002);
+    return TRUE;
+}
+
+BOOL Dlg_Input2::OnCommand(int id, int code) {
+    if (code == int(BN_CLICKED) && id == 1004) {
+        OnOK();
+        return TRUE;
+    }
+    if (code == int(BN_CLICKED) && id == 1005) {
+        OnCancel();
+        return TRUE;
+    }
+    return SkinDialog::OnCommand(id, code);
+}

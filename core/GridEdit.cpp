@@ -1,0 +1,8 @@
+#include "GridEdit.h"
+
+#include "GridListCtrl.h"
+
+void GridEdit::OnKillFocus(Wnd* newWnd) {
+    Edit::OnKillFocus(newWnd);
+    if (m_owner) m_owner->CommitEdit(GetWindowText(), m_row, m_column);
+}

@@ -1,0 +1,46 @@
+#include "ServerAddress.h"
+
+#include "App.h"
+#include "CKORVELDlg.h"
+#include "GbkText.h"
+#include "MessageBoxHook.h"
+
+#include <QDesktopServices>
+
+namespace {
+
+ServerAddress::OpenFunction& OpenOverride() {
+    static ServerAddress::OpenFunction open;
+    return open;
+}
+
+}  // namespace
+
+QUrl ServerAddress::WebUrl(const QByteArray& gbk) {
+    const QString text = GbkText::ToUnicode(gbk).trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty()) {
+        return QUrl();
+    }
+    return url;
+}
+
+void ServerAddress::SetOpenFunction(OpenFunction open) { OpenOverride() = std::move(open); }
+
+BOOL ServerAddress::Open(const QByteArray& gbk, Wnd* owner) {
+    const QUrl url = WebUrl(gbk);
+    if (url.isValid()) {
+        const bool opened = OpenOverride() ? OpenOverride()(url) : QDesktopServices::openUrl(url);
+        return opened ? TRUE : FALSE;
+    }
+    const QByteArray text = GbkText::FromUnicode(QStringLiteral("  此地址不是网页地址,未打开:")) + gbk;
+    const QByteArray title = GbkText::FromUnicode(QStringLiteral("提示"));
+    if (CKORVELDlg* main = AfxGetMainWnd(); main && (!owner || owner == main)) {
+        main->ShowMessage(title, text, TRUE);
+    } else {
+        MessageBox(owner, text, title, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return FALSE;
+}

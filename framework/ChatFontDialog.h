@@ -1,0 +1,19 @@
+#pragma once
+// The platform's font chooser for the chat settings: a font (face, size, weight, italic,
+// underline, strike-out) and then its colour. Every opening goes through a hook when one is
+// set, so that tests see the description offered and answer it.
+#include "WinTypes.h"
+
+#include <functional>
+
+class Wnd;
+
+class ChatFontDialog {
+public:
+    // Offers the description and colour; IDOK with both replaced by the choice, or IDCANCEL.
+    static int Choose(Wnd* owner, LOGFONT& font, COLORREF& color);
+
+    // Answers every opening instead of showing the dialogs (nullptr: show them again).
+    using Hook = std::function<int(LOGFONT& font, COLORREF& color)>;
+    static void SetHook(Hook hook);
+};

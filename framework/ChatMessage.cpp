@@ -1,0 +1,85 @@
+#include "ChatMessage.h"
+
+#include "GbkText.h"
+
+#include <utility>
+
+namespace {
+
+void AppendU32(QByteArray& out, uint32_t v) {
+    uint8_t b[4];
+    wire::WriteU32(b, v);
+    out.append(reinterpret_cast<const char*>(b), 4);
+}
+
+void AppendCell(QByteArray& out, const QByteArray& cell) {
+    AppendU32(out, uint32_t(cell.size()));
+    out.append(cell);
+}
+
+// One length-prefixed cell from [pos, length); false when it is not all there.
+bool ReadCell(const uint8_t* data, int length, int& pos, QByteArray& cell) {
+    if (length - pos < 4) return false;
+    const uint32_t n = wire::ReadU32(data + pos);
+    pos += 4;
+    if (n > uint32_t(length - pos)) return false;
+    cell = QByteArray(reinterpret_cast<const char*>(data + pos), int(n));
+    pos += int(n);
+    return true;
+}
+
+}  // namespace
+
+ChatMessage::ChatMessage(uint32_t code_, QByteArray text_, QByteArray sender_, QByteArray addressee_)
+    : code(code_), text(std::move(text_)), sender(std::move(sender_)), addressee(std::move(addressee_)) {}
+
+void ChatMessage::FitToFrame() {
+    addressee = GbkText::CutToBytes(addressee, kNameBytes);
+    sender = GbkText::CutToBytes(sender, kNameBytes);
+    const int room = kMaxBody - 4 - 3 * 4 - int(sender.size()) - int(addressee.size());
+    if (text.size() > room) text = GbkText::CutToBytes(text, room);
+}
+
+QByteArray ChatMessage::Body() const {
+    QByteArray out;
+    out.reserve(16 + text.size() + sender.size() + addressee.size());
+    AppendU32(out, code);
+    AppendCell(out, text);
+    AppendCell(out, sender);
+    AppendCell(out, addressee);
+    return out;
+}
+
+QByteArray ChatMessage::Payload(HWND chatRoom) const {
+    ChatMessage fitted = *this;
+    fitted.FitToFrame();
+    QByteArray out;
+    AppendU32(out, wire::MSG_BROADCAST);
+    out.append(QByteArray(wire::kRequestFiller, '\0'));
+    AppendU32(out, kChatKind);
+    AppendU32(out, chatRoom);
+    AppendU32(out, 0);
+    AppendU32(out, 0);
+    out.append(fitted.Body());
+    return out;
+}
+
+std::optional<ChatMessage> ChatMessage::Parse(const uint8_t* body, int length) {
+    if (!body || length < 4) return std::nullopt;
+    return ParseCells(wire::ReadU32(body), body + 4, length - 4);
+}
+
+std::optional<ChatMessage> ChatMessage::Parse(const QByteArray& body) {
+    return Parse(reinterpret_cast<const uint8_t*>(body.constData()), int(body.size()));
+}
+
+std::optional<ChatMessage> ChatMessage::ParseCells(uint32_t code, const uint8_t* cells, int length) {
+    if (!cells || length < 0) return std::nullopt;
+    ChatMessage m;
+    m.code = code;
+    int pos = 0;
+    if (!ReadCell(cells, length, pos, m.text)) return std::nullopt;
+    if (!ReadCell(cells, length, pos, m.sender)) return std::nullopt;
+    if (!ReadCell(cells, length, pos, m.addressee)) return std::nullopt;
+    return m;
+}

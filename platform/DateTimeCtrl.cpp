@@ -1,0 +1,95 @@
+#include "DateTimeCtrl.h"
+
+#include "DataExchange.h"
+#include "HostWidget.h"
+
+#include <QDateTimeEdit>
+#include <QVariant>
+
+namespace {
+
+// The whole value lives on the widget, so that it survives SubclassDlgItem.
+constexpr const char* kValueProperty = "tarnwickDateTime";
+constexpr const char* kTimeFormatProperty = "tarnwickTimeFormat";
+
+}  // namespace
+
+BOOL DateTimeCtrl::Create(DWORD style, const Rect& rect, Wnd* parent, int id) {
+    return CreateWindowW(style | WS_CHILD, rect, parent, id, QString());
+}
+
+QWidget* DateTimeCtrl::CreateWidget(QWidget* parentWidget, DWORD style) {
+    auto* edit = new HostWidget<QDateTimeEdit>(parentWidget);
+    const bool timeFormat = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
+    edit->setProperty(kTimeFormatProperty, timeFormat);
+    edit->setMinimumDate(QDate(1601, 1, 1));
+    edit->setMaximumDate(QDate(9999, 12, 31));
+    if (timeFormat) {
+        edit->setDisplayFormat(QStringLiteral("H:mm:ss"));
+    } else if (style & DTS_LONGDATEFORMAT) {
+        edit->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
+    } else {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    edit->setCalendarPopup(!(style & DTS_UPDOWN));
+    const QDateTime now = QDateTime::currentDateTime();
+    edit->setProperty(kValueProperty, now);
+    edit->setDateTime(now);
+    edit->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [edit] {
+        if (auto* owner = dynamic_cast<DateTimeCtrl*>(OwnerOf(edit))) owner->UserChanged();
+    });
+    return edit;
+}
+
+bool DateTimeCtrl::CanAdopt(QWidget* widget) const { return qobject_cast<QDateTimeEdit*>(widget) != nullptr; }
+
+QDateTimeEdit* DateTimeCtrl::QtEdit() const { return qobject_cast<QDateTimeEdit*>(GetWidget()); }
+
+bool DateTimeCtrl::IsTimeFormat() const {
+    QDateTimeEdit* edit = QtEdit();
+    return edit && edit->property(kTimeFormatProperty).toBool();
+}
+
+BOOL DateTimeCtrl::SetTime(const QDateTime& value) {
+    QDateTimeEdit* edit = QtEdit();
+    if (!edit || !value.isValid()) return FALSE;
+    QuietScope quiet(this);
+    edit->setProperty(kValueProperty, value);
+    edit->setDateTime(value);
+    return TRUE;
+}
+
+QDateTime DateTimeCtrl::GetTime() const {
+    QDateTimeEdit* edit = QtEdit();
+    if (!edit) return QDateTime();
+    const QDateTime held = edit->property(kValueProperty).toDateTime();
+    // The shown part comes from the widget, the hidden part is what was set.
+    if (IsTimeFormat()) return QDateTime(held.date(), edit->time());
+    return QDateTime(edit->date(), held.time());
+}
+
+BOOL DateTimeCtrl::GetTime(QDateTime& value) const {
+    const QDateTime t = GetTime();
+    if (!t.isValid()) return FALSE;
+    value = t;
+    return TRUE;
+}
+
+void DateTimeCtrl::UserChanged() {
+    if (IsQuiet()) return;
+    if (QDateTimeEdit* edit = QtEdit()) edit->setProperty(kValueProperty, GetTime());
+    NMHDR header;
+    header.code = DTN_DATETIMECHANGE;
+    SendNotify(header);
+}
+
+void DDX_DateTimeCtrl(DataExchange& dx, int id, QDateTime& value) {
+    auto* picker = dynamic_cast<DateTimeCtrl*>(dx.PrepareCtrl(id));
+    if (!picker) return;
+    if (dx.m_bSaveAndValidate) {
+        picker->GetTime(value);
+    } else {
+        picker->SetTime(value);
+    }
+}

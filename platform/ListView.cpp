@@ -1,0 +1,459 @@
+#include "ListView.h"
+
+#include "CRuntime.h"
+#include "Dc.h"
+#include "GbkText.h"
+#include "HostWidget.h"
+#include "ImageList.h"
+#include "ListCtrl.h"
+#include "ListModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Colours of the original platform's list: highlight of a focused selection, grey of a
+// selection kept visible without focus, grid lines.
+const QColor kHighlight(51, 153, 255);
+const QColor kInactiveSelection(240, 240, 240);
+const QColor kGridLine(216, 216, 216);
+constexpr int kTextPad = 6;
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Paints every cell through the view, which reads the model's bytes directly.
+class ListDelegate : public QStyledItemDelegate {
+public:
+    explicit ListDelegate(ListView* view) : QStyledItemDelegate(view), m_view(view) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        m_view->PaintCell(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(100, m_view->RowHeight());
+    }
+
+private:
+    ListView* m_view;
+};
+
+// Whether the GBK text begins with the upper-cased prefix, ASCII letters folded.
+bool StartsWithFolded(std::string_view text, const QByteArray& prefix) {
+    if (text.size() < size_t(prefix.size())) return false;
+    bool trail = false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[size_t(i)]);
+        if (trail) {
+            trail = false;
+        } else if (GbkText::IsLeadByte(c)) {
+            trail = true;
+        } else if (c >= 'a' && c <= 'z') {
+            c = static_cast<unsigned char>(c - 32);
+        }
+        if (c != static_cast<unsigned char>(prefix[i])) return false;
+    }
+    return true;
+}
+
+std::vector<int> RowsOf(const QItemSelection& selection) {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& r : selection) {
+        if (r.left() > 0) continue;  // rows count by their first column
+        for (int row = r.top(); row <= r.bottom(); ++row) rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+}  // namespace
+
+ListView::ListView(QWidget* parent) : QTableView(parent), m_model(new ListModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new ListDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    setSortingEnabled(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    setPalette(pal);
+    m_searchTimer.start();
+    UpdateRowHeight();
+}
+
+ListView::~ListView() = default;
+
+ListCtrl* ListView::Owner() const {
+    HostBase* host = HostBase::Of(this);
+    return host ? dynamic_cast<ListCtrl*>(host->owner) : nullptr;
+}
+
+// --- settings -------------------------------------------------------------------------------
+
+void ListView::ApplyStyle(DWORD style) {
+    setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                             : QAbstractItemView::ExtendedSelection);
+    m_showSelAlways = style & LVS_SHOWSELALWAYS;
+    m_ownerDraw = style & LVS_OWNERDRAWFIXED;
+    horizontalHeader()->setVisible(!(style & LVS_NOCOLUMNHEADER));
+    horizontalHeader()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
+    if (style & WS_BORDER) {
+        setFrameShape(QFrame::Box);  // the line itself is painted by the list (OnPaint)
+        setLineWidth(1);
+    } else {
+        setFrameShape(QFrame::NoFrame);
+    }
+    viewport()->update();
+}
+
+void ListView::SetExtendedStyle(DWORD exStyle) {
+    m_exStyle = exStyle;
+    viewport()->update();
+}
+
+void ListView::SetTextColor(COLORREF color) {
+    m_textColor = color;
+    viewport()->update();
+}
+
+void ListView::SetTextBkColor(COLORREF color) {
+    m_textBkColor = color;
+    viewport()->update();
+}
+
+void ListView::SetSmallImages(ImageList* images) {
+    m_smallImages = images;
+    UpdateRowHeight();
+    viewport()->update();
+}
+
+int ListView::RowHeight() const {
+    int height = QFontMetrics(font()).height() + 4;
+    if (m_smallImages) height = std::max(height, m_smallImages->GetImageSize().cy + 2);
+    return height;
+}
+
+void ListView::UpdateRowHeight() { verticalHeader()->setDefaultSectionSize(RowHeight()); }
+
+void ListView::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange) UpdateRowHeight();
+}
+
+void ListView::focusInEvent(QFocusEvent* e) {
+    // Qt makes the first row current when a list without one gets the focus: no state change
+    // the user made, so nothing to notify.
+    m_focusing = true;
+    QTableView::focusInEvent(e);
+    m_focusing = false;
+}
+
+void ListView::SetRedraw(bool on) {
+    if (on) {
+        m_model->Flush();
+        setUpdatesEnabled(true);
+        viewport()->update();
+    } else {
+        setUpdatesEnabled(false);
+    }
+}
+
+void ListView::UseHeader(QHeaderView* header) {
+    setHorizontalHeader(header);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (ListCtrl* owner = Owner()) owner->NotifyColumnClick(column);
+    });
+}
+
+// --- rows and scrolling ---------------------------------------------------------------------
+
+void ListView::Sync() {
+    m_model->Flush();
+    executeDelayedItemsLayout();
+    updateGeometries();
+}
+
+int ListView::TopIndex() {
+    Sync();
+    return m_model->RowCount() > 0 ? verticalScrollBar()->value() : 0;
+}
+
+int ListView::CountPerPage() const { return std::max(0, viewport()->height() / std::max(1, RowHeight())); }
+
+void ListView::SetTopIndex(int top) {
+    Sync();
+    verticalScrollBar()->setValue(top);
+}
+
+QModelIndex ListView::RowIndex(int row) const { return m_model->index(row, 0); }
+
+bool ListView::IsRowSelected(int row) const {
+    const QModelIndex index = RowIndex(row);
+    return index.isValid() && selectionModel()->isSelected(index);
+}
+
+QPoint ListView::AreaOffset() const { return viewport()->pos(); }
+
+QRect ListView::RowRect(int row) const {
+    const QPoint offset = AreaOffset();
+    return QRect(offset.x() - horizontalOffset(), offset.y() + rowViewportPosition(row),
+                 horizontalHeader()->length(), RowHeight());
+}
+
+// --- mouse ----------------------------------------------------------------------------------
+
+bool ListView::viewportEvent(QEvent* e) { return m_route.Offer(this, e) || QTableView::viewportEvent(e); }
+
+bool ListView::event(QEvent* e) {
+    if (m_route.IsStandIn(e)) return m_route.TakeDefault() && QTableView::viewportEvent(m_route.Original());
+    return QTableView::event(e);
+}
+
+void ListView::RunDefaultNow() {
+    if (m_route.TakeDefault()) QTableView::viewportEvent(m_route.Original());
+}
+
+void ListView::mousePressEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const bool extend = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (e->button() == Qt::RightButton) {
+        // As the original: the row under a right click becomes the selection unless it is
+        // selected already.
+        m_pressPos = pos;
+        m_rightPressed = true;
+        if (!index.isValid()) {
+            if (!extend) selectionModel()->clearSelection();
+        } else if (!IsRowSelected(index.row())) {
+            selectionModel()->setCurrentIndex(RowIndex(index.row()),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            selectionModel()->setCurrentIndex(RowIndex(index.row()), QItemSelectionModel::NoUpdate);
+        }
+        e->accept();
+        return;
+    }
+    if (e->button() == Qt::LeftButton) {
+        m_pressPos = pos;
+        m_leftPressed = true;
+        m_afterDouble = false;
+    }
+    QTableView::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && !index.isValid() && !extend) selectionModel()->clearSelection();
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* e) {
+    QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && m_leftPressed) {
+        m_leftPressed = false;
+        const bool afterDouble = m_afterDouble;
+        m_afterDouble = false;
+        if (!afterDouble) {
+            if (ListCtrl* owner = Owner()) owner->NotifyActivate(NM_CLICK, m_pressPos, e->modifiers());
+        }
+    } else if (e->button() == Qt::RightButton && m_rightPressed) {
+        m_rightPressed = false;
+        if (ListCtrl* owner = Owner()) owner->NotifyActivate(NM_RCLICK, m_pressPos, e->modifiers());
+    }
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        mousePressEvent(e);
+        return;
+    }
+    m_pressPos = e->position().toPoint();
+    QTableView::mouseDoubleClickEvent(e);
+    m_leftPressed = true;
+    m_afterDouble = true;
+    if (ListCtrl* owner = Owner()) owner->NotifyActivate(NM_DBLCLK, m_pressPos, e->modifiers());
+}
+
+// --- keyboard search ------------------------------------------------------------------------
+
+void ListView::keyboardSearch(const QString& search) {
+    // By the bytes of column 0: the view's own search would decode every row.
+    m_model->Flush();
+    if (search.isEmpty() || m_model->RowCount() == 0 || m_model->ColumnCount() == 0) return;
+    if (m_searchTimer.restart() > QApplication::keyboardInputInterval()) m_search.clear();
+    m_search += search;
+    // The same key again steps to the next row starting with it; other keys extend the prefix.
+    const bool sameKey = m_search.count(m_search.front()) == m_search.size();
+    const QByteArray wanted = CRuntime::MbsUpper(GbkText::FromUnicode(sameKey ? m_search.left(1) : m_search));
+    const int count = m_model->RowCount();
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int first = sameKey ? current + 1 : std::max(current, 0);
+    for (int step = 0; step < count; ++step) {
+        const int row = (first + step) % count;
+        if (!StartsWithFolded(m_model->Text(row, 0), wanted)) continue;
+        selectionModel()->setCurrentIndex(RowIndex(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(RowIndex(row));
+        return;
+    }
+}
+
+// --- state notifications --------------------------------------------------------------------
+
+void ListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    ListCtrl* owner = Owner();
+    if (!owner || owner->Quiet()) return;
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    auto stateOf = [&](int row) {
+        return (IsRowSelected(row) ? LVIS_SELECTED : 0u) | (row == current ? LVIS_FOCUSED : 0u);
+    };
+    for (int row : RowsOf(deselected)) {
+        if (IsRowSelected(row)) continue;
+        const UINT now = stateOf(row);
+        owner->NotifyState(row, now, now | LVIS_SELECTED);
+    }
+    for (int row : RowsOf(selected)) {
+        if (!IsRowSelected(row)) continue;
+        const UINT now = stateOf(row);
+        owner->NotifyState(row, now, now & ~LVIS_SELECTED);
+    }
+}
+
+void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    ListCtrl* owner = Owner();
+    if (!owner || owner->Quiet() || m_focusing || current.row() == previous.row()) return;
+    if (previous.isValid()) {
+        const UINT now = IsRowSelected(previous.row()) ? LVIS_SELECTED : 0u;
+        owner->NotifyState(previous.row(), now, now | LVIS_FOCUSED);
+    }
+    if (current.isValid()) {
+        const UINT now = (IsRowSelected(current.row()) ? LVIS_SELECTED : 0u) | LVIS_FOCUSED;
+        owner->NotifyState(current.row(), now, now & ~LVIS_FOCUSED);
+    }
+}
+
+// --- painting -------------------------------------------------------------------------------
+
+void ListView::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int row = index.row();
+    const int column = index.column();
+    const QRect rect = option.rect;
+    const bool focused = hasFocus();
+    const bool fullRow = m_exStyle & LVS_EX_FULLROWSELECT;
+    const bool selected = (option.state & QStyle::State_Selected) && (focused || m_showSelAlways) &&
+                          (fullRow || column == 0);
+    const QColor back = selected ? (focused ? kHighlight : kInactiveSelection)
+                                 : (m_textBkColor == CLR_NONE ? QColor(Qt::white) : ToQColor(m_textBkColor));
+    painter->fillRect(rect, back);
+
+    int left = rect.left() + kTextPad;
+    if (column == 0 && m_smallImages) {
+        const Size size = m_smallImages->GetImageSize();
+        const int image = m_model->Image(row);
+        if (image >= 0) {
+            painter->drawPixmap(rect.left() + 2, rect.top() + (rect.height() - size.cy) / 2, m_smallImages->Pixmap(image));
+        }
+        left = rect.left() + 2 + size.cx + 2;
+    }
+    const int right = rect.right() + 1 - kTextPad;
+    if (right > left) {
+        const std::string_view bytes = m_model->Text(row, column);
+        if (!bytes.empty()) {
+            const QString text = m_model->DisplayText(row, column);
+            const QFontMetrics fm(option.font);
+            // Most texts fit with room to spare: measuring them for an ellipsis would lay each
+            // out twice.
+            // (A glyph from a fallback font, a hanzi say, may be wider than this font's widest,
+            // but not wider than a line is high.)
+            const bool fits = text.size() * std::max(fm.maxWidth(), fm.height()) <= right - left;
+            const QString shown = fits ? text : fm.elidedText(text, Qt::ElideRight, right - left);
+            painter->setPen(selected && focused ? QColor(Qt::white) : ToQColor(m_textColor));
+            const int format = m_model->ColumnAt(column).format & LVCFMT_JUSTIFYMASK;
+            const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                                        : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                                  : Qt::AlignLeft;
+            painter->setFont(option.font);
+            painter->drawText(QRect(left, rect.top(), right - left, rect.height()),
+                              int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+        }
+    }
+    if (focused && currentIndex().isValid() && currentIndex().row() == row) {
+        // This cell's share of the dotted focus rectangle around the current row.
+        painter->setPen(QPen(selected ? QColor(Qt::white) : QColor(Qt::black), 1, Qt::DotLine));
+        const int rowLeft = -horizontalOffset();
+        const int rowRight = rowLeft + horizontalHeader()->length() - 1;
+        const int x0 = std::max(rect.left(), rowLeft);
+        const int x1 = std::min(rect.right(), rowRight);
+        if (x1 >= x0) {
+            painter->drawLine(x0, rect.top(), x1, rect.top());
+            painter->drawLine(x0, rect.bottom(), x1, rect.bottom());
+            if (rect.left() <= rowLeft) painter->drawLine(rowLeft, rect.top(), rowLeft, rect.bottom());
+            if (rect.right() >= rowRight) painter->drawLine(rowRight, rect.top(), rowRight, rect.bottom());
+        }
+    }
+}
+
+void ListView::paintEvent(QPaintEvent* e) {
+    if (m_ownerDraw) {
+        PaintOwnerDraw();
+    } else {
+        QTableView::paintEvent(e);
+    }
+    if (m_exStyle & LVS_EX_GRIDLINES) PaintGridLines();
+}
+
+void ListView::PaintOwnerDraw() {
+    ListCtrl* owner = Owner();
+    const QPoint offset = AreaOffset();
+    Dc dc(viewport());
+    QPainter* painter = dc.Painter();
+    if (!painter) return;
+    painter->fillRect(viewport()->rect(), Qt::white);
+    if (!owner || m_model->AnnouncedRows() == 0) return;
+    painter->translate(-offset);
+    if (owner->GetFont()) dc.SelectObject(owner->GetFont());
+    dc.SetBkMode(TRANSPARENT);
+    const int count = m_model->AnnouncedRows();
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = count - 1;
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const HWND self = owner->GetSafeHwnd();
+    for (int row = first; row <= last && row < m_model->AnnouncedRows(); ++row) {
+        ListDrawItemInfo info;
+        info.itemID = row;
+        info.itemState = (IsRowSelected(row) ? ODS_SELECTED : 0u) | (hasFocus() && row == current ? ODS_FOCUS : 0u);
+        info.rcItem = FromQRect(RowRect(row));
+        info.itemData = m_model->Data(row);
+        owner->PaintOwnerRow(dc, info);
+        if (!IsWindow(self)) return;
+    }
+}
+
+void ListView::PaintGridLines() {
+    if (m_model->ColumnCount() == 0) return;
+    QPainter painter(viewport());
+    painter.setPen(kGridLine);
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const int step = std::max(1, RowHeight());
+    for (int y = step - 1; y < height; y += step) painter.drawLine(0, y, width, y);
+    for (int c = 0; c < m_model->ColumnCount(); ++c) {
+        const int x = columnViewportPosition(c) + columnWidth(c) - 1;
+        if (x >= 0 && x < width) painter.drawLine(x, 0, x, height);
+    }
+}

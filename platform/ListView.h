@@ -1,0 +1,98 @@
+#pragma once
+// The Qt side of a report list: a QTableView over a ListModel, drawn and driven the way the
+// original platform's list control was (whole rows selected, the selection shown in grey when
+// the list has no focus and LVS_SHOWSELALWAYS is set, grid lines over the whole area, owner
+// drawing by rows, clicks reported on release). Everything a list holds lives here, so that
+// the object driving the list can change (SubclassDlgItem) without losing rows or settings.
+// Mouse input of the rows area reaches the owner's handlers in the list's client coordinates.
+#include "ViewportRoute.h"
+#include "WinTypes.h"
+
+#include <QElapsedTimer>
+#include <QTableView>
+
+class ImageList;
+class ListCtrl;
+class ListModel;
+
+class ListView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    ListModel* Model() const { return m_model; }
+
+    // LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_OWNERDRAWFIXED, LVS_NOCOLUMNHEADER, LVS_NOSORTHEADER.
+    void ApplyStyle(DWORD style);
+    // LVS_EX_GRIDLINES, LVS_EX_FULLROWSELECT.
+    void SetExtendedStyle(DWORD exStyle);
+    DWORD ExtendedStyle() const { return m_exStyle; }
+    bool IsOwnerDraw() const { return m_ownerDraw; }
+
+    COLORREF TextColor() const { return m_textColor; }
+    COLORREF TextBkColor() const { return m_textBkColor; }
+    void SetTextColor(COLORREF color);
+    void SetTextBkColor(COLORREF color);
+    ImageList* SmallImages() const { return m_smallImages; }
+    void SetSmallImages(ImageList* images);
+    ImageList* normalImages = nullptr;  // kept for the owner; report view shows the small ones
+
+    // Height of every row in pixels.
+    int RowHeight() const;
+    // Painting off (rows still change) or on again (repaints).
+    void SetRedraw(bool on);
+    // Rows announced and the scroll ranges up to date.
+    void Sync();
+    int TopIndex();
+    int CountPerPage() const;
+    void SetTopIndex(int top);
+    bool IsRowSelected(int row) const;
+    // The view's own handling of the mouse event being routed, now instead of after the
+    // handler (once; a later Default() does nothing more).
+    void RunDefaultNow();
+    // The row's rectangle across all columns, in the list's client coordinates.
+    QRect RowRect(int row) const;
+    // Offset of the rows area in the list's client coordinates.
+    QPoint AreaOffset() const;
+    void UseHeader(class QHeaderView* header);
+
+    // Cell painting of the item delegate.
+    void PaintCell(QPainter* painter, const class QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+protected:
+    bool viewportEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void keyboardSearch(const QString& search) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    ListCtrl* Owner() const;
+    void PaintOwnerDraw();
+    void PaintGridLines();
+    void UpdateRowHeight();
+    QModelIndex RowIndex(int row) const;
+
+    ViewportRoute m_route;  // before the model: making it sends the view events
+    ListModel* m_model;
+    DWORD m_exStyle = 0;
+    bool m_ownerDraw = false;
+    bool m_showSelAlways = false;
+    COLORREF m_textColor = RGB(0, 0, 0);
+    COLORREF m_textBkColor = RGB(255, 255, 255);
+    ImageList* m_smallImages = nullptr;
+    QPoint m_pressPos;
+    bool m_leftPressed = false;
+    bool m_rightPressed = false;
+    bool m_afterDouble = false;
+    bool m_focusing = false;
+    QString m_search;
+    QElapsedTimer m_searchTimer;
+};

@@ -1,0 +1,127 @@
+#include "DateTimeCtrl.h"
+
+#include "DataExchange.h"
+#include "Dialog.h"
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class Host : public Wnd {
+public:
+    std::vector<std::pair<int, UINT>> notes;
+
+protected:
+    BOOL OnNotify(int id, NMHDR* header, LRESULT*) override {
+        notes.emplace_back(id, header->code);
+        return TRUE;
+    }
+};
+
+const DlgItemTemplate kItems[] = {
+    {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_RIGHTALIGN, 10, 10, 90, 14},
+    {1014, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 10, 30, 90, 14},
+};
+const DialogTemplate kTemplate{400, WS_POPUP, "宋体", 9, 0, 0, 150, 60, "", kItems};
+
+class PickerDlg : public Dialog {
+public:
+    PickerDlg() : Dialog(kTemplate) {}
+    QDateTime day;
+    QDateTime clock;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override {
+        DDX_DateTimeCtrl(dx, 1013, day);
+        DDX_DateTimeCtrl(dx, 1014, clock);
+    }
+};
+
+}  // namespace
+
+TEST(DateTimeCtrl, ADateFormatKeepsTheTimeOfDayAndNotifiesUserChanges) {
+    Host host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 100}, nullptr));
+    DateTimeCtrl picker;
+    ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 150, 32}, &host, 1013));
+    host.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(picker.IsTimeFormat());
+    EXPECT_TRUE(picker.QtEdit()->calendarPopup());
+    EXPECT_EQ(picker.QtEdit()->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(picker.GetTime().date(), QDate::currentDate()) << "a new picker shows today";
+
+    const QDateTime set(QDate(2023, 7, 9), QTime(17, 45, 30));
+    EXPECT_TRUE(picker.SetTime(set));
+    EXPECT_TRUE(host.notes.empty()) << "SetTime does not notify";
+    EXPECT_EQ(picker.GetTime(), set);
+    EXPECT_EQ(picker.QtEdit()->text(), QStringLiteral("2023-07-09"));
+    EXPECT_FALSE(picker.SetTime(QDateTime()));
+    EXPECT_EQ(picker.GetTime(), set);
+
+    // The user steps the day with the keyboard: the day changes, the time of day stays.
+    QApplication::setActiveWindow(host.GetWidget());
+    picker.SetFocus();
+    picker.QtEdit()->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(picker.GetWidget(), Qt::Key_Up);
+    EXPECT_EQ(picker.GetTime(), QDateTime(QDate(2023, 7, 10), QTime(17, 45, 30)));
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(host.notes.back(), (std::pair<int, UINT>{1013, DTN_DATETIMECHANGE}));
+
+    // And through the calendar.
+    picker.QtEdit()->setDate(QDate(2022, 1, 31));
+    QDateTime got;
+    EXPECT_TRUE(picker.GetTime(got));
+    EXPECT_EQ(got, QDateTime(QDate(2022, 1, 31), QTime(17, 45, 30)));
+}
+
+TEST(DateTimeCtrl, TheTimeFormatStepsTheTimeAndKeepsTheDay) {
+    Host host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 100}, nullptr));
+    DateTimeCtrl picker;
+    ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, Rect{10, 10, 150, 32}, &host, 1014));
+    host.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(picker.IsTimeFormat());
+    EXPECT_FALSE(picker.QtEdit()->calendarPopup()) << "up-down buttons, no calendar";
+    const QDateTime set(QDate(2021, 5, 1), QTime(8, 5, 0));
+    picker.SetTime(set);
+    EXPECT_EQ(picker.QtEdit()->text(), QStringLiteral("8:05:00"));
+    QApplication::setActiveWindow(host.GetWidget());
+    picker.SetFocus();
+    picker.QtEdit()->setCurrentSection(QDateTimeEdit::HourSection);
+    QTest::keyClick(picker.GetWidget(), Qt::Key_Up);
+    EXPECT_EQ(picker.GetTime(), QDateTime(QDate(2021, 5, 1), QTime(9, 5, 0)));
+    EXPECT_FALSE(host.notes.empty());
+}
+
+TEST(DateTimeCtrl, TemplatesMakeItAndDataExchangeCarriesTheWholeValue) {
+    const QDateTime day(QDate(2024, 2, 29), QTime(23, 59, 59));
+    const QDateTime clock(QDate(2019, 10, 1), QTime(6, 30, 0));
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        auto* p1 = d.GetDlgItemAs<DateTimeCtrl>(1013);
+        auto* p2 = d.GetDlgItemAs<DateTimeCtrl>(1014);
+        ASSERT_NE(p1, nullptr);
+        ASSERT_NE(p2, nullptr);
+        EXPECT_EQ(p1->GetTime(), day) << "written in by OnInitDialog";
+        EXPECT_EQ(p2->GetTime(), clock);
+        // Taken over by another object, the value stays.
+        DateTimeCtrl mine;
+        ASSERT_TRUE(mine.SubclassDlgItem(1013, &d));
+        EXPECT_EQ(mine.GetTime(), day);
+        mine.QtEdit()->setDate(QDate(2024, 3, 1));
+        p2->QtEdit()->setTime(QTime(7, 0, 0));
+        d.OnOK();
+        mine.DestroyWindow();
+    });
+    PickerDlg dlg;
+    dlg.day = day;
+    dlg.clock = clock;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.day, QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
+    EXPECT_EQ(dlg.clock, QDateTime(QDate(2019, 10, 1), QTime(7, 0, 0)));
+}

@@ -1,0 +1,447 @@
+#include "Comm_Chat.h"
+
+#include "App.h"
+#include "BitmapButton.h"
+#include "CKORVELDlg.h"
+#include "ChatSettings.h"
+#include "Comm_ChatSet.h"
+#include "Comm_Emotion.h"
+#include "ComboBox.h"
+#include "CRuntime.h"
+#include "Dc.h"
+#include "EmotionSheet.h"
+#include "Font.h"
+#include "GbkText.h"
+#include "ImageDataObject.h"
+#include "NetClient.h"
+#include "RichEdit.h"
+#include "SkinLibrary.h"
+#include "SqlLiteral.h"
+#include "Static.h"
+
+#include <QLineEdit>
+#include <QComboBox>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kTitle = 1000;
+constexpr int kHistory = 1123;
+constexpr int kToLabel = 1011;
+constexpr int kAddressee = 1014;
+constexpr int kSayLabel = 1028;
+constexpr int kInput = 1012;
+constexpr int kSend = 1003;
+constexpr int kEmotion = 1004;
+constexpr int kSetup = 1005;
+constexpr int kXlb = 1006;
+constexpr WPARAM kScrollBottom = 7;  // SB_BOTTOM
+
+const DlgItemTemplate kItems[] = {
+    {kTitle, CtlKind::Static, "", SS_LEFT, 2, 0, 235, 15},
+    {kHistory, CtlKind::RichEdit, "",
+     WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 2, 17, 235, 115},
+    {kToLabel, CtlKind::Static, "对", WS_VISIBLE | SS_LEFT, 2, 136, 12, 10},
+    {kAddressee, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 16, 134,
+     221, 100},
+    {kSayLabel, CtlKind::Static, "说:", WS_VISIBLE | SS_LEFT, 2, 151, 14, 10},
+    {kInput, CtlKind::ComboBox, "你好\n再见", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+     16, 149, 221, 100},
+    {kEmotion, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 2, 166, 16, 15},
+    {kSetup, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 20, 166, 16, 15},
+    {kXlb, CtlKind::Button, "", WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 38, 166, 16, 15},
+    {kSend, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 202, 166, 35, 15},
+};
+
+QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+
+const QByteArray& AdminName() {
+    static const QByteArray name = Gbk("系统管理员");
+    return name;
+}
+
+QByteArray TrimBlanks(QByteArray text) {
+    int b = 0;
+    int e = int(text.size());
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    return text.mid(b, e - b);
+}
+
+// "[%s]对[%s]说: %s\r\n"
+QByteArray ChatLine(const QByteArray& who, const QByteArray& to, const QByteArray& text) {
+    static const QByteArray said = Gbk("]对[");
+    static const QByteArray say = Gbk("]说: ");
+    return "[" + who + said + to + say + text + "\r\n";
+}
+
+}  // namespace
+
+const DialogTemplate Comm_Chat::kTemplate{135, WS_CHILD, "宋体", 9, 0, 0, 239, 182, "", kItems};
+
+Comm_Chat::Comm_Chat(Wnd* parent) : Dialog(kTemplate, parent) {}
+
+Comm_Chat::~Comm_Chat() = default;
+
+QByteArray Comm_Chat::UserName() const {
+    if (m_userNameSet) return m_userName;
+    App* app = AfxGetApp();
+    return app ? app->User().Name() : QByteArray();
+}
+
+NetClient* Comm_Chat::Connection() const {
+    if (m_net) return m_net;
+    App* app = AfxGetApp();
+    return app ? &app->Net() : nullptr;
+}
+
+ChatSettings& Comm_Chat::Settings() const { return m_settings ? *m_settings : ChatSettings::Shared(); }
+
+RichEdit* Comm_Chat::History() const { return GetDlgItemAs<RichEdit>(kHistory); }
+ComboBox* Comm_Chat::AddresseeBox() const { return GetDlgItemAs<ComboBox>(kAddressee); }
+ComboBox* Comm_Chat::InputBox() const { return GetDlgItemAs<ComboBox>(kInput); }
+
+void Comm_Chat::DoDataExchange(DataExchange& dx) { Dialog::DoDataExchange(dx); }
+
+BOOL Comm_Chat::SetUp() {
+    static const char* const kStrips[4] = {"IDB_CHAT_SEND", "IDB_CHAT_EMOTION", "IDB_CHAT_SETUP", "IDB_CHAT_XLB"};
+    static const int kIds[4] = {kSend, kEmotion, kSetup, kXlb};
+    if (!AddresseeBox() || !InputBox() || !History()) return FALSE;
+    for (int i = 0; i < 4; ++i) {
+        m_buttons[i] = std::make_unique<BitmapButton>();
+        if (!m_buttons[i]->LoadStateBitmap(kStrips[i])) return FALSE;
+        if (!m_buttons[i]->SubclassDlgItem(kIds[i], this)) return FALSE;
+        m_buttons[i]->ShowWindow(SW_SHOW);
+    }
+    m_titleFont = std::make_unique<Font>();
+    m_titleFont->CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    // Tooltips of the three working buttons.
+    m_buttons[0]->GetWidget()->setToolTip(QStringLiteral("发送"));
+    m_buttons[1]->GetWidget()->setToolTip(QStringLiteral("插入表情"));
+    m_buttons[2]->GetWidget()->setToolTip(QStringLiteral("设置"));
+    return TRUE;
+}
+
+BOOL Comm_Chat::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (!SetUp() || !Settings().Load()) {
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL Comm_Chat::PreTranslateMessage(MSG& msg) {
+    if (msg.message == WM_KEYDOWN) {
+        if (msg.wParam == VK_ESCAPE) return TRUE;
+        if (msg.wParam == VK_RETURN) {
+            OnSend();
+            return TRUE;
+        }
+    }
+    return Dialog::PreTranslateMessage(msg);
+}
+
+LRESULT Comm_Chat::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NET_BROADCAST) {
+        OnBroadcast(reinterpret_cast<const uint8_t*>(wParam), int(lParam));
+        return 0;
+    }
+    return Dialog::WindowProc(msg, wParam, lParam);
+}
+
+BOOL Comm_Chat::OnCommand(int id, int code) {
+    if (code == int(BN_CLICKED)) {
+        switch (id) {
+        case kSend: OnSend(); return TRUE;
+        case kEmotion: OnEmoticon(); return TRUE;
+        case kSetup: OnChatSettings(); return TRUE;
+        default: break;
+        }
+    }
+    return Dialog::OnCommand(id, code);
+}
+
+void Comm_Chat::OnSize(UINT type, int cx, int cy) {
+    Dialog::OnSize(type, cx, cy);
+    RichEdit* history = History();
+    Wnd* input = GetDlgItem(kInput);
+    Wnd* addressee = GetDlgItem(kAddressee);
+    Wnd* buttons[4] = {GetDlgItem(kSend), GetDlgItem(kEmotion), GetDlgItem(kSetup), GetDlgItem(kXlb)};
+    Wnd* title = GetDlgItem(kTitle);
+    if (!history || !input || !addressee || !title) return;
+    for (Wnd* b : buttons) {
+        if (!b) return;
+    }
+    auto rectOf = [this](Wnd* w) {
+        Rect r = w->GetWindowRect();
+        ScreenToClient(&r);
+        return r;
+    };
+    const Rect s = rectOf(title);
+    const int m = s.left;
+    title->MoveWindow(s.left, s.top, cx - m - s.left, s.Height(), FALSE);
+    Rect h = rectOf(history);
+    history->MoveWindow(m, h.top, cx - 2 * m, h.Height(), FALSE);
+    Rect in = rectOf(input);
+    in.right = cx - m;
+    input->MoveWindow(in.left, in.top, in.Width(), in.Height(), FALSE);
+    if (cy > 120) {
+        const int buttonTop = cy - 2 - rectOf(buttons[0]).Height();
+        for (Wnd* b : buttons) {
+            const Rect r = rectOf(b);
+            b->MoveWindow(r.left, buttonTop, r.Width(), cy - 2 - buttonTop, FALSE);
+        }
+        if (Wnd* say = GetDlgItem(kSayLabel)) {
+            const Rect r = rectOf(say);
+            say->MoveWindow(r.left, buttonTop - 3 - r.Height(), r.Width(), r.Height(), FALSE);
+        }
+        const int inputTop = buttonTop - 2 - in.Height();
+        input->MoveWindow(in.left, inputTop, in.Width(), in.Height(), FALSE);
+        int addresseeTop = inputTop;
+        if (Wnd* to = GetDlgItem(kToLabel)) {
+            const Rect r = rectOf(to);
+            to->MoveWindow(r.left, inputTop - 2 - r.Height(), r.Width(), r.Height(), FALSE);
+        }
+        const Rect a = rectOf(addressee);
+        addresseeTop = inputTop - 2 - a.Height();
+        addressee->MoveWindow(a.left, addresseeTop, a.Width(), a.Height(), FALSE);
+        const int top = s.Height() + 2;
+        history->MoveWindow(m, top, cx - 2 * m, std::max(0, addresseeTop - 2 - top), FALSE);
+    }
+    Invalidate(TRUE);
+}
+
+BOOL Comm_Chat::OnEraseBkgnd(Dc& dc) {
+    const Rect client = GetClientRect();
+    dc.FillSolidRect(client, RGB(255, 255, 255));
+    Wnd* title = GetDlgItem(kTitle);
+    if (title) {
+        Rect s = title->GetWindowRect();
+        ScreenToClient(&s);
+        const QImage l = SkinLibrary::Bitmap("IDB_TREE_ITEM_L");
+        const QImage mid = SkinLibrary::Bitmap("IDB_TREE_ITEM_M");
+        const QImage r = SkinLibrary::Bitmap("IDB_TREE_ITEM_R");
+        if (l.isNull() || mid.isNull() || r.isNull()) return FALSE;
+        dc.BitBlt(s.left, s.top, l.width(), l.height(), l, 0, 0);
+        const int n = mid.width() > 0 ? (s.Width() - l.width() - r.width()) / mid.width() + 1 : 0;
+        for (int i = 0; i < n; ++i) {
+            dc.BitBlt(s.left + l.width() + i * mid.width(), s.top, mid.width(), mid.height(), mid, 0, 0);
+        }
+        dc.BitBlt(s.right - r.width(), s.top, r.width(), r.height(), r, 0, 0);
+        const Font* old = dc.SelectObject(m_titleFont.get());
+        dc.SetTextColor(0x131313);
+        dc.SetBkMode(TRANSPARENT);
+        Rect text = s;
+        text.top += 4;
+        dc.DrawTextW(QStringLiteral("聊天室"), &text, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        dc.SelectObject(old);
+    }
+    if (RichEdit* history = History()) {
+        Rect h = history->GetWindowRect();
+        ScreenToClient(&h);
+        h.InflateRect(1, 1);
+        if (QPainter* p = dc.Painter()) {
+            p->setPen(QColor(0xA9, 0xA9, 0xA9));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(h.left, h.top, h.Width() - 1, h.Height() - 1);
+        }
+    }
+    return TRUE;
+}
+
+// --- sending ----------------------------------------------------------------------------
+
+void Comm_Chat::OnSend() {
+    ComboBox* input = InputBox();
+    ComboBox* addressee = AddresseeBox();
+    if (!input || !addressee) return;
+    const QByteArray typed = input->GetWindowText();
+    if (typed.isEmpty()) return;
+    const QByteArray text = ClipTextLong(typed);
+    SendChatMessage(text, UserName(), TrimBlanks(addressee->GetWindowText()), wire::MSG_CHAT_SAY);
+    input->SetWindowText(QByteArray());
+}
+
+int Comm_Chat::SendChatMessage(const QByteArray& text, const QByteArray& sender, const QByteArray& addressee,
+                               uint32_t innerCode) {
+    NetClient* net = Connection();
+    if (!net || !net->IsConnected()) return 1;
+    QByteArray payload = ChatMessage(innerCode, text, sender, addressee).Payload(GetSafeHwnd());
+    wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()));
+    net->Send(payload.constData(), int(payload.size()));
+    return 1;
+}
+
+// --- receiving --------------------------------------------------------------------------
+
+int Comm_Chat::OnBroadcast(const uint8_t* body, int length) {
+    if (!body || length < 4) return 0;
+    const uint32_t code = wire::ReadU32(body);
+    switch (code) {
+    case wire::MSG_CHAT_SAY: return OnChatSay(body + 4, length - 4, true);
+    case wire::MSG_CHAT_SAY_COPY: return OnChatSay(body + 4, length - 4, false);
+    case wire::MSG_CHAT_ECHO: return OnChatEcho(body + 4, length - 4);
+    default: return 0;
+    }
+}
+
+void Comm_Chat::RememberSender(const QByteArray& sender) {
+    ComboBox* box = AddresseeBox();
+    if (!box || sender == UserName()) return;
+    if (box->FindString(-1, sender) != CB_ERR) return;
+    QList<QByteArray> entries;
+    entries.append(sender);
+    for (int i = 0; i < box->GetCount() && entries.size() < kMaxAddressees; ++i) entries.append(box->GetLBText(i));
+    box->ResetContent();
+    for (const QByteArray& e : entries) box->AddString(e);
+    box->SetWindowText(QByteArray());
+}
+
+BOOL Comm_Chat::OnChatSay(const uint8_t* cells, int length, bool primary) {
+    const auto m = ChatMessage::ParseCells(wire::MSG_CHAT_SAY, cells, length);
+    if (!m) return 0;
+    const QByteArray me = UserName();
+    RememberSender(m->sender);
+    const QByteArray shownSender = m->sender == me ? Gbk("我") : m->sender;
+    bool toMe;
+    QByteArray shownAddressee;
+    if (m->addressee == me) {
+        toMe = true;
+        shownAddressee = Gbk("我");
+    } else if (m->addressee.isEmpty()) {
+        toMe = false;
+        shownAddressee = Gbk("所有人");
+    } else {
+        return 1;  // a private line between others
+    }
+    int style = toMe ? StyleToMe : StyleEveryone;
+    if (shownSender == AdminName()) style = StyleAdmin;
+    AppendChatLine(style, ChatLine(shownSender, shownAddressee, m->text));
+    if (ComboBox* input = InputBox()) input->SetWindowText(QByteArray());
+    if (toMe && primary) {
+        const QByteArray text =
+            Settings().ShieldPrivate() && m->sender != AdminName() ? Gbk("[对方已屏蔽私聊!]") : m->text;
+        SendChatMessage(text, shownSender, m->addressee, wire::MSG_CHAT_ECHO);
+    }
+    return 1;
+}
+
+BOOL Comm_Chat::OnChatEcho(const uint8_t* cells, int length) {
+    const auto m = ChatMessage::ParseCells(wire::MSG_CHAT_ECHO, cells, length);
+    if (!m) return 0;
+    if (m->sender == UserName()) {
+        AppendChatLine(StyleMyReceipt, ChatLine(Gbk("我"), m->addressee, m->text));
+        if (ComboBox* input = InputBox()) input->SetWindowText(QByteArray());
+    }
+    return 1;
+}
+
+// --- showing ----------------------------------------------------------------------------
+
+void Comm_Chat::WriteText(const QByteArray& gbk) {
+    if (gbk.isEmpty()) return;
+    RichEdit* history = History();
+    history->SetSel(-1, -1);
+    history->ReplaceSel(gbk);
+}
+
+void Comm_Chat::AppendChatLine(int style, const QByteArray& line) {
+    RichEdit* history = History();
+    if (!history || style < 1 || style > 4) return;
+    ChatSettings& settings = Settings();
+    if (style == StyleEveryone && settings.ShieldNormal()) return;
+    if (style == StyleToMe && settings.ShieldPrivate()) return;
+    const int slot = style - 1;
+
+    CHARFORMAT cf;
+    history->GetDefaultCharFormat(cf);
+    LOGFONT lf;
+    if (settings.SlotFont(slot).GetLogFont(&lf)) {
+        cf.dwMask = CFM_ALL;
+        cf.dwEffects = 0;
+        std::memcpy(cf.szFaceName, lf.lfFaceName, sizeof(cf.szFaceName));
+        cf.szFaceName[sizeof(cf.szFaceName) - 1] = '\0';
+        cf.yHeight = std::abs(lf.lfHeight) * 15;
+        cf.bCharSet = lf.lfCharSet;
+        cf.bPitchAndFamily = lf.lfPitchAndFamily;
+        if (lf.lfWeight == 700) cf.dwEffects |= CFE_BOLD;
+        if (lf.lfItalic) cf.dwEffects |= CFE_ITALIC;
+        if (lf.lfUnderline) cf.dwEffects |= CFE_UNDERLINE;
+        if (lf.lfStrikeOut) cf.dwEffects |= CFE_STRIKEOUT;
+    } else {
+        cf.dwMask = CFM_COLOR;
+        cf.dwEffects = 0;
+    }
+    cf.crTextColor = settings.SlotColor(slot);
+    history->SetSel(-1, -1);
+    history->SetSelectionCharFormat(cf);
+
+    int pos = 0;
+    const int n = int(line.size());
+    while (pos < n) {
+        const int slash = int(line.indexOf('/', pos));
+        if (slash < 0) {
+            WriteText(line.mid(pos));
+            break;
+        }
+        WriteText(line.mid(pos, slash - pos));
+        // Up to four characters after the slash, never half a double-byte one.
+        const int after = slash + 1;
+        const int take = GbkText::BoundaryAtMost(line.constData() + after, n - after, 4);
+        const QByteArray digits = line.mid(after, take);
+        const int value = CRuntime::Atoi(digits);
+        if (value >= 1000 && value <= 9999) {
+            const QImage picture = InsertEmoticon(value - 1000);
+            if (!picture.isNull()) {
+                history->SetSel(-1, -1);
+                ImageDataObject::InsertBitmap(history, picture);
+            }
+        } else {
+            WriteText(digits);
+        }
+        pos = after + take;
+    }
+    history->PostMessage(WM_VSCROLL, kScrollBottom, 0);
+}
+
+QImage Comm_Chat::InsertEmoticon(int cell) { return EmotionSheet::CellPicture(cell); }
+
+// --- emoticons and settings -------------------------------------------------------------
+
+void Comm_Chat::SetModalFlag(BOOL flag) {
+    if (CKORVELDlg* main = AfxGetMainWnd()) main->SetModalFlag(flag);
+}
+
+void Comm_Chat::OnEmoticon() {
+    const Size size = EmotionSheet::ReadPickerSize();
+    if (size.cx == -1 || size.cy == -1) return;
+    Wnd* button = GetDlgItem(kEmotion);
+    if (!button) return;
+    const Rect b = button->GetWindowRect();
+    Comm_Emotion picker(this);
+    picker.m_placement = Rect{b.left, b.top - size.cy, b.left + size.cx, b.top};
+    SetModalFlag(TRUE);
+    const int result = picker.DoModal();
+    SetModalFlag(FALSE);
+    if (result != IDOK) return;
+    ComboBox* input = InputBox();
+    if (!input) return;
+    input->SetWindowText(input->GetWindowText() + picker.m_result);
+    input->SetFocus();
+    if (QComboBox* box = input->QtCombo()) {
+        if (QLineEdit* edit = box->lineEdit()) {
+            edit->deselect();
+            edit->end(false);
+        }
+    }
+}
+
+void Comm_Chat::OnChatSettings() {
+    SetModalFlag(TRUE);
+    Comm_ChatSet dialog(this);
+    const int result = dialog.DoModal();
+    SetModalFlag(FALSE);
+    if (result == IDOK) Settings().Load();
+}
