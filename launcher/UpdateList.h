@@ -19,6 +19,8 @@ public:
     // so that a match never starts on the second byte of a double-byte character; -1 if none.
     int Find(const QByteArray& needle, int from) const;
 
+    const QByteArray& Text() const { return m_text; }
+
 private:
     QByteArray m_text;
 };
