@@ -6,6 +6,7 @@
 #include "GbkText.h"
 #include "Login.h"
 #include "MessageBoxHook.h"
+#include "ResultReader.h"
 #include "CRuntime.h"
 #include "IniProfile.h"
 #include "LoginBlock.h"
@@ -129,6 +130,10 @@ BOOL App::SendLogin(const LoginBlock& block) {
     auto* volatile bytes = payload;
     for (size_t i = 0; i < sizeof payload; ++i) bytes[i] = 0;
     return sent;
+}
+
+void App::SortListByColumn(ListCtrl* list, int column, BOOL* descending) {
+    ResultReader::SortListByColumn(list, column, descending);
 }
 
 BOOL App::StoreUserRecord(const uint8_t* reply, int length) {

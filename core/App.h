@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class CKORVELDlg;
+class ListCtrl;
 struct LoginBlock;
 
 class App {
@@ -92,6 +93,11 @@ public:
     // --- main window ----------------------------------------------------------------------
     CKORVELDlg* GetMainWnd() const { return m_mainWnd; }
     void SetMainWnd(CKORVELDlg* wnd);
+
+    // --- lists ----------------------------------------------------------------------------
+    // The column sort that pages call from a list's column click (ResultReader): with two rows
+    // or more the flag flips first, then the rows sort by the column's GBK bytes.
+    void SortListByColumn(ListCtrl* list, int column, BOOL* descending);
 
     // --- font settings (read once at start-up) ----------------------------------------------
     int m_DlgWeight = 0;

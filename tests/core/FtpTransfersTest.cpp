@@ -375,3 +375,36 @@ TEST(DesktopShell, WebAddressesAreHttpOrHttpsWithAHost) {
         if (c.web) EXPECT_FALSE(url.isEmpty());
     }
 }
+
+// Pages reach the transfers through the main window, as they reach every shared operation.
+TEST_F(FtpTransfersTest, PagesTransferThroughTheMainWindow) {
+    VsftpdServer server(VsftpdServer::Options{});
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(server.MakeFolder("docs"));
+    const QByteArray data = RandomBytes(64 * 1024, 23);
+    WriteLocal("page.bin", data);
+    CKORVELDlg* main = AfxGetMainWnd();
+    ASSERT_EQ(main, &client.MainWnd());
+    const QByteArray port = QByteArray::number(server.Port());
+
+    BOOL modalWhileOpen = FALSE;
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog&) { modalWhileOpen = Modal(); });
+        EXPECT_EQ(main->TransferFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+                                     "page.bin", Local("page.bin"), Gbk("文档中心->文档上传 "), 0),
+                  IDOK);
+    }
+    EXPECT_TRUE(modalWhileOpen);
+    EXPECT_FALSE(Modal());
+    EXPECT_EQ(server.ReadFile("docs/page.bin"), data);
+
+    EXPECT_EQ(main->TransferFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+                                 "page.bin", Local("back.bin"), Gbk("文档中心->文档下载 "), 1),
+              IDOK);
+    EXPECT_EQ(ReadLocal("back.bin"), data);
+
+    EXPECT_TRUE(main->DeleteFtpFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+                                    "page.bin"));
+    EXPECT_FALSE(server.Exists("docs/page.bin"));
+    EXPECT_TRUE(boxes.Records().empty()) << "nothing went wrong, nothing was shown";
+}
