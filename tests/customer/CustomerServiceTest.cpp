@@ -711,3 +711,39 @@ TEST_F(CustomerServiceTest, ScreenshotOfACustomerFoundByNumber) {
     EXPECT_TRUE(page.save(QDir(testutil::ArtefactDir()).filePath("customer_info_page.png")));
     EXPECT_GT(page.width(), 999);
 }
+
+TEST_F(CustomerServiceTest, ClickBesideTheRowsLeavesNoCurrentCustomer) {
+    OpenPage();
+    SearchAndWait(1, "张", true);
+    SkinListCtrl& result = Page().ResultList();
+    ASSERT_EQ(result.GetItemCount(), 2);
+    ASSERT_GT(Page().DetailList().GetItemCount(), 0);
+
+    // Below the last row: the selection goes, the lists empty and nothing is asked.
+    const int from = client.Server().RecordCount();
+    ListView* view = result.View();
+    view->Sync();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
+    EXPECT_EQ(result.GetNextItem(-1, LVNI_SELECTED), -1);
+    EXPECT_EQ(Page().DetailList().GetItemCount(), 0);
+    EXPECT_EQ(Page().WaterList().GetItemCount(), 0);
+    EXPECT_EQ(Page().BankList().GetItemCount(), 0);
+    client.MainWnd().SendSimpleRequest(99994, 0, 1);
+    ASSERT_TRUE(client.Server().WaitForRequest(99994, 5000, from).has_value());
+    EXPECT_EQ(RequestsFrom(from).first().code, 99994u);
+}
+
+TEST_F(CustomerServiceTest, PaperBoxAndSearchFieldFrame) {
+    OpenPage();
+    Frame().MoveWindow(0, 0, 1100, 800, TRUE);
+    const QImage shot = Page().GetWidget()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    // The paper box: a black frame from (49, 29).
+    EXPECT_EQ(QColor(shot.pixel(49, 200)), QColor(Qt::black));
+    EXPECT_EQ(QColor(shot.pixel(300, 29)), QColor(Qt::black));
+    // The search text's 1-pixel grey frame, one pixel out to the left and top.
+    Rect edit = Page().GetDlgItem(DA_CustomerInfo::IDC_SEARCH_TEXT)->GetWindowRect();
+    Page().ScreenToClient(&edit);
+    EXPECT_EQ(QColor(shot.pixel(edit.left - 1, edit.top + edit.Height() / 2)), QColor(0xAA, 0xAA, 0xAA));
+    EXPECT_EQ(QColor(shot.pixel(edit.left + edit.Width() / 2, edit.top - 1)), QColor(0xAA, 0xAA, 0xAA));
+}
