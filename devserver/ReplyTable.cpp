@@ -34,6 +34,13 @@ bool ReplyTable::Condition::Holds(const ParsedRequest& request) const {
     return actual.contains(value);
 }
 
+bool ReplyTable::Filter::Keeps(const QList<QByteArray>& row, const ParsedRequest& request) const {
+    const QByteArray cellText = cell >= 1 && cell <= row.size() ? row[cell - 1] : QByteArray();
+    const QByteArray wanted = request.RuleParam(param);
+    if (op == Condition::Op::Equals) return cellText == wanted;
+    return cellText.contains(wanted);
+}
+
 ReplyTable ReplyTable::Always(const ResultSetBuilder& table) {
     ReplyTable t;
     Section s;
@@ -53,6 +60,7 @@ bool ReplyTable::Load(const QString& path, ReplyTable* out, QString* error) {
 
 bool ReplyTable::Parse(const QString& text, const QString& sourceName, ReplyTable* out, QString* error) {
     static const QRegularExpression kWhen(QStringLiteral(R"(^@when\s+(\d+)(=|~)(.*)$)"));
+    static const QRegularExpression kFilter(QStringLiteral(R"(^@filter\s+(\d+)(=|~)(\d+)$)"));
     QList<Section> sections;
     bool haveDefault = false;
     auto fail = [&](int line, const QString& what) {
@@ -76,9 +84,23 @@ bool ReplyTable::Parse(const QString& text, const QString& sourceName, ReplyTabl
                 sections.append(d);
                 continue;
             }
+            const QRegularExpressionMatch f = kFilter.match(directive);
+            if (f.hasMatch()) {
+                Section* s = current();
+                if (!s || s->hasTitles)
+                    return fail(line.number, QStringLiteral("@filter belongs after a @when or @default, before the titles"));
+                Filter filter;
+                filter.cell = f.captured(1).toInt();
+                filter.op = f.captured(2) == QLatin1String("=") ? Condition::Op::Equals : Condition::Op::Contains;
+                filter.param = f.captured(3).toInt();
+                if (filter.cell < 1 || filter.param < 1) return fail(line.number, QStringLiteral("cells and parameters are counted from 1"));
+                s->filters.append(filter);
+                continue;
+            }
             const QRegularExpressionMatch m = kWhen.match(directive);
             if (!m.hasMatch())
-                return fail(line.number, QStringLiteral("unknown directive (use @when N=value, @when N~value or @default)"));
+                return fail(line.number,
+                            QStringLiteral("unknown directive (use @when N=value, @when N~value, @filter C=N, @filter C~N or @default)"));
             bool ok = false;
             const int param = m.captured(1).toInt(&ok);
             if (!ok || param < 1) return fail(line.number, QStringLiteral("parameters are counted from 1"));
@@ -157,7 +179,14 @@ ResultSetBuilder ReplyTable::Answer(const ParsedRequest& request, QString* how) 
     if (const Section* s = Choose(request)) {
         if (how)
             *how = QStringLiteral("%1:%2 %3").arg(source_).arg(s->line).arg(s->isDefault ? QStringLiteral("@default") : QStringLiteral("@when"));
-        return s->table;
+        if (s->filters.isEmpty()) return s->table;
+        ResultSetBuilder kept = ResultSetBuilder::FromGbkTitles(s->table.Titles());
+        for (const QList<QByteArray>& row : s->table.Rows()) {
+            bool keep = true;
+            for (const Filter& f : s->filters) keep = keep && f.Keeps(row, request);
+            if (keep) kept.AddRowGbk(row);
+        }
+        return kept;
     }
     if (how) *how = QStringLiteral("%1: no rule matched, no rows").arg(source_);
     return ResultSetBuilder::FromGbkTitles(sections_.isEmpty() ? QList<QByteArray>{} : sections_.first().table.Titles());

@@ -16,8 +16,17 @@ public:
         QByteArray value;    // GBK
         bool Holds(const ParsedRequest& request) const;
     };
+    // Keeps the rows whose cell `cell` (counted from 1) equals or contains parameter `param`:
+    // one table answers a search by whatever the client asks for.
+    struct Filter {
+        int cell = 0;
+        Condition::Op op = Condition::Op::Equals;
+        int param = 0;
+        bool Keeps(const QList<QByteArray>& row, const ParsedRequest& request) const;
+    };
     struct Section {
         QList<Condition> when;  // all must hold; empty for the default
+        QList<Filter> filters;  // all must keep a row; none: every row
         bool isDefault = false;
         ResultSetBuilder table;
         int line = 0;           // where the section starts, for the log
@@ -32,7 +41,7 @@ public:
 
     // The first @when section whose conditions all hold, else the default section, else null.
     const Section* Choose(const ParsedRequest& request) const;
-    // The answer: the chosen section's table; with none chosen, the first section's titles
+    // The answer: the chosen section's table (its rows filtered); with none chosen, the first section's titles
     // and no rows.
     ResultSetBuilder Answer(const ParsedRequest& request, QString* how = nullptr) const;
 
