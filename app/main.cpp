@@ -1,6 +1,7 @@
 // The composition root: the application object, the modules registered with the core's
 // module switcher by number, then the client's start-up sequence.
 #include "App.h"
+#include "CWnd_SFXX.h"
 #ifdef TARNWICK_WEB_ENGINE
 #include "WebEngineSupport.h"
 #endif
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
 #endif
     App app;
     // Module windows register here (ModuleRegistry) as their folders provide them.
+    CWnd_SFXX::Register();  // 3 charging
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }
