@@ -145,6 +145,20 @@ TEST_F(PaymentTest, ChecksRunInOrderWithTheirMessages) {
     EXPECT_EQ(partial[0].params.mid(0, 8),
               (QList<QByteArray>{"70001", "70002", "-1", "-1", "-1", "-1", "-1", "-1"}));
 
+    // A prepayment that shows as 1.00 in a partial settlement: an amount pasted with more
+    // places (the edit filters only what is typed) leaves 0.9951 over.
+    Load({{"1", "1.31", "0", "0"}, {"1", "5.00", "0", "0"}}, "0", 0);
+    ClickRow(page->ArrearsGrid(), 1, Qt::ControlModifier);
+    QLineEdit* received = EditOf(1018)->LineEdit();
+    received->selectAll();
+    received->insert("2.3051");
+    EXPECT_EQ(Field(1019), QStringLiteral("1.00"));
+    EXPECT_EQ(Field(1020), QStringLiteral("0.00"));
+    boxes.Clear();
+    EXPECT_TRUE(Pay().isEmpty());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(Msg(boxes), QStringLiteral("  部分销帐时，本次预收不能大于: 1.00元 "));
+
     // Nine months: the invoice holds eight.
     Load(Months(9), "0");
     boxes.Clear();
