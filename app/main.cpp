@@ -2,6 +2,7 @@
 // module switcher by number, then the client's start-up sequence.
 #include "App.h"
 #include "CWnd_DA.h"
+#include "CWnd_SFXX.h"
 #ifdef TARNWICK_WEB_ENGINE
 #include "WebEngineSupport.h"
 #endif
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     App app;
     // Module windows register here (ModuleRegistry) as their folders provide them.
     ModuleWnd::Register<CWnd_DA>(CWnd_DA::ModuleInfo());
+    CWnd_SFXX::Register();  // 3 charging
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

@@ -24,4 +24,17 @@ BOOL RequestTierTypeList(Wnd* page);
 BOOL RequestReadingCycleList(Wnd* page);
 BOOL RequestBookManagerList(Wnd* page);
 
+// The invoice-number block of the pages that issue invoices: the operator's business offices,
+// the invoice codes and the numbers of one code.
+constexpr uint32_t MSG_OFFICE_LIST = 16244;           // (office id, office name)
+constexpr uint32_t MSG_INVOICE_CODE_LIST = 11754;     // (code id, invoice code)
+constexpr uint32_t MSG_INVOICE_NUMBER_LIST = 11704;   // (number id, invoice number)
+
+// The employee number as its one parameter, " %d " (a blank on each side).
+BOOL RequestOfficeList(Wnd* page);
+// A simple request.
+BOOL RequestInvoiceCodeList(Wnd* page);
+// The employee number and the code id, both "%d" (-1 when no code is chosen).
+BOOL RequestInvoiceNumbers(Wnd* page, int codeId);
+
 }  // namespace DictRequests
