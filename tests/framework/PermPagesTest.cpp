@@ -277,6 +277,7 @@ TEST_F(PermPagesTest, RoleClickShowsTheRoleAndMovesTheMarker) {
     EXPECT_EQ(page->GetDlgItemAs<Button>(1022)->GetCheck(), BST_CHECKED);
     EXPECT_EQ(Ticked(page->PermTree()), QByteArray("B11544EB11564E"));
     EXPECT_EQ(page->RoleList().GetItemText(0, 0), QByteArray("->"));
+    EXPECT_TRUE(page->GetWidget()->grab().save(testutil::ArtefactDir() + "/perm-role-def.png"));
 
     ClickRow(page->RoleList(), 2);
     EXPECT_TRUE(page->RoleList().GetItemText(0, 0).isEmpty()) << "the first role loses the marker";
@@ -636,6 +637,7 @@ TEST_F(PermPagesTest, StaffPickFillsTheChosenListFromDepartmentsAndStaff) {
     QString title;
     const int result = RunStaffPick(*page, [&](Perm_StaffPick& pick) {
         EXPECT_EQ(pick.GetTemplateId(), 283);
+        EXPECT_TRUE(client.MainWnd().GetModalFlag()) << "held while the chooser runs";
         EXPECT_EQ(pick.m_roleId, 2);
         title = U(pick.m_roleName);
         auto depts = Request(kDepts, mark);
@@ -807,7 +809,7 @@ TEST_F(PermPagesTest, StaffPickWithNothingChosenCancelsAndTheRoleRefreshes) {
     ClickRow(page->RoleList(), 0);
     ASSERT_TRUE(client.WaitIdle());
     int mark = 0;
-    for (int how : {1003, 1004, 1005, int(IDCANCEL)}) {
+    for (int how : {1003, int(IDOK), 1004, 1005, int(IDCANCEL)}) {
         const int result = RunStaffPick(*page, [&](Perm_StaffPick& pick) {
             ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
             ASSERT_TRUE(client.WaitIdle());
@@ -954,6 +956,12 @@ TEST_F(PermPagesTest, PeriodAddUnchangedSendsTheFullRangesAndTheTimes) {
         EXPECT_EQ(depts->form, ParsedRequest::Form::Simple);
         ASSERT_TRUE(WaitUntil([&] { return add.DeptCombo().GetCount() == 3; }));
         ASSERT_TRUE(client.WaitIdle());
+        EXPECT_TRUE(client.MainWnd().GetModalFlag()) << "held while the dialog runs";
+        // A second department list changes nothing once the combo has items.
+        ResultSetBuilder other(QStringList{"id", "部门"});
+        other.AddRow({"9", "其他"});
+        ASSERT_TRUE(client.Server().SendReply(client.ClientId(), *depts, DevReply::Of(other)));
+        ASSERT_TRUE(client.WaitIdle());
         comboItems = add.DeptCombo().GetCount();
         EXPECT_EQ(add.DeptCombo().GetCurSel(), -1) << "no department selected";
         deptHidden = !add.GetDlgItem(1059)->GetWidget()->isVisibleTo(add.GetWidget());
@@ -1081,7 +1089,7 @@ TEST_F(PermPagesTest, PeriodTimesOffAreSentEmpty) {
     RunPeriodAdd(*page, [&](Perm_PeriodAdd& add) {
         add.GetDlgItemAs<Button>(1122)->SetCheck(BST_UNCHECKED);
         mark = Mark();
-        Press(add, 1005);
+        Press(add, IDOK);  // Enter confirms as "确定" does
     });
     auto sent = Request(kAddPeriod, mark);
     ASSERT_TRUE(sent);
@@ -1097,6 +1105,34 @@ TEST_F(PermPagesTest, PeriodTimesOffAreSentEmpty) {
         ASSERT_TRUE(client.WaitIdle());
         EXPECT_EQ(RequestCount(kAddPeriod, mark), 0) << how;
     }
+}
+
+TEST_F(PermPagesTest, AReplyForAClosedPeriodDialogIsDropped) {
+    auto* page = Page<Perm_Period>(4);
+    Show(kPeriodId);
+    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u; }));
+    ClickLabel(page->PermTree(), FindNode(page->PermTree(), "购票"));
+    ASSERT_TRUE(client.WaitIdle());
+    std::optional<ParsedRequest> held;
+    client.Server().SetHandler(kPeriodDepts, [&](const ParsedRequest& r) {
+        held = r;
+        return DevReply::NoReply();
+    });
+    HWND dialogHandle = 0;
+    const int mark = Mark();
+    EXPECT_EQ(RunPeriodAdd(*page, [&](Perm_PeriodAdd& add) {
+                  dialogHandle = add.GetSafeHwnd();
+                  ASSERT_TRUE(WaitUntil([&] { return held.has_value(); }));
+                  Press(add, 1006);
+              }),
+              IDCANCEL);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(IsWindow(dialogHandle));
+    EXPECT_EQ(held->handle, uint32_t(dialogHandle));
+    ASSERT_TRUE(client.Server().SendReply(client.ClientId(), *held, DevReply::Of(ResultSetBuilder(QStringList{"id", "部门"}))));
+    ASSERT_TRUE(client.WaitIdle());
+    EXPECT_EQ(RequestCount(kAddPeriod, mark), 0);
+    EXPECT_EQ(page->PeriodList().GetItemCount(), 2) << "the page is untouched";
 }
 
 TEST_F(PermPagesTest, PeriodDeleteSendsTheSelectedPeriod) {
