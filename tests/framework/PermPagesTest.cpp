@@ -1135,6 +1135,53 @@ TEST_F(PermPagesTest, AReplyForAClosedPeriodDialogIsDropped) {
     EXPECT_EQ(page->PeriodList().GetItemCount(), 2) << "the page is untouched";
 }
 
+TEST_F(PermPagesTest, EnterConfirmsAndEscCancelsThePopUps) {
+    auto* period = Page<Perm_Period>(4);
+    Show(kPeriodId);
+    ASSERT_TRUE(WaitUntil([&] { return period->PermTree().GetCount() == 8u; }));
+    ClickLabel(period->PermTree(), FindNode(period->PermTree(), "购票"));
+    ASSERT_TRUE(client.WaitIdle());
+    MessageBoxHook boxes;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        const int mark = Mark();
+        const int result = RunPeriodAdd(*period, [&](Perm_PeriodAdd& add) {
+            ASSERT_TRUE(client.WaitIdle());
+            QWidget* edit = add.GetDlgItem(1001)->GetWidget();
+            edit->setFocus();
+            QTest::keyClick(edit, key);
+        });
+        ASSERT_TRUE(client.WaitIdle());
+        EXPECT_EQ(result, key == Qt::Key_Return ? IDOK : IDCANCEL);
+        EXPECT_EQ(RequestCount(kAddPeriod, mark), key == Qt::Key_Return ? 1 : 0);
+    }
+
+    auto* assign = Page<Perm_RoleAssign>(3);
+    Show(kRoleAssignId);
+    ASSERT_TRUE(WaitUntil([&] { return assign->RoleList().GetItemCount() == 3; }));
+    ClickRow(assign->RoleList(), 0);
+    ASSERT_TRUE(client.WaitIdle());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        const int mark = Mark();
+        const int result = RunStaffPick(*assign, [&](Perm_StaffPick& pick) {
+            ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
+            ASSERT_TRUE(client.WaitIdle());
+            ClickRow(pick.DeptList(), 0);
+            ASSERT_TRUE(WaitUntil([&] { return pick.StaffList().GetItemCount() == 2; }));
+            ASSERT_TRUE(client.WaitIdle());
+            ClickRow(pick.StaffList(), 0);
+            Press(pick, 1008);
+            QWidget* list = pick.ChosenList().GetWidget();
+            list->setFocus();
+            QTest::keyClick(list, key);
+            if (key == Qt::Key_Return) ASSERT_TRUE(WaitUntil([&] { return pick.GetResult() == IDOK; }));
+        });
+        ASSERT_TRUE(client.WaitIdle());
+        EXPECT_EQ(result, key == Qt::Key_Return ? IDOK : IDCANCEL);
+        EXPECT_EQ(RequestCount(kAddStaff, mark), key == Qt::Key_Return ? 1 : 0);
+    }
+    EXPECT_EQ(boxes.Count(), 1) << "only the answer to the added period";
+}
+
 TEST_F(PermPagesTest, PeriodDeleteSendsTheSelectedPeriod) {
     auto* page = Page<Perm_Period>(4);
     Show(kPeriodId);
