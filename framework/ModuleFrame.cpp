@@ -6,6 +6,9 @@
 #include "GbkText.h"
 #include "MessageBoxHook.h"
 #include "ModulePage.h"
+#include "Perm_Period.h"
+#include "Perm_RoleAssign.h"
+#include "Perm_RoleDef.h"
 #include "ResultSet.h"
 
 #include <QDesktopServices>
@@ -28,21 +31,19 @@ ModuleFrame::UrlOpener& Opener() {
 }  // namespace
 
 ModuleTable::Page ModuleTable::Page::RoleDef(int errorNumber, std::vector<int> ids) {
-    Page p;
-    p.errorNumber = errorNumber;
-    p.functionIds = std::move(ids);
+    Page p = Of<Perm_RoleDef>(errorNumber, std::move(ids));
     p.kind = Kind::RoleDef;
     return p;
 }
 
 ModuleTable::Page ModuleTable::Page::RoleAssign(int errorNumber, std::vector<int> ids) {
-    Page p = RoleDef(errorNumber, std::move(ids));
+    Page p = Of<Perm_RoleAssign>(errorNumber, std::move(ids));
     p.kind = Kind::RoleAssign;
     return p;
 }
 
 ModuleTable::Page ModuleTable::Page::Period(int errorNumber, std::vector<int> ids) {
-    Page p = RoleDef(errorNumber, std::move(ids));
+    Page p = Of<Perm_Period>(errorNumber, std::move(ids));
     p.kind = Kind::Period;
     return p;
 }
