@@ -156,6 +156,11 @@ void ServerDispatcher::Deliver(Channel& ch) {
         break;
     }
 
+    if (held->Capacity() > kKeepCapacity) {
+        held.reset();
+        if (!ch.buffer) ch.buffer = std::make_unique<NetBuffer>();
+        return;
+    }
     Empty(*held);
     if (!ch.buffer) ch.buffer = std::move(held);
 }
@@ -196,6 +201,7 @@ void ServerDispatcher::DataReply(const uint8_t* message, int length) {
                 }
                 out->SetUsed(0);
             }
+            if (out->Capacity() > kKeepCapacity) out = std::make_unique<NetBuffer>();
             if (!m_inflate) m_inflate = std::move(out);
         }
     }

@@ -67,8 +67,10 @@ public:
     static int ChannelIndex(uint32_t channel);
     // Bytes collected so far on a channel (for tests and diagnostics); -1 for a bad channel.
     int Collected(int channel) const;
-    // Capacity held by the inflate buffer (memory stays with the client between replies).
+    // Capacity held by the inflate buffer. Ordinary replies reuse it; one that grew past
+    // kKeepCapacity for a large reply is released after delivery (the list holds its own copy).
     int InflateCapacity() const;
+    static constexpr int kKeepCapacity = 1 << 20;
 
 private:
     struct Channel {

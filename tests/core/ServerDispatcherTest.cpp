@@ -469,3 +469,24 @@ TEST_F(ServerDispatcherTest, ResetDropsPartialMessages) {
     SendMessageAndSettle(message, 0);
     ASSERT_EQ(page.replies.size(), 1u);
 }
+
+TEST_F(ServerDispatcherTest, LargeReplyBufferIsReleasedAfterDeliverySmallOnesAreReused) {
+    Receiver page;
+    const QByteArray small = Pattern(20000);
+    SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, small), 1);
+    ASSERT_EQ(page.replies.size(), 1u);
+    const int kept = dispatcher.InflateCapacity();
+    EXPECT_GE(kept, 20000 + 5) << "an ordinary reply's block stays for the next one";
+
+    const QByteArray big = Pattern(3 * ServerDispatcher::kKeepCapacity);
+    SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, big), 1);
+    ASSERT_EQ(page.replies.size(), 2u);
+    EXPECT_EQ(page.replies[1].mid(4), big) << "delivered whole before the block goes";
+    EXPECT_LE(dispatcher.InflateCapacity(), ServerDispatcher::kKeepCapacity);
+    EXPECT_EQ(dispatcher.Collected(1), 0);
+
+    SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, small), 1);
+    ASSERT_EQ(page.replies.size(), 3u);
+    EXPECT_EQ(page.replies[2].mid(4), small);
+    EXPECT_EQ(host.done, 3);
+}

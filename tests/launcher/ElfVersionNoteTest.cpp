@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -118,6 +119,14 @@ TEST(ElfVersionNote, BuiltClientCarriesItsVersion) {
     const QByteArray image = ReadAll(FakeClient());
     EXPECT_EQ(ElfVersionNote::ReadBytes(image), QByteArray("1, 0, 1, 1"));
 }
+
+#ifdef TARNWICK_CLIENT_BINARY
+TEST(ElfVersionNote, TheRealClientCarriesItsFileVersion) {
+    const QString client = QString::fromUtf8(TARNWICK_CLIENT_BINARY);
+    EXPECT_EQ(QFileInfo(client).fileName(), QStringLiteral("Tarnwick"));
+    EXPECT_EQ(ElfVersionNote::Read(client), QByteArray("1, 0, 1, 1"));
+}
+#endif
 
 TEST(ElfVersionNote, ExecutablesWithoutTheNoteGiveEmpty) {
     EXPECT_EQ(ElfVersionNote::Read(QCoreApplication::applicationFilePath()), QByteArray());
