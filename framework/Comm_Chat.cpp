@@ -45,14 +45,15 @@ const DlgItemTemplate kItems[] = {
      WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 2, 17, 235, 115},
     {kToLabel, CtlKind::Static, "对", WS_VISIBLE | SS_LEFT, 2, 136, 12, 10},
     {kAddressee, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 16, 134,
-     221, 100},
+     100, 100},
     {kSayLabel, CtlKind::Static, "说:", WS_VISIBLE | SS_LEFT, 2, 151, 14, 10},
     {kInput, CtlKind::ComboBox, "你好\n再见", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
      16, 149, 221, 100},
+    // The buttons keep their left edges in the narrow pane: all four fit in its default width.
     {kEmotion, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 2, 166, 16, 15},
     {kSetup, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 20, 166, 16, 15},
     {kXlb, CtlKind::Button, "", WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 38, 166, 16, 15},
-    {kSend, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 202, 166, 35, 15},
+    {kSend, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 80, 166, 35, 15},
 };
 
 QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
