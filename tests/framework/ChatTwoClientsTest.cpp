@@ -7,12 +7,16 @@
 
 #include "AppPaths.h"
 #include "CKORVELDlg.h"
+#include "Dialog.h"
 #include "Comm_L.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "TestUtil.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -247,4 +251,45 @@ TEST_F(ChatTwoClientsTest, ReceiptOfALineTooLongForOneFrameQuotesItCutAndAsksNot
     EXPECT_EQ(boxes.Count(), 0);
     // The line itself is shown whole.
     EXPECT_EQ(ra->History()->GetWindowText().size(), Gbk("[王芳]对[我]说: ").size() + text.size() + 2);
+}
+
+TEST_F(ChatTwoClientsTest, PickerAndSettingsRunWithTheMainWindowsModalFlagSet) {
+    Comm_Chat* ra = OpenRoom(6);
+    ASSERT_NE(ra, nullptr);
+    CKORVELDlg& main = client.MainWnd();
+    ASSERT_FALSE(main.GetModalFlag());
+    int opened = 0;
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            ++opened;
+            EXPECT_TRUE(main.GetModalFlag()) << "the heartbeat must go on while the pop-up is open";
+            d.EndDialog(IDCANCEL);
+        });
+        ra->OnEmoticon();
+        EXPECT_FALSE(main.GetModalFlag());
+        ra->OnChatSettings();
+        EXPECT_FALSE(main.GetModalFlag());
+    }
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(ChatTwoClientsTest, EnterInTheInputOfAModuleWindowsChatSendsTheLine) {
+    Comm_Chat* ra = OpenRoom(6);
+    ASSERT_NE(ra, nullptr);
+    ASSERT_TRUE(client.WaitIdle());
+    ra->InputBox()->SetWindowTextW(U("回车发送"));
+    QWidget* edit = ra->InputBox()->QtCombo()->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    auto rec = client.Server().WaitForCode(wire::MSG_BROADCAST);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(ChatMessage::Parse(rec->BroadcastBody())->text, Gbk("回车发送"));
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !Text(*ra).isEmpty(); }));
+    EXPECT_EQ(Text(*ra), U("[我]对[所有人]说: 回车发送\n"));
+    // Esc changes nothing and closes nothing.
+    ra->InputBox()->SetWindowTextW(U("留着"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(ra->InputBox()->GetWindowTextW(), U("留着"));
+    EXPECT_TRUE(ra->IsWindowVisible());
 }
