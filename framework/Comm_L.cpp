@@ -8,11 +8,6 @@
 
 namespace {
 
-Comm_L::ChatFactory& ChatFactoryRef() {
-    static Comm_L::ChatFactory factory;
-    return factory;
-}
-
 Comm_L::DragHook& DragHookRef() {
     static Comm_L::DragHook hook;
     return hook;
@@ -21,17 +16,13 @@ Comm_L::DragHook& DragHookRef() {
 }  // namespace
 
 const DialogTemplate Comm_L::kTemplate{133, WS_CHILD, "宋体", 9, 0, 0, 187, 100, "", {}};
-const DialogTemplate Comm_L::kChatTemplate{135, WS_CHILD, "宋体", 9, 0, 0, 187, 150, "", {}};
 
-void Comm_L::SetChatFactory(ChatFactory factory) { ChatFactoryRef() = std::move(factory); }
 void Comm_L::SetDragHook(DragHook hook) { DragHookRef() = std::move(hook); }
 
-Comm_L::Comm_L(Wnd* parent) : Dialog(kTemplate, parent), m_tree(nullptr) {
-    m_chat = ChatFactoryRef() ? ChatFactoryRef()() : std::make_unique<Dialog>(kChatTemplate);
-}
+Comm_L::Comm_L(Wnd* parent) : Dialog(kTemplate, parent), m_tree(nullptr), m_chat(nullptr) {}
 
 Comm_L::~Comm_L() {
-    if (m_chat && m_chat->IsCreated()) m_chat->DestroyWindow();
+    if (m_chat.IsCreated()) m_chat.DestroyWindow();
     if (m_tree.IsCreated()) m_tree.DestroyWindow();
 }
 
@@ -50,18 +41,18 @@ BOOL Comm_L::S_CreateSubWnd() {
         AfxMessageBox("error: Comm_L::S_CreateSubWnd 1");
         return FALSE;
     }
-    if (!m_chat || !m_chat->Create(this)) {
+    if (!m_chat.Create(this)) {
         AfxMessageBox("error: Comm_L::S_CreateSubWnd 2");
         return FALSE;
     }
     m_tree.ShowWindow(SW_SHOWNORMAL);
-    m_chat->ShowWindow(SW_SHOWNORMAL);
+    m_chat.ShowWindow(SW_SHOWNORMAL);
     return TRUE;
 }
 
 LRESULT Comm_L::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_BROADCAST) {
-        if (m_chat && m_chat->IsCreated()) ::SendMessage(m_chat->GetSafeHwnd(), msg, wParam, lParam);
+        if (m_chat.IsCreated()) ::SendMessage(m_chat.GetSafeHwnd(), msg, wParam, lParam);
         return 0;
     }
     return Dialog::WindowProc(msg, wParam, lParam);
@@ -74,16 +65,16 @@ BOOL Comm_L::PreTranslateMessage(MSG& msg) {
 
 void Comm_L::OnSize(UINT type, int cx, int cy) {
     Dialog::OnSize(type, cx, cy);
-    if (cx < 1 || cy < 1 || !m_tree.IsCreated() || !m_chat || !m_chat->IsCreated()) return;
+    if (cx < 1 || cy < 1 || !m_tree.IsCreated() || !m_chat.IsCreated()) return;
     if (m_treeHeight > cy - kBarHeight) m_treeHeight = cy - kBarHeight;
     m_tree.MoveWindow(0, 0, cx, m_treeHeight, TRUE);
-    m_chat->MoveWindow(0, m_treeHeight + kBarHeight, cx, cy - m_treeHeight - kBarHeight, TRUE);
+    m_chat.MoveWindow(0, m_treeHeight + kBarHeight, cx, cy - m_treeHeight - kBarHeight, TRUE);
     Invalidate(TRUE);
 }
 
 BOOL Comm_L::OnEraseBkgnd(Dc& dc) {
     dc.FillSolidRect(GetClientRect(), RGB(255, 255, 255));
-    if (m_tree.IsCreated() && m_chat && m_chat->IsCreated()) {
+    if (m_tree.IsCreated() && m_chat.IsCreated()) {
         Rect t = m_tree.GetWindowRect();
         ScreenToClient(&t);
         const int xm = t.left + (t.right - t.left) / 2;
@@ -105,7 +96,7 @@ BOOL Comm_L::OnEraseBkgnd(Dc& dc) {
 }
 
 void Comm_L::OnLButtonDown(UINT flags, Point pt) {
-    if (!m_tree.IsCreated() || !m_chat || !m_chat->IsCreated()) return Dialog::OnLButtonDown(flags, pt);
+    if (!m_tree.IsCreated() || !m_chat.IsCreated()) return Dialog::OnLButtonDown(flags, pt);
     Rect t = m_tree.GetWindowRect();
     ScreenToClient(&t);
     const int xm = t.left + (t.right - t.left) / 2;
@@ -126,16 +117,16 @@ void Comm_L::OnLButtonDown(UINT flags, Point pt) {
         dy = end.y - start.y;
         t = m_tree.GetWindowRect();
         ScreenToClient(&t);
-        Rect c = m_chat->GetWindowRect();
+        Rect c = m_chat.GetWindowRect();
         ScreenToClient(&c);
         if (t.bottom + dy <= 0) dy = -t.bottom;
         if (t.bottom + dy >= c.bottom) dy = c.bottom - t.bottom - kBarHeight;
     }
-    Rect c = m_chat->GetWindowRect();
+    Rect c = m_chat.GetWindowRect();
     ScreenToClient(&c);
     m_treeHeight = t.bottom + dy - t.top;
     m_tree.MoveWindow(t.left, t.top, t.Width(), m_treeHeight, TRUE);
-    m_chat->MoveWindow(c.left, c.top + dy, c.Width(), c.bottom - (c.top + dy), TRUE);
+    m_chat.MoveWindow(c.left, c.top + dy, c.Width(), c.bottom - (c.top + dy), TRUE);
     Invalidate(TRUE);
     Dialog::OnLButtonDown(flags, pt);
 }

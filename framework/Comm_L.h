@@ -1,11 +1,9 @@
 #pragma once
 // The left pane of every module window: the function tree at the top, the chat room below,
 // separated by a 10-pixel bar that the user drags, or clicks in its middle to fold and unfold
-// the tree. Broadcasts (WM_NET_BROADCAST) go on to the chat room.
-//
-// The chat room is made through a factory that the chat's unit installs (SetChatFactory):
-// a window created from its template 135 as the pane's child. Until one is installed the pane
-// holds an empty chat area of that template, so the pane lays out the same.
+// the tree. Broadcasts (WM_NET_BROADCAST) go on to the chat room. Both children are shown only
+// when both were created.
+#include "Comm_Chat.h"
 #include "Comm_Tree.h"
 #include "Dialog.h"
 
@@ -14,20 +12,16 @@
 
 class Comm_L : public Dialog {
 public:
-    static const DialogTemplate kTemplate;      // IDD 133
-    static const DialogTemplate kChatTemplate;  // IDD 135, the empty chat area
+    static const DialogTemplate kTemplate;  // IDD 133
     static constexpr int kDefaultTreeHeight = 330;
     static constexpr int kBarHeight = 10;
-
-    using ChatFactory = std::function<std::unique_ptr<Dialog>()>;
-    static void SetChatFactory(ChatFactory factory);
 
     explicit Comm_L(Wnd* parent = nullptr);
     ~Comm_L() override;
 
     BOOL S_CreateSubWnd();
     Comm_Tree& Tree() { return m_tree; }
-    Dialog* Chat() const { return m_chat.get(); }
+    Comm_Chat& Chat() { return m_chat; }
     int TreeHeight() const { return m_treeHeight; }
 
     // The splitter's drag end for the rubber band; tests answer it instead of the mouse.
@@ -46,5 +40,5 @@ protected:
 private:
     int m_treeHeight = kDefaultTreeHeight;
     Comm_Tree m_tree;
-    std::unique_ptr<Dialog> m_chat;
+    Comm_Chat m_chat;
 };

@@ -14,7 +14,8 @@
 namespace {
 
 const DlgItemTemplate kItems[] = {
-    {Comm_Tree::kTreeId, CtlKind::TreeCtrl, "", WS_VISIBLE | WS_TABSTOP, 0, 0, 187, 200},
+    {Comm_Tree::kTreeId, CtlKind::TreeCtrl, "", WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+     0, 0, 187, 200},
 };
 
 // The C library's text-to-integer rule on a NUL-terminated copy.
@@ -42,6 +43,10 @@ Comm_Tree::~Comm_Tree() = default;
 
 BOOL Comm_Tree::OnInitDialog() {
     Dialog::OnInitDialog();
+    if (m_tree.SubclassDlgItem(kTreeId, this)) {
+        m_tree.SetExpandBitmaps("IDB_TREE_EXPAND", "IDB_TREE_COLLAPSE", 0x00FFFF);
+        m_tree.SetRowBitmaps("IDB_TREE_ITEM_L", "IDB_TREE_ITEM_M", "IDB_TREE_ITEM_R");
+    }
     return TRUE;
 }
 
@@ -89,31 +94,85 @@ std::vector<Comm_Tree::Node> Comm_Tree::ReadNodes(const uint8_t* result, int len
     return nodes;
 }
 
+void Comm_Tree::BuildFuncTree(int level, int parentItem, int parentId) {
+    for (int i = 0; i < int(m_nodes.size()); ++i) {
+        const Node& n = m_nodes[size_t(i)];
+        if (n.level != level || n.parentId != parentId) continue;
+        if (int(m_items.size()) >= kMaxItems) return;
+        m_items.push_back(Item{i, parentItem});
+        BuildFuncTree(level + 1, int(m_items.size()) - 1, n.id);
+    }
+}
+
+void Comm_Tree::FillControl() {
+    m_handles.clear();
+    if (!m_tree.GetSafeHwnd()) return;
+    m_tree.DeleteAllItems();
+    m_handles.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        const Node& n = m_nodes[size_t(item.node)];
+        const HTREEITEM parent = item.parent < 0 ? TVI_ROOT : m_handles[size_t(item.parent)];
+        const HTREEITEM h = m_tree.InsertItemWithBitmap(parent, n.text, n.level == 0 ? "IDB_TREE_ICON1" : "IDB_TREE_ICON2",
+                                                        RGB(255, 255, 255));
+        if (h) m_tree.SetItemData(h, DWORD_PTR(LPARAM(n.data)));
+        m_handles.push_back(h);
+    }
+}
+
 void Comm_Tree::OnTreeReply(const uint8_t* result, int length) {
     m_nodes = ReadNodes(result, length);
+    m_items.clear();
+    BuildFuncTree(0, -1, -1);  // items in depth-first order: an item, its children, its next siblings
+    FillControl();
     m_selectedIndex = -1;
     if (m_currentId < 1) return;
-    // Depth-first from the top: the first node shown whose function id is the current one.
     int found = -1;
-    std::function<bool(int, int)> walk = [&](int level, int parentId) {
-        for (int i = 0; i < int(m_nodes.size()); ++i) {
-            const Node& n = m_nodes[size_t(i)];
-            if (n.level != level || n.parentId != parentId) continue;
-            if (n.data == m_currentId) {
-                found = i;
-                return true;
-            }
-            if (level < kMaxNodes && walk(level + 1, n.id)) return true;
+    for (int k = 0; k < int(m_items.size()); ++k) {
+        if (m_nodes[size_t(m_items[size_t(k)].node)].data == m_currentId) {
+            found = k;
+            break;
         }
-        return false;
-    };
-    walk(0, -1);
+    }
     if (found < 0) {
         m_currentId = -1;
         return;
     }
-    m_selectedIndex = found;
-    m_currentId = m_nodes[size_t(found)].data;
+    m_selectedIndex = m_items[size_t(found)].node;
+    m_currentId = m_nodes[size_t(m_selectedIndex)].data;
+    if (size_t(found) < m_handles.size() && m_handles[size_t(found)]) {
+        // Selected and in view, its parents expanded; no navigation message, so no page opens.
+        for (int up = m_items[size_t(found)].parent; up >= 0; up = m_items[size_t(up)].parent) {
+            if (m_handles[size_t(up)]) m_tree.Expand(m_handles[size_t(up)], TVE_EXPAND);
+        }
+        m_tree.EnsureVisible(m_handles[size_t(found)]);
+        m_tree.SelectItem(m_handles[size_t(found)]);
+    }
+}
+
+void Comm_Tree::OnTreeClick() {
+    if (!m_tree.GetSafeHwnd()) return;
+    Point pt;
+    GetCursorPos(&pt);
+    m_tree.ScreenToClient(&pt);
+    const HTREEITEM h = m_tree.HitTest(pt);
+    if (!h) return;
+    m_tree.SelectItem(h);
+    m_currentId = int(LPARAM(m_tree.GetItemData(h)));
+    for (size_t k = 0; k < m_handles.size(); ++k) {
+        if (m_handles[k] == h) m_selectedIndex = m_items[k].node;
+    }
+    // Every click goes out, also on the selected node and on nodes that name no page.
+    const WPARAM wParam = WPARAM((uint32_t(pt.y) << 16) | (uint32_t(pt.x) & 0xFFFF));
+    if (Wnd* main = Wnd::GetMainWnd()) ::SendMessage(main->GetSafeHwnd(), WM_SELECT_BROADCAST, wParam, LPARAM(m_currentId));
+}
+
+BOOL Comm_Tree::OnNotify(int id, NMHDR* header, LRESULT* result) {
+    if (id == kTreeId && header && header->code == NM_CLICK) {
+        if (result) *result = 0;
+        OnTreeClick();
+        return TRUE;
+    }
+    return Dialog::OnNotify(id, header, result);
 }
 
 QByteArray Comm_Tree::SelectedText() const {

@@ -6,7 +6,10 @@
 // WM_SELECT_BROADCAST for the main window, which passes it to the visible module window.
 //
 // Rows are read only while whole, and at most 512 nodes are kept; rows beyond are ignored.
+// Nodes are shown under every item of their parent's id; so that rows sharing ids cannot
+// multiply without end, the tree stops growing at kMaxItems items.
 #include "Dialog.h"
+#include "SkinTreeCtrl.h"
 
 #include <QByteArray>
 
@@ -19,6 +22,7 @@ public:
     static constexpr int kTreeId = 1009;
     static constexpr int kMaxNodes = 512;
     static constexpr int kMaxText = 500;
+    static constexpr int kMaxItems = 4096;
 
     // One node of the reply, as the node table holds it.
     struct Node {
@@ -41,11 +45,17 @@ public:
     int CurrentFunctionId() const { return m_currentId; }
     // The nodes of the last reply, in reply order (what the tree shows of them).
     const std::vector<Node>& Nodes() const { return m_nodes; }
+    // Items the tree shows (a node appears under every item of its parent's id).
+    int ItemCount() const { return int(m_items.size()); }
     // The text of the selected item (GBK), empty when nothing is selected: pages read it
     // through their module window's pane.
     QByteArray SelectedText() const;
     // Sends the navigation message for a node as a click does: the client point and the id.
     void SendSelection(Point clientPt, int functionId);
+    // A click on the tree control (NM_CLICK of 1009): the item under the cursor is selected and
+    // its function id goes to the main window; nothing happens off the items.
+    void OnTreeClick();
+    SkinTreeCtrl& TreeCtrl() { return m_tree; }
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG& msg) override;
@@ -54,8 +64,20 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnEraseBkgnd(Dc& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
 
 private:
+    // One shown item: its node and the index of its parent item (-1 at the top), depth first.
+    struct Item {
+        int node = -1;
+        int parent = -1;
+    };
+    void BuildFuncTree(int level, int parentItem, int parentId);
+    void FillControl();
+
+    SkinTreeCtrl m_tree;
+    std::vector<Item> m_items;
+    std::vector<HTREEITEM> m_handles;  // of m_items, while the control exists
     int m_currentId = -1;
     int m_selectedIndex = -1;  // index into m_nodes of the selected node
     std::vector<Node> m_nodes;

@@ -2,7 +2,10 @@
 // module of two pages registered by the tests.
 #include <QtEndian>
 #include "CKORVELDlg.h"
+#include "ChatMessage.h"
+#include "Comm_Chat.h"
 #include "Comm_L.h"
+#include "RichEdit.h"
 #include "Comm_Tree.h"
 #include "DevServer.h"
 #include "LoggedInClient.h"
@@ -405,32 +408,24 @@ TEST_F(ModuleFrameTest, LayoutSplitterAndGrip) {
 }
 
 TEST_F(ModuleFrameTest, PaneTreeHeightClampGripAndBroadcastRelay) {
-    // A chat area that records what reaches it.
-    struct Recorder : Dialog {
-        Recorder() : Dialog(Comm_L::kChatTemplate) {}
-        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-            if (msg == WM_NET_BROADCAST) bodies << QByteArray(reinterpret_cast<const char*>(wParam), int(lParam));
-            return Dialog::WindowProc(msg, wParam, lParam);
-        }
-        QList<QByteArray> bodies;
-    };
-    Comm_L::SetChatFactory([] { return std::make_unique<Recorder>(); });
     ModuleWnd* module = Open();
-    Comm_L::SetChatFactory(nullptr);
     ASSERT_NE(module, nullptr);
     Comm_L& pane = module->Pane();
-    auto* chat = dynamic_cast<Recorder*>(pane.Chat());
-    ASSERT_NE(chat, nullptr);
+    Comm_Chat& chat = pane.Chat();
+    ASSERT_TRUE(chat.IsCreated());
+    EXPECT_TRUE(chat.IsWindowVisible());
+    EXPECT_TRUE(pane.Tree().IsWindowVisible());
 
     ASSERT_TRUE(client.WaitIdle());
-    QByteArray body("chat body");
+    // A chat line for everyone, as the main window hands it on: it reaches the pane's chat room.
+    QByteArray body = ChatMessage(wire::MSG_CHAT_SAY, "chat body", "x", "").Body();
     module->SendMessage(WM_NET_BROADCAST, reinterpret_cast<WPARAM>(body.data()), LPARAM(body.size()));
-    ASSERT_EQ(chat->bodies.size(), 1);
-    EXPECT_EQ(chat->bodies[0], body);
+    QString shown = chat.History()->GetWindowTextW();
+    EXPECT_EQ(shown, QString::fromUtf8("[x]对[所有人]说: chat body\r\n"));
 
     pane.MoveWindow(0, 0, 180, 300, TRUE);
     EXPECT_EQ(pane.TreeHeight(), 290);
-    EXPECT_EQ(pane.Chat()->GetWindowRect().Height(), 0);
+    EXPECT_EQ(pane.Chat().GetWindowRect().Height(), 0);
     pane.MoveWindow(0, 0, 180, 600, TRUE);
     EXPECT_EQ(pane.TreeHeight(), 290);
 
@@ -445,7 +440,7 @@ TEST_F(ModuleFrameTest, PaneTreeHeightClampGripAndBroadcastRelay) {
     };
     click(90, 295);  // grip: fold
     EXPECT_EQ(pane.TreeHeight(), 0);
-    Rect c = pane.Chat()->GetWindowRect();
+    Rect c = pane.Chat().GetWindowRect();
     pane.ScreenToClient(&c);
     EXPECT_EQ(c, (Rect{0, 10, 180, 600}));
     click(90, 5);  // grip again: back to 330

@@ -8,20 +8,25 @@
 // Its left pane creates it as a child dialog (Create(pane)) and hands it every broadcast body
 // the module window receives: SendMessage(WM_NET_BROADCAST, body pointer, length) or
 // OnBroadcast(body, length). Only the first module window gets a chat line as 1035; it alone
-// answers private lines with a receipt. Received text is always shown as text.
+// answers private lines with a receipt. Received text is always shown as text, and a body
+// without its three cells is ignored. Going out, the addressee is cut to the user record's
+// 50-byte name field and a receipt's quoted text to what one frame holds, at a whole
+// character; an automatic receipt never asks the user anything.
+#include "BitmapButton.h"
 #include "ChatMessage.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
+#include "Font.h"
+#include "SkinComboBox.h"
+#include "ToolTipCtrl.h"
 
 #include <QByteArray>
 #include <QImage>
 
 #include <cstdint>
 
-class BitmapButton;
 class ChatSettings;
 class ComboBox;
-class Font;
 class NetClient;
 class RichEdit;
 
@@ -65,6 +70,7 @@ public:
     RichEdit* History() const;
     ComboBox* AddresseeBox() const;
     ComboBox* InputBox() const;
+    const ToolTipCtrl& ToolTips() const { return m_toolTip; }
 
     BOOL PreTranslateMessage(MSG& msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -87,6 +93,9 @@ private:
     QByteArray m_userName;
     bool m_userNameSet = false;
     ChatSettings* m_settings = nullptr;
-    std::unique_ptr<Font> m_titleFont;
-    std::unique_ptr<BitmapButton> m_buttons[4];
+    ToolTipCtrl m_toolTip;
+    Font m_titleFont;
+    BitmapButton m_buttons[4];  // send, emoticon, settings, the one without a function
+    SkinComboBox m_addressee;
+    SkinComboBox m_input;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A chat room hosted on its own, for tests that feed it broadcast bodies: user 张明, its own
 // settings with a distinct colour per slot, the skin loaded, no connection unless a test sets one.
+#include "AppPaths.h"
 #include "ChatMessage.h"
 #include "ChatSettings.h"
 #include "Comm_Chat.h"
@@ -53,6 +54,8 @@ protected:
     void TearDown() override {
         room.reset();
         host.reset();
+        // A test that moved the run folder (its own chat or emoticon files) leaves it as it was.
+        AppPaths::SetExeFolderOverride(QString());
     }
 
     QString SettingsPath() const { return dir.filePath("chat.htm"); }

@@ -1,6 +1,11 @@
 #include "ChatRoomTestBase.h"
 
+#include "AppPaths.h"
+#include "Comm_L.h"
+#include "MessageBoxHook.h"
 #include "TestUtil.h"
+
+#include <QDir>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,8 +75,9 @@ TEST_F(Comm_ChatTest, MessagesWithoutThreeCellsOrOfOtherCodesAreIgnored) {
 }
 
 TEST_F(Comm_ChatTest, ReceivedTextIsShownAsTextNeverAsMarkup) {
-    Deliver(kSay, "<b>粗</b> <img src=x> &amp; <a href='http://x'>链接</a>", "李华", "");
-    EXPECT_EQ(HistoryText(), U("[李华]对[所有人]说: <b>粗</b> <img src=x> &amp; <a href='http://x'>链接</a>\n"));
+    // (A slash starts an emoticon code, so the markup here has none.)
+    Deliver(kSay, "<b>粗<i>斜 <img src=x> &amp; &lt; <a href='x'>链接 <br>", "李华", "");
+    EXPECT_EQ(HistoryText(), U("[李华]对[所有人]说: <b>粗<i>斜 <img src=x> &amp; &lt; <a href='x'>链接 <br>\n"));
     EXPECT_EQ(room->History()->GetPictureCount(), 0);
 }
 
@@ -186,4 +192,38 @@ TEST_F(Comm_ChatTest, LayoutFollowsTheRoomsSize) {
     EXPECT_EQ(history.right, 300 - m);
     EXPECT_EQ(history.top, title.Height() + 2);
     EXPECT_EQ(history.bottom, addressee.top - 2);
+}
+
+TEST_F(Comm_ChatTest, GridWithoutColumnsOrRowsGivesNoPictures) {
+    // The sheet with a grid that cannot place a cell: the code's characters go, no picture comes.
+    QTemporaryDir run;
+    ASSERT_TRUE(QDir(run.path()).mkpath("source"));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TARNWICK_RUN_DIR) + "/source/emotion.bmp", run.filePath("source/emotion.bmp")));
+    AppPaths::SetExeFolderOverride(run.path());
+    for (const char* grid : {"Horizontal=0\r\nVertical=4\r\n", "Horizontal=8\r\nVertical=0\r\n",
+                             "Horizontal=-3\r\nVertical=4\r\n", "Horizontal=8\r\n"}) {
+        QFile f(run.filePath("source/emotion.htm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[emotion]\r\nwidth=24\r\nheight=24\r\n") + grid);
+        f.close();
+        room->History()->SetWindowTextW(QString());
+        Deliver(kSay, "看/1000这/1005个", "李华", "");
+        EXPECT_EQ(HistoryText(), U("[李华]对[所有人]说: 看这个\n")) << grid;
+        EXPECT_EQ(room->History()->GetPictureCount(), 0) << grid;
+    }
+    AppPaths::SetExeFolderOverride(QString());
+}
+
+TEST_F(Comm_ChatTest, PaneWhoseChatRoomCannotStartShowsItsErrorAndNothingElse) {
+    // A font that cannot be made keeps the chat room from starting; the pane cancels itself.
+    ChatSettings::SetFontMaker([](Font&, const LOGFONT& lf) { return lf.lfHeight != 12 ? TRUE : FALSE; });
+    MessageBoxHook boxes;
+    Comm_L pane;
+    const BOOL created = pane.Create(host.get());
+    ChatSettings::SetFontMaker(nullptr);
+    EXPECT_FALSE(created);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Records()[0].text, QByteArray("error: Comm_L::S_CreateSubWnd 2"));
+    EXPECT_FALSE(pane.Chat().IsCreated());
+    EXPECT_FALSE(pane.Tree().IsWindowVisible());
 }

@@ -1,7 +1,6 @@
 #include "Comm_Chat.h"
 
 #include "App.h"
-#include "BitmapButton.h"
 #include "CKORVELDlg.h"
 #include "ChatSettings.h"
 #include "Comm_ChatSet.h"
@@ -10,7 +9,6 @@
 #include "CRuntime.h"
 #include "Dc.h"
 #include "EmotionSheet.h"
-#include "Font.h"
 #include "GbkText.h"
 #include "ImageDataObject.h"
 #include "NetClient.h"
@@ -19,10 +17,13 @@
 #include "SqlLiteral.h"
 #include "Static.h"
 
-#include <QLineEdit>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -44,14 +45,15 @@ const DlgItemTemplate kItems[] = {
      WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 2, 17, 235, 115},
     {kToLabel, CtlKind::Static, "对", WS_VISIBLE | SS_LEFT, 2, 136, 12, 10},
     {kAddressee, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 16, 134,
-     221, 100},
+     100, 100},
     {kSayLabel, CtlKind::Static, "说:", WS_VISIBLE | SS_LEFT, 2, 151, 14, 10},
     {kInput, CtlKind::ComboBox, "你好\n再见", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
      16, 149, 221, 100},
+    // The buttons keep their left edges in the narrow pane: all four fit in its default width.
     {kEmotion, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 2, 166, 16, 15},
     {kSetup, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 20, 166, 16, 15},
     {kXlb, CtlKind::Button, "", WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 38, 166, 16, 15},
-    {kSend, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 202, 166, 35, 15},
+    {kSend, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 80, 166, 35, 15},
 };
 
 QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
@@ -82,7 +84,9 @@ const DialogTemplate Comm_Chat::kTemplate{135, WS_CHILD, "宋体", 9, 0, 0, 239,
 
 Comm_Chat::Comm_Chat(Wnd* parent) : Dialog(kTemplate, parent) {}
 
-Comm_Chat::~Comm_Chat() = default;
+Comm_Chat::~Comm_Chat() {
+    if (IsCreated()) DestroyWindow();
+}
 
 QByteArray Comm_Chat::UserName() const {
     if (m_userNameSet) return m_userName;
@@ -107,26 +111,32 @@ void Comm_Chat::DoDataExchange(DataExchange& dx) { Dialog::DoDataExchange(dx); }
 BOOL Comm_Chat::SetUp() {
     static const char* const kStrips[4] = {"IDB_CHAT_SEND", "IDB_CHAT_EMOTION", "IDB_CHAT_SETUP", "IDB_CHAT_XLB"};
     static const int kIds[4] = {kSend, kEmotion, kSetup, kXlb};
-    if (!AddresseeBox() || !InputBox() || !History()) return FALSE;
+    if (!History()) return FALSE;
+    const QImage comboButton = SkinLibrary::Bitmap("IDB_COMBO_BTN");
+    if (!m_input.SubclassDlgItem(kInput, this) || !m_addressee.SubclassDlgItem(kAddressee, this)) return FALSE;
+    m_input.SetButtonBitmap(comboButton);
+    m_addressee.SetButtonBitmap(comboButton);
     for (int i = 0; i < 4; ++i) {
-        m_buttons[i] = std::make_unique<BitmapButton>();
-        if (!m_buttons[i]->LoadStateBitmap(kStrips[i])) return FALSE;
-        if (!m_buttons[i]->SubclassDlgItem(kIds[i], this)) return FALSE;
-        m_buttons[i]->ShowWindow(SW_SHOW);
+        if (!m_buttons[i].LoadStateBitmap(kStrips[i])) return FALSE;
+        if (!m_buttons[i].SubclassDlgItem(kIds[i], this)) return FALSE;
+        m_buttons[i].ShowWindow(SW_SHOW);
     }
-    m_titleFont = std::make_unique<Font>();
-    m_titleFont->CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
-    // Tooltips of the three working buttons.
-    m_buttons[0]->GetWidget()->setToolTip(QStringLiteral("发送"));
-    m_buttons[1]->GetWidget()->setToolTip(QStringLiteral("插入表情"));
-    m_buttons[2]->GetWidget()->setToolTip(QStringLiteral("设置"));
+    m_titleFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    if (m_toolTip.Create(this)) {
+        m_toolTip.Activate(TRUE);
+        m_toolTip.AddTool(&m_buttons[0], Gbk("发送"));
+        m_toolTip.AddTool(&m_buttons[1], Gbk("插入表情"));
+        m_toolTip.AddTool(&m_buttons[2], Gbk("设置"));
+        m_toolTip.SetDelayTime(TTDT_AUTOMATIC, 150);
+    }
     return TRUE;
 }
 
 BOOL Comm_Chat::OnInitDialog() {
     Dialog::OnInitDialog();
     if (!SetUp() || !Settings().Load()) {
-        EndDialog(IDCANCEL);
+        // Cancelled: the window goes, so that the pane sees the failure.
+        DestroyWindow();
         return FALSE;
     }
     return TRUE;
@@ -230,7 +240,7 @@ BOOL Comm_Chat::OnEraseBkgnd(Dc& dc) {
             dc.BitBlt(s.left + l.width() + i * mid.width(), s.top, mid.width(), mid.height(), mid, 0, 0);
         }
         dc.BitBlt(s.right - r.width(), s.top, r.width(), r.height(), r, 0, 0);
-        const Font* old = dc.SelectObject(m_titleFont.get());
+        const Font* old = dc.SelectObject(&m_titleFont);
         dc.SetTextColor(0x131313);
         dc.SetBkMode(TRANSPARENT);
         Rect text = s;
@@ -340,11 +350,10 @@ BOOL Comm_Chat::OnChatEcho(const uint8_t* cells, int length) {
 
 // --- showing ----------------------------------------------------------------------------
 
+// The caret stays where the last insertion left it, at the end, in the line's format.
 void Comm_Chat::WriteText(const QByteArray& gbk) {
     if (gbk.isEmpty()) return;
-    RichEdit* history = History();
-    history->SetSel(-1, -1);
-    history->ReplaceSel(gbk);
+    History()->ReplaceSel(gbk);
 }
 
 void Comm_Chat::AppendChatLine(int style, const QByteArray& line) {
@@ -378,15 +387,18 @@ void Comm_Chat::AppendChatLine(int style, const QByteArray& line) {
     history->SetSel(-1, -1);
     history->SetSelectionCharFormat(cf);
 
+    // Text between pictures goes in as one piece, so that a line break whose "\r" ended up in
+    // the four characters after a slash and whose "\n" did not stays one line break.
+    QByteArray text;
     int pos = 0;
     const int n = int(line.size());
     while (pos < n) {
         const int slash = int(line.indexOf('/', pos));
         if (slash < 0) {
-            WriteText(line.mid(pos));
+            text += line.mid(pos);
             break;
         }
-        WriteText(line.mid(pos, slash - pos));
+        text += line.mid(pos, slash - pos);
         // Up to four characters after the slash, never half a double-byte one.
         const int after = slash + 1;
         const int take = GbkText::BoundaryAtMost(line.constData() + after, n - after, 4);
@@ -395,14 +407,16 @@ void Comm_Chat::AppendChatLine(int style, const QByteArray& line) {
         if (value >= 1000 && value <= 9999) {
             const QImage picture = InsertEmoticon(value - 1000);
             if (!picture.isNull()) {
-                history->SetSel(-1, -1);
+                WriteText(text);
+                text.clear();
                 ImageDataObject::InsertBitmap(history, picture);
             }
         } else {
-            WriteText(digits);
+            text += digits;
         }
         pos = after + take;
     }
+    WriteText(text);
     history->PostMessage(WM_VSCROLL, kScrollBottom, 0);
 }
 

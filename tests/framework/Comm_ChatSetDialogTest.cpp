@@ -21,7 +21,7 @@ namespace {
 
 QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
-class Comm_ChatSetTest : public ::testing::Test {
+class Comm_ChatSetDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!SkinLibrary::IsLoaded()) {
@@ -56,7 +56,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Comm_ChatSetTest, ChosenFontColourAndShieldAreSavedAndLoadAgain) {
+TEST_F(Comm_ChatSetDialogTest, ChosenFontColourAndShieldAreSavedAndLoadAgain) {
     ChatFontDialog::SetHook([](LOGFONT& lf, COLORREF& color) {
         EXPECT_EQ(QByteArray(lf.lfFaceName), Gbk("宋体"));
         EXPECT_EQ(lf.lfWeight, 400);
@@ -95,7 +95,7 @@ TEST_F(Comm_ChatSetTest, ChosenFontColourAndShieldAreSavedAndLoadAgain) {
     EXPECT_EQ(s.SlotColor(1), RGB(0, 0, 255));
 }
 
-TEST_F(Comm_ChatSetTest, CancelCloseAndEscWriteNothing) {
+TEST_F(Comm_ChatSetDialogTest, CancelCloseAndEscWriteNothing) {
     const QByteArray before = File();
     ChatFontDialog::SetHook([](LOGFONT& lf, COLORREF& color) {
         lf.lfHeight = 30;
@@ -118,7 +118,7 @@ TEST_F(Comm_ChatSetTest, CancelCloseAndEscWriteNothing) {
     EXPECT_EQ(File(), before);
 }
 
-TEST_F(Comm_ChatSetTest, FontDialogCancelKeepsTheSlotAndEnterSaves) {
+TEST_F(Comm_ChatSetDialogTest, FontDialogCancelKeepsTheSlotAndEnterSaves) {
     ChatFontDialog::SetHook([](LOGFONT& lf, COLORREF& color) {
         lf.lfHeight = 40;
         color = 7;
@@ -132,7 +132,7 @@ TEST_F(Comm_ChatSetTest, FontDialogCancelKeepsTheSlotAndEnterSaves) {
                   EXPECT_EQ(lf.lfHeight, 12);
                   Click(d, 1022);
                   d.GetDlgItem(1022)->SetFocus();
-                  if (Wnd::GetFocus() != d.GetDlgItem(1022)) {
+                  if (!testutil::WaitUntil([&] { return Wnd::GetFocus() == d.GetDlgItem(1022); })) {
                       ADD_FAILURE() << "the check box did not take the focus";
                       d.EndDialog(IDCANCEL);
                       return;
@@ -145,7 +145,7 @@ TEST_F(Comm_ChatSetTest, FontDialogCancelKeepsTheSlotAndEnterSaves) {
     EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "height3", "", 20, path), "12");
 }
 
-TEST_F(Comm_ChatSetTest, SampleTextShowsEachSlotsColour) {
+TEST_F(Comm_ChatSetDialogTest, SampleTextShowsEachSlotsColour) {
     Run([](Comm_ChatSet& d) {
         const QImage shot = d.GetWidget()->grab().toImage();
         shot.save(QDir(testutil::ArtefactDir()).filePath("chat_settings.png"));

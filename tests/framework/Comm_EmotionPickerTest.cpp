@@ -33,7 +33,7 @@ int Pick(Comm_Emotion& picker, const std::function<void(Comm_Emotion&)>& act, in
 
 }  // namespace
 
-TEST(Comm_EmotionTest, ClickOnACellReturnsItsCode) {
+TEST(Comm_EmotionPickerTest, ClickOnACellReturnsItsCode) {
     Comm_Emotion picker;
     Rect placed;
     const int result = Pick(picker, [&](Comm_Emotion& p) {
@@ -50,7 +50,7 @@ TEST(Comm_EmotionTest, ClickOnACellReturnsItsCode) {
     EXPECT_EQ(placed, (Rect{100, 204, 292, 300}));
 }
 
-TEST(Comm_EmotionTest, PressAndReleaseOnDifferentCellsClosesNothing) {
+TEST(Comm_EmotionPickerTest, PressAndReleaseOnDifferentCellsClosesNothing) {
     Comm_Emotion picker;
     bool stillOpen = false;
     const int result = Pick(picker, [&](Comm_Emotion& p) {
@@ -67,7 +67,7 @@ TEST(Comm_EmotionTest, PressAndReleaseOnDifferentCellsClosesNothing) {
     EXPECT_TRUE(picker.m_result.isEmpty());
 }
 
-TEST(Comm_EmotionTest, HoverRepaintsOnlyWhenTheCellChangesAndFramesIt) {
+TEST(Comm_EmotionPickerTest, HoverRepaintsOnlyWhenTheCellChangesAndFramesIt) {
     Comm_Emotion picker;
     Pick(picker, [&](Comm_Emotion& p) {
         p.OnMouseMove(0, Centre(9));
@@ -87,7 +87,7 @@ TEST(Comm_EmotionTest, HoverRepaintsOnlyWhenTheCellChangesAndFramesIt) {
     });
 }
 
-TEST(Comm_EmotionTest, EnterEndsWithAnEmptyResultAndEscCancels) {
+TEST(Comm_EmotionPickerTest, EnterEndsWithAnEmptyResultAndEscCancels) {
     Comm_Emotion a;
     EXPECT_EQ(Pick(a, [](Comm_Emotion& p) {
                   MSG enter{p.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
@@ -103,7 +103,7 @@ TEST(Comm_EmotionTest, EnterEndsWithAnEmptyResultAndEscCancels) {
               IDCANCEL);
 }
 
-TEST(Comm_EmotionTest, FewTipsTrailingBlanksTipsWithoutCodeAndMissingGrid) {
+TEST(Comm_EmotionPickerTest, FewTipsTrailingBlanksTipsWithoutCodeAndMissingGrid) {
     QTemporaryDir run;
     QDir(run.path()).mkpath("source");
     AppPaths::SetExeFolderOverride(run.path());
