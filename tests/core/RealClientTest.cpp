@@ -18,7 +18,10 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
+
+#include <sys/prctl.h>
 
 using testutil::WaitUntil;
 
@@ -69,6 +72,11 @@ int DistinctColours(const QImage& image, const QRect& area) {
     return int(colours.size());
 }
 
+// The programs this test starts end with it, however it ends.
+void EndWithTheTest(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 // Stops a program this test started, and waits for it.
 void Stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
@@ -117,7 +125,7 @@ TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
     const QString fbDir = folder.filePath(QStringLiteral("fb"));
     const QString numberFile = folder.filePath(QStringLiteral("display"));
     QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    EndWithTheTest(display);
     display.start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"),
                    QStringLiteral("exec \"$0\" -displayfd 3 -screen 0 %1x%2x24 -nolisten tcp -noreset -fbdir \"$1\" 3>\"$2\"")
@@ -142,7 +150,7 @@ TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.filePath(QStringLiteral("runtime")));
     client.setProcessEnvironment(env);
-    client.setProcessChannelMode(QProcess::ForwardedChannels);
+    EndWithTheTest(client);
     client.start(exe, {});
     ASSERT_TRUE(client.waitForStarted(5000));
 

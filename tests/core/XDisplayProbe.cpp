@@ -16,6 +16,7 @@ struct XDisplayProbe::Api {
     Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
     int (*free)(void*) = nullptr;
     int (*fakeKeyEvent)(Display*, unsigned int, Bool, unsigned long) = nullptr;
+    XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
 
     ~Api() {
         if (xtst) dlclose(xtst);
@@ -40,11 +41,20 @@ struct XDisplayProbe::Api {
                         Bind(x11, "XSync", sync) && Bind(x11, "XDefaultRootWindow", defaultRootWindow) &&
                         Bind(x11, "XQueryTree", queryTree) &&
                         Bind(x11, "XGetWindowAttributes", getWindowAttributes) && Bind(x11, "XFree", free) &&
+                        Bind(x11, "XSetErrorHandler", setErrorHandler) &&
                         Bind(xtst, "XTestFakeKeyEvent", fakeKeyEvent);
         if (!ok) *error = QStringLiteral("an X library lacks a function the probe needs");
         return ok;
     }
 };
+
+namespace {
+
+// A window can go away between listing it and asking for its attributes; Xlib's default
+// handler would end the process for that.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
 
 XDisplayProbe::XDisplayProbe() = default;
 
@@ -65,6 +75,7 @@ bool XDisplayProbe::Open(const QByteArray& display, QString* error) {
         m_api = new Api;
         if (!m_api->Load(error)) return false;
     }
+    m_api->setErrorHandler(IgnoreError);
     m_display = m_api->openDisplay(display.constData());
     if (!m_display) *error = QStringLiteral("display %1 cannot be opened").arg(QString::fromLatin1(display));
     return m_display != nullptr;
