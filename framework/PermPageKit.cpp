@@ -156,3 +156,8 @@ QByteArray PermPageKit::EmployeeText() {
     App* app = App::Instance();
     return QByteArray::number(app ? app->User().number : -1);
 }
+
+void PermPageKit::ShareAppImages(ImageList& images, std::initializer_list<TreeCtrl*> trees) {
+    if (App* app = App::Instance()) images = ImageList::FromImages(app->ImageList(), RGB(255, 255, 255));
+    for (TreeCtrl* tree : trees) tree->SetImageList(&images, TVSIL_NORMAL);
+}

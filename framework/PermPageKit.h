@@ -3,6 +3,7 @@
 // the subtree tick of a check-box click, the outcome row of an answer, the look, the stretch
 // layout, finding a list column by its title, and the permission set that travels as
 // "B%dE" pieces.
+#include "ImageList.h"
 #include "ListCtrl.h"
 #include "TreeCtrl.h"
 #include "WinTypes.h"
@@ -26,6 +27,8 @@ public:
     // report view with single or multiple selection, selection always shown, grid lines and
     // full-row selection, and column 0 " " 20 pixels wide. FALSE when the list is missing.
     static BOOL SetupList(SkinListCtrl& list, Wnd& page, int id, bool pickSet);
+    // The application's small icons (white as the key) into `images`, drawn by every tree given.
+    static void ShareAppImages(ImageList& images, std::initializer_list<TreeCtrl*> trees);
     // The column whose title is `title` (GBK), or -1.
     static int FindColumn(const ListCtrl& list, const QByteArray& title);
     // The first selected row, or -1.

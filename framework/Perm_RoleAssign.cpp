@@ -59,9 +59,7 @@ BOOL Perm_RoleAssign::OnInitDialog() {
         DestroyWindow();
         return FALSE;
     }
-    if (App* app = App::Instance()) m_images = ImageList::FromImages(app->ImageList(), RGB(255, 255, 255));
-    m_roleTree.SetImageList(&m_images, TVSIL_NORMAL);
-    m_extraTree.SetImageList(&m_images, TVSIL_NORMAL);
+    PermPageKit::ShareAppImages(m_images, {&m_roleTree, &m_extraTree});
     return TRUE;
 }
 

@@ -65,8 +65,7 @@ BOOL Perm_RoleDef::OnInitDialog() {
         DestroyWindow();
         return FALSE;
     }
-    if (App* app = App::Instance()) m_images = ImageList::FromImages(app->ImageList(), RGB(255, 255, 255));
-    m_tree.SetImageList(&m_images, TVSIL_NORMAL);
+    PermPageKit::ShareAppImages(m_images, {&m_tree});
     return TRUE;
 }
 
