@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     App app;
     // Module windows register here (ModuleRegistry) as their folders provide them.
     ModuleWnd::Register<CWnd_DA>(CWnd_DA::ModuleInfo());
-    CWnd_SFXX::Register();  // 3 charging
+    ModuleWnd::Register<CWnd_SFXX>(SFXX_Frame::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

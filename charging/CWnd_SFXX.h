@@ -11,9 +11,6 @@ public:
     // With another table of the same module (tests).
     CWnd_SFXX(const ModuleTable& table, Wnd* parent) : ModuleWnd(table, parent), m_sfxxTable(table) {}
 
-    // Registers module 3 with the main window's switcher.
-    static void Register() { ModuleWnd::Register<CWnd_SFXX>(SFXX_Frame::Table()); }
-
     SFXX_Frame& SfxxFrame() { return static_cast<SFXX_Frame&>(Frame()); }
 
 protected:
