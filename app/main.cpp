@@ -3,20 +3,14 @@
 #include "App.h"
 #include "CWnd_DA.h"
 #include "CWnd_SFXX.h"
-#ifdef TARNWICK_WEB_ENGINE
 #include "WebEngineSupport.h"
-#endif
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-#ifdef TARNWICK_WEB_ENGINE
     WebEngineSupport::PrepareProcess();  // before the QApplication exists
-#endif
     QApplication qtApp(argc, argv);
-#ifdef TARNWICK_WEB_ENGINE
     WebEngineSupport::Install();
-#endif
     App app;
     // Module windows register here (ModuleRegistry) as their folders provide them.
     ModuleWnd::Register<CWnd_DA>(CWnd_DA::ModuleInfo());

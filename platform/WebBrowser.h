@@ -4,23 +4,17 @@
 // the control is asked to show (file:, javascript:, a program's path, garbage) appears as
 // plain text, never loaded or run. Inside a loaded page, navigation stays on http and https.
 //
-// The page engine is Qt WebEngine, kept in its own library (platform_web) so that only the
-// programs that show pages link it: the client's main installs it with WebEngineSupport. A
-// control made before or without that shows the address as text.
+// The page engine is Qt WebEngine, in a library of its own (libtarnwick_web.so beside the
+// program) that is loaded with the first page, so that a program starts without it: the
+// client's main installs the loader with WebEngineSupport. A control made before or without
+// that, or when the library cannot be loaded, shows the address as text.
 #include "Control.h"
+#include "WebPageView.h"
 
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
-
-// What an engine puts inside the control.
-class WebPageView : public QWidget {
-public:
-    using QWidget::QWidget;
-    virtual void Load(const QUrl& url) = 0;
-    virtual QUrl CurrentUrl() const = 0;
-};
 
 class WebBrowser : public Control {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The browser control's page view on Qt WebEngine: one view, navigation held to http and https,
 // no pop-up windows, no downloads.
-#include "WebBrowser.h"
+#include "WebPageView.h"
 
 class QWebEngineView;
 

@@ -163,6 +163,12 @@ TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
     const QRect login = probe.ViewableTopLevels().first();
     EXPECT_LT(login.width(), kScreenWidth);
     EXPECT_EQ(server.Clients().size(), 0) << "the client connects only when the user confirms";
+    // The web page engine is not loaded to show the login dialog: it comes with the first page.
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(client.processId()));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(maps.readAll().contains("libQt6WebEngineCore")) << "the engine was loaded at start";
+    }
     // Painted: its background bitmap, clock, edits and buttons.
     QImage loginScreen;
     ASSERT_TRUE(WaitUntil(

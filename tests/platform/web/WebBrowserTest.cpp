@@ -5,6 +5,7 @@
 #include "GbkText.h"
 #include "TestUtil.h"
 #include "WebEnginePageView.h"
+#include "WebEngineSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -106,6 +107,7 @@ TEST(WebBrowser, LoadsAServerNamedPageFromATemplate) {
     EXPECT_TRUE(dlg.m_browser.Navigate(server.Url("/bill/index.jsp?p1=bill_default")));
     auto* view = dynamic_cast<WebEnginePageView*>(dlg.m_browser.View());
     ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WebEngineSupport::IsLoaded()) << "the view comes from the library beside the program";
     ASSERT_TRUE(WaitUntil([&] { return view->Engine()->title() == QString::fromUtf8("报表"); }, 60000))
         << view->Engine()->title().toStdString();
     ASSERT_FALSE(server.Requests().isEmpty());
