@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <sys/stat.h>
 
@@ -221,7 +223,10 @@ TEST(ElfVersionNote, TruncatedClientNeverMisreads) {
     ASSERT_GT(image.size(), 1000);
     std::vector<int> lengths;
     for (int n = 0; n < 4096 && n < image.size(); ++n) lengths.push_back(n);
-    for (int n = 4096; n < image.size(); n += 97) lengths.push_back(n);
+    // Past the headers, some two thousand cuts spread over the file (a sanitizer build of the
+    // stand-in is many times larger, and each cut is a copy of its own).
+    const int step = std::max(97, (int(image.size()) - 4096) / 2000);
+    for (int n = 4096; n < image.size(); n += step) lengths.push_back(n);
     for (int n : lengths) {
         const QByteArray v = ElfVersionNote::ReadBytes(image.left(n));
         ASSERT_TRUE(v.isEmpty() || v == "1, 0, 1, 1") << n;
