@@ -116,7 +116,7 @@ QList<QByteArray> PermPageKit::ShowAnswer(const uint8_t* data, int length, NetBu
     return cells;
 }
 
-void PermPageKit::FrameControls(Dc& dc, Wnd& page, std::initializer_list<int> framed) {
+void PermPageKit::FrameControls(Dc& dc, Wnd& page, const std::vector<int>& framed) {
     static const Pen grey(PS_SOLID, 1, 0xA9A9A9);
     const Pen* old = dc.SelectObject(&grey);
     for (int id : framed) {
@@ -132,7 +132,7 @@ void PermPageKit::FrameControls(Dc& dc, Wnd& page, std::initializer_list<int> fr
     dc.SelectObject(old);
 }
 
-void PermPageKit::PaintLook(Dc& dc, Wnd& page, std::initializer_list<int> framed, std::initializer_list<int> edits) {
+void PermPageKit::PaintLook(Dc& dc, Wnd& page, const std::vector<int>& framed, const std::vector<int>& edits) {
     static const Brush white(RGB(255, 255, 255));
     const Brush* oldBrush = dc.SelectObject(&white);
     SkinPainter::DrawShadowBox(dc, page.GetClientRect());
