@@ -5,7 +5,8 @@
 #include "Pen.h"
 #include "SkinPainter.h"
 
-SkinDialog::SkinDialog(const DialogTemplate& tpl, Wnd* parent, int closeId) : Dialog(tpl, parent), m_closeId(closeId) {}
+SkinDialog::SkinDialog(const DialogTemplate& tpl, Wnd* parent, int closeId, int okId, int cancelId)
+    : Dialog(tpl, parent), m_closeId(closeId), m_okId(okId), m_cancelId(cancelId) {}
 
 UINT SkinDialog::DragStripHitTest(const Wnd& wnd, Point screenPt) {
     Rect strip = wnd.GetWindowRect();
@@ -67,9 +68,15 @@ void SkinDialog::OnMouseMove(UINT flags, Point pt) {
 }
 
 BOOL SkinDialog::OnCommand(int id, int code) {
-    if (id == m_closeId && code == int(BN_CLICKED)) {
-        OnCancel();
-        return TRUE;
+    if (code == int(BN_CLICKED) && id != 0) {
+        if (id == m_closeId || id == m_cancelId) {
+            OnCancel();
+            return TRUE;
+        }
+        if (id == m_okId) {
+            OnOK();
+            return TRUE;
+        }
     }
     return Dialog::OnCommand(id, code);
 }
