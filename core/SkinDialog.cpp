@@ -31,15 +31,10 @@ Rect SkinDialog::ChildRect(const Wnd& dialog, int id) {
 void SkinDialog::OutlineControl(Dc& dc, const Wnd& dialog, int id) {
     if (!dialog.GetDlgItem(id)) return;
     Rect r = ChildRect(dialog, id);
-    r.left -= 1;
-    r.top -= 1;
+    r.InflateRect(1, 1);
     static const Pen grey(PS_SOLID, 1, 0xAAAAAA);
     const Pen* old = dc.SelectObject(&grey);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.LineTo(r.right, r.bottom);
-    dc.LineTo(r.left, r.bottom);
-    dc.LineTo(r.left, r.top);
+    SkinPainter::PenFrame(dc, r);
     dc.SelectObject(old);
 }
 

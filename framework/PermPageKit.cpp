@@ -123,11 +123,7 @@ void PermPageKit::FrameControls(Dc& dc, Wnd& page, const std::vector<int>& frame
         if (!page.GetDlgItem(id)) continue;
         Rect r = SkinDialog::ChildRect(page, id);
         r.InflateRect(1, 1);
-        dc.MoveTo(r.left, r.top);
-        dc.LineTo(r.right - 1, r.top);
-        dc.LineTo(r.right - 1, r.bottom - 1);
-        dc.LineTo(r.left, r.bottom - 1);
-        dc.LineTo(r.left, r.top);
+        SkinPainter::PenFrame(dc, r);
     }
     dc.SelectObject(old);
 }
