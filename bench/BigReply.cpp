@@ -1,5 +1,6 @@
 #include "BigReply.h"
 
+#include "ResultSet.h"
 #include "ServerWire.h"
 #include "WireBytes.h"
 
@@ -59,4 +60,28 @@ BigReply::BigReply(int rows, int columns, uint32_t replyHandle) {
     m_message = ServerWire::DataReply(replyHandle, 1, kRequestCode, m_result);
     for (const QByteArray& frame : ServerWire::Fragment(m_message, kChannel, ServerWire::kMaxFragmentBytes))
         m_payloads.push_back(frame.mid(4));
+}
+
+std::vector<std::string_view> BigReply::TextKeys() const {
+    const ResultSet rs(m_result.constData(), int(m_result.size()));
+    std::vector<Cell> cells(size_t(rs.ColumnCount()));
+    std::vector<std::string_view> keys;
+    ResultSet::RowCursor cursor(rs);
+    while (cursor.Next(cells.data())) {
+        const Cell& c = cells[size_t(TextColumn())];
+        keys.emplace_back(c.data, size_t(c.length));
+    }
+    return keys;
+}
+
+int BigReply::PassOverCells(const char* data, int length, uint64_t* sum) {
+    const ResultSet rs(data, length);
+    std::vector<Cell> cells(size_t(rs.ColumnCount()));
+    ResultSet::RowCursor cursor(rs);
+    int rows = 0;
+    while (cursor.Next(cells.data())) {
+        for (const Cell& c : cells) *sum += uint64_t(c.length) + (c.length ? uint8_t(c.data[0]) : 0);
+        ++rows;
+    }
+    return rows;
 }
