@@ -5,6 +5,7 @@
 #include "CKORVELDlg.h"
 #include "DataExchange.h"
 #include "Dc.h"
+#include "ModalFlagHold.h"
 #include "PermPageKit.h"
 #include "SkinDialog.h"
 #include "Perm_PeriodAdd.h"
@@ -120,13 +121,9 @@ void Perm_Period::OnAdd() {
     if (!m_tree.GetSelectedItem()) return;
     const int id = CaretNodeId();
     if (id < 0) return;
-    CKORVELDlg* main = AfxGetMainWnd();
-    if (main) main->SetModalFlag(TRUE);
     Perm_PeriodAdd dlg(this);
     dlg.m_deptCode = m_codes[4];
-    const int result = dlg.DoModal();
-    if (main) main->SetModalFlag(FALSE);
-    if (result != IDOK) return;
+    if (ModalFlagHold::DoModal(dlg) != IDOK) return;
     PermPageKit::SendOrRefuse(AddRequest(GetSafeHwnd(), m_codes[1], id, dlg));
 }
 

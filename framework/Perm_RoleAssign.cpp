@@ -6,6 +6,7 @@
 #include "DataExchange.h"
 #include "Dc.h"
 #include "GbkText.h"
+#include "ModalFlagHold.h"
 #include "PermPageKit.h"
 #include "Perm_StaffPick.h"
 #include "RequestBlock.h"
@@ -106,16 +107,13 @@ void Perm_RoleAssign::OnAdd() {
     const int role = PermPageKit::SelectedRow(m_roleList);
     const int nameCol = PermPageKit::FindColumn(m_roleList, Gbk("角色名称"));
     if (role < 0 || nameCol < 0) return;
-    CKORVELDlg* main = AfxGetMainWnd();
-    if (main) main->SetModalFlag(TRUE);
     {
         Perm_StaffPick pick(this);
         pick.m_roleName = m_roleList.GetItemText(role, nameCol);
         pick.m_roleId = int(m_roleList.GetItemData(role));
         pick.m_pickCodes = {m_codes[7], m_codes[6], m_codes[9], m_codes[8]};
-        pick.DoModal();
+        ModalFlagHold::DoModal(pick);
     }
-    if (main) main->SetModalFlag(FALSE);
     RefreshRole();
 }
 
