@@ -1,7 +1,8 @@
 #include "BigReply.h"
 
+#include "ResultSet.h"
 #include "ServerWire.h"
-#include "WireProtocol.h"
+#include "WireBytes.h"
 
 #include <string>
 
@@ -27,22 +28,13 @@ const char* const kStreets[] = {"\xbd\xa8\xc9\xe8\xc2\xb7", "\xc8\xcb\xc3\xf1\xb
                                 "\xd6\xd0\xc9\xbd\xc2\xb7", "\xbd\xe2\xb7\xc5\xbd\xd6", "\xb6\xab\xb7\xe7\xc2\xb7"};
 const char* const kStates[] = {"\xd5\xfd\xb3\xa3", "\xcd\xa3\xd3\xc3", "\xc7\xb7\xb7\xd1", "\xcf\xfa\xbb\xa7"};
 
-void Cell(QByteArray& out, const std::string& text) {
-    uint8_t len[4];
-    wire::WriteU32(len, uint32_t(text.size()));
-    out.append(reinterpret_cast<const char*>(len), 4);
-    out.append(text.data(), qsizetype(text.size()));
-}
-
 }  // namespace
 
 BigReply::BigReply(int rows, int columns, uint32_t replyHandle) {
     Lcg rng{20240601};
     m_result.reserve(qsizetype(rows) * columns * 11 + 1024);
-    uint8_t n[4];
-    wire::WriteU32(n, uint32_t(columns));
-    m_result.append(reinterpret_cast<const char*>(n), 4);
-    for (int c = 0; c < columns; ++c) Cell(m_result, "\xc1\xd0" + std::to_string(c));  // "列<c>"
+    wire::AppendU32(m_result, uint32_t(columns));
+    for (int c = 0; c < columns; ++c) wire::AppendCell(m_result, "\xc1\xd0" + std::to_string(c));  // "列<c>"
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             std::string s;
@@ -62,10 +54,34 @@ BigReply::BigReply(int rows, int columns, uint32_t replyHandle) {
             case 8: s = rng.Below(3) ? "" : std::to_string(rng.Below(1000000)); break;  // phone part, often empty
             default: s = kSurnames[rng.Below(18)]; break;                         // reader
             }
-            Cell(m_result, s);
+            wire::AppendCell(m_result, s);
         }
     }
     m_message = ServerWire::DataReply(replyHandle, 1, kRequestCode, m_result);
     for (const QByteArray& frame : ServerWire::Fragment(m_message, kChannel, ServerWire::kMaxFragmentBytes))
         m_payloads.push_back(frame.mid(4));
+}
+
+std::vector<std::string_view> BigReply::TextKeys() const {
+    const ResultSet rs(m_result.constData(), int(m_result.size()));
+    std::vector<Cell> cells(size_t(rs.ColumnCount()));
+    std::vector<std::string_view> keys;
+    ResultSet::RowCursor cursor(rs);
+    while (cursor.Next(cells.data())) {
+        const Cell& c = cells[size_t(TextColumn())];
+        keys.emplace_back(c.data, size_t(c.length));
+    }
+    return keys;
+}
+
+int BigReply::PassOverCells(const char* data, int length, uint64_t* sum) {
+    const ResultSet rs(data, length);
+    std::vector<Cell> cells(size_t(rs.ColumnCount()));
+    ResultSet::RowCursor cursor(rs);
+    int rows = 0;
+    while (cursor.Next(cells.data())) {
+        for (const Cell& c : cells) *sum += uint64_t(c.length) + (c.length ? uint8_t(c.data[0]) : 0);
+        ++rows;
+    }
+    return rows;
 }

@@ -7,6 +7,8 @@
 #include <QList>
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 class BigReply {
 public:
@@ -23,6 +25,12 @@ public:
     // The frames' payloads (fragment header + bytes), without their length words.
     const QList<QByteArray>& Payloads() const { return m_payloads; }
     int TextColumn() const { return 1; }                     // the names: hanzi, GBK order matters
+    // The text column's cells as the list holds them: wire bytes, viewing Result().
+    std::vector<std::string_view> TextKeys() const;
+
+    // One pass over every cell of a result table, as the floors make it: adds each cell's
+    // length and first byte to `sum`. The rows read.
+    static int PassOverCells(const char* data, int length, uint64_t* sum);
 
 private:
     QByteArray m_result;

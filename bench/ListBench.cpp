@@ -10,18 +10,14 @@
 #include "ListCtrl.h"
 #include "NetBuffer.h"
 #include "ResultReader.h"
-#include "ResultSet.h"
+#include "ResidentMemory.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -71,13 +67,8 @@ void ListFill_Floor(benchmark::State& state) {
     for (auto _ : state) {
         uLongf length = 0;
         const auto table = Inflate(&length);
-        const ResultSet rs(reinterpret_cast<const char*>(table.get()), int(length));
-        std::vector<Cell> cells(size_t(rs.ColumnCount()));
-        ResultSet::RowCursor cursor(rs);
         uint64_t sum = 0;
-        while (cursor.Next(cells.data())) {
-            for (const Cell& c : cells) sum += uint64_t(c.length) + (c.length ? uint8_t(c.data[0]) : 0);
-        }
+        BigReply::PassOverCells(reinterpret_cast<const char*>(table.get()), int(length), &sum);
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -101,21 +92,8 @@ void ListFill_Client(benchmark::State& state) {
 }
 BENCHMARK(ListFill_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::vector<std::string_view> Keys() {
-    const QByteArray& result = Reply().Result();
-    const ResultSet rs(result.constData(), int(result.size()));
-    std::vector<Cell> cells(size_t(rs.ColumnCount()));
-    std::vector<std::string_view> keys;
-    ResultSet::RowCursor cursor(rs);
-    while (cursor.Next(cells.data())) {
-        const Cell& c = cells[size_t(Reply().TextColumn())];
-        keys.emplace_back(c.data, size_t(c.length));
-    }
-    return keys;
-}
-
 void ListSort_Floor(benchmark::State& state) {
-    const std::vector<std::string_view> keys = Keys();
+    const std::vector<std::string_view> keys = Reply().TextKeys();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string_view> v = keys;
@@ -140,25 +118,16 @@ void ListSort_Client(benchmark::State& state) {
 }
 BENCHMARK(ListSort_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 void ListMemory(benchmark::State& state) {
     Reply();
     Page page;
     for (auto _ : state) {
-        malloc_trim(0);
-        const long before = ResidentBytes();
+        const long before = ResidentMemory::TrimmedBytes();
         uLongf length = 0;
         auto table = Inflate(&length);
         page.Fill(table.get(), int(length));
         table.reset();  // the dispatcher's block, released after delivery
-        malloc_trim(0);
-        const long growth = ResidentBytes() - before;
+        const long growth = ResidentMemory::TrimmedBytes() - before;
         state.counters["growth_bytes"] = double(growth);
         state.counters["inflated_bytes"] = double(length);
         state.counters["ratio"] = double(growth) / double(length);
@@ -167,13 +136,3 @@ void ListMemory(benchmark::State& state) {
 BENCHMARK(ListMemory)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

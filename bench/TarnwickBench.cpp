@@ -8,16 +8,14 @@
 #include "ListCtrl.h"
 #include "NetBuffer.h"
 #include "NetClient.h"
+#include "ResidentMemory.h"
 #include "ResultReader.h"
-#include "ResultSet.h"
 #include "ServerDispatcher.h"
 #include "Wnd.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -29,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,19 +35,6 @@
 extern char** environ;
 
 namespace {
-
-// One pass over every cell of a result table, as the floor and the receiving window make it.
-int PassOverCells(const char* data, int length, uint64_t* sum) {
-    const ResultSet rs(data, length);
-    std::vector<Cell> cells(size_t(rs.ColumnCount()));
-    ResultSet::RowCursor cursor(rs);
-    int rows = 0;
-    while (cursor.Next(cells.data())) {
-        for (const Cell& c : cells) *sum += uint64_t(c.length) + (c.length ? uint8_t(c.data[0]) : 0);
-        ++rows;
-    }
-    return rows;
-}
 
 // The window a page would be: receives the reply block (request code, then the table) and
 // either makes one pass over the cells or fills its list, as a page's reply handler does.
@@ -64,7 +48,7 @@ public:
             ResultReader::FillListFromResult(block + 4, int(lParam) - 4, list, &scratch, &current);
             rows = list->GetItemCount();
         } else {
-            rows = PassOverCells(block + 4, int(lParam) - 4, &sum);
+            rows = BigReply::PassOverCells(block + 4, int(lParam) - 4, &sum);
         }
         return 0;
     }
@@ -133,7 +117,7 @@ void ReplyPath_Floor(benchmark::State& state) {
             break;
         }
         uint64_t sum = 0;
-        const int rows = PassOverCells(reinterpret_cast<const char*>(out.get()), int(outLen), &sum);
+        const int rows = BigReply::PassOverCells(reinterpret_cast<const char*>(out.get()), int(outLen), &sum);
         benchmark::DoNotOptimize(sum);
         if (rows != BigReply::kRows) state.SkipWithError("wrong row count");
     }
@@ -184,11 +168,17 @@ BENCHMARK(ReplyPath_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Memory -------------------------------------------------------------------------------
 
-long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+// Resident growth from before the first frame of the reply to after its delivery to a fresh
+// dispatcher, taken while the dispatcher with its buffers is still held; recorded with the
+// dispatcher's inflate capacity.
+void RecordDeliveryGrowth(benchmark::State& state) {
+    const long before = ResidentMemory::TrimmedBytes();
+    auto host = std::make_unique<BenchHost>();
+    auto dispatcher = std::make_unique<ServerDispatcher>(*host);
+    DispatchReply(*dispatcher);
+    const long after = ResidentMemory::TrimmedBytes();
+    state.counters["resident_growth"] = double(after - before);
+    state.counters["inflate_capacity"] = double(dispatcher->InflateCapacity());
 }
 
 // The floor of the memory figure is the inflated size itself; this records it for the script.
@@ -204,15 +194,7 @@ BENCHMARK(ReplyMemory_Floor)->Iterations(1);
 void ReplyMemory_Delivery(benchmark::State& state) {
     Reply();
     for (auto _ : state) {
-        malloc_trim(0);
-        const long before = ResidentBytes();
-        auto host = std::make_unique<BenchHost>();
-        auto dispatcher = std::make_unique<ServerDispatcher>(*host);
-        DispatchReply(*dispatcher);
-        malloc_trim(0);
-        const long after = ResidentBytes();
-        state.counters["resident_growth"] = double(after - before);
-        state.counters["inflate_capacity"] = double(dispatcher->InflateCapacity());
+        RecordDeliveryGrowth(state);
         if (Window().rows != BigReply::kRows) state.SkipWithError("the reply was not delivered whole");
     }
 }
@@ -226,15 +208,7 @@ void ReplyMemory_Client(benchmark::State& state) {
     Window().fill = true;
     Window().list = &page->list;
     for (auto _ : state) {
-        malloc_trim(0);
-        const long before = ResidentBytes();
-        auto host = std::make_unique<BenchHost>();
-        auto dispatcher = std::make_unique<ServerDispatcher>(*host);
-        DispatchReply(*dispatcher);
-        malloc_trim(0);
-        const long after = ResidentBytes();
-        state.counters["resident_growth"] = double(after - before);
-        state.counters["inflate_capacity"] = double(dispatcher->InflateCapacity());
+        RecordDeliveryGrowth(state);
         if (page->list.GetItemCount() != BigReply::kRows) state.SkipWithError("the list was not filled");
     }
     Window().fill = false;
@@ -244,25 +218,10 @@ BENCHMARK(ReplyMemory_Client)->Iterations(1);
 
 // --- Sorting by a text column -----------------------------------------------------------
 
-// The text column's cells, as the list holds them: wire bytes.
-std::vector<std::string_view> TextKeys() {
-    const QByteArray& result = Reply().Result();
-    const ResultSet rs(result.constData(), int(result.size()));
-    std::vector<Cell> cells(size_t(rs.ColumnCount()));
-    std::vector<std::string_view> keys;
-    keys.reserve(BigReply::kRows);
-    ResultSet::RowCursor cursor(rs);
-    while (cursor.Next(cells.data())) {
-        const Cell& c = cells[size_t(Reply().TextColumn())];
-        keys.emplace_back(c.data, size_t(c.length));
-    }
-    return keys;
-}
-
 // The floor: std::sort of the same keys in GBK byte order (std::string_view compares bytes
 // as unsigned, as memcmp does).
 void SortText_Floor(benchmark::State& state) {
-    const std::vector<std::string_view> keys = TextKeys();
+    const std::vector<std::string_view> keys = Reply().TextKeys();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string_view> v = keys;
@@ -371,13 +330,3 @@ void Startup_Client(benchmark::State& state) {
 BENCHMARK(Startup_Client)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,6 +6,7 @@
 #include "GbkText.h"
 #include "LoginBlock.h"
 #include "MessageBoxHook.h"
+#include "ModalFlagHold.h"
 #include "ModuleRegistry.h"
 #include "RequestBlock.h"
 #include "SkinLibrary.h"
@@ -372,8 +373,6 @@ BOOL CKORVELDlg::OnLoginReply(const uint8_t* message, int length) {
 // --- message box ---------------------------------------------------------------------------
 
 int CKORVELDlg::ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold) {
-    if (hold) SetModalFlag(TRUE);
-    const int result = Dlg_Message::Show(this, title, text);
-    if (hold) SetModalFlag(FALSE);
-    return result;
+    ModalFlagHold held(hold ? this : nullptr);
+    return Dlg_Message::Show(this, title, text);
 }

@@ -20,7 +20,7 @@ const DlgItemTemplate kItems[] = {
 
 const DialogTemplate Dlg_Choose::kTemplate{259, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kItems};
 
-Dlg_Choose::Dlg_Choose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003) {}
+Dlg_Choose::Dlg_Choose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 
 void Dlg_Choose::SetChoice(const QByteArray& text, int id) {
     for (auto& choice : m_choices) {
@@ -72,18 +72,6 @@ void Dlg_Choose::OnOK() {
         m_chosenId = int(LPARAM(m_combo.GetItemData(sel)));
     }
     EndDialog(IDOK);
-}
-
-BOOL Dlg_Choose::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED) && id == 1004) {
-        OnOK();
-        return TRUE;
-    }
-    if (code == int(BN_CLICKED) && id == 1005) {
-        OnCancel();
-        return TRUE;
-    }
-    return SkinDialog::OnCommand(id, code);
 }
 
 BOOL Dlg_Choose::OnEraseBkgnd(Dc& dc) {

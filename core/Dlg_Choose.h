@@ -39,7 +39,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
-    BOOL OnCommand(int id, int code) override;
     BOOL OnEraseBkgnd(Dc& dc) override;
     void OnMouseMove(UINT flags, Point pt) override;
     void OnOK() override;

@@ -22,7 +22,7 @@ const DlgItemTemplate kItems[] = {
 
 const DialogTemplate Dlg_Input2::kTemplate{253, WS_POPUP, "宋体", 9, 0, 0, 200, 108, "", kItems};
 
-Dlg_Input2::Dlg_Input2(Wnd* parent) : SkinDialog(kTemplate, parent, 1003) {}
+Dlg_Input2::Dlg_Input2(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 
 void Dlg_Input2::DoDataExchange(DataExchange& dx) {
     DDX_Text(dx, 1001, m_value1);
@@ -37,16 +37,4 @@ BOOL Dlg_Input2::OnEraseBkgnd(Dc& dc) {
     OutlineControl(dc, *this, 1001);
     OutlineControl(dc, *this, 1002);
     return TRUE;
-}
-
-BOOL Dlg_Input2::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED) && id == 1004) {
-        OnOK();
-        return TRUE;
-    }
-    if (code == int(BN_CLICKED) && id == 1005) {
-        OnCancel();
-        return TRUE;
-    }
-    return SkinDialog::OnCommand(id, code);
 }

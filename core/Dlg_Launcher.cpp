@@ -7,6 +7,7 @@
 #include "Dlg_Password.h"
 #include "Font.h"
 #include "GbkText.h"
+#include "ModalFlagHold.h"
 #include "RequestBlock.h"
 #include "ResultSet.h"
 #include "SkinLibrary.h"
@@ -259,10 +260,7 @@ void Dlg_Launcher::ChangePassword() {
     if (!main || !app) return;
 
     Dlg_Password dlg(this);
-    main->SetModalFlag(TRUE);
-    const int result = dlg.DoModal();
-    main->SetModalFlag(FALSE);
-    if (result != IDOK) return;
+    if (ModalFlagHold::DoModal(dlg, main) != IDOK) return;
 
     if (dlg.m_newPassword != dlg.m_newPassword2) {
         main->ShowMessage(Gbk("提示"), Gbk("   新密码必须相同."), TRUE);

@@ -21,7 +21,7 @@ const DlgItemTemplate kItems[] = {
 
 const DialogTemplate Dlg_Message::kTemplate{211, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 200, 120, "", kItems};
 
-Dlg_Message::Dlg_Message(Wnd* parent) : SkinDialog(kTemplate, parent, 1005) {}
+Dlg_Message::Dlg_Message(Wnd* parent) : SkinDialog(kTemplate, parent, 1005, 1003, 1004) {}
 
 int Dlg_Message::Show(Wnd* owner, const QByteArray& title, const QByteArray& text) {
     int answer = IDCANCEL;
@@ -37,16 +37,4 @@ BOOL Dlg_Message::OnEraseBkgnd(Dc& dc) {
     DrawTextIn(dc, m_title, 1000, BoldFont(), 0);
     DrawTextIn(dc, m_text, 1011, NormalFont(), DT_WORDBREAK);
     return TRUE;
-}
-
-BOOL Dlg_Message::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED) && id == 1003) {
-        OnOK();
-        return TRUE;
-    }
-    if (code == int(BN_CLICKED) && id == 1004) {
-        OnCancel();
-        return TRUE;
-    }
-    return SkinDialog::OnCommand(id, code);
 }

@@ -28,5 +28,4 @@ public:
 
 protected:
     BOOL OnEraseBkgnd(Dc& dc) override;
-    BOOL OnCommand(int id, int code) override;
 };

@@ -32,7 +32,7 @@ void Wipe(QByteArray& secret) {
 
 const DialogTemplate Dlg_Password::kTemplate{285, WS_POPUP, "宋体", 9, 0, 0, 200, 128, "", kItems};
 
-Dlg_Password::Dlg_Password(Wnd* parent) : SkinDialog(kTemplate, parent, 1003) {
+Dlg_Password::Dlg_Password(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {
     m_frameTitle = GbkText::FromUnicode(QStringLiteral("修改密码:"));
 }
 
@@ -52,16 +52,4 @@ BOOL Dlg_Password::OnEraseBkgnd(Dc& dc) {
     SkinDialog::OnEraseBkgnd(dc);  // the frame with the title "修改密码:"
     for (int id : {1001, 1002, 1015}) OutlineControl(dc, *this, id);
     return TRUE;
-}
-
-BOOL Dlg_Password::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED) && id == 1004) {
-        OnOK();
-        return TRUE;
-    }
-    if (code == int(BN_CLICKED) && id == 1005) {
-        OnCancel();
-        return TRUE;
-    }
-    return SkinDialog::OnCommand(id, code);
 }

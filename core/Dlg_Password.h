@@ -22,5 +22,4 @@ public:
 protected:
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnEraseBkgnd(Dc& dc) override;
-    BOOL OnCommand(int id, int code) override;
 };

@@ -28,7 +28,7 @@ const DlgItemTemplate kItems[] = {
 
 const DialogTemplate Dlg_TreeChoose::kTemplate{321, WS_POPUP, "宋体", 9, 0, 0, 220, 236, "", kItems};
 
-Dlg_TreeChoose::Dlg_TreeChoose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003) {}
+Dlg_TreeChoose::Dlg_TreeChoose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 
 void Dlg_TreeChoose::DoDataExchange(DataExchange& dx) {
     SkinDialog::DoDataExchange(dx);
@@ -94,18 +94,6 @@ void Dlg_TreeChoose::OnTreeClick() {
         m_chosenId = -1;
         m_chosenText.clear();
     }
-}
-
-BOOL Dlg_TreeChoose::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED) && id == 1004) {
-        OnOK();
-        return TRUE;
-    }
-    if (code == int(BN_CLICKED) && id == 1005) {
-        OnCancel();
-        return TRUE;
-    }
-    return SkinDialog::OnCommand(id, code);
 }
 
 BOOL Dlg_TreeChoose::OnEraseBkgnd(Dc& dc) {

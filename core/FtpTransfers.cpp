@@ -8,6 +8,7 @@
 #include "FileDialog.h"
 #include "FtpClient.h"
 #include "GbkText.h"
+#include "ModalFlagHold.h"
 
 const char* const FtpTransfers::kDownloadFailedTitle = "失败";
 const char* const FtpTransfers::kDownloadFailedText = "  下载失败";
@@ -16,22 +17,6 @@ const char* const FtpTransfers::kSaveFilter = "All Files (*.*)|*.*||";
 namespace {
 
 QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-// Holds the main window's modal flag for a scope, so that the heartbeat goes on.
-class ModalFlag {
-public:
-    ModalFlag() : m_main(AfxGetMainWnd()) {
-        if (m_main) m_main->SetModalFlag(TRUE);
-    }
-    ~ModalFlag() {
-        if (m_main) m_main->SetModalFlag(FALSE);
-    }
-    ModalFlag(const ModalFlag&) = delete;
-    ModalFlag& operator=(const ModalFlag&) = delete;
-
-private:
-    CKORVELDlg* m_main;
-};
 
 }  // namespace
 
@@ -60,7 +45,7 @@ int FtpTransfers::TransferFile(const QByteArray& user, const QByteArray& passwor
                                const QByteArray& server, const QByteArray& port, const QByteArray& remoteFolder,
                                const QByteArray& remoteFile, const QString& localPath, const QByteArray& caption,
                                int download) {
-    ModalFlag flag;
+    ModalFlagHold hold;
     Dlg_Transfer dlg(AfxGetMainWnd());
     dlg.m_user = user;
     dlg.m_password = password;
@@ -80,7 +65,7 @@ void FtpTransfers::DownloadFileAs(const QByteArray& user, const QByteArray& pass
                                   const QByteArray& caption, BOOL open) {
     QString path;
     {
-        ModalFlag flag;
+        ModalFlagHold hold;
         FileDialog dialog(FALSE, QByteArray(), BaseName(defaultName), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
                           kSaveFilter, AfxGetMainWnd());
         if (dialog.DoModal() != IDOK) return;

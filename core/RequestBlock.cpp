@@ -1,38 +1,27 @@
 #include "RequestBlock.h"
 
-#include "WireProtocol.h"
+#include "WireBytes.h"
 
 #include <cstring>
 
-namespace {
-
-void AppendWord(QByteArray& out, uint32_t v) {
-    uint8_t b[4];
-    wire::WriteU32(b, v);
-    out.append(reinterpret_cast<const char*>(b), 4);
-}
-
-}  // namespace
-
 RequestBlock::RequestBlock(uint32_t kind, HWND replyWnd, uint32_t code) {
     m_bytes.reserve(64);
-    AppendWord(m_bytes, kind);
-    AppendWord(m_bytes, replyWnd);
-    AppendWord(m_bytes, 0);
-    AppendWord(m_bytes, 0);
-    AppendWord(m_bytes, code);
+    wire::AppendU32(m_bytes, kind);
+    wire::AppendU32(m_bytes, replyWnd);
+    wire::AppendU32(m_bytes, 0);
+    wire::AppendU32(m_bytes, 0);
+    wire::AppendU32(m_bytes, code);
 }
 
 RequestBlock& RequestBlock::AddParam(const QByteArray& bytes) {
-    AppendWord(m_bytes, uint32_t(bytes.size()));
-    m_bytes.append(bytes);
+    wire::AppendCell(m_bytes, bytes);
     return *this;
 }
 
 RequestBlock& RequestBlock::AddInt(int value) { return AddParam(QByteArray::number(value)); }
 
 RequestBlock& RequestBlock::AddWord(uint32_t value) {
-    AppendWord(m_bytes, value);
+    wire::AppendU32(m_bytes, value);
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include "Dc.h"
 #include "HostWidget.h"
 #include "Pen.h"
+#include "SkinPainter.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -84,11 +85,7 @@ BOOL SkinComboBox::OnEraseBkgnd(Dc& dc) {
     ScreenToClient(&r);
     Pen pen(PS_SOLID, 1, m_frameColor);
     const Pen* old = dc.SelectObject(&pen);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right - 1, r.top);
-    dc.LineTo(r.right - 1, r.bottom - 1);
-    dc.LineTo(r.left, r.bottom - 1);
-    dc.LineTo(r.left, r.top);
+    SkinPainter::PenFrame(dc, r);
     dc.SelectObject(old);
     if (!IsWindowEnabled()) m_state = 3;
     Rect button;

@@ -5,7 +5,8 @@
 #include "Pen.h"
 #include "SkinPainter.h"
 
-SkinDialog::SkinDialog(const DialogTemplate& tpl, Wnd* parent, int closeId) : Dialog(tpl, parent), m_closeId(closeId) {}
+SkinDialog::SkinDialog(const DialogTemplate& tpl, Wnd* parent, int closeId, int okId, int cancelId)
+    : Dialog(tpl, parent), m_closeId(closeId), m_okId(okId), m_cancelId(cancelId) {}
 
 UINT SkinDialog::DragStripHitTest(const Wnd& wnd, Point screenPt) {
     Rect strip = wnd.GetWindowRect();
@@ -30,15 +31,10 @@ Rect SkinDialog::ChildRect(const Wnd& dialog, int id) {
 void SkinDialog::OutlineControl(Dc& dc, const Wnd& dialog, int id) {
     if (!dialog.GetDlgItem(id)) return;
     Rect r = ChildRect(dialog, id);
-    r.left -= 1;
-    r.top -= 1;
+    r.InflateRect(1, 1);
     static const Pen grey(PS_SOLID, 1, 0xAAAAAA);
     const Pen* old = dc.SelectObject(&grey);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.LineTo(r.right, r.bottom);
-    dc.LineTo(r.left, r.bottom);
-    dc.LineTo(r.left, r.top);
+    SkinPainter::PenFrame(dc, r);
     dc.SelectObject(old);
 }
 
@@ -67,9 +63,15 @@ void SkinDialog::OnMouseMove(UINT flags, Point pt) {
 }
 
 BOOL SkinDialog::OnCommand(int id, int code) {
-    if (id == m_closeId && code == int(BN_CLICKED)) {
-        OnCancel();
-        return TRUE;
+    if (code == int(BN_CLICKED) && id != 0) {
+        if (id == m_closeId || id == m_cancelId) {
+            OnCancel();
+            return TRUE;
+        }
+        if (id == m_okId) {
+            OnOK();
+            return TRUE;
+        }
     }
     return Dialog::OnCommand(id, code);
 }

@@ -6,9 +6,10 @@
 // strip in the top right corner of the title band that cancels the dialog and loses its hover
 // look when the mouse moves over the dialog. Enter and Esc work as in any pop-up dialog.
 //
-// A dialog derives from it, passes the id of its close button, paints its own texts on top of
-// the frame in OnEraseBkgnd (after calling SkinDialog::OnEraseBkgnd) and calls
-// SkinDialog::OnInitDialog from its own.
+// A dialog derives from it, passes the id of its close button (and of its own OK and cancel
+// buttons, whose clicks run OnOK and OnCancel), paints its own texts on top of the frame in
+// OnEraseBkgnd (after calling SkinDialog::OnEraseBkgnd) and calls SkinDialog::OnInitDialog
+// from its own.
 #include "BitmapButton.h"
 #include "Dialog.h"
 #include "Font.h"
@@ -19,7 +20,8 @@ class SkinDialog : public Dialog {
 public:
     static constexpr int kDragStrip = 50;
 
-    SkinDialog(const DialogTemplate& tpl, Wnd* parent, int closeId = 1003);
+    // `okId` and `cancelId`: the dialog's buttons that end it through OnOK and OnCancel; 0 for none.
+    SkinDialog(const DialogTemplate& tpl, Wnd* parent, int closeId = 1003, int okId = 0, int cancelId = 0);
 
     BitmapButton& CloseButton() { return m_btnClose; }
     int CloseButtonId() const { return m_closeId; }
@@ -56,4 +58,6 @@ private:
     Font m_fontNormal;
     BitmapButton m_btnClose;
     int m_closeId;
+    int m_okId;
+    int m_cancelId;
 };

@@ -141,3 +141,11 @@ BOOL SkinPainter::DrawShadowBox(Dc& dc, const Rect& rect) {
     dc.SelectObject(oldPen);
     return TRUE;
 }
+
+void SkinPainter::PenFrame(Dc& dc, const Rect& r) {
+    dc.MoveTo(r.left, r.top);
+    dc.LineTo(r.right - 1, r.top);
+    dc.LineTo(r.right - 1, r.bottom - 1);
+    dc.LineTo(r.left, r.bottom - 1);
+    dc.LineTo(r.left, r.top);
+}

@@ -28,6 +28,9 @@ public:
     // filled with the Dc's current brush, and a 3-pixel black shadow at its right and bottom.
     // Only the rectangle's right and bottom are used.
     static BOOL DrawShadowBox(Dc& dc, const Rect& rect);
+    // A 1-pixel frame just inside `rect` in the Dc's current pen (the outlines around lists,
+    // trees, edits and combo boxes).
+    static void PenFrame(Dc& dc, const Rect& rect);
 
     // The client rectangle of a small dialog's white area for a given client rectangle.
     static Rect DialogInnerRect(const Rect& client);

@@ -12,16 +12,10 @@ BOOL TextButton::SetTextStyle(const LOGFONT* font, COLORREF normal, COLORREF hov
     return 1;
 }
 
-void TextButton::ClearHover() {
-    m_hover = 0;
-    if (m_state == 1) m_state = 0;
-    Invalidate(TRUE);
-}
-
 BOOL TextButton::OnEraseBkgnd(Dc& dc) {
-    if (!IsWindowEnabled()) m_state = 3;
+    const int state = PaintState();
     const Font* oldFont = m_font.IsNull() ? nullptr : dc.SelectObject(&m_font);
-    const COLORREF oldColor = dc.SetTextColor(m_colors[m_state]);
+    const COLORREF oldColor = dc.SetTextColor(m_colors[state]);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const Rect client = GetClientRect();
     const Size extent = dc.GetTextExtent(m_caption);
@@ -31,28 +25,4 @@ BOOL TextButton::OnEraseBkgnd(Dc& dc) {
     dc.SetBkMode(oldMode);
     dc.SetTextColor(oldColor);
     return TRUE;
-}
-
-// The caption is complete after the erase step.
-void TextButton::DrawItem(Dc&, const DrawItemInfo&) {}
-
-void TextButton::OnMouseMove(UINT flags, Point pt) {
-    if (m_hover == 0) {
-        m_hover = 1;
-        m_state = 1;
-        Invalidate(TRUE);
-    }
-    Button::OnMouseMove(flags, pt);
-}
-
-void TextButton::OnLButtonDown(UINT flags, Point pt) {
-    m_state = 2;
-    Invalidate(TRUE);
-    Button::OnLButtonDown(flags, pt);
-}
-
-void TextButton::OnLButtonUp(UINT flags, Point pt) {
-    m_state = 0;
-    Invalidate(TRUE);
-    Button::OnLButtonUp(flags, pt);
 }

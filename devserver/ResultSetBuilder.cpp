@@ -1,7 +1,7 @@
 #include "ResultSetBuilder.h"
 
 #include "GbkText.h"
-#include "WireProtocol.h"
+#include "WireBytes.h"
 
 #include <stdexcept>
 
@@ -14,12 +14,7 @@ QList<QByteArray> ToGbk(const QStringList& texts) {
     return out;
 }
 
-void AppendCell(QByteArray& out, const QByteArray& cell) {
-    uint8_t len[4];
-    wire::WriteU32(len, uint32_t(cell.size()));
-    out.append(reinterpret_cast<const char*>(len), 4);
-    out.append(cell);
-}
+using wire::AppendCell;
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "ServerWire.h"
 
-#include "WireProtocol.h"
+#include "WireBytes.h"
 
 #include <zlib.h>
 
@@ -9,11 +9,7 @@
 
 namespace {
 
-void AppendU32(QByteArray& out, uint32_t v) {
-    uint8_t b[4];
-    wire::WriteU32(b, v);
-    out.append(reinterpret_cast<const char*>(b), 4);
-}
+using wire::AppendU32;
 
 }  // namespace
 
@@ -88,13 +84,5 @@ QByteArray ServerWire::DataReply(uint32_t handle, uint32_t kind, uint32_t code, 
 }
 
 QByteArray ServerWire::Broadcast(uint32_t kind, uint32_t handle, const QByteArray& body) {
-    QByteArray m;
-    AppendU32(m, wire::MSG_BROADCAST);
-    m.append(QByteArray(wire::kRequestFiller, '\0'));
-    AppendU32(m, kind);
-    AppendU32(m, handle);
-    AppendU32(m, 0);
-    AppendU32(m, 0);
-    m.append(body);
-    return m;
+    return wire::BroadcastMessage(kind, handle, body);
 }

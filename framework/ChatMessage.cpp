@@ -1,21 +1,14 @@
 #include "ChatMessage.h"
 
 #include "GbkText.h"
+#include "WireBytes.h"
 
 #include <utility>
 
 namespace {
 
-void AppendU32(QByteArray& out, uint32_t v) {
-    uint8_t b[4];
-    wire::WriteU32(b, v);
-    out.append(reinterpret_cast<const char*>(b), 4);
-}
-
-void AppendCell(QByteArray& out, const QByteArray& cell) {
-    AppendU32(out, uint32_t(cell.size()));
-    out.append(cell);
-}
+using wire::AppendCell;
+using wire::AppendU32;
 
 // One length-prefixed cell from [pos, length); false when it is not all there.
 bool ReadCell(const uint8_t* data, int length, int& pos, QByteArray& cell) {
@@ -53,15 +46,7 @@ QByteArray ChatMessage::Body() const {
 QByteArray ChatMessage::Payload(HWND chatRoom) const {
     ChatMessage fitted = *this;
     fitted.FitToFrame();
-    QByteArray out;
-    AppendU32(out, wire::MSG_BROADCAST);
-    out.append(QByteArray(wire::kRequestFiller, '\0'));
-    AppendU32(out, kChatKind);
-    AppendU32(out, chatRoom);
-    AppendU32(out, 0);
-    AppendU32(out, 0);
-    out.append(fitted.Body());
-    return out;
+    return wire::BroadcastMessage(kChatKind, chatRoom, fitted.Body());
 }
 
 std::optional<ChatMessage> ChatMessage::Parse(const uint8_t* body, int length) {

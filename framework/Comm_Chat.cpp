@@ -10,6 +10,7 @@
 #include "Dc.h"
 #include "EmotionSheet.h"
 #include "GbkText.h"
+#include "ModalFlagHold.h"
 #include "ImageDataObject.h"
 #include "NetClient.h"
 #include "RichEdit.h"
@@ -424,10 +425,6 @@ QImage Comm_Chat::InsertEmoticon(int cell) { return EmotionSheet::CellPicture(ce
 
 // --- emoticons and settings -------------------------------------------------------------
 
-void Comm_Chat::SetModalFlag(BOOL flag) {
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->SetModalFlag(flag);
-}
-
 void Comm_Chat::OnEmoticon() {
     const Size size = EmotionSheet::ReadPickerSize();
     if (size.cx == -1 || size.cy == -1) return;
@@ -436,10 +433,7 @@ void Comm_Chat::OnEmoticon() {
     const Rect b = button->GetWindowRect();
     Comm_Emotion picker(this);
     picker.m_placement = Rect{b.left, b.top - size.cy, b.left + size.cx, b.top};
-    SetModalFlag(TRUE);
-    const int result = picker.DoModal();
-    SetModalFlag(FALSE);
-    if (result != IDOK) return;
+    if (ModalFlagHold::DoModal(picker) != IDOK) return;
     ComboBox* input = InputBox();
     if (!input) return;
     input->SetWindowText(input->GetWindowText() + picker.m_result);
@@ -453,9 +447,6 @@ void Comm_Chat::OnEmoticon() {
 }
 
 void Comm_Chat::OnChatSettings() {
-    SetModalFlag(TRUE);
     Comm_ChatSet dialog(this);
-    const int result = dialog.DoModal();
-    SetModalFlag(FALSE);
-    if (result == IDOK) Settings().Load();
+    if (ModalFlagHold::DoModal(dialog) == IDOK) Settings().Load();
 }

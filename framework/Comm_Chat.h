@@ -86,8 +86,6 @@ private:
     BOOL SetUp();
     void RememberSender(const QByteArray& sender);
     void WriteText(const QByteArray& gbk);
-    // The main window's modal flag, so the heartbeat runs while a pop-up is open.
-    static void SetModalFlag(BOOL flag);
 
     NetClient* m_net = nullptr;
     QByteArray m_userName;

@@ -116,23 +116,19 @@ QList<QByteArray> PermPageKit::ShowAnswer(const uint8_t* data, int length, NetBu
     return cells;
 }
 
-void PermPageKit::FrameControls(Dc& dc, Wnd& page, std::initializer_list<int> framed) {
+void PermPageKit::FrameControls(Dc& dc, Wnd& page, const std::vector<int>& framed) {
     static const Pen grey(PS_SOLID, 1, 0xA9A9A9);
     const Pen* old = dc.SelectObject(&grey);
     for (int id : framed) {
         if (!page.GetDlgItem(id)) continue;
         Rect r = SkinDialog::ChildRect(page, id);
         r.InflateRect(1, 1);
-        dc.MoveTo(r.left, r.top);
-        dc.LineTo(r.right - 1, r.top);
-        dc.LineTo(r.right - 1, r.bottom - 1);
-        dc.LineTo(r.left, r.bottom - 1);
-        dc.LineTo(r.left, r.top);
+        SkinPainter::PenFrame(dc, r);
     }
     dc.SelectObject(old);
 }
 
-void PermPageKit::PaintLook(Dc& dc, Wnd& page, std::initializer_list<int> framed, std::initializer_list<int> edits) {
+void PermPageKit::PaintLook(Dc& dc, Wnd& page, const std::vector<int>& framed, const std::vector<int>& edits) {
     static const Brush white(RGB(255, 255, 255));
     const Brush* oldBrush = dc.SelectObject(&white);
     SkinPainter::DrawShadowBox(dc, page.GetClientRect());

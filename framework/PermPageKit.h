@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <initializer_list>
+#include <vector>
 
 class Dc;
 class NetBuffer;
@@ -56,9 +57,9 @@ public:
 
     // The shared look: the shadow box over the client area, 0xA9A9A9 frames around the
     // lists and trees (grown by 1), 0xAAAAAA frames around the edits.
-    static void PaintLook(Dc& dc, Wnd& page, std::initializer_list<int> framed, std::initializer_list<int> edits);
+    static void PaintLook(Dc& dc, Wnd& page, const std::vector<int>& framed, const std::vector<int>& edits);
     // The frames alone, for the pop-ups.
-    static void FrameControls(Dc& dc, Wnd& page, std::initializer_list<int> framed);
+    static void FrameControls(Dc& dc, Wnd& page, const std::vector<int>& framed);
     // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
     // heading's (control 1000) rectangle; nothing is repainted.
     static void Stretch(Wnd& page, int id, bool right, bool down, int cx, int cy);

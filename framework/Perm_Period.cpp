@@ -5,6 +5,7 @@
 #include "CKORVELDlg.h"
 #include "DataExchange.h"
 #include "Dc.h"
+#include "ModalFlagHold.h"
 #include "PermPageKit.h"
 #include "SkinDialog.h"
 #include "Perm_PeriodAdd.h"
@@ -41,11 +42,9 @@ QByteArray DateTimeLiteral(const QDateTime& t) {
 
 const DialogTemplate Perm_Period::kTemplate{282, WS_CHILD, "宋体", 9, 0, 0, 511, 324, "", kItems};
 
-Perm_Period::Perm_Period() : ModulePage(kTemplate) {}
+Perm_Period::Perm_Period() : PermPage(kTemplate, {kListId, kTreeId}, {1001}) {}
 
-void Perm_Period::SetRequestCodes(const uint32_t* codes, int count) {
-    for (int i = 0; i < int(m_codes.size()) && i < count; ++i) m_codes[size_t(i)] = codes[i];
-}
+void Perm_Period::SetRequestCodes(const uint32_t* codes, int count) { CopyCodes(m_codes, codes, count); }
 
 void Perm_Period::DoDataExchange(DataExchange& dx) {
     ModulePage::DoDataExchange(dx);
@@ -55,18 +54,10 @@ void Perm_Period::DoDataExchange(DataExchange& dx) {
 
 BOOL Perm_Period::OnInitDialog() {
     ModulePage::OnInitDialog();
-    if (!PermPageKit::SetupList(m_list, *this, kListId, false)) {
-        DestroyWindow();
-        return FALSE;
-    }
-    PermPageKit::ShareAppImages(m_images, {&m_tree});
-    return TRUE;
+    return SetupControls({{&m_list, kListId}}, {&m_tree});
 }
 
-BOOL Perm_Period::RefreshPage() {
-    CKORVELDlg* main = AfxGetMainWnd();
-    return main ? main->SendSimpleRequest(m_codes[3], GetSafeHwnd(), 1) : FALSE;
-}
+BOOL Perm_Period::RefreshPage() { return SendSimple(m_codes[3]); }
 
 void Perm_Period::OnReply(uint32_t code, const uint8_t* data, int length) {
     if (code == m_codes[0]) {
@@ -130,13 +121,9 @@ void Perm_Period::OnAdd() {
     if (!m_tree.GetSelectedItem()) return;
     const int id = CaretNodeId();
     if (id < 0) return;
-    CKORVELDlg* main = AfxGetMainWnd();
-    if (main) main->SetModalFlag(TRUE);
     Perm_PeriodAdd dlg(this);
     dlg.m_deptCode = m_codes[4];
-    const int result = dlg.DoModal();
-    if (main) main->SetModalFlag(FALSE);
-    if (result != IDOK) return;
+    if (ModalFlagHold::DoModal(dlg) != IDOK) return;
     PermPageKit::SendOrRefuse(AddRequest(GetSafeHwnd(), m_codes[1], id, dlg));
 }
 
@@ -177,12 +164,6 @@ BOOL Perm_Period::OnNotify(int id, NMHDR* header, LRESULT* result) {
     return ModulePage::OnNotify(id, header, result);
 }
 
-BOOL Perm_Period::OnEraseBkgnd(Dc& dc) {
-    ModulePage::OnEraseBkgnd(dc);
-    PermPageKit::PaintLook(dc, *this, {kListId, kTreeId}, {1001});
-    return TRUE;
-}
-
 void Perm_Period::OnSize(UINT type, int cx, int cy) {
     ModulePage::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_list.IsCreated() || !m_tree.IsCreated()) return;
@@ -200,9 +181,4 @@ void Perm_Period::OnSize(UINT type, int cx, int cy) {
         add->MoveWindow(delLeft - 10 - a.Width(), a.top, a.Width(), a.Height(), FALSE);
     }
     Invalidate();
-}
-
-void Perm_Period::OnLButtonDown(UINT flags, Point pt) {
-    if (Wnd* heading = GetDlgItem(1000)) heading->SetFocus();
-    ModulePage::OnLButtonDown(flags, pt);
 }

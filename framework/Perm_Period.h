@@ -3,19 +3,14 @@
 // in which that permission applies, "增加" (through Perm_PeriodAdd) and "删除" of the selected
 // period. The hosting frame writes the five request codes: 0 periods of a node, 1 add,
 // 2 delete, 3 tree, 4 department list for the dialog.
-#include "ImageList.h"
-#include "ModulePage.h"
+#include "PermPage.h"
 #include "RequestBlock.h"
-#include "NetBuffer.h"
-#include "PermRequestCodes.h"
-#include "SkinListCtrl.h"
-#include "TreeCtrl.h"
 
 #include <QByteArray>
 
 class Perm_PeriodAdd;
 
-class Perm_Period : public ModulePage {
+class Perm_Period : public PermPage {
 public:
     static const DialogTemplate kTemplate;  // IDD 282
     static constexpr int kListId = 1010;
@@ -40,9 +35,7 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnCommand(int id, int code) override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
-    BOOL OnEraseBkgnd(Dc& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, Point pt) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:
@@ -54,9 +47,7 @@ private:
     PermRequestCodes::Period m_codes{};
     BOOL m_sortDescending = 1;
     int m_deleteIter = 0;
-    NetBuffer m_scratch;
     int m_currentRow = -1;
-    ImageList m_images;  // before the tree, which draws with it
     SkinListCtrl m_list;
     TreeCtrl m_tree;
     QByteArray m_path;

@@ -54,7 +54,7 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 const DialogTemplate Perm_PeriodAdd::kTemplate{284, WS_POPUP, "宋体", 9, 0, 0, 386, 195, "", kItems};
 
 Perm_PeriodAdd::Perm_PeriodAdd(Wnd* parent)
-    : SkinDialog(kTemplate, parent, 1004),
+    : SkinDialog(kTemplate, parent, 1004, 1005, 1006),
       m_startTime(QDateTime::currentDateTime()),
       m_endTime(QDateTime::currentDateTime()) {}
 
@@ -139,18 +139,6 @@ void Perm_PeriodAdd::OnOK() {
     }
     UpdateData(TRUE);
     EndDialog(IDOK);
-}
-
-BOOL Perm_PeriodAdd::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED) && id == 1005) {
-        OnOK();
-        return TRUE;
-    }
-    if (code == int(BN_CLICKED) && id == 1006) {
-        OnCancel();
-        return TRUE;
-    }
-    return SkinDialog::OnCommand(id, code);
 }
 
 BOOL Perm_PeriodAdd::OnEraseBkgnd(Dc& dc) {

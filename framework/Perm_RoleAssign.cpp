@@ -6,6 +6,7 @@
 #include "DataExchange.h"
 #include "Dc.h"
 #include "GbkText.h"
+#include "ModalFlagHold.h"
 #include "PermPageKit.h"
 #include "Perm_StaffPick.h"
 #include "RequestBlock.h"
@@ -40,11 +41,10 @@ QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8
 
 const DialogTemplate Perm_RoleAssign::kTemplate{281, WS_CHILD, "宋体", 9, 0, 0, 522, 412, "", kItems};
 
-Perm_RoleAssign::Perm_RoleAssign() : ModulePage(kTemplate) {}
+Perm_RoleAssign::Perm_RoleAssign()
+    : PermPage(kTemplate, {kRoleListId, kStaffListId, kRoleTreeId, kExtraTreeId}, {}) {}
 
-void Perm_RoleAssign::SetRequestCodes(const uint32_t* codes, int count) {
-    for (int i = 0; i < int(m_codes.size()) && i < count; ++i) m_codes[size_t(i)] = codes[i];
-}
+void Perm_RoleAssign::SetRequestCodes(const uint32_t* codes, int count) { CopyCodes(m_codes, codes, count); }
 
 void Perm_RoleAssign::DoDataExchange(DataExchange& dx) {
     ModulePage::DoDataExchange(dx);
@@ -54,22 +54,12 @@ void Perm_RoleAssign::DoDataExchange(DataExchange& dx) {
 
 BOOL Perm_RoleAssign::OnInitDialog() {
     ModulePage::OnInitDialog();
-    if (!PermPageKit::SetupList(m_roleList, *this, kRoleListId, false) ||
-        !PermPageKit::SetupList(m_staffList, *this, kStaffListId, false)) {
-        DestroyWindow();
-        return FALSE;
-    }
-    PermPageKit::ShareAppImages(m_images, {&m_roleTree, &m_extraTree});
-    return TRUE;
+    return SetupControls({{&m_roleList, kRoleListId}, {&m_staffList, kStaffListId}}, {&m_roleTree, &m_extraTree});
 }
 
-BOOL Perm_RoleAssign::RefreshPage() {
-    CKORVELDlg* main = AfxGetMainWnd();
-    return main ? main->SendSimpleRequest(m_codes[5], GetSafeHwnd(), 1) : FALSE;
-}
+BOOL Perm_RoleAssign::RefreshPage() { return SendSimple(m_codes[5]); }
 
 void Perm_RoleAssign::OnReply(uint32_t code, const uint8_t* data, int length) {
-    CKORVELDlg* main = AfxGetMainWnd();
     if (code == m_codes[0] || code == m_codes[4]) {
         PermPageKit::ShowAnswer(data, length, m_scratch);
         RefreshRole();
@@ -86,7 +76,7 @@ void Perm_RoleAssign::OnReply(uint32_t code, const uint8_t* data, int length) {
     } else if (code == m_codes[5]) {
         TreeFiller::FillTreeFromResult(reinterpret_cast<const char*>(data), length, &m_roleTree);
         TreeFiller::FillTreeFromResult(reinterpret_cast<const char*>(data), length, &m_extraTree);
-        if (main) main->SendSimpleRequest(m_codes[2], GetSafeHwnd(), 1);
+        SendSimple(m_codes[2]);
     }
 }
 
@@ -117,16 +107,13 @@ void Perm_RoleAssign::OnAdd() {
     const int role = PermPageKit::SelectedRow(m_roleList);
     const int nameCol = PermPageKit::FindColumn(m_roleList, Gbk("角色名称"));
     if (role < 0 || nameCol < 0) return;
-    CKORVELDlg* main = AfxGetMainWnd();
-    if (main) main->SetModalFlag(TRUE);
     {
         Perm_StaffPick pick(this);
         pick.m_roleName = m_roleList.GetItemText(role, nameCol);
         pick.m_roleId = int(m_roleList.GetItemData(role));
         pick.m_pickCodes = {m_codes[7], m_codes[6], m_codes[9], m_codes[8]};
-        pick.DoModal();
+        ModalFlagHold::DoModal(pick);
     }
-    if (main) main->SetModalFlag(FALSE);
     RefreshRole();
 }
 
@@ -193,12 +180,6 @@ BOOL Perm_RoleAssign::OnNotify(int id, NMHDR* header, LRESULT* result) {
     return TRUE;
 }
 
-BOOL Perm_RoleAssign::OnEraseBkgnd(Dc& dc) {
-    ModulePage::OnEraseBkgnd(dc);
-    PermPageKit::PaintLook(dc, *this, {kRoleListId, kStaffListId, kRoleTreeId, kExtraTreeId}, {});
-    return TRUE;
-}
-
 void Perm_RoleAssign::OnSize(UINT type, int cx, int cy) {
     ModulePage::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_roleList.IsCreated() || !m_staffList.IsCreated()) return;
@@ -206,9 +187,4 @@ void Perm_RoleAssign::OnSize(UINT type, int cx, int cy) {
     PermPageKit::Stretch(*this, kRoleTreeId, true, false, cx, cy);
     PermPageKit::Stretch(*this, kExtraTreeId, true, true, cx, cy);
     Invalidate();
-}
-
-void Perm_RoleAssign::OnLButtonDown(UINT flags, Point pt) {
-    if (Wnd* heading = GetDlgItem(1000)) heading->SetFocus();
-    ModulePage::OnLButtonDown(flags, pt);
 }

@@ -4,14 +4,9 @@
 // permissions, which "保存" saves. "增加" opens Perm_StaffPick to add employees to the role,
 // "删除" removes the chosen employee. The hosting frame writes the ten request codes (index
 // meanings in PermRequestCodes.h).
-#include "ImageList.h"
-#include "ModulePage.h"
-#include "NetBuffer.h"
-#include "PermRequestCodes.h"
-#include "SkinListCtrl.h"
-#include "TreeCtrl.h"
+#include "PermPage.h"
 
-class Perm_RoleAssign : public ModulePage {
+class Perm_RoleAssign : public PermPage {
 public:
     static const DialogTemplate kTemplate;  // IDD 281
     static constexpr int kRoleListId = 1010;
@@ -37,9 +32,7 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnCommand(int id, int code) override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
-    BOOL OnEraseBkgnd(Dc& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, Point pt) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:
@@ -51,10 +44,8 @@ private:
     PermRequestCodes::RoleAssign m_codes{};
     BOOL m_roleSort = 1;
     BOOL m_staffSort = 1;
-    NetBuffer m_scratch;
     int m_roleRow = -1;
     int m_staffRow = -1;
-    ImageList m_images;  // before the trees, which draw with it
     SkinListCtrl m_roleList;
     SkinListCtrl m_staffList;
     TreeCtrl m_extraTree;

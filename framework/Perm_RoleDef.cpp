@@ -44,11 +44,9 @@ QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8
 
 const DialogTemplate Perm_RoleDef::kTemplate{280, WS_CHILD, "宋体", 9, 0, 0, 456, 432, "", kItems};
 
-Perm_RoleDef::Perm_RoleDef() : ModulePage(kTemplate) {}
+Perm_RoleDef::Perm_RoleDef() : PermPage(kTemplate, {kListId, kTreeId}, {1001, 1002, 1015}) {}
 
-void Perm_RoleDef::SetRequestCodes(const uint32_t* codes, int count) {
-    for (int i = 0; i < int(m_codes.size()) && i < count; ++i) m_codes[size_t(i)] = codes[i];
-}
+void Perm_RoleDef::SetRequestCodes(const uint32_t* codes, int count) { CopyCodes(m_codes, codes, count); }
 
 void Perm_RoleDef::DoDataExchange(DataExchange& dx) {
     ModulePage::DoDataExchange(dx);
@@ -61,23 +59,12 @@ void Perm_RoleDef::DoDataExchange(DataExchange& dx) {
 
 BOOL Perm_RoleDef::OnInitDialog() {
     ModulePage::OnInitDialog();
-    if (!PermPageKit::SetupList(m_list, *this, kListId, false)) {
-        DestroyWindow();
-        return FALSE;
-    }
-    PermPageKit::ShareAppImages(m_images, {&m_tree});
-    return TRUE;
+    return SetupControls({{&m_list, kListId}}, {&m_tree});
 }
 
-BOOL Perm_RoleDef::RefreshPage() {
-    CKORVELDlg* main = AfxGetMainWnd();
-    return main ? main->SendSimpleRequest(m_codes[2], GetSafeHwnd(), 1) : FALSE;
-}
+BOOL Perm_RoleDef::RefreshPage() { return SendSimple(m_codes[2]); }
 
-BOOL Perm_RoleDef::RequestRoleList() {
-    CKORVELDlg* main = AfxGetMainWnd();
-    return main ? main->SendSimpleRequest(m_codes[0], GetSafeHwnd(), 1) : FALSE;
-}
+BOOL Perm_RoleDef::RequestRoleList() { return SendSimple(m_codes[0]); }
 
 void Perm_RoleDef::OnReply(uint32_t code, const uint8_t* data, int length) {
     if (code == m_codes[0]) {
@@ -186,21 +173,10 @@ BOOL Perm_RoleDef::OnNotify(int id, NMHDR* header, LRESULT* result) {
     return ModulePage::OnNotify(id, header, result);
 }
 
-BOOL Perm_RoleDef::OnEraseBkgnd(Dc& dc) {
-    ModulePage::OnEraseBkgnd(dc);
-    PermPageKit::PaintLook(dc, *this, {kListId, kTreeId}, {1001, 1002, 1015});
-    return TRUE;
-}
-
 void Perm_RoleDef::OnSize(UINT type, int cx, int cy) {
     ModulePage::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_list.IsCreated() || !m_tree.IsCreated()) return;
     PermPageKit::Stretch(*this, kTreeId, false, true, cx, cy);
     PermPageKit::Stretch(*this, kListId, true, false, cx, cy);
     Invalidate();
-}
-
-void Perm_RoleDef::OnLButtonDown(UINT flags, Point pt) {
-    if (Wnd* heading = GetDlgItem(1000)) heading->SetFocus();
-    ModulePage::OnLButtonDown(flags, pt);
 }

@@ -4,16 +4,11 @@
 // ticked in the module's permission tree. "保存" sends the role with the ticked set; a role id
 // that a row of the list carries saves an existing role (mode "1"), any other id a new one
 // ("2"). The hosting frame writes the three request codes: 0 role list, 1 save, 2 tree.
-#include "ImageList.h"
-#include "ModulePage.h"
-#include "NetBuffer.h"
-#include "PermRequestCodes.h"
-#include "SkinListCtrl.h"
-#include "TreeCtrl.h"
+#include "PermPage.h"
 
 #include <QByteArray>
 
-class Perm_RoleDef : public ModulePage {
+class Perm_RoleDef : public PermPage {
 public:
     static const DialogTemplate kTemplate;  // IDD 280
     static constexpr int kListId = 1010;
@@ -37,9 +32,7 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnCommand(int id, int code) override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
-    BOOL OnEraseBkgnd(Dc& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, Point pt) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:
@@ -52,9 +45,7 @@ private:
 
     PermRequestCodes::RoleDef m_codes{};
     BOOL m_sortDescending = 1;
-    NetBuffer m_scratch;
     int m_currentRow = -1;
-    ImageList m_images;  // before the tree, which draws with it
     SkinListCtrl m_list;
     TreeCtrl m_tree;
     int m_valid = 0;

@@ -36,7 +36,7 @@ QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8
 
 const DialogTemplate Perm_StaffPick::kTemplate{283, WS_POPUP, "宋体", 9, 0, 0, 456, 298, "", kItems};
 
-Perm_StaffPick::Perm_StaffPick(Wnd* parent) : SkinDialog(kTemplate, parent, 1005) {}
+Perm_StaffPick::Perm_StaffPick(Wnd* parent) : SkinDialog(kTemplate, parent, 1005, 1003, 1004) {}
 
 BOOL Perm_StaffPick::OnInitDialog() {
     m_frameTitle = Gbk("操作权限->角色分配  为角色 [ ") + m_roleName + Gbk(" ] 选择员工:");
@@ -177,8 +177,6 @@ void Perm_StaffPick::OnAddAnswer(const uint8_t* data, int length) {
 BOOL Perm_StaffPick::OnCommand(int id, int code) {
     if (code == int(BN_CLICKED)) {
         switch (id) {
-        case 1003: OnOK(); return TRUE;
-        case 1004: OnCancel(); return TRUE;
         case 1006: DeptsToChosen(); return TRUE;
         case 1007: RemoveChosen(); return TRUE;
         case 1008: StaffToChosen(); return TRUE;

@@ -2,6 +2,7 @@
 
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "TextCursorRange.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,13 +118,10 @@ void Edit::SetSel(int start, int end, BOOL) {
         edit->setSelection(start, end - start);
     } else if (auto* multi = TextEdit()) {
         QTextCursor cursor = multi->textCursor();
-        const int length = multi->document()->characterCount() - 1;
         if (start < 0) {
             cursor.clearSelection();
         } else {
-            if (end < 0 || end > length) end = length;
-            cursor.setPosition(std::min(start, length));
-            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            TextCursorRange::Select(cursor, start, end);
         }
         multi->setTextCursor(cursor);
     }
@@ -139,9 +137,7 @@ void Edit::GetSel(int& start, int& end) const {
             start = end = edit->cursorPosition();
         }
     } else if (auto* multi = TextEdit()) {
-        const QTextCursor cursor = multi->textCursor();
-        start = cursor.selectionStart();
-        end = cursor.selectionEnd();
+        TextCursorRange::Get(multi->textCursor(), start, end);
     }
 }
 

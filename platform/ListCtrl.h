@@ -79,15 +79,8 @@ struct NMLISTVIEW {
     LPARAM lParam = 0;
 };
 
-struct NMITEMACTIVATE {
-    NMHDR hdr;
-    int iItem = -1;
-    int iSubItem = 0;
-    UINT uNewState = 0;
-    UINT uOldState = 0;
-    UINT uChanged = 0;
-    Point ptAction;
-    LPARAM lParam = 0;
+// A list notification and the key flags of the press.
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags = 0;
 };
 

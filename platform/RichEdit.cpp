@@ -3,6 +3,7 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "TextCursorRange.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -113,24 +114,17 @@ void RichEdit::SetSel(int start, int end) {
     QTextEdit* edit = TextEdit();
     if (!edit) return;
     QTextCursor cursor = edit->textCursor();
-    const int length = edit->document()->characterCount() - 1;
     if (start < 0) {
         cursor.movePosition(QTextCursor::End);
     } else {
-        if (end < 0 || end > length) end = length;
-        cursor.setPosition(std::min(start, length));
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        TextCursorRange::Select(cursor, start, end);
     }
     edit->setTextCursor(cursor);
 }
 
 void RichEdit::GetSel(int& start, int& end) const {
     start = end = 0;
-    if (QTextEdit* edit = TextEdit()) {
-        const QTextCursor cursor = edit->textCursor();
-        start = cursor.selectionStart();
-        end = cursor.selectionEnd();
-    }
+    if (QTextEdit* edit = TextEdit()) TextCursorRange::Get(edit->textCursor(), start, end);
 }
 
 void RichEdit::ReplaceSel(const QByteArray& gbk, BOOL) { ReplaceSelW(GbkText::ToUnicode(gbk)); }

@@ -633,13 +633,19 @@ void Warning(QPainter& p) {
     p.fillRect(QRectF(7, 11.5, 2, 2), C(0x3D2A05));
 }
 
-}  // namespace
-
-void SkinGlyphs::DrawLarge(QPainter& p, Large g, QPointF topLeft, double side) {
+// Saves the painter and maps a glyph's grid of `grid` units square onto the square of `side`
+// pixels at `topLeft`, antialiased; the caller restores.
+void BeginOnGrid(QPainter& p, QPointF topLeft, double side, double grid) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(topLeft);
-    p.scale(side / 32.0, side / 32.0);
+    p.scale(side / grid, side / grid);
+}
+
+}  // namespace
+
+void SkinGlyphs::DrawLarge(QPainter& p, Large g, QPointF topLeft, double side) {
+    BeginOnGrid(p, topLeft, side, 32.0);
     switch (g) {
     case Large::Customer: Customer(p); break;
     case Large::Charge: Charge(p); break;
@@ -656,10 +662,7 @@ void SkinGlyphs::DrawLarge(QPainter& p, Large g, QPointF topLeft, double side) {
 }
 
 void SkinGlyphs::DrawTool(QPainter& p, Tool g, QPointF topLeft, double side) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(topLeft);
-    p.scale(side / 14.0, side / 14.0);
+    BeginOnGrid(p, topLeft, side, 14.0);
     switch (g) {
     case Tool::BatchEdit: ToolBatchEdit(p); break;
     case Tool::NewBusiness: ToolNewBusiness(p); break;
@@ -677,10 +680,7 @@ void SkinGlyphs::DrawTool(QPainter& p, Tool g, QPointF topLeft, double side) {
 }
 
 void SkinGlyphs::DrawSmall(QPainter& p, Small g, QPointF topLeft, double side) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(topLeft);
-    p.scale(side / 16.0, side / 16.0);
+    BeginOnGrid(p, topLeft, side, 16.0);
     switch (g) {
     case Small::FolderClosed: FolderClosed(p); break;
     case Small::FolderOpen: FolderOpen(p); break;
@@ -703,10 +703,7 @@ void SkinGlyphs::DrawSmall(QPainter& p, Small g, QPointF topLeft, double side) {
 
 void SkinGlyphs::DrawEmblem(QPainter& p, QPointF topLeft, double side) {
     // A water drop holding a rising wave: the company's water and the platform's data in one.
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(topLeft);
-    p.scale(side / 32.0, side / 32.0);
+    BeginOnGrid(p, topLeft, side, 32.0);
     QPainterPath drop = Drop(16, 1.5, 30.5, 11);
     QLinearGradient g(6, 2, 26, 30);
     g.setColorAt(0, C(0x8FD0F5));
@@ -715,10 +712,11 @@ void SkinGlyphs::DrawEmblem(QPainter& p, QPointF topLeft, double side) {
     Shape(p, drop, g, C(0x184A86), 1);
     p.save();
     p.setClipPath(drop);
-    QPainterPath wave;
-    wave.moveTo(3, 21);
-    wave.cubicTo(8, 17.5, 12, 24.5, 17, 20.5);
-    wave.cubicTo(21, 17.5, 25, 21.5, 29, 19);
+    QPainterPath crest;
+    crest.moveTo(3, 21);
+    crest.cubicTo(8, 17.5, 12, 24.5, 17, 20.5);
+    crest.cubicTo(21, 17.5, 25, 21.5, 29, 19);
+    QPainterPath wave = crest;
     wave.lineTo(29, 31);
     wave.lineTo(3, 31);
     wave.closeSubpath();
@@ -728,10 +726,6 @@ void SkinGlyphs::DrawEmblem(QPainter& p, QPointF topLeft, double side) {
     p.setPen(Qt::NoPen);
     p.setBrush(wg);
     p.drawPath(wave);
-    QPainterPath crest;
-    crest.moveTo(3, 21);
-    crest.cubicTo(8, 17.5, 12, 24.5, 17, 20.5);
-    crest.cubicTo(21, 17.5, 25, 21.5, 29, 19);
     Stroke(p, crest, C(0xE9FBFA, 230), 1.3);
     p.restore();
     QPainterPath shine;
