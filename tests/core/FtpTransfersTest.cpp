@@ -5,6 +5,7 @@
 #include "Dlg_Transfer.h"
 #include "Edit.h"
 #include "FileDialog.h"
+#include "Gbk.h"
 #include "GbkText.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
@@ -26,7 +27,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 QByteArray RandomBytes(qsizetype size, quint32 seed) {
     QByteArray data(size, Qt::Uninitialized);

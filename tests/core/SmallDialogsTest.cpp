@@ -8,7 +8,7 @@
 #include "Button.h"
 #include "DateTimeCtrl.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "MessageBoxHook.h"
 #include "SkinFixture.h"
 #include "SkinPainter.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
                QPoint global) {

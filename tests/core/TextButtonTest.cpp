@@ -1,7 +1,7 @@
 #include "TextButton.h"
 
 #include "Dc.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "SkinFixture.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);

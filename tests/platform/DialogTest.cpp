@@ -4,7 +4,7 @@
 #include "ComboBox.h"
 #include "DataExchange.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "MessageBoxHook.h"
 #include "Static.h"
 #include "TestUtil.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 constexpr DWORD kVis = WS_VISIBLE;
 

@@ -72,7 +72,7 @@ TEST(Wnd, PostedMessageToClosedWindowIsDropped) {
 #include "Dc.h"
 #include "Dialog.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "Static.h"
 #include "TestUtil.h"
 
@@ -91,7 +91,7 @@ TEST(Wnd, PostedMessageToClosedWindowIsDropped) {
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
                Qt::MouseButtons buttons = Qt::NoButton) {

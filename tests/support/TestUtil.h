@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the test suites.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -22,5 +23,12 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
 
 // Where tests may leave artefacts such as screenshots: under the build folder.
 QString ArtefactDir();
+
+// Writes `bytes` as the whole file at `path`; a file that cannot be opened fails the test.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+// What every test program sets up before its QApplication: the offscreen platform unless one is
+// chosen, and a private runtime folder when the session has none.
+void PrepareTestEnvironment();
 
 }  // namespace testutil
