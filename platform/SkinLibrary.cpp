@@ -69,8 +69,10 @@ QImage SkinLibrary::Bitmap(const char* name) {
         if (!ok) return QImage();
     }
     QImage img;
+    // The format is named so that the reader does not load every image plugin to guess it.
     QImageReader reader(QLatin1Char(':') + kRoot + QLatin1Char('/') + QString::fromLatin1(key) +
-                        QLatin1String(".png"));
+                            QLatin1String(".png"),
+                        "png");
     if (reader.canRead()) img = reader.read();
     if (!img.isNull()) {
         img = img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32_Premultiplied)

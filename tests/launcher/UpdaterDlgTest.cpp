@@ -300,10 +300,11 @@ TEST_F(UpdaterDlg, SystemCommandSixteenOpensTheAboutBox) {
 }
 
 TEST_F(UpdaterDlg, AboutBoxEndsWithItsButtons) {
-    for (const auto& [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
-        Dialog::ScopedOpenHook hook([&](Dialog& d) { QTest::keyClick(d.GetWidget(), key); });
+    for (const auto& keyAndResult : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+        const Qt::Key key = keyAndResult.first;
+        Dialog::ScopedOpenHook hook([key](Dialog& d) { QTest::keyClick(d.GetWidget(), key); });
         CAboutDlg about;
-        EXPECT_EQ(about.DoModal(), expected);
+        EXPECT_EQ(about.DoModal(), keyAndResult.second);
     }
     Dialog::ScopedOpenHook hook([](Dialog& d) {
         QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
