@@ -28,13 +28,7 @@ using testutil::WaitUntil;
 namespace {
 
 using testutil::Gbk;
-
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (qsizetype i = 0; i < size; ++i) data[i] = char(gen.bounded(256));
-    return data;
-}
+using testutil::RandomBytes;
 
 class FtpTransfersTest : public ::testing::Test {
 protected:

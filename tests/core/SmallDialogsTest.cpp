@@ -13,6 +13,7 @@
 #include "SkinFixture.h"
 #include "SkinPainter.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -46,10 +47,7 @@ void Drag(QWidget* w, QPoint from, int dx, int dy) {
     SendMouse(w, QEvent::MouseButtonRelease, w->mapFromGlobal(end), Qt::LeftButton, Qt::NoButton, end);
 }
 
-void FocusIn(Wnd* control) {
-    QApplication::setActiveWindow(control->GetWidget()->window());
-    control->SetFocus();
-}
+using testutil::FocusIn;
 
 void Screenshot(Dialog& d, const char* name) {
     d.GetWidget()->grab().save(QDir(testutil::ArtefactDir()).filePath(QString::fromLatin1(name)));

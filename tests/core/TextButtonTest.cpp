@@ -3,6 +3,7 @@
 #include "Dc.h"
 #include "Gbk.h"
 #include "SkinFixture.h"
+#include "TestUtil.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -14,11 +15,7 @@
 namespace {
 
 using testutil::Gbk;
-
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using testutil::SendMouse;
 
 class Holder : public Wnd {
 public:

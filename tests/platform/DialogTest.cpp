@@ -8,6 +8,7 @@
 #include "MessageBoxHook.h"
 #include "Static.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -71,18 +72,8 @@ public:
     using Dialog::OnInitDialog;
 };
 
-void ShowActive(Wnd& w) {
-    w.ShowWindow(SW_SHOW);
-    QApplication::setActiveWindow(w.GetWidget());
-    ASSERT_TRUE(testutil::WaitUntil([&] { return w.GetWidget()->isActiveWindow(); }));
-}
-
-// Focuses the control and activates its window, which a modal dialog in a hook already is.
-void FocusIn(Wnd* control) {
-    QWidget* window = control->GetWidget()->window();
-    QApplication::setActiveWindow(window);
-    control->SetFocus();
-}
+using testutil::FocusIn;
+using testutil::ShowActive;
 
 }  // namespace
 

@@ -75,6 +75,7 @@ TEST(Wnd, PostedMessageToClosedWindowIsDropped) {
 #include "Gbk.h"
 #include "Static.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -92,12 +93,7 @@ TEST(Wnd, PostedMessageToClosedWindowIsDropped) {
 namespace {
 
 using testutil::Gbk;
-
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
-               Qt::MouseButtons buttons = Qt::NoButton) {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using testutil::SendMouse;
 
 void Press(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
 void Release(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
@@ -109,11 +105,7 @@ void MoveTo(QWidget* w, QPoint global, Qt::MouseButtons buttons) {
     SendMouse(w, QEvent::MouseMove, w->mapFromGlobal(global), Qt::NoButton, buttons);
 }
 
-void ShowActive(Wnd& w) {
-    w.ShowWindow(SW_SHOW);
-    QApplication::setActiveWindow(w.GetWidget());
-    ASSERT_TRUE(testutil::WaitUntil([&] { return w.GetWidget()->isActiveWindow(); }));
-}
+using testutil::ShowActive;
 
 // A top-level window that records what reaches its handlers.
 class ProbeWnd : public Wnd {

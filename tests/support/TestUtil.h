@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
+#include <QPoint>
 #include <QThread>
 #include <QString>
 
 #include <functional>
+
+class QWidget;
 
 namespace testutil {
 
@@ -26,6 +30,13 @@ QString ArtefactDir();
 
 // Writes `bytes` as the whole file at `path`; a file that cannot be opened fails the test.
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// A mouse event of `type` at `pos` of `w` (its global position mapped from it), sent straight to
+// `w`: `button` is the one that changed, `buttons` those held after it.
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons);
+
+// `size` bytes of noise, the same for the same seed.
+QByteArray RandomBytes(qsizetype size, quint32 seed);
 
 // What every test program sets up before its QApplication: the offscreen platform unless one is
 // chosen, and a private runtime folder when the session has none.
