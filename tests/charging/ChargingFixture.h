@@ -9,7 +9,7 @@
 #include "Comm_Tree.h"
 #include "DevServer.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "ListView.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
@@ -31,8 +31,8 @@
 
 namespace charging_test {
 
-inline QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-inline QString Text(const QByteArray& gbk) { return GbkText::ToUnicode(gbk); }
+using testutil::FromGbk;
+using testutil::Gbk;
 
 // The module's table with the permission slots filled by empty pages where the shared
 // permission pages are not part of this build yet; every other entry is the module's own.

@@ -31,9 +31,9 @@ TEST_F(ChargingTest, LoadingChainRunsInOrderAndFillsTheInvoiceGroup) {
     for (const auto& r : requests) EXPECT_EQ(r.handle, uint32_t(page->GetSafeHwnd()));
 
     EXPECT_EQ(page->CategoryCombo().GetCount(), 3);
-    EXPECT_EQ(Text(page->CategoryCombo().GetLBText(0)), QStringLiteral("正常收费"));
+    EXPECT_EQ(FromGbk(page->CategoryCombo().GetLBText(0)), QStringLiteral("正常收费"));
     EXPECT_EQ(page->OfficeCombo().GetCount(), 1);
-    EXPECT_EQ(Text(page->OfficeCombo().GetLBText(page->OfficeCombo().GetCurSel())), QStringLiteral("城东营业厅"));
+    EXPECT_EQ(FromGbk(page->OfficeCombo().GetLBText(page->OfficeCombo().GetCurSel())), QStringLiteral("城东营业厅"));
     EXPECT_FALSE(page->OfficeCombo().IsWindowEnabled());
     EXPECT_EQ(page->CodeCombo().GetCount(), 2);
     EXPECT_EQ(page->CodeCombo().GetCurSel(), 0);
@@ -47,7 +47,7 @@ TEST_F(ChargingTest, LoadingChainRunsInOrderAndFillsTheInvoiceGroup) {
     EXPECT_FALSE(PayEnabled());
     // The page's own start: 户号, the first balance mode, the labels of the template.
     EXPECT_EQ(ButtonOf(1065)->GetCheck(), BST_CHECKED);
-    EXPECT_EQ(Text(page->BalanceModeCombo().GetLBText(page->BalanceModeCombo().GetCurSel())), QStringLiteral("零头结存"));
+    EXPECT_EQ(FromGbk(page->BalanceModeCombo().GetLBText(page->BalanceModeCombo().GetCurSel())), QStringLiteral("零头结存"));
     EXPECT_EQ(page->BalanceModeCombo().GetCount(), 6);
     EXPECT_EQ(Field(1011), QStringLiteral("输入户号:"));
     EXPECT_EQ(Field(1000), QStringLiteral("收费管理->窗口收费"));

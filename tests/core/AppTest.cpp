@@ -9,11 +9,13 @@
 #include "MessageBoxHook.h"
 #include "SkinLibrary.h"
 #include "DevServer.h"
+#include "Gbk.h"
 #include "GbkText.h"
 #include "InstanceLock.h"
 #include "LoginBlock.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
+#include "WireBytes.h"
 #include "WireProtocol.h"
 #include "Wnd.h"
 
@@ -28,7 +30,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Gbk(const QString& s) { return GbkText::FromUnicode(s); }
+using testutil::Gbk;
 
 // A folder that stands in for the executable's, with its source/ subfolder.
 class AppFolder {
@@ -59,11 +61,7 @@ public:
     std::vector<QByteArray> frames;
 };
 
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::U32;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "CKORVELDlg.h"
 #include "SkinLibrary.h"
 #include "Edit.h"
+#include "Gbk.h"
 #include "GbkText.h"
 #include "LoggedInClient.h"
 #include "ResultSetBuilder.h"
@@ -21,7 +22,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 constexpr uint32_t kTreeCode = 61234;
 

@@ -4,6 +4,7 @@
 #include "ServerDispatcher.h"
 
 #include "ServerWire.h"
+#include "WireBytes.h"
 #include "WireProtocol.h"
 
 #include <QByteArray>
@@ -13,11 +14,7 @@
 
 namespace {
 
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::U32;
 
 QByteArray Fragment(uint32_t type, uint32_t total, const QByteArray& bytes) {
     return U32(type) + U32(total) + U32(0) + U32(0) + bytes;

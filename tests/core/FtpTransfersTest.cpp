@@ -5,6 +5,7 @@
 #include "Dlg_Transfer.h"
 #include "Edit.h"
 #include "FileDialog.h"
+#include "Gbk.h"
 #include "GbkText.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
@@ -26,14 +27,8 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (qsizetype i = 0; i < size; ++i) data[i] = char(gen.bounded(256));
-    return data;
-}
+using testutil::Gbk;
+using testutil::RandomBytes;
 
 class FtpTransfersTest : public ::testing::Test {
 protected:

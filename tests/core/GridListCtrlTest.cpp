@@ -1,7 +1,7 @@
 #include "GridListCtrl.h"
 
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "GridComboBox.h"
 #include "GridEdit.h"
 #include "HeaderCtrl.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 struct Edited {
     HWND grid;

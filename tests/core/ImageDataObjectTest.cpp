@@ -1,6 +1,6 @@
 #include "ImageDataObject.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 QImage Emoticon(QColor face, int mouth) {
     QImage img(24, 24, QImage::Format_RGB32);

@@ -41,10 +41,7 @@ void RegisterModules(std::integer_sequence<int, N...>) {
     (ModuleRegistry::Register<NumberedModule<N + 1>>(N + 1), ...);
 }
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using testutil::SendMouse;
 
 class LauncherTest : public SkinFixture {
 protected:

@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "DevServer.h"
 #include "Edit.h"
+#include "Gbk.h"
 #include "GbkText.h"
 #include "IniProfile.h"
 #include "LoggedInClient.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kStillOpen = 99;
 
-QByteArray Gbk(const QString& s) { return GbkText::FromUnicode(s); }
+using testutil::Gbk;
 
 // Counts the frames the dialog handles, so a test knows the server's ask has been answered.
 class ObservedLogin : public Login {

@@ -16,6 +16,7 @@
 #include "ResultSetBuilder.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
+#include "WireBytes.h"
 #include "WireProtocol.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::U32;
 
 QByteArray Fragment(uint32_t type, uint32_t total, const QByteArray& bytes) {
     return ServerWire::Frame(U32(type) + U32(total) + U32(0) + U32(0) + bytes);

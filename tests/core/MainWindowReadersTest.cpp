@@ -8,6 +8,7 @@
 #include "DataExchange.h"
 #include "DevServer.h"
 #include "Dialog.h"
+#include "Gbk.h"
 #include "GbkText.h"
 #include "ListCtrl.h"
 #include "LoggedInClient.h"
@@ -28,7 +29,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 constexpr uint32_t kListCode = 90014;
 constexpr uint32_t kMoreCode = 90024;

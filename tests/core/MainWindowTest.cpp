@@ -5,7 +5,7 @@
 #include "App.h"
 #include "DevServer.h"
 #include "Dialog.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
@@ -13,6 +13,7 @@
 #include "ResultSetBuilder.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
+#include "WireBytes.h"
 #include "WireProtocol.h"
 
 #include <QApplication>
@@ -27,13 +28,8 @@ using testutil::WaitUntil;
 
 namespace {
 
-QString U(const QByteArray& gbk) { return GbkText::ToUnicode(gbk); }
-
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::FromGbk;
+using testutil::U32;
 
 // A module window of the tests' own: records what the main window sends it.
 class TestModule : public Dialog {
@@ -138,9 +134,9 @@ TEST_F(MainWindowTest, BootsLoggedInWithBothBarsAndTheServiceModule) {
     Boot();
     CKORVELDlg& main = Main();
     EXPECT_EQ(client->app().User().number, 10001);
-    EXPECT_EQ(U(client->app().User().Name()), QStringLiteral("张明"));
+    EXPECT_EQ(FromGbk(client->app().User().Name()), QStringLiteral("张明"));
     EXPECT_EQ(client->app().Net().GetNotifyWindow(), main.GetSafeHwnd()) << "frames now go to the main window";
-    EXPECT_EQ(U(main.GetWindowText()), QStringLiteral("Ostrellan"));
+    EXPECT_EQ(FromGbk(main.GetWindowText()), QStringLiteral("Ostrellan"));
     EXPECT_TRUE(main.GetLauncher().IsWindowVisible());
     EXPECT_TRUE(main.GetStatusBar().IsWindowVisible());
     EXPECT_TRUE(main.IsMaximized());
@@ -326,7 +322,7 @@ TEST_F(MainWindowTest, BusyStackHoldsUntilTheLastReplyAndKeepsTheFocus) {
     EXPECT_EQ(Main().CurrentCursor(), HCURSOR(IDC_WAIT));
     EXPECT_EQ(QApplication::focusWidget(), focusBefore) << "disabling moves no focus";
     EXPECT_EQ(page->busy, (std::vector<int>{1, 1}));
-    EXPECT_EQ(U(Main().GetStatusBar().StateText()), QStringLiteral("正在加载 网络数据 ,请稍侯..."));
+    EXPECT_EQ(FromGbk(Main().GetStatusBar().StateText()), QStringLiteral("正在加载 网络数据 ,请稍侯..."));
 
     auto first = Server().WaitForRequest(7051, 5000, from);
     ASSERT_TRUE(first);
@@ -336,14 +332,14 @@ TEST_F(MainWindowTest, BusyStackHoldsUntilTheLastReplyAndKeepsTheFocus) {
     ASSERT_TRUE(WaitUntil([&] { return page->replies.size() == 1; }));
     EXPECT_EQ(Main().GetStatusBar().LoadingCount(), 1);
     EXPECT_FALSE(Main().IsWindowEnabled()) << "one reply still awaited";
-    EXPECT_EQ(U(Main().GetStatusBar().StateText()), QStringLiteral("正在加载 网络数据 ,请稍侯..."));
+    EXPECT_EQ(FromGbk(Main().GetStatusBar().StateText()), QStringLiteral("正在加载 网络数据 ,请稍侯..."));
 
     ASSERT_TRUE(Server().SendReply(second->client, *second->request, DevReply::RawResult(Table())));
     ASSERT_TRUE(WaitUntil([&] { return page->replies.size() == 2; }));
     EXPECT_EQ(Main().GetStatusBar().LoadingCount(), 0);
     EXPECT_TRUE(Main().IsWindowEnabled());
     EXPECT_EQ(Main().CurrentCursor(), HCURSOR(IDC_ARROW));
-    EXPECT_EQ(U(Main().GetStatusBar().StateText()), QStringLiteral("就绪"));
+    EXPECT_EQ(FromGbk(Main().GetStatusBar().StateText()), QStringLiteral("就绪"));
     EXPECT_EQ(page->busy, (std::vector<int>{1, 1, 0}));
 }
 

@@ -92,13 +92,15 @@ int OpenDescriptors() {
     return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
+// Connects the client to the peer with the sink as notify window, and waits for the accept.
+bool ConnectAndAccept(NetClient& client, FrameSink& sink, TestPeer& peer) {
+    if (!client.Connect(peer.Address(), sink.GetSafeHwnd())) return false;
+    return WaitUntil([&] { return peer.Accepted(); });
+}
+
 class NetClientTest : public ::testing::Test {
 protected:
-    // Connects the client to the peer with the sink as notify window, and waits for the accept.
-    bool ConnectTo(TestPeer& peer) {
-        if (!client.Connect(peer.Address(), sink.GetSafeHwnd())) return false;
-        return WaitUntil([&] { return peer.Accepted(); });
-    }
+    bool ConnectTo(TestPeer& peer) { return ConnectAndAccept(client, sink, peer); }
     // The client's own socket of its connection to the peer.
     static int ClientSocket(const TestPeer& peer) { return TestPeer::LocalSocketByPort(peer.ClientPort()); }
 
@@ -206,8 +208,7 @@ TEST(NetClientSplit, FramesAndLengthWordsSplitAcrossReads) {
         TestPeer peer;
         FrameSink sink;
         NetClient client;
-        ASSERT_TRUE(client.Connect(peer.Address(), sink.GetSafeHwnd()));
-        ASSERT_TRUE(WaitUntil([&] { return peer.Accepted(); }));
+        ASSERT_TRUE(ConnectAndAccept(client, sink, peer));
         const int fd = TestPeer::LocalSocketByPort(peer.ClientPort());
         ASSERT_GE(fd, 0);
 
@@ -383,8 +384,7 @@ TEST(NetClientStall, PeerThatStopsReadingBreaksTheLinkAfterTheBound) {
     FrameSink sink;
     NetClient client;
     client.SetSendStallLimit(200);
-    ASSERT_TRUE(client.Connect(peer.Address(), sink.GetSafeHwnd()));
-    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted(); }));
+    ASSERT_TRUE(ConnectAndAccept(client, sink, peer));
     const QByteArray payload = Pattern(6996);
     int sent = 0;
     bool failed = false;
@@ -415,8 +415,7 @@ TEST(NetClientStall, CloseEndsASendThatWaitsOnAStalledPeer) {
     peer.SetReading(false);
     FrameSink sink;
     NetClient client;  // the full 30 s bound: only Close can end the wait in time
-    ASSERT_TRUE(client.Connect(peer.Address(), sink.GetSafeHwnd()));
-    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted(); }));
+    ASSERT_TRUE(ConnectAndAccept(client, sink, peer));
     using Clock = std::chrono::steady_clock;
     std::atomic<int64_t> lastSuccess{Clock::now().time_since_epoch().count()};
     std::atomic<bool> finished{false};
@@ -560,8 +559,7 @@ TEST(NetClientLifetime, ConnectionsLeaveNoDescriptorsBehind) {
     // Closed by us, ended by the peer, or left open for the next Connect to close.
     auto cycle = [](NetClient& client, FrameSink& sink, int mode) {
         TestPeer peer;
-        ASSERT_TRUE(client.Connect(peer.Address(), sink.GetSafeHwnd()));
-        ASSERT_TRUE(WaitUntil([&] { return peer.Accepted(); }));
+        ASSERT_TRUE(ConnectAndAccept(client, sink, peer));
         const size_t before = sink.frames.size();
         peer.Send(Frame("x"));
         ASSERT_TRUE(WaitUntil([&] { return sink.frames.size() == before + 1; }));

@@ -1,6 +1,6 @@
 #include "NumberEdit.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 struct Fixture {
     Wnd host;

@@ -8,7 +8,7 @@
 #include "DevServer.h"
 #include "Dlg_Launcher.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "ResultSetBuilder.h"
@@ -29,7 +29,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 class PasswordTest : public SkinFixture {
 protected:

@@ -1,5 +1,6 @@
 #include "RequestBlock.h"
 
+#include "WireBytes.h"
 #include "WireProtocol.h"
 
 #include <QByteArray>
@@ -7,11 +8,7 @@
 
 namespace {
 
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::U32;
 
 }  // namespace
 

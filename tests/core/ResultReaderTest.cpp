@@ -1,13 +1,14 @@
 #include "ResultReader.h"
 
 #include "ComboBox.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "HeaderCtrl.h"
 #include "ListCtrl.h"
 #include "ListView.h"
 #include "NetBuffer.h"
 #include "ResultSetBuilder.h"
 #include "ShellIcons.h"
+#include "WireBytes.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -17,19 +18,9 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-void PutCell(QByteArray& out, const QByteArray& text) {
-    const auto n = uint32_t(text.size());
-    const char length[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    out.append(length, 4);
-    out.append(text);
-}
-
-QByteArray U32(uint32_t n) {
-    const char bytes[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    return QByteArray(bytes, 4);
-}
+using testutil::Gbk;
+using testutil::PutCell;
+using testutil::U32;
 
 // A table of `rows` rows: id, 户号 and 金额 columns.
 QByteArray Accounts(int rows, int firstId = 1) {

@@ -1,5 +1,6 @@
 #include "ResultSet.h"
 
+#include "WireBytes.h"
 #include "WireProtocol.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,8 @@
 
 namespace {
 
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
-QByteArray CellBytes(const QByteArray& s) { return U32(uint32_t(s.size())) + s; }
+using testutil::CellBytes;
+using testutil::U32;
 
 QByteArray Table(uint32_t n, const std::vector<QByteArray>& cells) {
     QByteArray out = U32(n);

@@ -8,6 +8,7 @@
 #include "ResultSetBuilder.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
+#include "WireBytes.h"
 #include "WireProtocol.h"
 #include "Wnd.h"
 
@@ -25,11 +26,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::U32;
 
 uint32_t U32At(const QByteArray& b, int offset) {
     return wire::ReadU32(reinterpret_cast<const uint8_t*>(b.constData()) + offset);

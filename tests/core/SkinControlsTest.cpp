@@ -5,7 +5,7 @@
 #include "DataExchange.h"
 #include "Dc.h"
 #include "Dialog.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "ListView.h"
 #include "NetBuffer.h"
 #include "ResultReader.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 class SkinTest : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 
 #include "Brush.h"
 #include "Dc.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "SkinFixture.h"
 #include "TestUtil.h"
 #include "Wnd.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 constexpr QRgb kGrey = 0xCBCBCB;
 constexpr QRgb kLine = 0x676767;
@@ -41,24 +41,23 @@ QRect DiffBounds(const QImage& a, const QImage& b) {
     return bounds;
 }
 
-QImage PaintDialog(int w, int h, const QByteArray& title, BOOL* result = nullptr) {
+// A w x h window's frame painted by `paint` onto a fresh canvas; `result` gets its answer.
+QImage PaintFrame(BOOL (*paint)(Dc&, Wnd*, const QByteArray&), int w, int h, const QByteArray& title, BOOL* result) {
     Window win(w, h);
     QImage img = Canvas(w, h);
     Dc dc(&img);
-    const BOOL r = SkinPainter::PaintDialogFrame(dc, &win.wnd, title);
+    const BOOL r = paint(dc, &win.wnd, title);
     if (result) *result = r;
     dc.End();
     return img;
 }
 
+QImage PaintDialog(int w, int h, const QByteArray& title, BOOL* result = nullptr) {
+    return PaintFrame(&SkinPainter::PaintDialogFrame, w, h, title, result);
+}
+
 QImage PaintModule(int w, int h, const QByteArray& title, BOOL* result = nullptr) {
-    Window win(w, h);
-    QImage img = Canvas(w, h);
-    Dc dc(&img);
-    const BOOL r = SkinPainter::PaintModuleFrame(dc, &win.wnd, title);
-    if (result) *result = r;
-    dc.End();
-    return img;
+    return PaintFrame(&SkinPainter::PaintModuleFrame, w, h, title, result);
 }
 
 using SkinPainterTest = SkinFixture;

@@ -1,6 +1,6 @@
 #include "SkinTreeCtrl.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "SkinLibrary.h"
 #include "TestUtil.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF; }
 

@@ -8,11 +8,12 @@
 #include "Button.h"
 #include "DateTimeCtrl.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "MessageBoxHook.h"
 #include "SkinFixture.h"
 #include "SkinPainter.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -24,7 +25,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
                QPoint global) {
@@ -46,10 +47,7 @@ void Drag(QWidget* w, QPoint from, int dx, int dy) {
     SendMouse(w, QEvent::MouseButtonRelease, w->mapFromGlobal(end), Qt::LeftButton, Qt::NoButton, end);
 }
 
-void FocusIn(Wnd* control) {
-    QApplication::setActiveWindow(control->GetWidget()->window());
-    control->SetFocus();
-}
+using testutil::FocusIn;
 
 void Screenshot(Dialog& d, const char* name) {
     d.GetWidget()->grab().save(QDir(testutil::ArtefactDir()).filePath(QString::fromLatin1(name)));

@@ -6,6 +6,7 @@
 #include "CKORVELDlg.h"
 #include "DevServer.h"
 #include "Font.h"
+#include "Gbk.h"
 #include "GbkText.h"
 #include "LoggedInClient.h"
 #include "NoticeOverlay.h"
@@ -24,7 +25,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QString U(const QByteArray& gbk) { return GbkText::ToUnicode(gbk); }
+using testutil::FromGbk;
 
 const QStringList kNoticeTitles = {"id", "备用", "位置", "底色", "字色", "字底色", "字高",
                                    "字重", "斜体", "字体", "内容", "滚动", "步长"};
@@ -60,17 +61,17 @@ protected:
 }  // namespace
 
 TEST_F(StatusBarTest, LoadingStackTextsAndWelcome) {
-    EXPECT_EQ(U(Bar().StateText()), QStringLiteral("就绪"));
-    EXPECT_EQ(U(Dlg_StatusBar::WelcomeText()), QStringLiteral("欢迎使用本系统,您的工号:10001,您的姓名:张明."));
+    EXPECT_EQ(FromGbk(Bar().StateText()), QStringLiteral("就绪"));
+    EXPECT_EQ(FromGbk(Dlg_StatusBar::WelcomeText()), QStringLiteral("欢迎使用本系统,您的工号:10001,您的姓名:张明."));
     Bar().PushLoading(GbkText::FromUnicode(QStringLiteral("用户列表")));
     Bar().PushLoading(GbkText::FromUnicode(QStringLiteral("网络数据")));
-    EXPECT_EQ(U(Bar().StateText()), QStringLiteral("正在加载 网络数据 ,请稍侯...")) << "the newest entry";
+    EXPECT_EQ(FromGbk(Bar().StateText()), QStringLiteral("正在加载 网络数据 ,请稍侯...")) << "the newest entry";
     EXPECT_FALSE(client->MainWnd().IsWindowEnabled());
     Bar().PopLoading();
-    EXPECT_EQ(U(Bar().StateText()), QStringLiteral("正在加载 用户列表 ,请稍侯..."));
+    EXPECT_EQ(FromGbk(Bar().StateText()), QStringLiteral("正在加载 用户列表 ,请稍侯..."));
     EXPECT_FALSE(client->MainWnd().IsWindowEnabled());
     Bar().PopLoading();
-    EXPECT_EQ(U(Bar().StateText()), QStringLiteral("就绪"));
+    EXPECT_EQ(FromGbk(Bar().StateText()), QStringLiteral("就绪"));
     EXPECT_TRUE(client->MainWnd().IsWindowEnabled());
     Bar().PopLoading();  // nothing left to pop
     EXPECT_EQ(Bar().LoadingCount(), 0);
@@ -96,7 +97,7 @@ TEST_F(StatusBarTest, MinuteTimerAsksForBothAnnouncementsAsKind9) {
     EXPECT_EQ(normal->request->kind, 9u);
     ASSERT_TRUE(client->WaitIdle());
     EXPECT_TRUE(Bar().ForcedNotice().text.isEmpty());
-    EXPECT_EQ(U(Bar().NormalNotice().text), QStringLiteral("欢迎使用开发服务器,当前为示例数据,仅供开发调试。"));
+    EXPECT_EQ(FromGbk(Bar().NormalNotice().text), QStringLiteral("欢迎使用开发服务器,当前为示例数据,仅供开发调试。"));
     EXPECT_EQ(Bar().NormalNotice().textColor, 8388608u);
     EXPECT_EQ(Bar().NormalNotice().step, 2);
     EXPECT_TRUE(Bar().NormalNotice().scroll);
@@ -122,7 +123,7 @@ TEST_F(StatusBarTest, StillForcedNoticeIsABandAcrossTheMiddleOfTheScreen) {
     Announce(32034, {"1", "", "50", "255", "0", "16777215", "20", "700", "0", "宋体", "停水通知", "0", "10"});
     RequestAnnouncements();
     const NoticeRecord& n = Bar().ForcedNotice();
-    EXPECT_EQ(U(n.text), QStringLiteral("停水通知"));
+    EXPECT_EQ(FromGbk(n.text), QStringLiteral("停水通知"));
     EXPECT_EQ(n.position, 50);
     EXPECT_EQ(n.height, 20);
     EXPECT_EQ(n.weight, 700);
@@ -201,9 +202,9 @@ TEST_F(StatusBarTest, NoticeFieldsAreCutOnACharacterBoundary) {
     Announce(32084, {"1", "", "1", "255", "0", "255", "12", "400", "0", face, text, "1", "2"});
     RequestAnnouncements();
     EXPECT_EQ(Bar().NormalNotice().face.size(), 48);
-    EXPECT_EQ(U(Bar().NormalNotice().face), QString(24, QChar(u'宋')));
+    EXPECT_EQ(FromGbk(Bar().NormalNotice().face), QString(24, QChar(u'宋')));
     EXPECT_EQ(Bar().NormalNotice().text.size(), 4998);
-    EXPECT_EQ(U(Bar().NormalNotice().text), QString(2499, QChar(u'水')));
+    EXPECT_EQ(FromGbk(Bar().NormalNotice().text), QString(2499, QChar(u'水')));
 }
 
 TEST_F(StatusBarTest, GripResizesOnlyARestoredWindowAndNotBelow800By550) {

@@ -1,8 +1,9 @@
 #include "TextButton.h"
 
 #include "Dc.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "SkinFixture.h"
+#include "TestUtil.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -13,12 +14,8 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using testutil::Gbk;
+using testutil::SendMouse;
 
 class Holder : public Wnd {
 public:

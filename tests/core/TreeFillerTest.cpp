@@ -1,6 +1,6 @@
 #include "TreeFiller.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "ResultSetBuilder.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 struct Row {
     int id, parent, level;

@@ -9,7 +9,7 @@
 #include "Comm_Tree.h"
 #include "DA_CustomerInfo.h"
 #include "DevServer.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "ListView.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
@@ -32,8 +32,8 @@ namespace {
 
 constexpr int kEmployee = 10001;
 
-QByteArray Gbk(const QString& text) { return GbkText::FromUnicode(text); }
-QString Text(const QByteArray& gbk) { return GbkText::ToUnicode(gbk); }
+using testutil::FromGbk;
+using testutil::Gbk;
 
 const QList<uint32_t> kChainCodes = {16104, 7045, 8944, 10024, 10034, 7047, 7051, 7048, 7034, 51294, 19044};
 
@@ -326,7 +326,7 @@ TEST_F(CustomerServiceTest, ChainRunsInOrderWithSimpleRequestsOnEveryShowing) {
     for (int i = 0; i < 3; ++i) {
         const QByteArray name = areas->GetLBText(i);
         const uint32_t id = uint32_t(areas->GetItemData(i));
-        EXPECT_EQ(Text(name), (QMap<uint32_t, QString>{{11, "城东营业所"}, {12, "城西营业所"}, {17, "开发区营业所"}}).value(id));
+        EXPECT_EQ(FromGbk(name), (QMap<uint32_t, QString>{{11, "城东营业所"}, {12, "城西营业所"}, {17, "开发区营业所"}}).value(id));
         if (i > 0) EXPECT_LT(areas->GetLBText(i - 1), name);  // GBK byte order
     }
     EXPECT_EQ(Page().Dictionary(1090)->GetCount(), 5);
@@ -393,7 +393,7 @@ TEST_F(CustomerServiceTest, DictionaryRowsShorterThanReadGiveEmptyNames) {
     EXPECT_EQ(areas->GetLBText(1), QByteArray());
     ComboBox* locks = Page().Dictionary(1110);
     ASSERT_EQ(locks->GetCount(), 1);
-    EXPECT_EQ(Text(locks->GetLBText(0)), "欠费锁定");
+    EXPECT_EQ(FromGbk(locks->GetLBText(0)), "欠费锁定");
     EXPECT_EQ(locks->GetItemData(0), DWORD_PTR(1));
     // A code found in a dictionary whose name is empty shows as the empty name.
     EXPECT_EQ(Page().TranslateCustomerCell(Gbk("营业区域"), "17"), QByteArray());
@@ -410,7 +410,7 @@ TEST_F(CustomerServiceTest, EveryConditionSendsItsCodeExactAndFuzzy) {
     const char* const texts[] = {"户号", "用户名称", "装表位置", "水表编号", "电话", "手机", "表册号"};
     const uint32_t codes[] = {51224, 51234, 51244, 51254, 51264, 51274, 51284};
     for (int i = 0; i < DA_CustomerInfo::kConditionCount; ++i) {
-        EXPECT_EQ(Text(Page().ConditionCombo().GetLBText(i)), QString::fromUtf8(texts[i]));
+        EXPECT_EQ(FromGbk(Page().ConditionCombo().GetLBText(i)), QString::fromUtf8(texts[i]));
         EXPECT_EQ(uint32_t(Page().ConditionCombo().GetItemData(i)), codes[i]);
         for (bool fuzzy : {false, true}) {
             const int from = client.Server().RecordCount();
@@ -582,7 +582,7 @@ TEST_F(CustomerServiceTest, UnknownCodesStayAsTheyCame) {
         {"户号", "17", "17"},              {"抄表员", "10003", "王芳"}, {"催收员", "10005", "陈静"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Text(Page().TranslateCustomerCell(Gbk(QString::fromUtf8(c.caption)), Gbk(QString::fromUtf8(c.text)))),
+        EXPECT_EQ(FromGbk(Page().TranslateCustomerCell(Gbk(QString::fromUtf8(c.caption)), Gbk(QString::fromUtf8(c.text)))),
                   QString::fromUtf8(c.shown))
             << c.caption << "=" << c.text;
     }

@@ -2,6 +2,7 @@
 
 #include "GbkText.h"
 #include "RawWireClient.h"
+#include "TestUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,11 +13,7 @@ namespace {
 
 const QString kSampleData = QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data");
 
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testutil::WriteFile;
 
 }  // namespace
 
@@ -119,21 +116,21 @@ TEST(DataSet, FolderErrorsNameTheFile) {
     EXPECT_FALSE(DataSet::Load(dir.path(), &data, &error));  // no users.tsv
     EXPECT_TRUE(error.contains("users.tsv")) << error.toStdString();
 
-    Write(dir.filePath("users.tsv"), "n\tname\tpw\n10001\tA\t517\n");
+    WriteFile(dir.filePath("users.tsv"), "n\tname\tpw\n10001\tA\t517\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir("replies"));
     ASSERT_TRUE(DataSet::Load(dir.path(), &data, &error)) << error.toStdString();
     EXPECT_TRUE(data.Codes().isEmpty());
 
-    Write(dir.filePath("replies/employees.tsv"), "id\n");
+    WriteFile(dir.filePath("replies/employees.tsv"), "id\n");
     EXPECT_FALSE(DataSet::Load(dir.path(), &data, &error));
     EXPECT_TRUE(error.contains("employees.tsv: a reply file is named after its request code")) << error.toStdString();
     QFile::remove(dir.filePath("replies/employees.tsv"));
 
-    Write(dir.filePath("replies/7051.tsv"), "id\tname\n1\t\xFF\xFE\n");  // not UTF-8
+    WriteFile(dir.filePath("replies/7051.tsv"), "id\tname\n1\t\xFF\xFE\n");  // not UTF-8
     EXPECT_FALSE(DataSet::Load(dir.path(), &data, &error));
     EXPECT_TRUE(error.contains("7051.tsv: not UTF-8")) << error.toStdString();
 
-    Write(dir.filePath("replies/7051.tsv"), "\xEF\xBB\xBFid\tname\n1\tA\n");  // a byte-order mark is fine
+    WriteFile(dir.filePath("replies/7051.tsv"), "\xEF\xBB\xBFid\tname\n1\tA\n");  // a byte-order mark is fine
     ASSERT_TRUE(DataSet::Load(dir.path(), &data, &error)) << error.toStdString();
     EXPECT_EQ(data.Codes(), QList<uint32_t>{7051});
     EXPECT_EQ(data.Table(7051)->Sections().first().table.Title(0), QStringLiteral("id"));

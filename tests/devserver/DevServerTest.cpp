@@ -2,7 +2,7 @@
 // scrambles by hand.
 #include "DevServer.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "RawWireClient.h"
 #include "WireProtocol.h"
 
@@ -32,7 +32,7 @@ uint32_t U32At(const QByteArray& b, int offset) {
     return wire::ReadU32(reinterpret_cast<const uint8_t*>(b.constData()) + offset);
 }
 
-QByteArray Gbk(const QString& s) { return GbkText::FromUnicode(s); }
+using testutil::Gbk;
 
 // A data reply taken apart by hand: header words, then the stream inflated with plain zlib.
 struct DecodedReply {

@@ -2,7 +2,7 @@
 #include "ReplyTable.h"
 
 #include "DataSet.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "RawWireClient.h"
 
 #include <QDir>
@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray Gbk(const QString& s) { return GbkText::FromUnicode(s); }
+using testutil::Gbk;
 
 ParsedRequest Request(uint32_t code, const QList<QByteArray>& params) {
     return ParsedRequest::Parse(RawWireClient::RequestBlock(1, 0, code, params));

@@ -1,6 +1,6 @@
 #include "ReplyTable.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "RawWireClient.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ ParsedRequest Request(const QList<QByteArray>& params) {
     return ParsedRequest::Parse(RawWireClient::RequestBlock(1, 0, 51134, params));
 }
 
-QByteArray Gbk(const QString& s) { return GbkText::FromUnicode(s); }
+using testutil::Gbk;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "ResultSetBuilder.h"
 
 #include "GbkText.h"
+#include "WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,8 @@
 
 namespace {
 
-QByteArray U32(uint32_t v) {
-    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-    return QByteArray(b, 4);
-}
-
-QByteArray Cell(const QByteArray& bytes) { return U32(uint32_t(bytes.size())) + bytes; }
+using testutil::CellBytes;
+using testutil::U32;
 
 }  // namespace
 
@@ -21,8 +18,8 @@ TEST(ResultSetBuilder, WireBytesAreCountTitlesThenRowsInGbk) {
     ResultSetBuilder t(QStringList{QStringLiteral("id"), QStringLiteral(u"姓名")});
     t.AddRow({QStringLiteral("10001"), QStringLiteral(u"张明")});
     t.AddRow({QStringLiteral("7"), QString()});
-    const QByteArray expected = U32(2) + Cell("id") + Cell("\xD0\xD5\xC3\xFB") + Cell("10001") +
-                                Cell("\xD5\xC5\xC3\xF7") + Cell("7") + Cell("");
+    const QByteArray expected = U32(2) + CellBytes("id") + CellBytes("\xD0\xD5\xC3\xFB") + CellBytes("10001") +
+                                CellBytes("\xD5\xC5\xC3\xF7") + CellBytes("7") + CellBytes("");
     EXPECT_EQ(t.ToWire(), expected);
     EXPECT_EQ(t.ColumnCount(), 2);
     EXPECT_EQ(t.RowCount(), 2);
@@ -62,14 +59,14 @@ TEST(ResultSetBuilder, ReadsBackWhatItWrites) {
 }
 
 TEST(ResultSetBuilder, StrictReaderRefusesBrokenTables) {
-    const QByteArray good = U32(2) + Cell("a") + Cell("b") + Cell("1") + Cell("2");
+    const QByteArray good = U32(2) + CellBytes("a") + CellBytes("b") + CellBytes("1") + CellBytes("2");
     struct Case { const char* what; QByteArray bytes; } cases[] = {
         {"nothing", QByteArray()},
         {"count only partly there", U32(2).left(3)},
-        {"a title missing", U32(2) + Cell("a")},
-        {"a trailing partial row", good + Cell("3")},
-        {"a cell running past the end", U32(1) + Cell("a") + U32(10) + "abc"},
-        {"a huge column count", U32(0xFFFFFFFF) + Cell("a")},
+        {"a title missing", U32(2) + CellBytes("a")},
+        {"a trailing partial row", good + CellBytes("3")},
+        {"a cell running past the end", U32(1) + CellBytes("a") + U32(10) + "abc"},
+        {"a huge column count", U32(0xFFFFFFFF) + CellBytes("a")},
         {"bytes behind a table of no columns", U32(0) + "x"},
     };
     for (const auto& c : cases) {

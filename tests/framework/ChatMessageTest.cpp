@@ -1,26 +1,22 @@
 #include "ChatMessage.h"
 
+#include "Gbk.h"
 #include "GbkText.h"
+#include "WireBytes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-QByteArray U32(uint32_t v) {
-    uint8_t b[4];
-    wire::WriteU32(b, v);
-    return QByteArray(reinterpret_cast<const char*>(b), 4);
-}
-
-QByteArray Cell(const QByteArray& bytes) { return U32(uint32_t(bytes.size())) + bytes; }
+using testutil::CellBytes;
+using testutil::Gbk;
+using testutil::U32;
 
 }  // namespace
 
 TEST(ChatMessageTest, BodyIsCodeThenThreeLengthPrefixedCells) {
     ChatMessage m(wire::MSG_CHAT_SAY, "hi", Gbk("张三"), "");
-    EXPECT_EQ(m.Body(), U32(1035) + Cell("hi") + Cell(Gbk("张三")) + Cell(""));
+    EXPECT_EQ(m.Body(), U32(1035) + CellBytes("hi") + CellBytes(Gbk("张三")) + CellBytes(""));
 }
 
 TEST(ChatMessageTest, PayloadHasTheBroadcastHeadOfFortyEightBytes) {
@@ -50,7 +46,7 @@ TEST(ChatMessageTest, ParseRoundTripsEveryInnerCode) {
 }
 
 TEST(ChatMessageTest, ParseRefusesBodiesWithoutThreeWholeCells) {
-    const QByteArray whole = U32(1035) + Cell("abc") + Cell("me") + Cell("you");
+    const QByteArray whole = U32(1035) + CellBytes("abc") + CellBytes("me") + CellBytes("you");
     struct Case {
         const char* name;
         QByteArray body;
@@ -58,17 +54,17 @@ TEST(ChatMessageTest, ParseRefusesBodiesWithoutThreeWholeCells) {
         {"empty", QByteArray()},
         {"code cut", U32(1035).left(3)},
         {"code only", U32(1035)},
-        {"one cell", U32(1035) + Cell("abc")},
-        {"two cells", U32(1035) + Cell("abc") + Cell("me")},
+        {"one cell", U32(1035) + CellBytes("abc")},
+        {"two cells", U32(1035) + CellBytes("abc") + CellBytes("me")},
         {"third cell cut", whole.left(whole.size() - 1)},
-        {"length word cut", U32(1035) + Cell("abc") + Cell("me") + U32(3).left(2)},
+        {"length word cut", U32(1035) + CellBytes("abc") + CellBytes("me") + U32(3).left(2)},
         {"length past the end", U32(1035) + U32(0xFFFFFFF0u) + "abc"},
-        {"huge length", U32(1035) + U32(0x80000000u) + Cell("x") + Cell("y")},
+        {"huge length", U32(1035) + U32(0x80000000u) + CellBytes("x") + CellBytes("y")},
     };
     for (const Case& c : cases) EXPECT_FALSE(ChatMessage::Parse(c.body)) << c.name;
     EXPECT_TRUE(ChatMessage::Parse(whole));
     // Bytes after the third cell are not part of the message.
-    auto extra = ChatMessage::Parse(whole + Cell("more") + "zz");
+    auto extra = ChatMessage::Parse(whole + CellBytes("more") + "zz");
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->addressee, "you");
     EXPECT_FALSE(ChatMessage::Parse(nullptr, 12));

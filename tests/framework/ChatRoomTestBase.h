@@ -6,7 +6,7 @@
 #include "ChatSettings.h"
 #include "Comm_Chat.h"
 #include "ComboBox.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "RichEdit.h"
 #include "SkinLibrary.h"
 #include "Wnd.h"
@@ -21,7 +21,7 @@
 
 #include <memory>
 
-inline QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The history as text, pictures left out, line breaks as "\n".

@@ -1,7 +1,8 @@
 #include "ChatSettings.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "IniProfile.h"
+#include "TestUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,13 +10,8 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testutil::Gbk;
+using testutil::WriteFile;
 
 QByteArray Face(const LOGFONT& lf) { return QByteArray(lf.lfFaceName); }
 

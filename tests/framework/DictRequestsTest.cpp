@@ -13,6 +13,7 @@
 #include "NetBuffer.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
+#include "WireBytes.h"
 #include "WireProtocol.h"
 
 #include <QStringList>
@@ -24,11 +25,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray U32(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::U32;
 
 const DlgItemTemplate kItems[] = {
     {1020, CtlKind::ComboBox, "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 90, 120},

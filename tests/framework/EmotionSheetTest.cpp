@@ -1,7 +1,7 @@
 #include "EmotionSheet.h"
 
 #include "AppPaths.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -12,13 +12,8 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testutil::Gbk;
+using testutil::WriteFile;
 
 // A 3 x 2 sheet of 10 x 8 cells, each cell filled with its own colour.
 QImage ColourSheet(int horizontal = 3, int vertical = 2, int w = 10, int h = 8) {

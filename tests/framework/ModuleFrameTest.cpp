@@ -101,6 +101,12 @@ const ModuleTable& TestTable() {
     return table;
 }
 
+// A left click at (x, y) of `w`, press and release sent straight to it.
+void ClickAt(QWidget* w, int x, int y) {
+    testutil::SendMouse(w, QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton);
+    testutil::SendMouse(w, QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton);
+}
+
 ResultSetBuilder TreeReply() {
     ResultSetBuilder t(QStringList{"节点", "父节点", "层", "名称", "功能"});
     t.AddRow({"1", "-1", "0", "测试设置", "0"});
@@ -369,14 +375,7 @@ TEST_F(ModuleFrameTest, LayoutSplitterAndGrip) {
     const int mid = content.top + content.Height() / 2;
     module->SendMessage(WM_NULL);
     QWidget* w = module->GetWidget();
-    auto click = [&](int x, int y) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-    };
+    auto click = [w](int x, int y) { ClickAt(w, x, y); };
     click(content.left + 185, mid);
     EXPECT_EQ(paneRect().Width(), 0);
     EXPECT_EQ(frameRect().left, content.left + 10);
@@ -430,14 +429,7 @@ TEST_F(ModuleFrameTest, PaneTreeHeightClampGripAndBroadcastRelay) {
     EXPECT_EQ(pane.TreeHeight(), 290);
 
     QWidget* w = pane.GetWidget();
-    auto click = [&](int x, int y) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-    };
+    auto click = [w](int x, int y) { ClickAt(w, x, y); };
     click(90, 295);  // grip: fold
     EXPECT_EQ(pane.TreeHeight(), 0);
     Rect c = pane.Chat().GetWindowRect();

@@ -5,7 +5,7 @@
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "DevServer.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "ListView.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
@@ -53,8 +53,8 @@ constexpr uint32_t kRoleStaff = 12084, kAddStaff = 12094, kRemoveStaff = 12104, 
 constexpr uint32_t kPeriods = 12134, kAddPeriod = 12144, kDeletePeriod = 12154;
 constexpr uint32_t kDepts = 31044, kDeptsStaff = 31124, kDeptStaff = 31114, kPeriodDepts = 31824;
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-QString U(const QByteArray& gbk) { return GbkText::ToUnicode(gbk); }
+using testutil::FromGbk;
+using testutil::Gbk;
 
 const DlgItemTemplate kPlainItems[] = {
     {1000, CtlKind::Static, "测试页面", WS_VISIBLE, 10, 10, 120, 12},
@@ -172,6 +172,17 @@ QByteArray Ticked(TreeCtrl& tree) { return PermPageKit::CollectSet(tree); }
 
 void Press(Wnd& dialog, int id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(uint16_t(id), BN_CLICKED), 0); }
 
+// Whether `act` opens a dialog; one that opens is cancelled at once.
+bool OpensADialog(const std::function<void()>& act) {
+    bool opened = false;
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        opened = true;
+        d.EndDialog(IDCANCEL);
+    });
+    act();
+    return opened;
+}
+
 class PermPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,6 +229,57 @@ protected:
     }
     int Mark() { return client.Server().RecordCount(); }
 
+    // The role definition page shown with its `roles` roles listed; nullptr (a failure) if not.
+    Perm_RoleDef* ShowRoleDef(int roles = 3) {
+        auto* page = Page<Perm_RoleDef>(2);
+        if (!page) return Fail<Perm_RoleDef>("no role definition page");
+        Show(kRoleDefId);
+        if (!WaitUntil([&] { return page->RoleList().GetItemCount() == roles; })) {
+            return Fail<Perm_RoleDef>("the roles were not listed");
+        }
+        return page;
+    }
+    // The role assignment page shown with its three roles, the role in `roleRow` clicked
+    // (none when negative) and its answers in; nullptr (a failure) if not.
+    Perm_RoleAssign* ShowRoleAssign(int roleRow = -1) {
+        auto* page = Page<Perm_RoleAssign>(3);
+        if (!page) return Fail<Perm_RoleAssign>("no role assignment page");
+        Show(kRoleAssignId);
+        if (!WaitUntil([&] { return page->RoleList().GetItemCount() == 3; })) {
+            return Fail<Perm_RoleAssign>("the roles were not listed");
+        }
+        if (roleRow < 0) return page;
+        ClickRow(page->RoleList(), roleRow);
+        if (!client.WaitIdle()) return Fail<Perm_RoleAssign>("the role's answers did not come");
+        return page;
+    }
+    // The period page shown with the node named `node` clicked and its periods in; nullptr (a
+    // failure) if not.
+    Perm_Period* ShowPeriodsOf(const char* node) {
+        auto* page = Page<Perm_Period>(4);
+        if (!page) return Fail<Perm_Period>("no period page");
+        Show(kPeriodId);
+        if (!WaitUntil([&] { return page->PermTree().GetCount() == 8u; })) return Fail<Perm_Period>("no tree");
+        ClickLabel(page->PermTree(), FindNode(page->PermTree(), node));
+        if (!client.WaitIdle()) return Fail<Perm_Period>("the periods did not come");
+        return page;
+    }
+    template <class T>
+    static T* Fail(const char* what) {
+        ADD_FAILURE() << what;
+        return nullptr;
+    }
+
+    // In the staff chooser: its three departments listed and nothing in flight.
+    bool DeptsListed(Perm_StaffPick& pick) {
+        return WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }) && client.WaitIdle();
+    }
+    // In the staff chooser: the department in `row` clicked and its two employees listed.
+    bool StaffListed(Perm_StaffPick& pick, int row) {
+        ClickRow(pick.DeptList(), row);
+        return WaitUntil([&] { return pick.StaffList().GetItemCount() == 2; }) && client.WaitIdle();
+    }
+
     LoggedInClient client;
     ModuleWnd* module = nullptr;
 };
@@ -237,7 +299,7 @@ TEST_F(PermPagesTest, FrameCreatesThePermissionPagesWithTheirCodes) {
     EXPECT_EQ(def->GetTemplateId(), 280);
     EXPECT_EQ(assign->GetTemplateId(), 281);
     EXPECT_EQ(period->GetTemplateId(), 282);
-    EXPECT_EQ(U(def->GetDlgItem(1000)->GetWindowText()), QString::fromUtf8("操作权限->角色定义"));
+    EXPECT_EQ(FromGbk(def->GetDlgItem(1000)->GetWindowText()), QString::fromUtf8("操作权限->角色定义"));
     EXPECT_EQ(module->Frame().VisiblePage(), nullptr);
 }
 
@@ -267,13 +329,12 @@ TEST_F(PermPagesTest, RoleDefLoadsTreeThenRolesAndClearsTheFields) {
 }
 
 TEST_F(PermPagesTest, RoleClickShowsTheRoleAndMovesTheMarker) {
-    auto* page = Page<Perm_RoleDef>(2);
-    Show(kRoleDefId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleDef();
+    ASSERT_NE(page, nullptr);
     ClickRow(page->RoleList(), 0);
     EXPECT_EQ(page->GetDlgItemText(1001), QByteArray("1"));
-    EXPECT_EQ(U(page->GetDlgItemText(1002)), QString::fromUtf8("收费员"));
-    EXPECT_EQ(U(page->GetDlgItemText(1015)), QString::fromUtf8("柜台收费"));
+    EXPECT_EQ(FromGbk(page->GetDlgItemText(1002)), QString::fromUtf8("收费员"));
+    EXPECT_EQ(FromGbk(page->GetDlgItemText(1015)), QString::fromUtf8("柜台收费"));
     EXPECT_EQ(page->GetDlgItemAs<Button>(1022)->GetCheck(), BST_CHECKED);
     EXPECT_EQ(Ticked(page->PermTree()), QByteArray("B11544EB11564E"));
     EXPECT_EQ(page->RoleList().GetItemText(0, 0), QByteArray("->"));
@@ -293,21 +354,20 @@ TEST_F(PermPagesTest, RoleListWithoutAColumnShowsTheFieldsBeforeIt) {
         t.AddRow({"4", "4", "抄表员", "有效", "B11544E"});
         return DevReply::Of(t);
     });
-    auto* page = Page<Perm_RoleDef>(2);
-    Show(kRoleDefId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 1; }));
+    auto* page = ShowRoleDef(1);
+    ASSERT_NE(page, nullptr);
     ClickRow(page->RoleList(), 0);
     EXPECT_EQ(page->GetDlgItemText(1001), QByteArray("4"));
-    EXPECT_EQ(U(page->GetDlgItemText(1002)), QString::fromUtf8("抄表员"));
+    EXPECT_EQ(FromGbk(page->GetDlgItemText(1002)), QString::fromUtf8("抄表员"));
     EXPECT_TRUE(page->GetDlgItemText(1015).isEmpty());
     EXPECT_EQ(page->GetDlgItemAs<Button>(1022)->GetCheck(), BST_UNCHECKED) << "stopped at the missing remark";
     EXPECT_TRUE(Ticked(page->PermTree()).isEmpty());
 }
 
 TEST_F(PermPagesTest, TickingANodeTicksItsSubtreeOnly) {
-    auto* page = Page<Perm_RoleDef>(2);
-    Show(kRoleDefId);
-    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u && page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleDef();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u; }));
     TreeCtrl& tree = page->PermTree();
     HTREEITEM settings = FindNode(tree, "票据设置");
     ClickCheck(tree, settings);
@@ -328,9 +388,8 @@ TEST_F(PermPagesTest, TickingANodeTicksItsSubtreeOnly) {
 }
 
 TEST_F(PermPagesTest, SaveSendsTheRoleWithItsModeAndTickedSet) {
-    auto* page = Page<Perm_RoleDef>(2);
-    Show(kRoleDefId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleDef();
+    ASSERT_NE(page, nullptr);
     MessageBoxHook boxes;
     struct Case {
         const char* roleId;
@@ -376,9 +435,8 @@ TEST_F(PermPagesTest, SaveSendsTheRoleWithItsModeAndTickedSet) {
 }
 
 TEST_F(PermPagesTest, SaveCutsTheNameAndShowsTheServersRefusal) {
-    auto* page = Page<Perm_RoleDef>(2);
-    Show(kRoleDefId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleDef();
+    ASSERT_NE(page, nullptr);
     MessageBoxHook boxes;
     // 30 two-byte characters: 60 bytes, cut to 48 (24 characters).
     const QString longName = QString(30, QChar(0x6C34));
@@ -466,9 +524,8 @@ TEST_F(PermPagesTest, ABlockBeyondTheRequestLimitIsRefusedWithTheMessage) {
 }
 
 TEST_F(PermPagesTest, ShowingTheRoleDefPageAgainClearsAndReloads) {
-    auto* page = Page<Perm_RoleDef>(2);
-    Show(kRoleDefId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleDef();
+    ASSERT_NE(page, nullptr);
     ClickRow(page->RoleList(), 1);
     ASSERT_FALSE(page->GetDlgItemText(1001).isEmpty());
     Show(kPlainB);
@@ -483,9 +540,8 @@ TEST_F(PermPagesTest, ShowingTheRoleDefPageAgainClearsAndReloads) {
 }
 
 TEST_F(PermPagesTest, ColumnClicksSortAndAlternate) {
-    auto* page = Page<Perm_RoleDef>(2);
-    Show(kRoleDefId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleDef();
+    ASSERT_NE(page, nullptr);
     NMLISTVIEW click;
     click.hdr.code = LVN_COLUMNCLICK;
     click.hdr.idFrom = Perm_RoleDef::kListId;
@@ -543,9 +599,8 @@ TEST_F(PermPagesTest, RoleAssignLoadsRolesStaffAndExtraPermissions) {
 }
 
 TEST_F(PermPagesTest, SaveAndRemoveSendTheirParametersAndRefreshTheRole) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleAssign();
+    ASSERT_NE(page, nullptr);
     MessageBoxHook boxes;
 
     // Nothing chosen: "删除" and "保存" send nothing.
@@ -605,9 +660,8 @@ int RunStaffPick(Perm_RoleAssign& page, const std::function<void(Perm_StaffPick&
 }
 
 TEST_F(PermPagesTest, StaffPickNeedsASelectedRole) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
+    auto* page = ShowRoleAssign();
+    ASSERT_NE(page, nullptr);
     bool opened = false;
     RunStaffPick(*page, [](Perm_StaffPick& p) { p.EndDialog(IDCANCEL); }, &opened);
     EXPECT_FALSE(opened);
@@ -627,11 +681,8 @@ TEST_F(PermPagesTest, StaffPickNeedsASelectedRole) {
 }
 
 TEST_F(PermPagesTest, StaffPickFillsTheChosenListFromDepartmentsAndStaff) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
-    ClickRow(page->RoleList(), 1);
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowRoleAssign(1);
+    ASSERT_NE(page, nullptr);
     int mark = Mark();
     bool opened = false;
     QString title;
@@ -639,14 +690,13 @@ TEST_F(PermPagesTest, StaffPickFillsTheChosenListFromDepartmentsAndStaff) {
         EXPECT_EQ(pick.GetTemplateId(), 283);
         EXPECT_TRUE(client.MainWnd().GetModalFlag()) << "held while the chooser runs";
         EXPECT_EQ(pick.m_roleId, 2);
-        title = U(pick.m_roleName);
+        title = FromGbk(pick.m_roleName);
         auto depts = Request(kDepts, mark);
         ASSERT_TRUE(depts);
         EXPECT_EQ(depts->form, ParsedRequest::Form::CodeOnly) << "no employee number";
         EXPECT_EQ(depts->kind, 2u);
         EXPECT_EQ(depts->handle, uint32_t(pick.GetSafeHwnd()));
-        ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
-        ASSERT_TRUE(client.WaitIdle());
+        ASSERT_TRUE(DeptsListed(pick));
         EXPECT_EQ(pick.ChosenList().GetColumnCount(), 3);
 
         // Two departments: one request each, the second after the first reply; the first
@@ -681,7 +731,7 @@ TEST_F(PermPagesTest, StaffPickFillsTheChosenListFromDepartmentsAndStaff) {
         Press(pick, 1008);
         ASSERT_EQ(pick.ChosenList().GetItemCount(), 6);
         EXPECT_EQ(pick.ChosenList().GetItemData(5), 10002u);
-        EXPECT_EQ(U(pick.ChosenList().GetItemText(5, 1)), QString::fromUtf8("李华"));
+        EXPECT_EQ(FromGbk(pick.ChosenList().GetItemText(5, 1)), QString::fromUtf8("李华"));
         EXPECT_EQ(pick.ChosenList().GetItemText(5, 2), QByteArray("13800000002"));
 
         // "<<" removes the selected rows.
@@ -698,11 +748,8 @@ TEST_F(PermPagesTest, StaffPickFillsTheChosenListFromDepartmentsAndStaff) {
 }
 
 TEST_F(PermPagesTest, StaffPickAddsOneEmployeeAfterTheOther) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
-    ClickRow(page->RoleList(), 0);
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowRoleAssign(0);
+    ASSERT_NE(page, nullptr);
     std::vector<ParsedRequest> held;
     client.Server().SetHandler(kAddStaff, [&](const ParsedRequest& r) {
         held.push_back(r);
@@ -710,11 +757,8 @@ TEST_F(PermPagesTest, StaffPickAddsOneEmployeeAfterTheOther) {
     });
     int afterPick = 0;
     const int result = RunStaffPick(*page, [&](Perm_StaffPick& pick) {
-        ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
-        ASSERT_TRUE(client.WaitIdle());
-        ClickRow(pick.DeptList(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return pick.StaffList().GetItemCount() == 2; }));
-        ASSERT_TRUE(client.WaitIdle());
+        ASSERT_TRUE(DeptsListed(pick));
+        ASSERT_TRUE(StaffListed(pick, 0));
         ClickRow(pick.StaffList(), 0);
         ClickRow(pick.StaffList(), 1, Qt::ControlModifier);
         Press(pick, 1008);
@@ -746,20 +790,14 @@ TEST_F(PermPagesTest, StaffPickAddsOneEmployeeAfterTheOther) {
 }
 
 TEST_F(PermPagesTest, StaffPickStopsAtARefusalAndAtAnAnswerWithoutRow) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
-    ClickRow(page->RoleList(), 0);
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowRoleAssign(0);
+    ASSERT_NE(page, nullptr);
     MessageBoxHook boxes;
     // 10003 passes, 10004 is refused by the sample data, 10001 is never sent.
     int mark = Mark();
     int result = RunStaffPick(*page, [&](Perm_StaffPick& pick) {
-        ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
-        ASSERT_TRUE(client.WaitIdle());
-        ClickRow(pick.DeptList(), 1);
-        ASSERT_TRUE(WaitUntil([&] { return pick.StaffList().GetItemCount() == 2; }));
-        ASSERT_TRUE(client.WaitIdle());
+        ASSERT_TRUE(DeptsListed(pick));
+        ASSERT_TRUE(StaffListed(pick, 1));
         ClickRow(pick.StaffList(), 0);
         ClickRow(pick.StaffList(), 1, Qt::ControlModifier);
         Press(pick, 1008);
@@ -785,11 +823,8 @@ TEST_F(PermPagesTest, StaffPickStopsAtARefusalAndAtAnAnswerWithoutRow) {
     });
     bool stillOpen = false;
     result = RunStaffPick(*page, [&](Perm_StaffPick& pick) {
-        ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
-        ASSERT_TRUE(client.WaitIdle());
-        ClickRow(pick.DeptList(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return pick.StaffList().GetItemCount() == 2; }));
-        ASSERT_TRUE(client.WaitIdle());
+        ASSERT_TRUE(DeptsListed(pick));
+        ASSERT_TRUE(StaffListed(pick, 0));
         ClickRow(pick.StaffList(), 0);
         Press(pick, 1008);
         Press(pick, 1003);
@@ -803,16 +838,12 @@ TEST_F(PermPagesTest, StaffPickStopsAtARefusalAndAtAnAnswerWithoutRow) {
 }
 
 TEST_F(PermPagesTest, StaffPickWithNothingChosenCancelsAndTheRoleRefreshes) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
-    ClickRow(page->RoleList(), 0);
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowRoleAssign(0);
+    ASSERT_NE(page, nullptr);
     int mark = 0;
     for (int how : {1003, int(IDOK), 1004, 1005, int(IDCANCEL)}) {
         const int result = RunStaffPick(*page, [&](Perm_StaffPick& pick) {
-            ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
-            ASSERT_TRUE(client.WaitIdle());
+            ASSERT_TRUE(DeptsListed(pick));
             mark = Mark();
             Press(pick, how);
         });
@@ -827,11 +858,8 @@ TEST_F(PermPagesTest, StaffPickWithNothingChosenCancelsAndTheRoleRefreshes) {
 }
 
 TEST_F(PermPagesTest, AReplyForAClosedChooserIsDropped) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
-    ClickRow(page->RoleList(), 0);
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowRoleAssign(0);
+    ASSERT_NE(page, nullptr);
     std::optional<ParsedRequest> held;
     client.Server().SetHandler(kDepts, [&](const ParsedRequest& r) {
         held = r;
@@ -867,20 +895,14 @@ TEST_F(PermPagesTest, PeriodTreeClickShowsThePathAndListsThePeriods) {
     EXPECT_EQ(page->PermTree().GetSelectedItem(), nullptr);
 
     // No node: "增加" and "删除" do nothing.
-    bool opened = false;
-    {
-        Dialog::ScopedOpenHook hook([&](Dialog& d) {
-            opened = true;
-            d.EndDialog(IDCANCEL);
-        });
+    EXPECT_FALSE(OpensADialog([&] {
         Press(*page, 1003);
         Press(*page, 1004);
-    }
-    EXPECT_FALSE(opened);
+    }));
 
     mark = Mark();
     ClickLabel(page->PermTree(), FindNode(page->PermTree(), "购票"));
-    EXPECT_EQ(U(page->GetDlgItemText(1001)), QString::fromUtf8("票据管理\\购票\\"));
+    EXPECT_EQ(FromGbk(page->GetDlgItemText(1001)), QString::fromUtf8("票据管理\\购票\\"));
     auto periods = Request(kPeriods, mark);
     ASSERT_TRUE(periods);
     EXPECT_EQ(periods->params, QList<QByteArray>{"11544"});
@@ -896,7 +918,7 @@ TEST_F(PermPagesTest, PeriodTreeClickShowsThePathAndListsThePeriods) {
     EXPECT_EQ(top->params, QList<QByteArray>{"0"});
     ASSERT_TRUE(client.WaitIdle());
     EXPECT_EQ(page->PeriodList().GetItemCount(), 0);
-    EXPECT_EQ(U(page->GetDlgItemText(1001)), QString::fromUtf8("票据管理\\"));
+    EXPECT_EQ(FromGbk(page->GetDlgItemText(1001)), QString::fromUtf8("票据管理\\"));
 }
 
 TEST_F(PermPagesTest, PeriodNodeWithANegativeIdListsNothingAndAddsNothing) {
@@ -910,18 +932,11 @@ TEST_F(PermPagesTest, PeriodNodeWithANegativeIdListsNothingAndAddsNothing) {
     ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 1u; }));
     const int mark = Mark();
     ClickLabel(page->PermTree(), page->PermTree().GetRootItem());
-    bool opened = false;
-    {
-        Dialog::ScopedOpenHook hook([&](Dialog& d) {
-            opened = true;
-            d.EndDialog(IDCANCEL);
-        });
-        Press(*page, 1003);
-    }
+    const bool opened = OpensADialog([&] { Press(*page, 1003); });
     ASSERT_TRUE(client.WaitIdle());
     EXPECT_FALSE(opened);
     EXPECT_EQ(RequestCount(kPeriods, mark), 0);
-    EXPECT_EQ(U(page->GetDlgItemText(1001)), QString::fromUtf8("禁用\\"));
+    EXPECT_EQ(FromGbk(page->GetDlgItemText(1001)), QString::fromUtf8("禁用\\"));
 }
 
 // Opens "增加" on the period page for the node "购票" and lets `drive` work the dialog.
@@ -938,12 +953,9 @@ int RunPeriodAdd(Perm_Period& page, const std::function<void(Perm_PeriodAdd&)>& 
 }
 
 TEST_F(PermPagesTest, PeriodAddUnchangedSendsTheFullRangesAndTheTimes) {
-    auto* page = Page<Perm_Period>(4);
-    Show(kPeriodId);
-    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u; }));
-    ClickLabel(page->PermTree(), FindNode(page->PermTree(), "购票"));
+    auto* page = ShowPeriodsOf("购票");
+    ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return page->PeriodList().GetItemCount() == 2; }));
-    ASSERT_TRUE(client.WaitIdle());
     MessageBoxHook boxes;
     int mark = Mark();
     int comboItems = -1;
@@ -991,11 +1003,8 @@ TEST_F(PermPagesTest, PeriodAddUnchangedSendsTheFullRangesAndTheTimes) {
 }
 
 TEST_F(PermPagesTest, PeriodRangeChecks) {
-    auto* page = Page<Perm_Period>(4);
-    Show(kPeriodId);
-    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u; }));
-    ClickLabel(page->PermTree(), FindNode(page->PermTree(), "领票"));
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowPeriodsOf("领票");
+    ASSERT_NE(page, nullptr);
 
     struct Field {
         int id;
@@ -1079,11 +1088,8 @@ TEST_F(PermPagesTest, PeriodRangeChecks) {
 }
 
 TEST_F(PermPagesTest, PeriodTimesOffAreSentEmpty) {
-    auto* page = Page<Perm_Period>(4);
-    Show(kPeriodId);
-    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u; }));
-    ClickLabel(page->PermTree(), FindNode(page->PermTree(), "购票"));
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowPeriodsOf("购票");
+    ASSERT_NE(page, nullptr);
     MessageBoxHook boxes;
     int mark = 0;
     RunPeriodAdd(*page, [&](Perm_PeriodAdd& add) {
@@ -1108,11 +1114,8 @@ TEST_F(PermPagesTest, PeriodTimesOffAreSentEmpty) {
 }
 
 TEST_F(PermPagesTest, AReplyForAClosedPeriodDialogIsDropped) {
-    auto* page = Page<Perm_Period>(4);
-    Show(kPeriodId);
-    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u; }));
-    ClickLabel(page->PermTree(), FindNode(page->PermTree(), "购票"));
-    ASSERT_TRUE(client.WaitIdle());
+    auto* page = ShowPeriodsOf("购票");
+    ASSERT_NE(page, nullptr);
     std::optional<ParsedRequest> held;
     client.Server().SetHandler(kPeriodDepts, [&](const ParsedRequest& r) {
         held = r;
@@ -1136,11 +1139,8 @@ TEST_F(PermPagesTest, AReplyForAClosedPeriodDialogIsDropped) {
 }
 
 TEST_F(PermPagesTest, EnterConfirmsAndEscCancelsThePopUps) {
-    auto* period = Page<Perm_Period>(4);
-    Show(kPeriodId);
-    ASSERT_TRUE(WaitUntil([&] { return period->PermTree().GetCount() == 8u; }));
-    ClickLabel(period->PermTree(), FindNode(period->PermTree(), "购票"));
-    ASSERT_TRUE(client.WaitIdle());
+    auto* period = ShowPeriodsOf("购票");
+    ASSERT_NE(period, nullptr);
     MessageBoxHook boxes;
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         const int mark = Mark();
@@ -1155,19 +1155,13 @@ TEST_F(PermPagesTest, EnterConfirmsAndEscCancelsThePopUps) {
         EXPECT_EQ(RequestCount(kAddPeriod, mark), key == Qt::Key_Return ? 1 : 0);
     }
 
-    auto* assign = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return assign->RoleList().GetItemCount() == 3; }));
-    ClickRow(assign->RoleList(), 0);
-    ASSERT_TRUE(client.WaitIdle());
+    auto* assign = ShowRoleAssign(0);
+    ASSERT_NE(assign, nullptr);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         const int mark = Mark();
         const int result = RunStaffPick(*assign, [&](Perm_StaffPick& pick) {
-            ASSERT_TRUE(WaitUntil([&] { return pick.DeptList().GetItemCount() == 3; }));
-            ASSERT_TRUE(client.WaitIdle());
-            ClickRow(pick.DeptList(), 0);
-            ASSERT_TRUE(WaitUntil([&] { return pick.StaffList().GetItemCount() == 2; }));
-            ASSERT_TRUE(client.WaitIdle());
+            ASSERT_TRUE(DeptsListed(pick));
+            ASSERT_TRUE(StaffListed(pick, 0));
             ClickRow(pick.StaffList(), 0);
             Press(pick, 1008);
             QWidget* list = pick.ChosenList().GetWidget();
@@ -1183,12 +1177,9 @@ TEST_F(PermPagesTest, EnterConfirmsAndEscCancelsThePopUps) {
 }
 
 TEST_F(PermPagesTest, PeriodDeleteSendsTheSelectedPeriod) {
-    auto* page = Page<Perm_Period>(4);
-    Show(kPeriodId);
-    ASSERT_TRUE(WaitUntil([&] { return page->PermTree().GetCount() == 8u; }));
-    ClickLabel(page->PermTree(), FindNode(page->PermTree(), "购票"));
+    auto* page = ShowPeriodsOf("购票");
+    ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return page->PeriodList().GetItemCount() == 2; }));
-    ASSERT_TRUE(client.WaitIdle());
     MessageBoxHook boxes;
     int mark = Mark();
     Press(*page, 1004);
@@ -1212,12 +1203,9 @@ TEST_F(PermPagesTest, PeriodDeleteSendsTheSelectedPeriod) {
 // Layout and look.
 
 TEST_F(PermPagesTest, PagesStretchFromTheHeadingAndShowInAScreenshot) {
-    auto* page = Page<Perm_RoleAssign>(3);
-    Show(kRoleAssignId);
-    ASSERT_TRUE(WaitUntil([&] { return page->RoleList().GetItemCount() == 3; }));
-    ClickRow(page->RoleList(), 0);
+    auto* page = ShowRoleAssign(0);
+    ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return page->StaffList().GetItemCount() == 2; }));
-    ASSERT_TRUE(client.WaitIdle());
     ClickRow(page->StaffList(), 0);
     ASSERT_TRUE(WaitUntil([&] { return !Ticked(page->ExtraTree()).isEmpty(); }));
     ASSERT_TRUE(client.WaitIdle());

@@ -1,7 +1,8 @@
 #include "Button.h"
 
+#include "CommandHost.h"
 #include "Dc.h"
-#include "GbkText.h"
+#include "Gbk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,18 +13,8 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-class Host : public Wnd {
-public:
-    std::vector<std::pair<int, int>> commands;
-
-protected:
-    BOOL OnCommand(int id, int code) override {
-        commands.emplace_back(id, code);
-        return TRUE;
-    }
-};
+using testutil::CommandHost;
+using testutil::Gbk;
 
 // A skinned button as the core paints them: the face from the erase step or DrawItem.
 class FaceButton : public Button {
@@ -49,7 +40,7 @@ constexpr DWORD kVis = WS_VISIBLE | WS_TABSTOP;
 }  // namespace
 
 TEST(Button, PushButtonsClickAndNotify) {
-    Host host;
+    CommandHost host;
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
     host.ShowWindow(SW_SHOW);
     Button ok, plain;
@@ -75,7 +66,7 @@ TEST(Button, PushButtonsClickAndNotify) {
 }
 
 TEST(Button, CheckBoxesToggleOnClickButNotOnSetCheck) {
-    Host host;
+    CommandHost host;
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
     host.ShowWindow(SW_SHOW);
     Button autoBox, leftText, manual, three;
@@ -104,7 +95,7 @@ TEST(Button, CheckBoxesToggleOnClickButNotOnSetCheck) {
 }
 
 TEST(Button, RadioGroupsRunFromOneWsGroupToTheNext) {
-    Host host;
+    CommandHost host;
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 400, 200}, nullptr));
     host.ShowWindow(SW_SHOW);
     Button r[6];
@@ -133,7 +124,7 @@ TEST(Button, RadioGroupsRunFromOneWsGroupToTheNext) {
 }
 
 TEST(Button, OwnerDrawPaintsItsFaceAndNothingWhenDisabled) {
-    Host host;
+    CommandHost host;
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 100, 60}, nullptr));
     host.ShowWindow(SW_SHOW);
     FaceButton face;

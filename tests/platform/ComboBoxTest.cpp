@@ -1,6 +1,7 @@
 #include "ComboBox.h"
 
-#include "GbkText.h"
+#include "CommandHost.h"
+#include "Gbk.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,21 +11,11 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-class Host : public Wnd {
-public:
-    std::vector<std::pair<int, int>> commands;
-
-protected:
-    BOOL OnCommand(int id, int code) override {
-        commands.emplace_back(id, code);
-        return TRUE;
-    }
-};
+using testutil::CommandHost;
+using testutil::Gbk;
 
 struct Fixture {
-    Host host;
+    CommandHost host;
     ComboBox combo;
     explicit Fixture(DWORD style = CBS_DROPDOWNLIST, int height = 120) {
         host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr);

@@ -3,7 +3,7 @@
 #include "Button.h"
 #include "Dialog.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "MessageBoxHook.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 constexpr DWORD kVis = WS_VISIBLE | WS_TABSTOP;
 

@@ -4,10 +4,11 @@
 #include "ComboBox.h"
 #include "DataExchange.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "MessageBoxHook.h"
 #include "Static.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -21,7 +22,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 constexpr DWORD kVis = WS_VISIBLE;
 
@@ -71,18 +72,8 @@ public:
     using Dialog::OnInitDialog;
 };
 
-void ShowActive(Wnd& w) {
-    w.ShowWindow(SW_SHOW);
-    QApplication::setActiveWindow(w.GetWidget());
-    ASSERT_TRUE(testutil::WaitUntil([&] { return w.GetWidget()->isActiveWindow(); }));
-}
-
-// Focuses the control and activates its window, which a modal dialog in a hook already is.
-void FocusIn(Wnd* control) {
-    QWidget* window = control->GetWidget()->window();
-    QApplication::setActiveWindow(window);
-    control->SetFocus();
-}
+using testutil::FocusIn;
+using testutil::ShowActive;
 
 }  // namespace
 

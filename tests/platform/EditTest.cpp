@@ -1,6 +1,7 @@
 #include "Edit.h"
 
-#include "GbkText.h"
+#include "CommandHost.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 
 #include <QApplication>
@@ -13,21 +14,11 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-class Host : public Wnd {
-public:
-    std::vector<std::pair<int, int>> commands;
-
-protected:
-    BOOL OnCommand(int id, int code) override {
-        commands.emplace_back(id, code);
-        return TRUE;
-    }
-};
+using testutil::CommandHost;
+using testutil::Gbk;
 
 struct Fixture {
-    Host host;
+    CommandHost host;
     Edit edit;
     explicit Fixture(DWORD style) {
         host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr);
@@ -124,7 +115,7 @@ TEST(Edit, DigitsOnlyDropsTypedNonDigitsButNotPastedText) {
 }
 
 TEST(Edit, OnCharOverrideFiltersAsTheNumericEditNeeds) {
-    Host host;
+    CommandHost host;
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
     MoneyEdit edit;
     ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 200, 30}, &host, 1046));

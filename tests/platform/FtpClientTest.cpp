@@ -30,12 +30,7 @@ const QByteArray kGbkName("\xB5\xC7\xC2\xBC.txt");     // 登录.txt
 const QByteArray kTrailSlashName("\x81\x5C" "a.txt");  // 乗a.txt: the trail byte is '\'
 const QByteArray kEndsInTrailSlash("a\x81\x5C");        // a乗: ends in a 0x5C byte
 
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (qsizetype i = 0; i < size; ++i) data[i] = char(gen.bounded(256));
-    return data;
-}
+using testutil::RandomBytes;
 
 // Everything the client reported, in order, from whichever thread.
 class Events {

@@ -4,12 +4,13 @@
 #include "DataExchange.h"
 #include "Dc.h"
 #include "Dialog.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "HeaderCtrl.h"
 #include "ImageList.h"
 #include "ListView.h"
 #include "ShellIcons.h"
 #include "TestUtil.h"
+#include "WireBytes.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,15 +24,8 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-// Wire cells: u32 length and the bytes.
-void PutCell(QByteArray& out, const QByteArray& text) {
-    const auto n = uint32_t(text.size());
-    const char length[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    out.append(length, 4);
-    out.append(text);
-}
+using testutil::Gbk;
+using testutil::PutCell;
 
 struct Notice {
     UINT code;

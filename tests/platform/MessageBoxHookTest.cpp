@@ -1,6 +1,6 @@
 #include "MessageBoxHook.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 #include "Wnd.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 QMessageBox* OpenBox() {
     for (QWidget* w : QApplication::topLevelWidgets()) {

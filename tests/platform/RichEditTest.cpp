@@ -1,7 +1,7 @@
 #include "RichEdit.h"
 
 #include "Font.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 struct Fixture {
     Wnd host;

@@ -1,6 +1,6 @@
 #include "Static.h"
 
-#include "GbkText.h"
+#include "Gbk.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -9,7 +9,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 struct Fixture {
     Wnd host;

@@ -1,7 +1,7 @@
 #include "ToolTipCtrl.h"
 
 #include "Button.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 void Enter(QWidget* w) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))));

@@ -2,7 +2,7 @@
 
 #include "DataExchange.h"
 #include "Dialog.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "ImageList.h"
 #include "TestUtil.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 class Host : public Wnd {
 public:

@@ -72,9 +72,10 @@ TEST(Wnd, PostedMessageToClosedWindowIsDropped) {
 #include "Dc.h"
 #include "Dialog.h"
 #include "Edit.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "Static.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -91,13 +92,8 @@ TEST(Wnd, PostedMessageToClosedWindowIsDropped) {
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
-
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
-               Qt::MouseButtons buttons = Qt::NoButton) {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using testutil::Gbk;
+using testutil::SendMouse;
 
 void Press(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
 void Release(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
@@ -109,11 +105,7 @@ void MoveTo(QWidget* w, QPoint global, Qt::MouseButtons buttons) {
     SendMouse(w, QEvent::MouseMove, w->mapFromGlobal(global), Qt::NoButton, buttons);
 }
 
-void ShowActive(Wnd& w) {
-    w.ShowWindow(SW_SHOW);
-    QApplication::setActiveWindow(w.GetWidget());
-    ASSERT_TRUE(testutil::WaitUntil([&] { return w.GetWidget()->isActiveWindow(); }));
-}
+using testutil::ShowActive;
 
 // A top-level window that records what reaches its handlers.
 class ProbeWnd : public Wnd {

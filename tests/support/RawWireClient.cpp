@@ -1,5 +1,6 @@
 #include "RawWireClient.h"
 
+#include "WireBytes.h"
 #include "WireProtocol.h"
 
 #include <arpa/inet.h>
@@ -60,11 +61,7 @@ bool RawWireClient::SendRaw(const QByteArray& bytes) {
     return fd_ >= 0;
 }
 
-QByteArray RawWireClient::U32(uint32_t v) {
-    uint8_t b[4];
-    wire::WriteU32(b, v);
-    return QByteArray(reinterpret_cast<const char*>(b), 4);
-}
+QByteArray RawWireClient::U32(uint32_t v) { return testutil::U32(v); }
 
 bool RawWireClient::SendPayload(const QByteArray& payload) {
     QByteArray scrambled = payload;

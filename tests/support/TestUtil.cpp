@@ -1,6 +1,17 @@
 #include "TestUtil.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testutil {
 
@@ -8,6 +19,33 @@ QString ArtefactDir() {
     QString dir = QString::fromUtf8(TARNWICK_RUN_DIR) + "/../test-artefacts";
     QDir().mkpath(dir);
     return QDir(dir).absolutePath();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+QByteArray RandomBytes(qsizetype size, quint32 seed) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (qsizetype i = 0; i < size; ++i) data[i] = char(gen.bounded(256));
+    return data;
+}
+
+void PrepareTestEnvironment() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/tarnwick-xdg-" + std::to_string(getuid());
+        mkdir(dir.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
 }
 
 }  // namespace testutil

@@ -1,11 +1,16 @@
 #pragma once
 // Small helpers shared by the test suites.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
+#include <QPoint>
 #include <QThread>
 #include <QString>
 
 #include <functional>
+
+class QWidget;
 
 namespace testutil {
 
@@ -22,5 +27,19 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
 
 // Where tests may leave artefacts such as screenshots: under the build folder.
 QString ArtefactDir();
+
+// Writes `bytes` as the whole file at `path`; a file that cannot be opened fails the test.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+// A mouse event of `type` at `pos` of `w` (its global position mapped from it), sent straight to
+// `w`: `button` is the one that changed, `buttons` those held after it.
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons);
+
+// `size` bytes of noise, the same for the same seed.
+QByteArray RandomBytes(qsizetype size, quint32 seed);
+
+// What every test program sets up before its QApplication: the offscreen platform unless one is
+// chosen, and a private runtime folder when the session has none.
+void PrepareTestEnvironment();
 
 }  // namespace testutil

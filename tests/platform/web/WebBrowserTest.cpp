@@ -2,7 +2,7 @@
 
 #include "DataExchange.h"
 #include "Dialog.h"
-#include "GbkText.h"
+#include "Gbk.h"
 #include "TestUtil.h"
 #include "WebEnginePageView.h"
 #include "WebEngineSupport.h"
@@ -22,7 +22,7 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+using testutil::Gbk;
 
 // A small HTTP server on a loopback port: every request gets the page for its path and is
 // recorded by its request line.
@@ -93,6 +93,18 @@ protected:
     void DoDataExchange(DataExchange& dx) override { DDX_Control(dx, CWebBrowser2::kControlId, m_browser); }
 };
 
+// A browser control filling a shown 320 x 200 window.
+struct ShownBrowser {
+    Wnd host;
+    WebBrowser browser;
+    bool created = false;
+    ShownBrowser() {
+        host.Create(WS_POPUP, Rect{0, 0, 320, 200}, nullptr);
+        created = browser.Create(WS_VISIBLE, Rect{0, 0, 320, 200}, &host, 1072);
+        host.ShowWindow(SW_SHOW);
+    }
+};
+
 }  // namespace
 
 TEST(WebBrowser, LoadsAServerNamedPageFromATemplate) {
@@ -160,11 +172,9 @@ TEST(WebBrowser, AddressesThatAreNotWebAreShownAsText) {
 
 TEST(WebBrowser, APageCannotLeadToLocalFiles) {
     PageServer server;
-    Wnd host;
-    host.Create(WS_POPUP, Rect{0, 0, 320, 200}, nullptr);
-    WebBrowser browser;
-    ASSERT_TRUE(browser.Create(WS_VISIBLE, Rect{0, 0, 320, 200}, &host, 1072));
-    host.ShowWindow(SW_SHOW);
+    ShownBrowser shown;
+    ASSERT_TRUE(shown.created);
+    WebBrowser& browser = shown.browser;
     ASSERT_TRUE(browser.Navigate(server.Url("/escape")));
     auto* view = dynamic_cast<WebEnginePageView*>(browser.View());
     ASSERT_NE(view, nullptr);
@@ -182,11 +192,9 @@ TEST(WebBrowser, APageCannotLeadToLocalFiles) {
 
 TEST(WebBrowser, DownloadsAPageOffersAreRefused) {
     PageServer server;
-    Wnd host;
-    host.Create(WS_POPUP, Rect{0, 0, 320, 200}, nullptr);
-    WebBrowser browser;
-    ASSERT_TRUE(browser.Create(WS_VISIBLE, Rect{0, 0, 320, 200}, &host, 1072));
-    host.ShowWindow(SW_SHOW);
+    ShownBrowser shown;
+    ASSERT_TRUE(shown.created);
+    WebBrowser& browser = shown.browser;
     ASSERT_TRUE(browser.Navigate(server.Url("/download")));  // the engine and its profile start here
     QList<QWebEngineDownloadRequest::DownloadState> states;
     QObject::connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested,
