@@ -15,7 +15,7 @@
 #include "LoginBlock.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 #include "Wnd.h"
 

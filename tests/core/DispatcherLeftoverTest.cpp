@@ -4,7 +4,7 @@
 #include "ServerDispatcher.h"
 
 #include "ServerWire.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 
 #include <QByteArray>

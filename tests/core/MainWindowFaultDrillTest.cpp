@@ -16,7 +16,7 @@
 #include "ResultSetBuilder.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "RequestBlock.h"
 
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 #include "NetBuffer.h"
 #include "ResultSetBuilder.h"
 #include "ShellIcons.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

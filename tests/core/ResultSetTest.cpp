@@ -1,6 +1,6 @@
 #include "ResultSet.h"
 
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 
 #include <gtest/gtest.h>

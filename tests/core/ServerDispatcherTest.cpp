@@ -8,7 +8,7 @@
 #include "ResultSetBuilder.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 #include "Wnd.h"
 

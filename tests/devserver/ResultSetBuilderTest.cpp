@@ -1,7 +1,7 @@
 #include "ResultSetBuilder.h"
 
 #include "GbkText.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Gbk.h"
 #include "GbkText.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "NetBuffer.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 
 #include <QStringList>

@@ -10,7 +10,7 @@
 #include "ListView.h"
 #include "ShellIcons.h"
 #include "TestUtil.h"
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 
 #include <QApplication>
 #include <QHeaderView>

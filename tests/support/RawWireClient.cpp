@@ -1,6 +1,6 @@
 #include "RawWireClient.h"
 
-#include "WireBytes.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 
 #include <arpa/inet.h>
