@@ -199,12 +199,6 @@ void EventRouter::EndCursorStep(bool handled) {
     }
 }
 
-// The filter sees every object of the process, also those that libraries (Qt Quick inside the
-// web engine) make from types whose type information is not exported; the sanitizer's vptr
-// check cannot read those and would report every one of them.
-#if defined(__clang__)
-__attribute__((no_sanitize("vptr")))
-#endif
 bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type type = e->type();
     if (type != QEvent::MouseMove && !IsInput(type)) return false;
