@@ -18,12 +18,9 @@ ModuleTable MakeTable() {
     t.defaultNode = DA_CustomerInfo::kFunctionId;
     t.webPageName = "da_default";
     t.minPageWidth = 1000;
-    t.pages = {ModuleTable::Page::Of<DA_CustomerInfo>(1, {DA_CustomerInfo::kFunctionId})};
-    // The shared permission pages join as soon as the framework can make them.
-    for (ModuleTable::Page perm : {ModuleTable::Page::RoleDef(3, {51724}), ModuleTable::Page::RoleAssign(4, {51734}),
-                                   ModuleTable::Page::Period(5, {51744})}) {
-        if (perm.make) t.pages.push_back(std::move(perm));
-    }
+    t.pages = {ModuleTable::Page::Of<DA_CustomerInfo>(1, {DA_CustomerInfo::kFunctionId}),
+               ModuleTable::Page::RoleDef(3, {51724}), ModuleTable::Page::RoleAssign(4, {51734}),
+               ModuleTable::Page::Period(5, {51744})};
     t.roleDefCodes = {51634, 51644, 51624};
     t.roleAssignCodes = {51784, 51794, 51634, 51754, 51804, 51624, 31044, 31124, 51774, 31114};
     t.periodCodes = {51824, 51834, 51844, 51624, 31824};

@@ -150,7 +150,6 @@ BOOL Perm_Period::OnCommand(int id, int code) {
 }
 
 BOOL Perm_Period::OnNotify(int id, NMHDR* header, LRESULT* result) {
-    if (!header) return ModulePage::OnNotify(id, header, result);
     if (id == kTreeId && header->code == NM_CLICK) {
         OnTreeClick();
         *result = 0;

@@ -159,7 +159,6 @@ BOOL Perm_RoleAssign::OnCommand(int id, int code) {
 }
 
 BOOL Perm_RoleAssign::OnNotify(int id, NMHDR* header, LRESULT* result) {
-    if (!header) return ModulePage::OnNotify(id, header, result);
     const UINT code = header->code;
     bool handled = true;
     if ((id == kRoleTreeId || id == kExtraTreeId) && code == NM_CLICK) {

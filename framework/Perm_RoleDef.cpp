@@ -154,7 +154,6 @@ BOOL Perm_RoleDef::OnCommand(int id, int code) {
 }
 
 BOOL Perm_RoleDef::OnNotify(int id, NMHDR* header, LRESULT* result) {
-    if (!header) return ModulePage::OnNotify(id, header, result);
     if (id == kTreeId && header->code == NM_CLICK) {
         PermPageKit::OnTreeClick(m_tree);
         *result = 0;

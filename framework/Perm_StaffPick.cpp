@@ -187,7 +187,6 @@ BOOL Perm_StaffPick::OnCommand(int id, int code) {
 }
 
 BOOL Perm_StaffPick::OnNotify(int id, NMHDR* header, LRESULT* result) {
-    if (!header) return SkinDialog::OnNotify(id, header, result);
     if (id == kDeptListId && header->code == NM_CLICK) {
         OnDeptClick();
         *result = 0;
