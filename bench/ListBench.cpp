@@ -11,6 +11,7 @@
 #include "NetBuffer.h"
 #include "ResultReader.h"
 #include "ResidentMemory.h"
+#include "SortFloor.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -92,16 +93,7 @@ void ListFill_Client(benchmark::State& state) {
 }
 BENCHMARK(ListFill_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void ListSort_Floor(benchmark::State& state) {
-    const std::vector<std::string_view> keys = Reply().TextKeys();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<std::string_view> v = keys;
-        state.ResumeTiming();
-        std::sort(v.begin(), v.end());
-        benchmark::DoNotOptimize(v.data());
-    }
-}
+void ListSort_Floor(benchmark::State& state) { TimeKeySort(state, Reply().TextKeys()); }
 BENCHMARK(ListSort_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ListSort_Client(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "ResidentMemory.h"
 #include "ResultReader.h"
 #include "ServerDispatcher.h"
+#include "SortFloor.h"
 #include "Wnd.h"
 
 #include <benchmark/benchmark.h>
@@ -218,17 +219,9 @@ BENCHMARK(ReplyMemory_Client)->Iterations(1);
 
 // --- Sorting by a text column -----------------------------------------------------------
 
-// The floor: std::sort of the same keys in GBK byte order (std::string_view compares bytes
-// as unsigned, as memcmp does).
 void SortText_Floor(benchmark::State& state) {
     const std::vector<std::string_view> keys = Reply().TextKeys();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<std::string_view> v = keys;
-        state.ResumeTiming();
-        std::sort(v.begin(), v.end());
-        benchmark::DoNotOptimize(v.data());
-    }
+    TimeKeySort(state, keys);
     state.counters["keys"] = double(keys.size());
 }
 BENCHMARK(SortText_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
