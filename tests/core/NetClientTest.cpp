@@ -2,6 +2,7 @@
 
 #include "TestPeer.h"
 #include "TestUtil.h"
+#include "TestWireBytes.h"
 #include "WireProtocol.h"
 #include "Wnd.h"
 
@@ -27,13 +28,9 @@ using testutil::WaitUntil;
 
 namespace {
 
-QByteArray Word(uint32_t v) {
-    QByteArray b(4, '\0');
-    wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
-    return b;
-}
+using testutil::U32;
 
-QByteArray Frame(const QByteArray& payload) { return Word(uint32_t(payload.size() + 4)) + payload; }
+QByteArray Frame(const QByteArray& payload) { return U32(uint32_t(payload.size() + 4)) + payload; }
 
 QByteArray Pattern(int n, int seed = 0) {
     QByteArray b(n, '\0');
@@ -247,7 +244,7 @@ TEST(NetClientBadInput, LengthWordsThatCannotDescribeAFrameEndTheConnection) {
         FrameSink sink;
         NetClient client;
         ASSERT_TRUE(client.Connect(peer.Address(), sink.GetSafeHwnd()));
-        peer.Send(Frame("ok") + Word(word) + QByteArray(16, 'x') + Frame("late"));
+        peer.Send(Frame("ok") + U32(word) + QByteArray(16, 'x') + Frame("late"));
         ASSERT_TRUE(WaitUntil([&] { return !client.IsConnected(); }));
         EXPECT_TRUE(WaitUntil([&] { return peer.ClientClosed(); })) << "the peer sees the end";
         QCoreApplication::processEvents();
@@ -263,9 +260,9 @@ TEST(NetClientBadInput, PeerClosingMidFrameEndsTheConnectionCleanly) {
         QByteArray bytes;
         std::vector<QByteArray> delivered;
     } cases[] = {
-        {"inside the payload", Word(100) + Pattern(50), {}},
-        {"inside the length word", Word(100).left(2), {}},
-        {"after a whole frame", Frame("whole") + Word(7000) + Pattern(6000), {"whole"}},
+        {"inside the payload", U32(100) + Pattern(50), {}},
+        {"inside the length word", U32(100).left(2), {}},
+        {"after a whole frame", Frame("whole") + U32(7000) + Pattern(6000), {"whole"}},
         {"between frames", Frame("a") + Frame("b"), {"a", "b"}},
     };
     for (const auto& c : cases) {
@@ -329,7 +326,7 @@ TEST_F(NetClientTest, SendFramesUpToTheLimitAndRefusesLarger) {
     EXPECT_EQ(peer.Received(), expected);
     // The 6996-byte payload went out as one frame of exactly 7000 bytes, length word unscrambled.
     const QByteArray received = peer.Received();
-    EXPECT_EQ(received.mid(9, 4), Word(7000));
+    EXPECT_EQ(received.mid(9, 4), U32(7000));
     EXPECT_EQ(received.mid(13, 6996), Pattern(6996, 6996));
 
     client.Close();

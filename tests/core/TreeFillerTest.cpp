@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 #include "ResultSetBuilder.h"
+#include "TestWireBytes.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -144,10 +145,7 @@ TEST(TreeFiller, RecordBoundsTextCutAndPartialRows) {
     // Three whole cells of the last row: id, pid, level.
     const QByteArray twoRows = Table({{1, -1, 0, "A", 1}, {2, 1, 1, "B", 2}});
     QByteArray cutOnCell = twoRows;
-    for (const char* cell : {"3", "1", "1"}) {
-        const uint32_t n = uint32_t(strlen(cell));
-        cutOnCell.append(reinterpret_cast<const char*>(&n), 4).append(cell);
-    }
+    for (const char* cell : {"3", "1", "1"}) testutil::PutCell(cutOnCell, cell);
     f.Fill(cutOnCell);
     EXPECT_EQ(f.Shape(), (QStringList{"A(1)", ".B(2)"}));
     // Titles only, a lone count word, nothing at all.

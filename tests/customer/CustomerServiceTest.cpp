@@ -17,6 +17,7 @@
 #include "RequestBlock.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
+#include "TestWireBytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -360,30 +361,13 @@ TEST_F(CustomerServiceTest, EachStepWaitsForThePreviousReply) {
 TEST_F(CustomerServiceTest, DictionaryRowsShorterThanReadGiveEmptyNames) {
     // A one-column dictionary: each row has its id and no name cell. The name reads as empty
     // text; a trailing run of fewer cells than columns is no row.
-    QByteArray raw;
-    auto u32 = [&](uint32_t v) { raw.append(reinterpret_cast<const char*>(&v), 4); };
-    auto cell = [&](const QByteArray& b) {
-        u32(uint32_t(b.size()));
-        raw.append(b);
-    };
-    u32(1);
-    cell("id");
-    cell("17");
-    cell("12");
+    QByteArray raw = testutil::U32(1);
+    for (const QByteArray& c : {QByteArray("id"), QByteArray("17"), QByteArray("12")}) testutil::PutCell(raw, c);
     client.Server().SetHandler(7034, [raw](const ParsedRequest&) { return DevReply::RawResult(raw); });
     // A two-column table whose last row lacks its name cell: that run is not a row.
-    QByteArray shortRun;
-    auto u32s = [&](uint32_t v) { shortRun.append(reinterpret_cast<const char*>(&v), 4); };
-    auto cells = [&](const QByteArray& b) {
-        u32s(uint32_t(b.size()));
-        shortRun.append(b);
-    };
-    u32s(2);
-    cells("id");
-    cells(Gbk("名称"));
-    cells("1");
-    cells(Gbk("欠费锁定"));
-    cells("2");
+    QByteArray shortRun = testutil::U32(2);
+    for (const QByteArray& c : {QByteArray("id"), Gbk("名称"), QByteArray("1"), Gbk("欠费锁定"), QByteArray("2")})
+        testutil::PutCell(shortRun, c);
     client.Server().SetHandler(51294, [shortRun](const ParsedRequest&) { return DevReply::RawResult(shortRun); });
     OpenPage();
 
