@@ -45,7 +45,7 @@ void InvoiceNumberBlock::ApplyLock() {
 void InvoiceNumberBlock::Tell(const char* utf8Text) {
     CKORVELDlg* main = AfxGetMainWnd();
     if (!main) return;
-    main->ShowMessage(GbkText::FromUnicode(QStringLiteral("提示")), GbkText::FromUnicode(QString::fromUtf8(utf8Text)),
+    main->ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(utf8Text),
                       TRUE);
 }
 

@@ -118,7 +118,6 @@ const Category kCategories[] = {
 // The edits framed in grey on the page's background.
 const int kFramedEdits[] = {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020, 1023, 1046, 1058};
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 }  // namespace
 
@@ -173,7 +172,7 @@ BOOL SFXX_CounterCharge::OnInitDialog() {
     for (int c = 1; c <= 4; ++c) m_arrears.InsertColumn(c, " ", LVCFMT_LEFT, 80);
     for (int c = 0; c < 128; ++c) m_arrears.m_locked[size_t(c)] = 1;
 
-    m_bold.CreateFont(16, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    m_bold.CreateFont(16, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
     m_receivedEdit.m_maxDecimals = 2;
     m_receivedEdit.m_allowPoint = 1;
     m_runningTotalEdit.m_maxDecimals = 2;
@@ -237,7 +236,7 @@ void SFXX_CounterCharge::OnReply(uint32_t code, const uint8_t* data, int length)
 void SFXX_CounterCharge::OnSearchCategory(int radioId) {
     for (const Category& c : kCategories) {
         if (c.radio != radioId) continue;
-        SetDlgItemText(1011, Gbk(c.prompt));
+        SetDlgItemText(1011, GbkText::FromUtf8(c.prompt));
         if (Wnd* edit = GetDlgItem(1023)) edit->SetFocus();
         return;
     }
@@ -358,7 +357,7 @@ void SFXX_CounterCharge::OnBalanceReply(const uint8_t* data, int length) {
 // --- totals -------------------------------------------------------------------------------
 
 int SFXX_CounterCharge::FindArrearsColumn(const char* utf8Title) {
-    const QByteArray title = Gbk(utf8Title);
+    const QByteArray title = GbkText::FromUtf8(utf8Title);
     if (m_arrears.Header().IsCreated()) return m_arrears.Header().FindColumnByCaption(title);
     for (int c = 0; c < m_arrears.GetColumnCount(); ++c) {
         LVCOLUMN column;
@@ -373,7 +372,7 @@ QByteArray SFXX_CounterCharge::BalanceModeText() const {
     return sel < 0 ? QByteArray() : m_balanceMode.GetLBText(sel);
 }
 
-bool SFXX_CounterCharge::BalanceModeHas(const char* utf8Word) const { return BalanceModeText().contains(Gbk(utf8Word)); }
+bool SFXX_CounterCharge::BalanceModeHas(const char* utf8Word) const { return BalanceModeText().contains(GbkText::FromUtf8(utf8Word)); }
 
 void SFXX_CounterCharge::RecomputeTotals() {
     UpdateData(TRUE);
@@ -402,10 +401,10 @@ void SFXX_CounterCharge::RecomputeTotals() {
         ++count;
     }
     const Money total = (penalty + surcharge) + base;
-    const QByteArray yuan = Gbk("元");
-    SetDlgItemText(1029, QByteArray::number(count) + Gbk("笔"));
+    const QByteArray yuan = GbkText::FromUtf8("元");
+    SetDlgItemText(1029, QByteArray::number(count) + GbkText::FromUtf8("笔"));
     SetDlgItemText(1030, QByteArray::number(m_customerId));
-    SetDlgItemText(1031, QByteArray::number(volume) + Gbk("吨"));
+    SetDlgItemText(1031, QByteArray::number(volume) + GbkText::FromUtf8("吨"));
     SetDlgItemText(1032, base.Format() + yuan);
     SetDlgItemText(1033, surcharge.Format() + yuan);
     SetDlgItemText(1034, penalty.Format() + yuan);
@@ -480,7 +479,7 @@ void SFXX_CounterCharge::CollectPayment() {
     if (ids.isEmpty()) return;
     if (ids.size() < m_arrears.GetItemCount()) {
         // Partial settlement.
-        if (BalanceModeText() != Gbk("零头结存")) {
+        if (BalanceModeText() != GbkText::FromUtf8("零头结存")) {
             InvoiceNumberBlock::Tell("  部分销帐时，结存方式只能选择：零头结存.");
             return;
         }

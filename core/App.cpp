@@ -153,7 +153,7 @@ void App::SetMainWnd(CKORVELDlg* wnd) {
 
 BOOL App::InitInstance() {
     if (!StartSockets()) {
-        AfxMessageBox(GbkText::FromUnicode(QStringLiteral("SOCKET初始化失败!")));
+        AfxMessageBox(GbkText::FromUtf8("SOCKET初始化失败!"));
         return FALSE;
     }
     if (!CreateInstanceMutex()) return FALSE;

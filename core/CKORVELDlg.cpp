@@ -22,7 +22,6 @@ namespace {
 
 int g_heartbeatMs = CKORVELDlg::kDefaultHeartbeatMs;
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 }  // namespace
 
@@ -316,7 +315,7 @@ BOOL CKORVELDlg::SendRequest(const void* block, int length) {
     uint8_t payload[RequestBlock::kMaxSize + 4 + wire::kRequestFiller];
     RequestBlock::WrapRequest(static_cast<const uint8_t*>(block), length, payload);
     if (app->Net().Send(payload, length + 4 + wire::kRequestFiller)) {
-        SetBusy(Gbk("网络数据"), TRUE);
+        SetBusy(GbkText::FromUtf8("网络数据"), TRUE);
         return TRUE;
     }
     return PromptReconnect();
@@ -338,7 +337,7 @@ BOOL CKORVELDlg::PromptReconnect() {
         m_dispatcher.Reset();
         return TRUE;
     }
-    const int answer = MessageBox(this, Gbk("网络异常中断,请检查网络连接,是否等待?"), Gbk("网络中断"),
+    const int answer = MessageBox(this, GbkText::FromUtf8("网络异常中断,请检查网络连接,是否等待?"), GbkText::FromUtf8("网络中断"),
                                   MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES) EndDialog(IDCANCEL);
     return FALSE;
@@ -352,7 +351,7 @@ BOOL CKORVELDlg::ReLogin() {
         sent = app->SendLogin(block);
     }
     if (!sent) {
-        MessageBox(this, Gbk("网络通讯失败!系统正在关闭!"), Gbk("网络中断1"), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, GbkText::FromUtf8("网络通讯失败!系统正在关闭!"), GbkText::FromUtf8("网络中断1"), MB_OK | MB_ICONEXCLAMATION);
         EndDialog(IDCANCEL);
     }
     return sent;
@@ -365,7 +364,7 @@ BOOL CKORVELDlg::OnLoginReply(const uint8_t* message, int length) {
         m_statusBar.ResetLoading();
         return TRUE;
     }
-    MessageBox(this, Gbk("网络通讯失败!系统正在关闭!"), Gbk("网络中断2"), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(this, GbkText::FromUtf8("网络通讯失败!系统正在关闭!"), GbkText::FromUtf8("网络中断2"), MB_OK | MB_ICONEXCLAMATION);
     EndDialog(IDCANCEL);
     return FALSE;
 }

@@ -72,7 +72,6 @@ const ButtonInfo* InfoOf(int id) {
     return nullptr;
 }
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 void Wipe(QByteArray& secret) {
     volatile char* bytes = secret.data();
@@ -141,7 +140,7 @@ BOOL Dlg_Launcher::SetUp() {
     if (!m_toolTip.Create(this)) return FALSE;
     m_toolTip.Activate(TRUE);
     for (const ButtonInfo& info : kInfo) {
-        if (info.tip) m_toolTip.AddTool(GetButton(info.id), Gbk(info.tip));
+        if (info.tip) m_toolTip.AddTool(GetButton(info.id), GbkText::FromUtf8(info.tip));
     }
     m_toolTip.SetDelayTime(TTDT_AUTOMATIC, 150);
     return TRUE;
@@ -263,11 +262,11 @@ void Dlg_Launcher::ChangePassword() {
     if (ModalFlagHold::DoModal(dlg, main) != IDOK) return;
 
     if (dlg.m_newPassword != dlg.m_newPassword2) {
-        main->ShowMessage(Gbk("提示"), Gbk("   新密码必须相同."), TRUE);
+        main->ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("   新密码必须相同."), TRUE);
         return;
     }
     if (!IsPlainPassword(dlg.m_newPassword)) {
-        main->ShowMessage(Gbk("提示"), Gbk("   密码只能包含：0~9、字母A(a)~Z(a)."), TRUE);
+        main->ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("   密码只能包含：0~9、字母A(a)~Z(a)."), TRUE);
         return;
     }
     QByteArray oldLiteral = SqlQuote(dlg.m_oldPassword);
@@ -316,7 +315,7 @@ void Dlg_Launcher::OnPasswordReply(const uint8_t* table, int length) {
         }
     }
     if (!haveRow) {
-        main->ShowMessage(Gbk("提示"), Gbk("  未知错误类型!"), TRUE);
+        main->ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"), TRUE);
         return;
     }
     // Each cell through the scratch buffer, as a C string.

@@ -33,7 +33,7 @@ void Wipe(QByteArray& secret) {
 const DialogTemplate Dlg_Password::kTemplate{285, WS_POPUP, "宋体", 9, 0, 0, 200, 128, "", kItems};
 
 Dlg_Password::Dlg_Password(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {
-    m_frameTitle = GbkText::FromUnicode(QStringLiteral("修改密码:"));
+    m_frameTitle = GbkText::FromUtf8("修改密码:");
 }
 
 Dlg_Password::~Dlg_Password() {

@@ -17,7 +17,6 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void Dlg_StatusBar::NotifyBusy(int flag) {
 }
 
 void Dlg_StatusBar::PushLoading(const QByteArray& what) {
-    m_loading.append(Gbk("正在加载 ") + what + Gbk(" ,请稍侯..."));
+    m_loading.append(GbkText::FromUtf8("正在加载 ") + what + GbkText::FromUtf8(" ,请稍侯..."));
     NotifyBusy(1);
     Invalidate();
 }
@@ -66,13 +65,13 @@ void Dlg_StatusBar::ResetLoading() {
     Invalidate();
 }
 
-QByteArray Dlg_StatusBar::StateText() const { return m_loading.isEmpty() ? Gbk("就绪") : m_loading.last(); }
+QByteArray Dlg_StatusBar::StateText() const { return m_loading.isEmpty() ? GbkText::FromUtf8("就绪") : m_loading.last(); }
 
 QByteArray Dlg_StatusBar::WelcomeText() {
     const App* app = AfxGetApp();
     const int number = app ? app->User().number : -1;
     const QByteArray name = app ? app->User().Name() : QByteArray();
-    return Gbk("欢迎使用本系统,您的工号:") + QByteArray::number(number) + Gbk(",您的姓名:") + name + ".";
+    return GbkText::FromUtf8("欢迎使用本系统,您的工号:") + QByteArray::number(number) + GbkText::FromUtf8(",您的姓名:") + name + ".";
 }
 
 // --- announcements -------------------------------------------------------------------------
@@ -201,7 +200,7 @@ BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
     dc.BitBlt(client.right - right.width(), y, right.width(), right.height(), right, 0, 0);
 
     Font font;
-    font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
     const Font* oldFont = dc.SelectObject(&font);
     const COLORREF oldColor = dc.SetTextColor(0x424445);
     const int oldMode = dc.SetBkMode(TRANSPARENT);

@@ -40,7 +40,7 @@ void Dlg_TreeChoose::DoDataExchange(DataExchange& dx) {
 BOOL Dlg_TreeChoose::OnInitDialog() {
     m_frameTitle = m_title;  // this dialog shows its title in the skin's title band
     const BOOL closeReady = SkinDialog::OnInitDialog();
-    m_font.CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUnicode(QStringLiteral("宋体")));
+    m_font.CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
     m_tree.SetFont(&m_font);
     if (App* app = App::Instance()) m_images = ImageList::FromImages(app->ImageList(), RGB(255, 255, 255));
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);

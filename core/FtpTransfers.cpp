@@ -16,7 +16,6 @@ const char* const FtpTransfers::kSaveFilter = "All Files (*.*)|*.*||";
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 }  // namespace
 
@@ -78,7 +77,7 @@ void FtpTransfers::DownloadFileAs(const QByteArray& user, const QByteArray& pass
         if (!open || !DesktopShell::OpenDocument(path)) DesktopShell::ShowInFolder(path);
         return;
     }
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->ShowMessage(Gbk(kDownloadFailedTitle), Gbk(kDownloadFailedText), TRUE);
+    if (CKORVELDlg* main = AfxGetMainWnd()) main->ShowMessage(GbkText::FromUtf8(kDownloadFailedTitle), GbkText::FromUtf8(kDownloadFailedText), TRUE);
 }
 
 BOOL FtpTransfers::DeleteFtpFile(const QByteArray& user, const QByteArray& password, const QByteArray& server,

@@ -21,7 +21,6 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 // Positions follow the background picture (1.5 px per dialog unit).
 const DlgItemTemplate kItems[] = {
@@ -86,7 +85,7 @@ LOGFONT LineFont(bool underline) {
     lf.lfHeight = 12;
     lf.lfWeight = FW_NORMAL;
     lf.lfUnderline = underline ? 1 : 0;
-    const QByteArray face = Gbk("宋体");
+    const QByteArray face = GbkText::FromUtf8("宋体");
     std::memcpy(lf.lfFaceName, face.constData(), size_t(face.size()));
     return lf;
 }
@@ -111,11 +110,11 @@ BOOL Login::S_Init() {
     const LOGFONT underlined = LineFont(true);
     const LOGFONT plain = LineFont(false);
     m_moreLine.SetTextStyle(&underlined, grey, 0xFF00FF, 0xFFFF00, 0x161616);
-    m_moreLine.m_caption = Gbk("单击这里可以了解更多。");
+    m_moreLine.m_caption = GbkText::FromUtf8("单击这里可以了解更多。");
     m_aboutLine.SetTextStyle(&plain, grey, grey, grey, grey);
-    m_aboutLine.m_caption = Gbk("  本软件有助于更好地管理企业信息资源。");
+    m_aboutLine.m_caption = GbkText::FromUtf8("  本软件有助于更好地管理企业信息资源。");
     m_noticeLine.SetTextStyle(&plain, grey, grey, grey, grey);
-    m_noticeLine.m_caption = Gbk("  请使用本人工号登录,用毕请退出系统。");
+    m_noticeLine.m_caption = GbkText::FromUtf8("  请使用本人工号登录,用毕请退出系统。");
     if (!m_moreLine.SubclassDlgItem(1004, this) || !m_aboutLine.SubclassDlgItem(1005, this) ||
         !m_noticeLine.SubclassDlgItem(1006, this)) {
         return FALSE;
@@ -231,7 +230,7 @@ void Login::OnLogin() {
         return;
     }
     if (!app->ConnectServer(GetSafeHwnd())) {
-        MessageBox(this, Gbk("连接服务器失败!"), Gbk("失败"), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, GbkText::FromUtf8("连接服务器失败!"), GbkText::FromUtf8("失败"), MB_OK | MB_ICONEXCLAMATION);
         EndDialog(IDCANCEL);
     }
     // Connected: the server asks for the login, which answers it.
@@ -246,7 +245,7 @@ BOOL Login::SendLoginFromFields() {
     const LoginBlock block(m_number, m_password);
     App* app = AfxGetApp();
     if (!app || !app->SendLogin(block)) {
-        MessageBox(this, Gbk("网络通讯失败!请检查网络!"), Gbk("登录失败"), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, GbkText::FromUtf8("网络通讯失败!请检查网络!"), GbkText::FromUtf8("登录失败"), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;
@@ -311,8 +310,8 @@ BOOL Login::HandleLoginReply(const uint8_t* message, int length) {
         text = QByteArray(begin, zero ? int(static_cast<const char*>(zero) - begin) : length - 8);
     } else {
         // A good answer that lacks part of the record is no login.
-        text = Gbk("  登录失败,服务器应答不完整!");
+        text = GbkText::FromUtf8("  登录失败,服务器应答不完整!");
     }
-    MessageBox(this, text, Gbk("提示"), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(this, text, GbkText::FromUtf8("提示"), MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
 }

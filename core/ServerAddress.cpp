@@ -35,8 +35,8 @@ BOOL ServerAddress::Open(const QByteArray& gbk, Wnd* owner) {
         const bool opened = OpenOverride() ? OpenOverride()(url) : QDesktopServices::openUrl(url);
         return opened ? TRUE : FALSE;
     }
-    const QByteArray text = GbkText::FromUnicode(QStringLiteral("  此地址不是网页地址,未打开:")) + gbk;
-    const QByteArray title = GbkText::FromUnicode(QStringLiteral("提示"));
+    const QByteArray text = GbkText::FromUtf8("  此地址不是网页地址,未打开:") + gbk;
+    const QByteArray title = GbkText::FromUtf8("提示");
     if (CKORVELDlg* main = AfxGetMainWnd(); main && (!owner || owner == main)) {
         main->ShowMessage(title, text, TRUE);
     } else {

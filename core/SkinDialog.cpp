@@ -15,7 +15,7 @@ UINT SkinDialog::DragStripHitTest(const Wnd& wnd, Point screenPt) {
 }
 
 void SkinDialog::CreateDialogFonts(Font& bold, Font& normal) {
-    const QByteArray face = GbkText::FromUnicode(QStringLiteral("宋体"));
+    const QByteArray face = GbkText::FromUtf8("宋体");
     bold.CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, face);
     normal.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face);
 }

@@ -14,7 +14,7 @@ namespace {
 const Font& TitleFont() {
     static const Font font = [] {
         Font f;
-        f.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUnicode(QStringLiteral("宋体")));
+        f.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
         return f;
     }();
     return font;

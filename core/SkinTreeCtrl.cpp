@@ -26,7 +26,7 @@ bool Loaded(const Bitmap& b) { return !b.IsNull(); }
 }  // namespace
 
 SkinTreeCtrl::SkinTreeCtrl() {
-    const QByteArray face = GbkText::FromUnicode(QStringLiteral("宋体"));
+    const QByteArray face = GbkText::FromUtf8("宋体");
     m_rootFont.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, kProofQuality, kSwissFamily, face);
     m_childFont.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, kProofQuality, kSwissFamily, face);
 }

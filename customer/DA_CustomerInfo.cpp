@@ -71,7 +71,6 @@ const CodedCaption kCodedCaptions[] = {
 // Captions whose values are yes/no flags: 0 is no, anything else yes.
 const char* const kFlagCaptions[] = {"锁定标志", "欠停标志", "停水保户标志"};
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 void SetupList(SkinListCtrl& list, const std::initializer_list<int>& widths) {
     list.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
@@ -145,12 +144,12 @@ BOOL DA_CustomerInfo::OnInitDialog() {
     SetupList(m_waterList, {20});
     SetupList(m_bankList, {20});
 
-    m_detailFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    m_detailFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
     m_detailList.SetFont(&m_detailFont);
 
     m_condition.SetButtonBitmap(SkinLibrary::Bitmap("IDB_COMBO_BTN"));
     for (const Condition& c : kConditions) {
-        const int index = m_condition.AddString(Gbk(c.text));
+        const int index = m_condition.AddString(GbkText::FromUtf8(c.text));
         if (index >= 0) m_condition.SetItemData(index, c.code);
     }
     m_condition.SetCurSel(0);
@@ -271,7 +270,7 @@ void DA_CustomerInfo::ShowCustomerDetails() {
 
 QByteArray DA_CustomerInfo::TranslateCustomerCell(const QByteArray& caption, const QByteArray& text) const {
     for (const CodedCaption& coded : kCodedCaptions) {
-        if (caption != Gbk(coded.caption)) continue;
+        if (caption != GbkText::FromUtf8(coded.caption)) continue;
         const ComboBox* dict = Dictionary(coded.comboId);
         if (!dict || !dict->IsCreated()) return text;
         // Item data hold 32-bit ids, as the server sends them.
@@ -282,7 +281,7 @@ QByteArray DA_CustomerInfo::TranslateCustomerCell(const QByteArray& caption, con
         return text;
     }
     for (const char* flag : kFlagCaptions) {
-        if (caption == Gbk(flag)) return Gbk(CRuntime::Atoi(text) == 0 ? "否" : "是");
+        if (caption == GbkText::FromUtf8(flag)) return GbkText::FromUtf8(CRuntime::Atoi(text) == 0 ? "否" : "是");
     }
     return text;
 }

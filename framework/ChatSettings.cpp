@@ -33,7 +33,7 @@ LOGFONT ChatSettings::Describe(const QByteArray& face, int height, int bold, int
 }
 
 ChatSettings::Values ChatSettings::Read(const QString& path) {
-    static const QByteArray kDefaultFace = GbkText::FromUnicode(QStringLiteral("宋体"));
+    static const QByteArray kDefaultFace = GbkText::FromUtf8("宋体");
     Values v;
     for (int k = 0; k < kSlots; ++k) {
         const QByteArray face = IniProfile::GetPrivateProfileString("Font", Key("name", k), kDefaultFace,

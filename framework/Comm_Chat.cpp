@@ -57,10 +57,9 @@ const DlgItemTemplate kItems[] = {
     {kSend, CtlKind::Button, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 80, 166, 35, 15},
 };
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 const QByteArray& AdminName() {
-    static const QByteArray name = Gbk("系统管理员");
+    static const QByteArray name = GbkText::FromUtf8("系统管理员");
     return name;
 }
 
@@ -74,8 +73,8 @@ QByteArray TrimBlanks(QByteArray text) {
 
 // "[%s]对[%s]说: %s\r\n"
 QByteArray ChatLine(const QByteArray& who, const QByteArray& to, const QByteArray& text) {
-    static const QByteArray said = Gbk("]对[");
-    static const QByteArray say = Gbk("]说: ");
+    static const QByteArray said = GbkText::FromUtf8("]对[");
+    static const QByteArray say = GbkText::FromUtf8("]说: ");
     return "[" + who + said + to + say + text + "\r\n";
 }
 
@@ -122,12 +121,12 @@ BOOL Comm_Chat::SetUp() {
         if (!m_buttons[i].SubclassDlgItem(kIds[i], this)) return FALSE;
         m_buttons[i].ShowWindow(SW_SHOW);
     }
-    m_titleFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    m_titleFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
     if (m_toolTip.Create(this)) {
         m_toolTip.Activate(TRUE);
-        m_toolTip.AddTool(&m_buttons[0], Gbk("发送"));
-        m_toolTip.AddTool(&m_buttons[1], Gbk("插入表情"));
-        m_toolTip.AddTool(&m_buttons[2], Gbk("设置"));
+        m_toolTip.AddTool(&m_buttons[0], GbkText::FromUtf8("发送"));
+        m_toolTip.AddTool(&m_buttons[1], GbkText::FromUtf8("插入表情"));
+        m_toolTip.AddTool(&m_buttons[2], GbkText::FromUtf8("设置"));
         m_toolTip.SetDelayTime(TTDT_AUTOMATIC, 150);
     }
     return TRUE;
@@ -315,15 +314,15 @@ BOOL Comm_Chat::OnChatSay(const uint8_t* cells, int length, bool primary) {
     if (!m) return 0;
     const QByteArray me = UserName();
     RememberSender(m->sender);
-    const QByteArray shownSender = m->sender == me ? Gbk("我") : m->sender;
+    const QByteArray shownSender = m->sender == me ? GbkText::FromUtf8("我") : m->sender;
     bool toMe;
     QByteArray shownAddressee;
     if (m->addressee == me) {
         toMe = true;
-        shownAddressee = Gbk("我");
+        shownAddressee = GbkText::FromUtf8("我");
     } else if (m->addressee.isEmpty()) {
         toMe = false;
-        shownAddressee = Gbk("所有人");
+        shownAddressee = GbkText::FromUtf8("所有人");
     } else {
         return 1;  // a private line between others
     }
@@ -333,7 +332,7 @@ BOOL Comm_Chat::OnChatSay(const uint8_t* cells, int length, bool primary) {
     if (ComboBox* input = InputBox()) input->SetWindowText(QByteArray());
     if (toMe && primary) {
         const QByteArray text =
-            Settings().ShieldPrivate() && m->sender != AdminName() ? Gbk("[对方已屏蔽私聊!]") : m->text;
+            Settings().ShieldPrivate() && m->sender != AdminName() ? GbkText::FromUtf8("[对方已屏蔽私聊!]") : m->text;
         SendChatMessage(text, shownSender, m->addressee, wire::MSG_CHAT_ECHO);
     }
     return 1;
@@ -343,7 +342,7 @@ BOOL Comm_Chat::OnChatEcho(const uint8_t* cells, int length) {
     const auto m = ChatMessage::ParseCells(wire::MSG_CHAT_ECHO, cells, length);
     if (!m) return 0;
     if (m->sender == UserName()) {
-        AppendChatLine(StyleMyReceipt, ChatLine(Gbk("我"), m->addressee, m->text));
+        AppendChatLine(StyleMyReceipt, ChatLine(GbkText::FromUtf8("我"), m->addressee, m->text));
         if (ComboBox* input = InputBox()) input->SetWindowText(QByteArray());
     }
     return 1;

@@ -120,7 +120,7 @@ void Comm_ChatSet::ChooseFont(int slot) {
 }
 
 BOOL Comm_ChatSet::OnEraseBkgnd(Dc& dc) {
-    SkinPainter::PaintDialogFrame(dc, this, GbkText::FromUnicode(QStringLiteral("聊天设置:")));
+    SkinPainter::PaintDialogFrame(dc, this, GbkText::FromUtf8("聊天设置:"));
     const COLORREF oldColor = dc.GetTextColor();
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     for (int k = 0; k < ChatSettings::kSlots; ++k) {

@@ -113,7 +113,7 @@ void ModuleWnd::OnSize(UINT type, int cx, int cy) {
 }
 
 BOOL ModuleWnd::OnEraseBkgnd(Dc& dc) {
-    SkinPainter::PaintModuleFrame(dc, this, GbkText::FromUnicode(QString::fromUtf8(m_table.title)));
+    SkinPainter::PaintModuleFrame(dc, this, GbkText::FromUtf8(m_table.title));
     if (m_pane.IsCreated() && m_frame && m_frame->IsCreated()) {
         Rect p = m_pane.GetWindowRect();
         ScreenToClient(&p);

@@ -17,7 +17,6 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 void ShowNote(const QByteArray& title, const QByteArray& text, BOOL hold) {
     if (CKORVELDlg* main = AfxGetMainWnd()) main->ShowMessage(title, text, hold);
@@ -89,7 +88,7 @@ QByteArray PermPageKit::CollectSet(TreeCtrl& tree) {
 QByteArray PermPageKit::SetLiteralOrRefuse(TreeCtrl& tree) {
     const QByteArray set = CollectSet(tree);
     if (set.size() > SqlLiteral::kMemo) {
-        ShowNote(Gbk("提示"), Gbk(kTooManyText), TRUE);
+        ShowNote(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooManyText), TRUE);
         return {};
     }
     return SqlQuoteMemo(set);
@@ -99,7 +98,7 @@ BOOL PermPageKit::SendOrRefuse(const RequestBlock& block) {
     CKORVELDlg* main = AfxGetMainWnd();
     if (!main) return FALSE;
     if (block.Size() > RequestBlock::kMaxSize) {
-        main->ShowMessage(Gbk("提示"), Gbk(kTooManyText), TRUE);
+        main->ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooManyText), TRUE);
         return FALSE;
     }
     return main->SendRequest(block);
@@ -109,7 +108,7 @@ QList<QByteArray> PermPageKit::ShowAnswer(const uint8_t* data, int length, NetBu
     QList<QByteArray> cells;
     ResultReader::GetLastRowFromResult(data, length, &cells, &scratch);
     if (cells.isEmpty()) {
-        ShowNote(Gbk("提示"), Gbk("  未知错误类型!"), hold);
+        ShowNote(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"), hold);
     } else {
         ShowNote(cells.value(1), cells.value(2), hold);
     }

@@ -45,7 +45,6 @@ const DlgItemTemplate kItems[] = {
     {1004, CtlKind::Button, "", kVis | BS_OWNERDRAW, 363, 13, 13, 13},
 };
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -79,7 +78,7 @@ void Perm_PeriodAdd::DoDataExchange(DataExchange& dx) {
 }
 
 BOOL Perm_PeriodAdd::OnInitDialog() {
-    m_frameTitle = Gbk("操作权限->权限周期  增加周期:");
+    m_frameTitle = GbkText::FromUtf8("操作权限->权限周期  增加周期:");
     const BOOL closeReady = SkinDialog::OnInitDialog();
     if (!m_deptCombo.SubclassDlgItem(1012, this) || !m_deptCombo.SetButtonBitmap(SkinLibrary::Bitmap("IDB_COMBO_BTN")) ||
         !closeReady) {
@@ -133,7 +132,7 @@ BOOL Perm_PeriodAdd::CheckRanges() {
 void Perm_PeriodAdd::OnOK() {
     if (!CheckRanges()) {
         if (CKORVELDlg* main = AfxGetMainWnd()) {
-            main->ShowMessage(Gbk("失败"), Gbk("    设置周期的范围不符合要求."), FALSE);
+            main->ShowMessage(GbkText::FromUtf8("失败"), GbkText::FromUtf8("    设置周期的范围不符合要求."), FALSE);
         }
         return;
     }

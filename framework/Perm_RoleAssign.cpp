@@ -35,7 +35,6 @@ const DlgItemTemplate kItems[] = {
     {Perm_RoleAssign::kExtraTreeId, CtlKind::TreeCtrl, "", kTreeStyle, 222, 218, 260, 170},
 };
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void Perm_RoleAssign::RefreshRole() {
     PermPageKit::UntickAll(m_roleTree);
     const int role = PermPageKit::SelectedRow(m_roleList);
     if (role < 0) return;
-    const int info = PermPageKit::FindColumn(m_roleList, Gbk("信息"));
+    const int info = PermPageKit::FindColumn(m_roleList, GbkText::FromUtf8("信息"));
     if (info >= 0) TreeFiller::ApplyCheckedIds(m_roleList.GetItemText(role, info), &m_roleTree, TRUE);
     RequestBlock block(1, GetSafeHwnd(), m_codes[3]);
     block.AddInt(int(m_roleList.GetItemData(role)));
@@ -105,7 +104,7 @@ void Perm_RoleAssign::OnStaffClick() {
 
 void Perm_RoleAssign::OnAdd() {
     const int role = PermPageKit::SelectedRow(m_roleList);
-    const int nameCol = PermPageKit::FindColumn(m_roleList, Gbk("角色名称"));
+    const int nameCol = PermPageKit::FindColumn(m_roleList, GbkText::FromUtf8("角色名称"));
     if (role < 0 || nameCol < 0) return;
     {
         Perm_StaffPick pick(this);

@@ -38,7 +38,6 @@ const DlgItemTemplate kItems[] = {
      376, 206},
 };
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 }  // namespace
 
@@ -111,14 +110,14 @@ void Perm_RoleDef::OnRoleClick() {
     if (row < 0) return;
     const char* titles[] = {"角色ID", "角色名称", "备注", "标志", "信息"};
     for (int i = 0; i < 5; ++i) {
-        const int col = PermPageKit::FindColumn(m_list, Gbk(titles[i]));
+        const int col = PermPageKit::FindColumn(m_list, GbkText::FromUtf8(titles[i]));
         if (col < 0) break;
         const QByteArray text = m_list.GetItemText(row, col);
         switch (i) {
         case 0: m_roleId = text; break;
         case 1: m_roleName = text; break;
         case 2: m_remark = text; break;
-        case 3: m_valid = text == Gbk("有效") ? 1 : 0; break;
+        case 3: m_valid = text == GbkText::FromUtf8("有效") ? 1 : 0; break;
         case 4: TreeFiller::ApplyCheckedIds(text, &m_tree, TRUE); break;
         }
     }

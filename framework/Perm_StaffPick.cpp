@@ -30,7 +30,6 @@ const DlgItemTemplate kItems[] = {
     {1005, CtlKind::Button, "", kVis | BS_OWNERDRAW, 433, 13, 13, 13},
 };
 
-QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
 
 }  // namespace
 
@@ -39,7 +38,7 @@ const DialogTemplate Perm_StaffPick::kTemplate{283, WS_POPUP, "宋体", 9, 0, 0,
 Perm_StaffPick::Perm_StaffPick(Wnd* parent) : SkinDialog(kTemplate, parent, 1005, 1003, 1004) {}
 
 BOOL Perm_StaffPick::OnInitDialog() {
-    m_frameTitle = Gbk("操作权限->角色分配  为角色 [ ") + m_roleName + Gbk(" ] 选择员工:");
+    m_frameTitle = GbkText::FromUtf8("操作权限->角色分配  为角色 [ ") + m_roleName + GbkText::FromUtf8(" ] 选择员工:");
     const BOOL closeReady = SkinDialog::OnInitDialog();
     if (!PermPageKit::SetupList(m_deptList, *this, kDeptListId, true) ||
         !PermPageKit::SetupList(m_staffList, *this, kStaffListId, true) ||
@@ -47,8 +46,8 @@ BOOL Perm_StaffPick::OnInitDialog() {
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    m_chosenList.InsertColumn(1, Gbk("姓名"), LVCFMT_LEFT, 120);
-    m_chosenList.InsertColumn(2, Gbk("手机"), LVCFMT_LEFT, 120);
+    m_chosenList.InsertColumn(1, GbkText::FromUtf8("姓名"), LVCFMT_LEFT, 120);
+    m_chosenList.InsertColumn(2, GbkText::FromUtf8("手机"), LVCFMT_LEFT, 120);
     if (CKORVELDlg* main = AfxGetMainWnd()) {
         main->SendRequest(RequestBlock::CodeOnly(2, GetSafeHwnd(), m_pickCodes[1]));
     }
@@ -89,8 +88,8 @@ void Perm_StaffPick::OnDeptClick() {
 }
 
 void Perm_StaffPick::StaffToChosen() {
-    const QByteArray name = Gbk("姓名");
-    const QByteArray mobile = Gbk("手机");
+    const QByteArray name = GbkText::FromUtf8("姓名");
+    const QByteArray mobile = GbkText::FromUtf8("手机");
     const int fromName = PermPageKit::FindColumn(m_staffList, name);
     const int fromMobile = PermPageKit::FindColumn(m_staffList, mobile);
     const int toName = PermPageKit::FindColumn(m_chosenList, name);

@@ -86,7 +86,7 @@ int CUpdaterDlg::FinishUpdateThenLaunch(int result, bool listFetchFailed, const 
         AfxMessageBox(listText, MB_OK | MB_ICONEXCLAMATION);
     }
     if (result == 0) {
-        MessageBox(this, GbkText::FromUnicode(QString::fromUtf8(kFailedText)), kFailedCaption,
+        MessageBox(this, GbkText::FromUtf8(kFailedText), kFailedCaption,
                    MB_ICONEXCLAMATION | MB_OK);
         Dialog::OnCancel();
         return 0;

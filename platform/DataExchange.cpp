@@ -46,7 +46,7 @@ bool ParseDouble(const QByteArray& text, double* value) {
 }
 
 void Refuse(DataExchange& dx, const char* promptUtf8) {
-    AfxMessageBox(GbkText::FromUnicode(QString::fromUtf8(promptUtf8)), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(GbkText::FromUtf8(promptUtf8), MB_OK | MB_ICONEXCLAMATION);
     dx.Fail();
 }
 

@@ -51,6 +51,8 @@ QString ToUnicode(const char* gbk, int length) {
 
 QString ToUnicode(const QByteArray& gbk) { return ToUnicode(gbk.constData(), int(gbk.size())); }
 
+QByteArray FromUtf8(const char* utf8) { return FromUnicode(QString::fromUtf8(utf8)); }
+
 QByteArray FromUnicode(const QString& text) {
     QByteArray out;
     if (text.isEmpty()) return out;

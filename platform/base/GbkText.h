@@ -16,6 +16,8 @@ QString ToUnicode(const char* gbk, int length);
 
 // Unicode to GBK. A character GBK cannot hold becomes '?'.
 QByteArray FromUnicode(const QString& text);
+// A UTF-8 text of the sources (captions, messages) as GBK bytes.
+QByteArray FromUtf8(const char* utf8);
 
 // Length of the longest prefix of at most maxBytes bytes that ends on a character boundary.
 int BoundaryAtMost(const char* data, int length, int maxBytes);

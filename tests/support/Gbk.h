@@ -8,7 +8,7 @@
 
 namespace testutil {
 
-inline QByteArray Gbk(const char* utf8) { return GbkText::FromUnicode(QString::fromUtf8(utf8)); }
+inline QByteArray Gbk(const char* utf8) { return GbkText::FromUtf8(utf8); }
 inline QByteArray Gbk(const QString& text) { return GbkText::FromUnicode(text); }
 
 // What the user sees for GBK bytes.
