@@ -3,6 +3,7 @@
 #include "App.h"
 #include "CWnd_DA.h"
 #include "CWnd_SFXX.h"
+#include "ModuleWnd.h"
 #include "WebEngineSupport.h"
 
 #include <QApplication>
@@ -12,9 +13,10 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     WebEngineSupport::Install();
     App app;
-    // Module windows register here (ModuleRegistry) as their folders provide them.
-    ModuleWnd::Register<CWnd_DA>(CWnd_DA::ModuleInfo());
-    ModuleWnd::Register<CWnd_SFXX>(SFXX_Frame::Table());
+    // Every module registers here by its table (ModuleWnd::Register<CWnd_X> for a module with a
+    // window class of its own).
+    ModuleWnd::Register(CWnd_SFXX::Table());
+    ModuleWnd::Register(CWnd_DA::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

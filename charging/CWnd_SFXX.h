@@ -1,21 +1,19 @@
 #pragma once
-// The charging module window, module 3 of the switcher: the left pane (function tree from
-// root 16024, default node 16034, and the chat room) beside the SFXX_Frame, under the title
-// "收费管理". Creation failures read "error: SFXX::S_CreateSubWnd 1" (pane) and "... 2" (frame).
-#include "ModuleWnd.h"
-#include "SFXX_Frame.h"
+// Module 3, charging (收费管理): the left pane (function tree from root 16024, default node
+// 16034, and the chat room) beside the frame SFXX_Frame, which hosts the charging pages and
+// the three shared permission pages, never narrower than 1000 pixels, and opens the module
+// web page ("?p1=sf_default"). Creation failures read "error: SFXX::S_CreateSubWnd 1"/"2" and
+// "error: SFXX_Frame::F_CreateSubWnd n". The shared module window and frame do the work.
+//
+//   ModuleWnd::Register(CWnd_SFXX::Table());   // in main
+#include "ModuleTable.h"
 
-class CWnd_SFXX : public ModuleWnd {
-public:
-    explicit CWnd_SFXX(Wnd* parent = nullptr) : CWnd_SFXX(SFXX_Frame::Table(), parent) {}
-    // With another table of the same module (tests).
-    CWnd_SFXX(const ModuleTable& table, Wnd* parent) : ModuleWnd(table, parent), m_sfxxTable(table) {}
+namespace CWnd_SFXX {
 
-    SFXX_Frame& SfxxFrame() { return static_cast<SFXX_Frame&>(Frame()); }
+// The window's and the frame's templates (IDD 192 and 193).
+extern const DialogTemplate kWindowTemplate;
+extern const DialogTemplate kFrameTemplate;
 
-protected:
-    std::unique_ptr<ModuleFrame> MakeFrame() override { return std::make_unique<SFXX_Frame>(m_sfxxTable, nullptr); }
+const ModuleTable& Table();
 
-private:
-    const ModuleTable& m_sfxxTable;
-};
+}  // namespace CWnd_SFXX

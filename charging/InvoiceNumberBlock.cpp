@@ -1,12 +1,11 @@
 #include "InvoiceNumberBlock.h"
 
-#include "App.h"
-#include "CKORVELDlg.h"
 #include "CRuntime.h"
 #include "ComboBox.h"
 #include "Dialog.h"
 #include "DictRequests.h"
 #include "GbkText.h"
+#include "MainLink.h"
 #include "ResultReader.h"
 #include "ServerAddress.h"
 
@@ -43,10 +42,7 @@ void InvoiceNumberBlock::ApplyLock() {
 }
 
 void InvoiceNumberBlock::Tell(const char* utf8Text) {
-    CKORVELDlg* main = AfxGetMainWnd();
-    if (!main) return;
-    main->ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(utf8Text),
-                      TRUE);
+    MainLink::ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(utf8Text), TRUE);
 }
 
 bool InvoiceNumberBlock::CheckBeforeIssue() const {
@@ -90,7 +86,7 @@ InvoiceNumberBlock::Outcome InvoiceNumberBlock::ReadOutcome(const uint8_t* data,
 
 void InvoiceNumberBlock::ShowRefusal(const Outcome& outcome) {
     if (!outcome.Refused()) return;
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->ShowMessage(outcome.title, outcome.text, TRUE);
+    MainLink::ShowMessage(outcome.title, outcome.text, TRUE);
 }
 
 void InvoiceNumberBlock::OpenAddress(const Outcome& outcome) {

@@ -1,19 +1,14 @@
 #include "SFXX_CounterCharge.h"
 
-#include "App.h"
-#include "Brush.h"
 #include "Button.h"
-#include "CKORVELDlg.h"
 #include "CRuntime.h"
 #include "DataExchange.h"
-#include "Dc.h"
 #include "DictRequests.h"
 #include "GbkText.h"
 #include "Money.h"
 #include "RequestBlock.h"
 #include "ResultReader.h"
 #include "SkinLibrary.h"
-#include "SkinPainter.h"
 #include "SqlLiteral.h"
 
 #include <algorithm>
@@ -115,16 +110,18 @@ const Category kCategories[] = {
     {1070, "输入身份证:", SFXX_CounterCharge::MSG_SEARCH_ID_CARD},
 };
 
-// The edits framed in grey on the page's background.
-const int kFramedEdits[] = {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020, 1023, 1046, 1058};
-
 
 }  // namespace
 
 const DialogTemplate SFXX_CounterCharge::kTemplate{194, WS_CHILD, "宋体", 9, 0, 0, 653, 497, "", kItems};
 
 SFXX_CounterCharge::SFXX_CounterCharge()
-    : ModulePage(kTemplate), m_block(this, &m_office, &m_code, &m_number, &m_lock) {}
+    : ModulePage(kTemplate), m_block(this, &m_office, &m_code, &m_number, &m_lock) {
+    AddList(m_searchList, 1010, {.textBackground = RGB(255, 225, 0)});
+    AddList(m_arrears, 1014, {.multiSelect = true, .columns = {20, 80, 80, 80, 80}, .textBackground = RGB(0, 225, 0)});
+    // The edits framed in grey on the page's background.
+    SetLook({.paper = true, .outlined = {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020, 1023, 1046, 1058}});
+}
 
 SFXX_CounterCharge::~SFXX_CounterCharge() = default;
 
@@ -137,8 +134,6 @@ void SFXX_CounterCharge::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, 1025, m_code);
     DDX_Control(dx, 1018, m_receivedEdit);
     DDX_Control(dx, 1046, m_runningTotalEdit);
-    DDX_Control(dx, 1010, m_searchList);
-    DDX_Control(dx, 1014, m_arrears);
     DDX_Check(dx, 1022, m_lock);
     DDX_Check(dx, 1059, m_fuzzy);
     DDX_Text(dx, 1023, m_searchText);
@@ -155,21 +150,7 @@ void SFXX_CounterCharge::DoDataExchange(DataExchange& dx) {
 }
 
 BOOL SFXX_CounterCharge::OnInitDialog() {
-    // The skinned headers take over when the lists are subclassed, so their bitmaps come first.
-    m_searchList.SetHeaderBitmaps("IDB_LISTHEADER_N", "IDB_LISTHEADER_D", "IDB_LISTHEADER_SEP", 0);
-    m_arrears.SetHeaderBitmaps("IDB_LISTHEADER_N", "IDB_LISTHEADER_D", "IDB_LISTHEADER_SEP", 0);
-    ModulePage::OnInitDialog();
-
-    m_searchList.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
-    m_searchList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    m_searchList.SetTextBkColor(RGB(255, 225, 0));
-    m_searchList.InsertColumn(0, " ", LVCFMT_LEFT, 20);
-
-    m_arrears.ModifyStyle(LVS_SINGLESEL, LVS_REPORT | LVS_SHOWSELALWAYS);
-    m_arrears.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    m_arrears.SetTextBkColor(RGB(0, 225, 0));
-    m_arrears.InsertColumn(0, " ", LVCFMT_LEFT, 20);
-    for (int c = 1; c <= 4; ++c) m_arrears.InsertColumn(c, " ", LVCFMT_LEFT, 80);
+    if (!ModulePage::OnInitDialog()) return FALSE;
     for (int c = 0; c < 128; ++c) m_arrears.m_locked[size_t(c)] = 1;
 
     m_bold.CreateFont(16, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
@@ -268,18 +249,18 @@ BOOL SFXX_CounterCharge::SearchByCustomerNo() {
     UpdateData(TRUE);
     const int number = CRuntime::Atoi(m_searchText);
     if (number < 1) return FALSE;
-    RequestBlock block(1, GetSafeHwnd(), MSG_SEARCH_CUSTOMER_NO);
+    RequestBlock block = Request(MSG_SEARCH_CUSTOMER_NO);
     block.AddInt(number);
-    return AfxGetMainWnd()->SendRequest(block);
+    return Send(block);
 }
 
 BOOL SFXX_CounterCharge::SearchByText(uint32_t code) {
     UpdateData(TRUE);
-    RequestBlock block(1, GetSafeHwnd(), code);
+    RequestBlock block = Request(code);
     block.AddParam(SqlQuote(m_searchText));
     block.AddParam(m_fuzzy ? "1" : "0");
     block.AddParam(ClipText(m_searchText));
-    return AfxGetMainWnd()->SendRequest(block);
+    return Send(block);
 }
 
 void SFXX_CounterCharge::MarkSearchRow(int row, bool mark) {
@@ -317,15 +298,15 @@ void SFXX_CounterCharge::SelectCustomer() {
 }
 
 BOOL SFXX_CounterCharge::RequestArrears() {
-    RequestBlock block(1, GetSafeHwnd(), MSG_CUSTOMER_ARREARS);
+    RequestBlock block = Request(MSG_CUSTOMER_ARREARS);
     block.AddParam(" " + QByteArray::number(m_customerId) + " ");
-    return AfxGetMainWnd()->SendRequest(block);
+    return Send(block);
 }
 
 BOOL SFXX_CounterCharge::RequestBalance() {
-    RequestBlock block(1, GetSafeHwnd(), MSG_CUSTOMER_BALANCE);
+    RequestBlock block = Request(MSG_CUSTOMER_BALANCE);
     block.AddParam(" " + QByteArray::number(m_customerId) + " ");
-    return AfxGetMainWnd()->SendRequest(block);
+    return Send(block);
 }
 
 void SFXX_CounterCharge::OnArrearsReply(const uint8_t* data, int length) {
@@ -521,11 +502,10 @@ BOOL SFXX_CounterCharge::SendChargeCommit(int flag, const QList<QByteArray>& ids
     if (change.IsNegative()) return FALSE;
     if (penalty.IsNegative()) return FALSE;
 
-    RequestBlock block(1, GetSafeHwnd(), MSG_COUNTER_CHARGE);
+    RequestBlock block = Request(MSG_COUNTER_CHARGE);
     for (int i = 0; i < kMaxMonths; ++i) block.AddParam(i < ids.size() ? ids[i] : QByteArray("-1"));
     block.AddInt(m_customerId);
-    App* app = AfxGetApp();
-    block.AddInt(app ? app->User().number : -1);
+    block.AddInt(EmployeeNumber());
     block.AddInt(m_block.OfficeId());
     block.AddInt(SelectedComboData(m_category));
     block.AddParam("'" + BalanceModeText() + "'");
@@ -540,7 +520,7 @@ BOOL SFXX_CounterCharge::SendChargeCommit(int flag, const QList<QByteArray>& ids
     block.AddParam(SqlQuote(m_block.NumberText()));
     block.AddParam(SqlQuote(m_note));
     block.AddInt(flag);
-    return AfxGetMainWnd()->SendRequest(block);
+    return Send(block);
 }
 
 void SFXX_CounterCharge::OnChargeReply(const uint8_t* data, int length) {
@@ -642,29 +622,9 @@ BOOL SFXX_CounterCharge::OnNotify(int id, NMHDR* header, LRESULT* result) {
 
 // --- painting and mouse -------------------------------------------------------------------
 
-BOOL SFXX_CounterCharge::OnEraseBkgnd(Dc& dc) {
-    SkinPainter::DrawShadowBox(dc, GetClientRect());
-    const Brush grey(RGB(170, 170, 170));
-    for (int id : kFramedEdits) {
-        Wnd* edit = GetDlgItem(id);
-        if (!edit) continue;
-        Rect r = edit->GetWindowRect();
-        ScreenToClient(&r);
-        r.left -= 1;
-        r.top -= 1;
-        dc.FrameRect(r, &grey);
-    }
-    return TRUE;
-}
-
 void SFXX_CounterCharge::OnMouseMove(UINT flags, Point pt) {
     for (SkinComboBox* combo : {&m_category, &m_balanceMode, &m_office, &m_number}) {
         if (combo->IsCreated() && combo->GetHover()) combo->ClearHover();
     }
     ModulePage::OnMouseMove(flags, pt);
-}
-
-void SFXX_CounterCharge::OnLButtonDown(UINT flags, Point pt) {
-    if (Wnd* title = GetDlgItem(1000)) title->SetFocus();
-    ModulePage::OnLButtonDown(flags, pt);
 }

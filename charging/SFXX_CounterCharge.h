@@ -76,9 +76,7 @@ protected:
     BOOL OnCommand(int id, int code) override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
-    BOOL OnEraseBkgnd(Dc& dc) override;
     void OnMouseMove(UINT flags, Point pt) override;
-    void OnLButtonDown(UINT flags, Point pt) override;
 
 private:
     void OnSearchCategory(int radioId);
@@ -103,7 +101,6 @@ private:
     NumberEdit m_receivedEdit;
     NumberEdit m_runningTotalEdit;
     Font m_bold;
-    NetBuffer m_scratch;
     SkinListCtrl m_searchList;
     GridListCtrl m_arrears;
 

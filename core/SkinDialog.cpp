@@ -28,14 +28,28 @@ Rect SkinDialog::ChildRect(const Wnd& dialog, int id) {
     return r;
 }
 
-void SkinDialog::OutlineControl(Dc& dc, const Wnd& dialog, int id) {
+namespace {
+
+// A 1-pixel line in `pen` just outside the child control `id`.
+void PenAround(Dc& dc, const Wnd& dialog, int id, const Pen& pen) {
     if (!dialog.GetDlgItem(id)) return;
-    Rect r = ChildRect(dialog, id);
+    Rect r = SkinDialog::ChildRect(dialog, id);
     r.InflateRect(1, 1);
-    static const Pen grey(PS_SOLID, 1, 0xAAAAAA);
-    const Pen* old = dc.SelectObject(&grey);
+    const Pen* old = dc.SelectObject(&pen);
     SkinPainter::PenFrame(dc, r);
     dc.SelectObject(old);
+}
+
+}  // namespace
+
+void SkinDialog::OutlineControl(Dc& dc, const Wnd& dialog, int id) {
+    static const Pen grey(PS_SOLID, 1, 0xAAAAAA);
+    PenAround(dc, dialog, id, grey);
+}
+
+void SkinDialog::FrameControl(Dc& dc, const Wnd& dialog, int id) {
+    static const Pen grey(PS_SOLID, 1, 0xA9A9A9);
+    PenAround(dc, dialog, id, grey);
 }
 
 BOOL SkinDialog::OnInitDialog() {

@@ -34,6 +34,8 @@ public:
     static void CreateDialogFonts(Font& bold, Font& normal);
     // A 1-pixel 0xAAAAAA outline just outside the child control `id`.
     static void OutlineControl(Dc& dc, const Wnd& dialog, int id);
+    // A 1-pixel 0xA9A9A9 frame just outside the child control `id` (lists and trees).
+    static void FrameControl(Dc& dc, const Wnd& dialog, int id);
     // A child control's rectangle in the dialog's client coordinates (empty when missing).
     static Rect ChildRect(const Wnd& dialog, int id);
 

@@ -1,26 +1,21 @@
 #pragma once
-// Module 8, customer service: the module the main window opens at start-up. The left pane
-// (function tree and chat) and, right of the splitter, the frame CWnd_DA_Frame with the
-// customer information page and the permission pages.
+// Module 8, customer service (客户档案): the module the main window opens at start-up. The
+// left pane (function tree from root 51024, default node 51124, and the chat room) and, right
+// of the bar, the frame CWnd_DA_Frame with the customer information page and the three shared
+// permission pages, never narrower than 1000 pixels, and the module web page
+// ("?p1=da_default"). The shared module window and frame do the work.
 //
-//   ModuleWnd::Register<CWnd_DA>(CWnd_DA::ModuleInfo());   // in main
-#include "ModuleWnd.h"
+//   ModuleWnd::Register(CWnd_DA::Table());   // in main
+#include "ModuleTable.h"
 
-class CWnd_DA_Frame;
+namespace CWnd_DA {
 
-class CWnd_DA : public ModuleWnd {
-public:
-    static constexpr int kModuleNumber = 8;
-    static const DialogTemplate kTemplate;
+constexpr int kModuleNumber = 8;
 
-    // The module's numbers, texts and pages.
-    static const ModuleTable& ModuleInfo();
+// The window's and the frame's templates (IDD 254 and 255).
+extern const DialogTemplate kWindowTemplate;
+extern const DialogTemplate kFrameTemplate;
 
-    explicit CWnd_DA(Wnd* parent = nullptr);
-    ~CWnd_DA() override;
+const ModuleTable& Table();
 
-    CWnd_DA_Frame& DaFrame();
-
-protected:
-    std::unique_ptr<ModuleFrame> MakeFrame() override;
-};
+}  // namespace CWnd_DA

@@ -1,24 +1,17 @@
 #include "DA_CustomerInfo.h"
 
-#include "App.h"
-#include "Brush.h"
-#include "CKORVELDlg.h"
 #include "CRuntime.h"
 #include "DataExchange.h"
-#include "Dc.h"
 #include "DictRequests.h"
 #include "GbkText.h"
 #include "RequestBlock.h"
 #include "ResultReader.h"
 #include "SkinLibrary.h"
-#include "SkinPainter.h"
 #include "SqlLiteral.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr uint32_t kRequestKind = 1;
 
 // The search codes of 户号 and 表册号: their text must be a number of at least 1.
 constexpr uint32_t kSearchByAccount = 51224;
@@ -71,30 +64,30 @@ const CodedCaption kCodedCaptions[] = {
 // Captions whose values are yes/no flags: 0 is no, anything else yes.
 const char* const kFlagCaptions[] = {"锁定标志", "欠停标志", "停水保户标志"};
 
-
-void SetupList(SkinListCtrl& list, const std::initializer_list<int>& widths) {
-    list.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
-    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    int col = 0;
-    for (int w : widths) list.InsertColumn(col++, " ", LVCFMT_LEFT, w);
-}
-
 }  // namespace
 
 const DialogTemplate DA_CustomerInfo::kTemplate{256, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "", kItems};
 
+namespace {
+
+BOOL RequestLockTypes(Wnd* page, uint32_t kind) {
+    return MainLink::SendSimple(DA_CustomerInfo::MSG_LOCK_TYPES, page->GetSafeHwnd(), kind);
+}
+
+}  // namespace
+
 const std::array<DA_CustomerInfo::DictStep, DA_CustomerInfo::kDictCount> DA_CustomerInfo::kDictChain{{
-    {DictRequests::MSG_READING_CYCLE_LIST, 1013},  // reading cycles
-    {7045, 1021},                                  // invoice types
-    {DictRequests::MSG_TIER_TYPE_LIST, 1024},      // tier types
-    {10024, 1025},                                 // meter types
-    {10034, 1026},                                 // meter models
-    {7047, 1027},                                  // charge methods
-    {DictRequests::MSG_EMPLOYEE_LIST, 1090},       // employees
-    {7048, 1108},                                  // customer categories
-    {7034, 1109},                                  // business areas
-    {51294, 1110},                                 // lock types
-    {DictRequests::MSG_BOOK_MANAGER_LIST, 1111},   // meter books
+    {DictRequests::MSG_READING_CYCLE_LIST, 1013, DictRequests::RequestReadingCycleList},
+    {DictRequests::MSG_INVOICE_TYPE_LIST, 1021, DictRequests::RequestInvoiceTypeList},
+    {DictRequests::MSG_TIER_TYPE_LIST, 1024, DictRequests::RequestTierTypeList},
+    {DictRequests::MSG_METER_TYPE_LIST, 1025, DictRequests::RequestMeterTypeList},
+    {DictRequests::MSG_METER_MODEL_LIST, 1026, DictRequests::RequestMeterModelList},
+    {DictRequests::MSG_CHARGE_METHOD_LIST, 1027, DictRequests::RequestChargeMethodList},
+    {DictRequests::MSG_EMPLOYEE_LIST, 1090, DictRequests::RequestEmployeeList},
+    {DictRequests::MSG_CUSTOMER_CATEGORY_LIST, 1108, DictRequests::RequestCustomerCategoryList},
+    {DictRequests::MSG_BUSINESS_AREA_LIST, 1109, DictRequests::RequestBusinessAreaList},
+    {DA_CustomerInfo::MSG_LOCK_TYPES, 1110, RequestLockTypes},
+    {DictRequests::MSG_BOOK_MANAGER_LIST, 1111, DictRequests::RequestBookManagerList},
 }};
 
 const std::array<DA_CustomerInfo::Condition, DA_CustomerInfo::kConditionCount> DA_CustomerInfo::kConditions{{
@@ -107,7 +100,13 @@ const std::array<DA_CustomerInfo::Condition, DA_CustomerInfo::kConditionCount> D
     {"表册号", 51284},
 }};
 
-DA_CustomerInfo::DA_CustomerInfo() : ModulePage(kTemplate) {}
+DA_CustomerInfo::DA_CustomerInfo() : ModulePage(kTemplate) {
+    AddList(m_resultList, IDC_RESULT_LIST);
+    AddList(m_detailList, IDC_DETAIL_LIST, {.columns = {120, 200, 120, 200}});
+    AddList(m_waterList, IDC_WATER_LIST);
+    AddList(m_bankList, IDC_BANK_LIST);
+    SetLook({.paper = true, .outlined = {IDC_SEARCH_TEXT}, .reselected = {IDC_CONDITION}});
+}
 
 DA_CustomerInfo::~DA_CustomerInfo() = default;
 
@@ -124,26 +123,13 @@ const ComboBox* DA_CustomerInfo::Dictionary(int comboId) const {
 
 void DA_CustomerInfo::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, IDC_CONDITION, m_condition);
-    DDX_Control(dx, IDC_RESULT_LIST, m_resultList);
-    DDX_Control(dx, IDC_DETAIL_LIST, m_detailList);
-    DDX_Control(dx, IDC_WATER_LIST, m_waterList);
-    DDX_Control(dx, IDC_BANK_LIST, m_bankList);
     for (int i = 0; i < kDictCount; ++i) DDX_Control(dx, kDictChain[size_t(i)].comboId, m_dicts[size_t(i)]);
     DDX_Check(dx, IDC_FUZZY, m_fuzzy);
     DDX_Text(dx, IDC_SEARCH_TEXT, m_searchText);
 }
 
 BOOL DA_CustomerInfo::OnInitDialog() {
-    // The skinned headers must be ready before the lists are subclassed (in the exchange).
-    for (SkinListCtrl* list : {&m_resultList, &m_detailList, &m_waterList, &m_bankList}) {
-        list->SetHeaderBitmaps("IDB_LISTHEADER_N", "IDB_LISTHEADER_D", "IDB_LISTHEADER_SEP", 0);
-    }
-    Dialog::OnInitDialog();
-    SetupList(m_resultList, {20});
-    SetupList(m_detailList, {120, 200, 120, 200});
-    SetupList(m_waterList, {20});
-    SetupList(m_bankList, {20});
-
+    if (!ModulePage::OnInitDialog()) return FALSE;
     m_detailFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
     m_detailList.SetFont(&m_detailFont);
 
@@ -163,15 +149,7 @@ BOOL DA_CustomerInfo::RefreshPage() {
 
 void DA_CustomerInfo::SendDictStep(int step) {
     if (step < 0 || step >= kDictCount) return;
-    const uint32_t code = kDictChain[size_t(step)].code;
-    switch (code) {
-    case DictRequests::MSG_READING_CYCLE_LIST: DictRequests::RequestReadingCycleList(this); return;
-    case DictRequests::MSG_TIER_TYPE_LIST: DictRequests::RequestTierTypeList(this); return;
-    case DictRequests::MSG_BOOK_MANAGER_LIST: DictRequests::RequestBookManagerList(this); return;
-    default:
-        if (CKORVELDlg* main = AfxGetMainWnd()) main->SendSimpleRequest(code, GetSafeHwnd(), kRequestKind);
-        return;
-    }
+    kDictChain[size_t(step)].request(this, DictRequests::kDefaultKind);
 }
 
 void DA_CustomerInfo::OnSearch() {
@@ -185,11 +163,11 @@ void DA_CustomerInfo::OnSearch() {
     const uint32_t code = uint32_t(m_condition.GetItemData(sel));
     if ((code == kSearchByAccount || code == kSearchByBook) && CRuntime::Atoi(m_searchText) < 1) return;
 
-    RequestBlock block(kRequestKind, GetSafeHwnd(), code);
+    RequestBlock block = Request(code);
     block.AddParam(SqlQuote(m_searchText));
     block.AddParam(QByteArray::number(m_fuzzy ? 1 : 0));
     block.AddParam(ClipText(m_searchText));
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->SendRequest(block);
+    Send(block);
 }
 
 void DA_CustomerInfo::OnReply(uint32_t code, const uint8_t* data, int length) {
@@ -291,19 +269,19 @@ void DA_CustomerInfo::RequestWaterUseTypes() {
     const int row = SelectedCustomerRow();
     if (row < 0) return;
     const int customer = int(m_resultList.GetItemData(row));
-    RequestBlock block(kRequestKind, GetSafeHwnd(), MSG_WATER_USE_TYPES);
+    RequestBlock block = Request(MSG_WATER_USE_TYPES);
     block.AddInt(customer);
     block.AddInt(customer);
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->SendRequest(block);
+    Send(block);
 }
 
 void DA_CustomerInfo::RequestBankInfo() {
     m_bankList.DeleteAllItems();
     const int row = SelectedCustomerRow();
     if (row < 0) return;
-    RequestBlock block(kRequestKind, GetSafeHwnd(), MSG_BANK_INFO);
+    RequestBlock block = Request(MSG_BANK_INFO);
     block.AddInt(int(m_resultList.GetItemData(row)));
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->SendRequest(block);
+    Send(block);
 }
 
 BOOL DA_CustomerInfo::OnCommand(int id, int code) {
@@ -337,37 +315,7 @@ void DA_CustomerInfo::OnSize(UINT type, int cx, int cy) {
     if (cx <= 0 || cy <= 0) return;
     if (!m_resultList.IsCreated() || !m_detailList.IsCreated() || !m_waterList.IsCreated() || !m_bankList.IsCreated())
         return;
-    Wnd* title = GetDlgItem(IDC_TITLE);
-    if (!title) return;
-    Rect t = title->GetWindowRect();
-    ScreenToClient(&t);
-    const int right = cx - t.left;
-    for (SkinListCtrl* list : {&m_resultList, &m_detailList, &m_waterList}) {
-        Rect r = list->GetWindowRect();
-        ScreenToClient(&r);
-        list->MoveWindow(r.left, r.top, right - r.left, r.Height(), TRUE);
-    }
-    Rect b = m_bankList.GetWindowRect();
-    ScreenToClient(&b);
-    m_bankList.MoveWindow(b.left, b.top, right - b.left, (cy - t.top) - b.top, TRUE);
-}
-
-BOOL DA_CustomerInfo::OnEraseBkgnd(Dc& dc) {
-    SkinPainter::DrawShadowBox(dc, GetClientRect());
-    if (Wnd* edit = GetDlgItem(IDC_SEARCH_TEXT)) {
-        Rect r = edit->GetWindowRect();
-        ScreenToClient(&r);
-        r.left -= 1;
-        r.top -= 1;
-        const Brush frame(0xAAAAAA);
-        dc.FrameRect(r, &frame);
-    }
-    // Re-selecting repaints the skinned combo's chosen text over the fresh background.
-    if (m_condition.IsCreated()) m_condition.SetCurSel(m_condition.GetCurSel());
-    return TRUE;
-}
-
-void DA_CustomerInfo::OnLButtonDown(UINT flags, Point pt) {
-    if (Wnd* title = GetDlgItem(IDC_TITLE)) title->SetFocus();
-    ModulePage::OnLButtonDown(flags, pt);
+    for (int id : {IDC_RESULT_LIST, IDC_DETAIL_LIST, IDC_WATER_LIST}) StretchToMargins(id, true, false, cx, cy);
+    StretchToMargins(IDC_BANK_LIST, true, true, cx, cy);
+    Invalidate();
 }

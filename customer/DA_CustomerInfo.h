@@ -9,7 +9,6 @@
 #include "ComboBox.h"
 #include "Font.h"
 #include "ModulePage.h"
-#include "NetBuffer.h"
 #include "SkinComboBox.h"
 #include "SkinListCtrl.h"
 
@@ -38,10 +37,15 @@ public:
     static constexpr uint32_t MSG_WATER_USE_TYPES = 7154;
     static constexpr uint32_t MSG_BANK_INFO = 7144;
 
-    // One link of the dictionary chain: the request and the combo box its reply fills.
+    // The customer's lock types, a dictionary of this page alone.
+    static constexpr uint32_t MSG_LOCK_TYPES = 51294;
+
+    // One link of the dictionary chain: the request, the combo box its reply fills and the
+    // routine that sends it.
     struct DictStep {
         uint32_t code;
         int comboId;
+        BOOL (*request)(Wnd* page, uint32_t kind);
     };
     static constexpr int kDictCount = 11;
     static const std::array<DictStep, kDictCount> kDictChain;
@@ -87,8 +91,6 @@ protected:
     BOOL OnCommand(int id, int code) override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
-    BOOL OnEraseBkgnd(Dc& dc) override;
-    void OnLButtonDown(UINT flags, Point pt) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:
@@ -100,7 +102,6 @@ private:
 
     SkinComboBox m_condition;
     Font m_detailFont;
-    NetBuffer m_scratch;
     int m_curResult = -1;
     int m_curWater = -1;
     int m_curBank = -1;

@@ -1,54 +1,45 @@
 #include "DictRequests.h"
 
-#include "App.h"
-#include "CKORVELDlg.h"
+#include "MainLink.h"
 #include "RequestBlock.h"
 #include "Wnd.h"
 
 namespace DictRequests {
 
 namespace {
-constexpr uint32_t kSimpleKind = 1;
 
-BOOL Ask(uint32_t code, Wnd* page) {
-    CKORVELDlg* main = AfxGetMainWnd();
-    if (!main) return FALSE;
-    return main->SendSimpleRequest(code, page ? page->GetSafeHwnd() : HWND(0), kSimpleKind);
-}
+HWND ReplyWindow(Wnd* page) { return page ? page->GetSafeHwnd() : HWND(0); }
+
+BOOL Ask(uint32_t code, Wnd* page, uint32_t kind) { return MainLink::SendSimple(code, ReplyWindow(page), kind); }
+
 }  // namespace
 
-BOOL RequestEmployeeList(Wnd* page) { return Ask(MSG_EMPLOYEE_LIST, page); }
-BOOL RequestChargeCategoryList(Wnd* page) { return Ask(MSG_CHARGE_CATEGORY_LIST, page); }
-BOOL RequestTierTypeList(Wnd* page) { return Ask(MSG_TIER_TYPE_LIST, page); }
-BOOL RequestReadingCycleList(Wnd* page) { return Ask(MSG_READING_CYCLE_LIST, page); }
-BOOL RequestBookManagerList(Wnd* page) { return Ask(MSG_BOOK_MANAGER_LIST, page); }
-
-namespace {
-int EmployeeNumber() {
-    App* app = AfxGetApp();
-    return app ? app->User().number : -1;
-}
-
-BOOL Send(const RequestBlock& block) {
-    CKORVELDlg* main = AfxGetMainWnd();
-    if (!main) return FALSE;
-    return main->SendRequest(block);
-}
-}  // namespace
+BOOL RequestBusinessAreaList(Wnd* page, uint32_t kind) { return Ask(MSG_BUSINESS_AREA_LIST, page, kind); }
+BOOL RequestInvoiceTypeList(Wnd* page, uint32_t kind) { return Ask(MSG_INVOICE_TYPE_LIST, page, kind); }
+BOOL RequestChargeMethodList(Wnd* page, uint32_t kind) { return Ask(MSG_CHARGE_METHOD_LIST, page, kind); }
+BOOL RequestCustomerCategoryList(Wnd* page, uint32_t kind) { return Ask(MSG_CUSTOMER_CATEGORY_LIST, page, kind); }
+BOOL RequestMeterBookList(Wnd* page, uint32_t kind) { return Ask(MSG_METER_BOOK_LIST, page, kind); }
+BOOL RequestEmployeeList(Wnd* page, uint32_t kind) { return Ask(MSG_EMPLOYEE_LIST, page, kind); }
+BOOL RequestBankList(Wnd* page, uint32_t kind) { return Ask(MSG_BANK_LIST, page, kind); }
+BOOL RequestChargeCategoryList(Wnd* page, uint32_t kind) { return Ask(MSG_CHARGE_CATEGORY_LIST, page, kind); }
+BOOL RequestTierTypeList(Wnd* page, uint32_t kind) { return Ask(MSG_TIER_TYPE_LIST, page, kind); }
+BOOL RequestMeterTypeList(Wnd* page, uint32_t kind) { return Ask(MSG_METER_TYPE_LIST, page, kind); }
+BOOL RequestMeterModelList(Wnd* page, uint32_t kind) { return Ask(MSG_METER_MODEL_LIST, page, kind); }
+BOOL RequestReadingCycleList(Wnd* page, uint32_t kind) { return Ask(MSG_READING_CYCLE_LIST, page, kind); }
+BOOL RequestBookManagerList(Wnd* page, uint32_t kind) { return Ask(MSG_BOOK_MANAGER_LIST, page, kind); }
+BOOL RequestInvoiceCodeList(Wnd* page, uint32_t kind) { return Ask(MSG_INVOICE_CODE_LIST, page, kind); }
 
 BOOL RequestOfficeList(Wnd* page) {
-    RequestBlock block(kSimpleKind, page ? page->GetSafeHwnd() : HWND(0), MSG_OFFICE_LIST);
-    block.AddParam(" " + QByteArray::number(EmployeeNumber()) + " ");
-    return Send(block);
+    RequestBlock block(kDefaultKind, ReplyWindow(page), MSG_OFFICE_LIST);
+    block.AddParam(" " + MainLink::EmployeeText() + " ");
+    return MainLink::Send(block);
 }
 
-BOOL RequestInvoiceCodeList(Wnd* page) { return Ask(MSG_INVOICE_CODE_LIST, page); }
-
 BOOL RequestInvoiceNumbers(Wnd* page, int codeId) {
-    RequestBlock block(kSimpleKind, page ? page->GetSafeHwnd() : HWND(0), MSG_INVOICE_NUMBER_LIST);
-    block.AddInt(EmployeeNumber());
+    RequestBlock block(kDefaultKind, ReplyWindow(page), MSG_INVOICE_NUMBER_LIST);
+    block.AddInt(MainLink::EmployeeNumber());
     block.AddInt(codeId);
-    return Send(block);
+    return MainLink::Send(block);
 }
 
 }  // namespace DictRequests

@@ -1,9 +1,9 @@
 #pragma once
-// The dictionary lookups that pages of several modules send. One routine each, so every page
-// asks the same way; the reply comes back to the asking page as WM_NET_REPLY with the echoed
-// code and is read there (usually FillComboFromResult). A page without a window asks with
-// no reply window. Each returns what the send returned; a failed send is the main window's
-// business (it shows the link message).
+// The dictionary lookups that pages of several modules send unchanged: one routine each, so every
+// page asks the same way. Each (id, name) reply comes back to the asking window as WM_NET_REPLY
+// with the echoed code and is read there (usually FillComboFromResult). Most pages ask with
+// request kind 1; the pages that ask with another kind pass it. A window that is gone or null
+// asks with no reply window. Each returns what the send returned (FALSE without a main window).
 #include "WinTypes.h"
 
 #include <cstdint>
@@ -12,28 +12,46 @@ class Wnd;
 
 namespace DictRequests {
 
-constexpr uint32_t MSG_EMPLOYEE_LIST = 7051;          // (employee id, name)
-constexpr uint32_t MSG_CHARGE_CATEGORY_LIST = 8744;   // (category id, category name)
-constexpr uint32_t MSG_TIER_TYPE_LIST = 8944;
-constexpr uint32_t MSG_READING_CYCLE_LIST = 16104;
-constexpr uint32_t MSG_BOOK_MANAGER_LIST = 19044;     // all meter books
+constexpr uint32_t kDefaultKind = 1;
 
-BOOL RequestEmployeeList(Wnd* page);
-BOOL RequestChargeCategoryList(Wnd* page);
-BOOL RequestTierTypeList(Wnd* page);
-BOOL RequestReadingCycleList(Wnd* page);
-BOOL RequestBookManagerList(Wnd* page);
+constexpr uint32_t MSG_BUSINESS_AREA_LIST = 7034;      // business areas
+constexpr uint32_t MSG_INVOICE_TYPE_LIST = 7045;       // invoice types
+constexpr uint32_t MSG_CHARGE_METHOD_LIST = 7047;      // charge methods
+constexpr uint32_t MSG_CUSTOMER_CATEGORY_LIST = 7048;  // customer categories
+constexpr uint32_t MSG_METER_BOOK_LIST = 7050;         // meter books
+constexpr uint32_t MSG_EMPLOYEE_LIST = 7051;           // employees
+constexpr uint32_t MSG_BANK_LIST = 7052;               // banks
+constexpr uint32_t MSG_CHARGE_CATEGORY_LIST = 8744;    // charge categories
+constexpr uint32_t MSG_TIER_TYPE_LIST = 8944;          // tier types
+constexpr uint32_t MSG_METER_TYPE_LIST = 10024;        // meter types
+constexpr uint32_t MSG_METER_MODEL_LIST = 10034;       // meter models
+constexpr uint32_t MSG_READING_CYCLE_LIST = 16104;     // reading cycles
+constexpr uint32_t MSG_BOOK_MANAGER_LIST = 19044;      // all meter books with their managers
+constexpr uint32_t MSG_INVOICE_CODE_LIST = 11754;      // invoice codes
 
-// The invoice-number block of the pages that issue invoices: the operator's business offices,
-// the invoice codes and the numbers of one code.
-constexpr uint32_t MSG_OFFICE_LIST = 16244;           // (office id, office name)
-constexpr uint32_t MSG_INVOICE_CODE_LIST = 11754;     // (code id, invoice code)
-constexpr uint32_t MSG_INVOICE_NUMBER_LIST = 11704;   // (number id, invoice number)
+// Simple requests {kind, window, 0, 0, code, employee number}.
+BOOL RequestBusinessAreaList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestInvoiceTypeList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestChargeMethodList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestCustomerCategoryList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestMeterBookList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestEmployeeList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestBankList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestChargeCategoryList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestTierTypeList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestMeterTypeList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestMeterModelList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestReadingCycleList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestBookManagerList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestInvoiceCodeList(Wnd* page, uint32_t kind = kDefaultKind);
+
+// The invoice-number block of the pages that issue invoices: the operator's business offices
+// and the numbers of one invoice code.
+constexpr uint32_t MSG_OFFICE_LIST = 16244;          // (office id, office name)
+constexpr uint32_t MSG_INVOICE_NUMBER_LIST = 11704;  // (number id, invoice number)
 
 // The employee number as its one parameter, " %d " (a blank on each side).
 BOOL RequestOfficeList(Wnd* page);
-// A simple request.
-BOOL RequestInvoiceCodeList(Wnd* page);
 // The employee number and the code id, both "%d" (-1 when no code is chosen).
 BOOL RequestInvoiceNumbers(Wnd* page, int codeId);
 

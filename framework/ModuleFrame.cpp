@@ -1,9 +1,8 @@
 #include "ModuleFrame.h"
 
-#include "CKORVELDlg.h"
-#include "App.h"
 #include "Dc.h"
 #include "GbkText.h"
+#include "MainLink.h"
 #include "MessageBoxHook.h"
 #include "ModulePage.h"
 #include "Perm_Period.h"
@@ -94,6 +93,12 @@ int ModuleFrame::F_CreateSubWnd() {
     for (size_t i = 0; i < m_pages.size(); ++i) {
         const ModuleTable::Page& entry = m_table.pages[i];
         ModulePage* page = m_pages[i].get();
+        if (entry.kind == ModuleTable::Page::Kind::Reserved && slot < kPageSlots) {
+            // Its page comes later: the slot stays empty.
+            m_pageOfSlot.push_back(int(i));
+            ++slot;
+            continue;
+        }
         if (!page || slot >= kPageSlots || !page->Create(this)) {
             AfxMessageBox(QByteArray("error: ") + m_table.frameClass + "::F_CreateSubWnd " +
                           QByteArray::number(entry.errorNumber));
@@ -112,6 +117,7 @@ int ModuleFrame::F_CreateSubWnd() {
             page->SetRequestCodes(m_table.periodCodes.data(), int(m_table.periodCodes.size()));
             break;
         case ModuleTable::Page::Kind::Plain:
+        case ModuleTable::Page::Kind::Reserved:
             break;
         }
     }
@@ -138,15 +144,16 @@ ModulePage* ModuleFrame::VisiblePage() const {
     return nullptr;
 }
 
-void ModuleFrame::ShowPage(int functionId) {
+BOOL ModuleFrame::ShowPage(int functionId) {
     if (m_table.webPageName && functionId == ModuleTable::kWebPageId) {
         RequestModuleWebPage();
-        return;
+        return TRUE;
     }
     ModulePage* page = PageForFunction(functionId);
-    if (!page || !page->IsCreated()) return;
+    if (!page || !page->IsCreated()) return FALSE;
     page->RefreshPage();
     ActivatePage(page->GetSafeHwnd());
+    return TRUE;
 }
 
 BOOL ModuleFrame::ActivatePage(HWND hwnd) {
@@ -337,7 +344,7 @@ BOOL ModuleFrame::OnEraseBkgnd(Dc& dc) {
 }
 
 BOOL ModuleFrame::RequestModuleWebPage() {
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->SendSimpleRequest(MSG_MODULE_WEB_PAGE, GetSafeHwnd(), 1);
+    MainLink::SendSimple(MSG_MODULE_WEB_PAGE, GetSafeHwnd());
     return TRUE;
 }
 

@@ -38,7 +38,9 @@ public:
 
     // Creates the pages: 1 when all exist, 0 after the first failure (reported by a box).
     int F_CreateSubWnd();
-    void ShowPage(int functionId);
+    // Shows the page a function id names (running its refresh step), or asks for the module web
+    // page for 91025. TRUE when the id was one of this frame's; a reserved page's ids are not.
+    BOOL ShowPage(int functionId);
     BOOL ActivatePage(HWND page);
     void UpdateScrollRanges();
     void ScrollVisiblePage();

@@ -1,5 +1,16 @@
 #include "ModulePage.h"
 
+#include "App.h"
+#include "Brush.h"
+#include "ComboBox.h"
+#include "Dc.h"
+#include "ListCtrl.h"
+#include "ResultReader.h"
+#include "SkinDialog.h"
+#include "SkinPainter.h"
+#include "TreeCtrl.h"
+
+#include <algorithm>
 #include <cstring>
 
 void ModulePage::SetRequestCodes(const uint32_t*, int) {}
@@ -22,4 +33,58 @@ LRESULT ModulePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL ModulePage::PreTranslateMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) return TRUE;
     return Dialog::PreTranslateMessage(msg);
+}
+
+BOOL ModulePage::FillPageList(const uint8_t* data, int length) {
+    if (m_pageList) ResultReader::FillListFromResult(data, length, m_pageList, &m_scratch, &m_currentRow);
+    return TRUE;
+}
+
+BOOL ModulePage::OnInitDialog() {
+    // The skinned headers take over when the lists are subclassed, so their strips come first.
+    for (const PageListEntry& entry : m_lists) entry.setHeader();
+    Dialog::OnInitDialog();
+    for (const PageListEntry& entry : m_lists) {
+        if (!entry.setup.Apply(*entry.list, *this, entry.id)) {
+            DestroyWindow();
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void ModulePage::ShareAppImages(std::initializer_list<TreeCtrl*> trees) {
+    if (App* app = App::Instance()) m_images = ImageList::FromImages(app->ImageList(), RGB(255, 255, 255));
+    for (TreeCtrl* tree : trees) tree->SetImageList(&m_images, TVSIL_NORMAL);
+}
+
+BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
+    Dialog::OnEraseBkgnd(dc);
+    if (m_look.paper) {
+        static const Brush white(RGB(255, 255, 255));
+        const Brush* oldBrush = dc.SelectObject(&white);
+        SkinPainter::DrawShadowBox(dc, GetClientRect());
+        dc.SelectObject(oldBrush);
+    }
+    for (int id : m_look.framed) SkinDialog::FrameControl(dc, *this, id);
+    for (int id : m_look.outlined) SkinDialog::OutlineControl(dc, *this, id);
+    for (int id : m_look.reselected) {
+        if (auto* combo = GetDlgItemAs<ComboBox>(id)) combo->SetCurSel(combo->GetCurSel());
+    }
+    return TRUE;
+}
+
+void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy) {
+    Wnd* ctl = GetDlgItem(id);
+    if (!ctl || !GetDlgItem(kHeadingId)) return;
+    const Rect h = SkinDialog::ChildRect(*this, kHeadingId);
+    Rect r = SkinDialog::ChildRect(*this, id);
+    if (right) r.right = cx - h.left;
+    if (down) r.bottom = cy - h.top;
+    ctl->MoveWindow(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()), FALSE);
+}
+
+void ModulePage::OnLButtonDown(UINT flags, Point pt) {
+    if (Wnd* heading = GetDlgItem(kHeadingId)) heading->SetFocus();
+    Dialog::OnLButtonDown(flags, pt);
 }

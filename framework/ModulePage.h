@@ -1,26 +1,55 @@
 #pragma once
 // The base of every page a module frame hosts: a hidden child dialog of the frame. The frame
 // runs RefreshPage each time it shows the page (so a page reloads its first data on every
-// visit) and the page answers its replies in OnReply, dispatched on the echoed request code:
+// visit) and the page answers its replies in OnReply, dispatched on the echoed request code.
+// What pages do alike lives here, so that a page holds only its own logic:
 //
 //   class Bill_TypeSet : public ModulePage {
 //   public:
-//       Bill_TypeSet() : ModulePage(kTemplate) {}
-//       BOOL RefreshPage() override { return AfxGetMainWnd()->SendSimpleRequest(11544, GetSafeHwnd(), 1); }
+//       Bill_TypeSet() : ModulePage(kTemplate) {
+//           AddList(m_list, 1010);                          // skinned, set up before the page shows
+//           SetPageList(m_list);                            // what FillPageList fills
+//           SetLook({.paper = true, .outlined = {1001, 1002}});
+//       }
+//       BOOL RefreshPage() override { return SendSimple(11544); }
 //   protected:
 //       void OnReply(uint32_t code, const uint8_t* data, int length) override {
-//           if (code == 11544) ...;   // data: the result table after the code
+//           if (code == 11544) FillPageList(data, length);
 //       }
+//   private:
+//       SkinListCtrl m_list;
 //   };
 //
-// Pages swallow Enter and Esc. A permission page takes the request codes its frame writes
+// Sending goes through the main window when there is one; without it nothing is sent and the
+// send returns FALSE. Pages swallow Enter and Esc. A click on the page's background gives the
+// heading (control 1000) the focus. A permission page takes the request codes its frame writes
 // into it through SetRequestCodes.
 #include "Dialog.h"
+#include "ImageList.h"
+#include "ListSetup.h"
+#include "MainLink.h"
+#include "ModalFlagHold.h"
+#include "NetBuffer.h"
+#include "RequestBlock.h"
 
+#include <QByteArray>
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class ComboBox;
+class ListCtrl;
+class TreeCtrl;
 
 class ModulePage : public Dialog {
 public:
+    // The static whose focus a click on the background sets.
+    static constexpr int kHeadingId = 1000;
+
     explicit ModulePage(const DialogTemplate& tpl) : Dialog(tpl, nullptr) {}
 
     // The page's loading requests; the frame ignores the result. Pages with nothing to load
@@ -29,10 +58,101 @@ public:
     // The request codes of a permission page, in its index order (other pages ignore them).
     virtual void SetRequestCodes(const uint32_t* codes, int count);
 
+    // The row of the page's list that FillPageList keeps as current (-1: none).
+    int CurrentRow() const { return m_currentRow; }
+
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG& msg) override;
 
 protected:
     // A reply for this page: the echoed code and the bytes after it.
     virtual void OnReply(uint32_t code, const uint8_t* data, int length);
+
+    // --- sending --------------------------------------------------------------------------
+    // A block whose reply comes back to this page.
+    RequestBlock Request(uint32_t code, uint32_t kind = MainLink::kDefaultKind) const {
+        return RequestBlock(kind, GetSafeHwnd(), code);
+    }
+    static BOOL Send(const RequestBlock& block) { return MainLink::Send(block); }
+    // {kind, page, 0, 0, code, employee number}.
+    BOOL SendSimple(uint32_t code, uint32_t kind = MainLink::kDefaultKind) const {
+        return MainLink::SendSimple(code, GetSafeHwnd(), kind);
+    }
+    // {kind, page, 0, 0, code}.
+    BOOL SendCodeOnly(uint32_t code, uint32_t kind = MainLink::kDefaultKind) const {
+        return MainLink::SendCodeOnly(code, GetSafeHwnd(), kind);
+    }
+    static int EmployeeNumber() { return MainLink::EmployeeNumber(); }
+    static QByteArray EmployeeText() { return MainLink::EmployeeText(); }
+    // The skinned message box (GBK texts); with `hold` the heartbeat runs while it shows.
+    static int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold = TRUE) {
+        return MainLink::ShowMessage(title, text, hold);
+    }
+    // Runs a modal pop-up with the main window's modal flag held; its result.
+    template <class ModalDialog>
+    static int RunModal(ModalDialog& dialog) {
+        return ModalFlagHold::DoModal(dialog);
+    }
+
+    // --- the page's list ------------------------------------------------------------------
+    // Names the list that FillPageList fills (once, in the constructor).
+    void SetPageList(ListCtrl& list) { m_pageList = &list; }
+    // The reply step of a page with one list: the result table into the page's list, with the
+    // page's scratch buffer and current-row index. Always TRUE.
+    BOOL FillPageList(const uint8_t* data, int length);
+
+    // --- set-up ---------------------------------------------------------------------------
+    // Declares one of the page's lists (in the constructor). OnInitDialog gives it its header
+    // strips before it is subclassed (by the page's DoDataExchange or here), then the rest of
+    // its set-up. A list the template lacks makes the page fail to create.
+    template <class SkinnedList>
+    void AddList(SkinnedList& list, int id, ListSetup setup = {}) {
+        m_lists.push_back(PageListEntry{&list, id, setup, [&list, setup] { setup.ApplyHeader(list); }});
+    }
+    // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
+    // heading's rectangle: the page's margins are the heading's offsets. Nothing is repainted.
+    void StretchToMargins(int id, bool right, bool down, int cx, int cy);
+    // The application's small icons (white as the key) for these trees (once the trees exist).
+    void ShareAppImages(std::initializer_list<TreeCtrl*> trees);
+
+    // How the page paints its background.
+    struct Look {
+        // The paper box with its shadow over the client area.
+        bool paper = false;
+        // Edits outlined in 0xAAAAAA, one pixel outside.
+        std::vector<int> outlined;
+        // Lists and trees framed in 0xA9A9A9, one pixel outside.
+        std::vector<int> framed;
+        // Combo boxes whose current item is selected again after painting, so that the skinned
+        // box paints its text over the fresh background.
+        std::vector<int> reselected;
+    };
+    void SetLook(Look look) { m_look = std::move(look); }
+    const Look& PageLook() const { return m_look; }
+
+    // The codes the frame writes, as many as `into` holds.
+    template <std::size_t N>
+    static void CopyCodes(std::array<uint32_t, N>& into, const uint32_t* codes, int count) {
+        for (int i = 0; i < int(N) && i < count; ++i) into[std::size_t(i)] = codes[i];
+    }
+
+    BOOL OnInitDialog() override;
+    BOOL OnEraseBkgnd(Dc& dc) override;
+    void OnLButtonDown(UINT flags, Point pt) override;
+
+    NetBuffer m_scratch;
+    int m_currentRow = -1;
+
+private:
+    struct PageListEntry {
+        ListCtrl* list;
+        int id;
+        ListSetup setup;
+        std::function<void()> setHeader;
+    };
+
+    ImageList m_images;  // before the derived pages' trees, which draw with it
+    std::vector<PageListEntry> m_lists;
+    ListCtrl* m_pageList = nullptr;
+    Look m_look;
 };

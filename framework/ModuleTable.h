@@ -1,28 +1,32 @@
 #pragma once
 // What a module tells the shared module window and frame about itself. Every module fills one
-// table (usually a static const next to its window class) and the shared classes do the rest:
+// table and the shared classes do the rest. A module without behaviour of its own needs no
+// class: its table lives in the file named after its window class, and main registers it:
 //
-//   const ModuleTable kBillTable = [] {
-//       ModuleTable t;
-//       t.number = 5; t.word = "Bill"; t.windowClass = "CWnd_Bill"; t.frameClass = "Bill_Frame";
-//       t.title = "票据管理"; t.windowTemplate = &kWndTemplate; t.frameTemplate = &kFrameTemplate;
-//       t.treeRoot = 11524; t.defaultNode = 11534; t.webPageName = "bill_default";
-//       t.minPageWidth = 800;
-//       t.pages = {
-//           ModuleTable::Page::Of<Bill_TypeSet>(1, {11534}),
-//           ModuleTable::Page::RoleDef(7, {11994}),
-//           ...
-//       };
-//       t.roleDefCodes = {...}; t.roleAssignCodes = {...}; t.periodCodes = {...};
-//       return t;
-//   }();
-//   class CWnd_Bill : public ModuleWnd {
-//   public:
-//       explicit CWnd_Bill(Wnd* parent = nullptr) : ModuleWnd(kBillTable, parent) {}
-//   };
-//   ModuleRegistry::Register<CWnd_Bill>(5);   // in main, the composition root
+//   // charging/CWnd_Bill.cpp
+//   const ModuleTable& CWnd_Bill::Table() {
+//       static const ModuleTable table = [] {
+//           ModuleTable t;
+//           t.number = 5; t.word = "Bill"; t.windowClass = "CWnd_Bill"; t.frameClass = "Bill_Frame";
+//           t.title = "票据管理"; t.windowTemplate = &kWndTemplate; t.frameTemplate = &kFrameTemplate;
+//           t.treeRoot = 11524; t.defaultNode = 11534; t.webPageName = "bill_default";
+//           t.pages = {
+//               ModuleTable::Page::Of<Bill_TypeSet>(1, {11534}),
+//               ModuleTable::Page::Reserved(2, {11544}),   // its page comes later
+//               ModuleTable::Page::RoleDef(7, {11994}),
+//           };
+//           t.roleDefCodes = {...}; t.roleAssignCodes = {...}; t.periodCodes = {...};
+//           return t;
+//       }();
+//       return table;
+//   }
+//   ModuleWnd::Register(CWnd_Bill::Table());   // in main, the composition root
 //
-// Pages are created in table order into the frame's page table; a function id names the page
+// A module whose window does more (tool buttons, a second frame) derives from ModuleWnd and
+// registers with ModuleWnd::Register<CWnd_X>(table).
+//
+// Pages are created in table order into the frame's page table, one slot per entry; a reserved
+// entry keeps its slot empty and its function ids show nothing. A function id names the page
 // whose entry lists it. Texts are UTF-8 as the user sees them; the class words are ASCII.
 #include "DialogTemplate.h"
 #include "PermRequestCodes.h"
@@ -38,8 +42,9 @@ struct ModuleTable {
     static constexpr int kWebPageId = 91025;
 
     struct Page {
-        enum class Kind { Plain, RoleDef, RoleAssign, Period };
-        // A new page object, constructed with no parent (the frame creates its window).
+        enum class Kind { Plain, RoleDef, RoleAssign, Period, Reserved };
+        // A new page object, constructed with no parent (the frame creates its window); empty
+        // for a reserved entry.
         std::function<std::unique_ptr<ModulePage>()> make;
         // The number in "error: <frame class>::F_CreateSubWnd n" when the page cannot be created.
         int errorNumber = 0;
@@ -48,9 +53,16 @@ struct ModuleTable {
         // Which request codes of the table the frame writes into the page once created.
         Kind kind = Kind::Plain;
 
-        template <class T>
-        static Page Of(int errorNumber, std::vector<int> ids) {
-            return Page{[] { return std::unique_ptr<ModulePage>(new T()); }, errorNumber, std::move(ids), Kind::Plain};
+        // The page class T, constructed from `args` (copied; pass templates by std::cref).
+        template <class T, class... Args>
+        static Page Of(int errorNumber, std::vector<int> ids, Args... args) {
+            return Page{[args...] { return std::unique_ptr<ModulePage>(new T(args...)); }, errorNumber, std::move(ids),
+                        Kind::Plain};
+        }
+        // A page still to come: its slot, creation-error number and function ids are known;
+        // nothing is created and its ids show nothing.
+        static Page Reserved(int errorNumber, std::vector<int> ids) {
+            return Page{nullptr, errorNumber, std::move(ids), Kind::Reserved};
         }
         static Page RoleDef(int errorNumber, std::vector<int> ids);
         static Page RoleAssign(int errorNumber, std::vector<int> ids);

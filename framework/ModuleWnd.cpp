@@ -35,6 +35,7 @@ ModuleWnd::ModuleWnd(const ModuleTable& table, Wnd* parent)
     : Dialog(*table.windowTemplate, parent), m_table(table), m_pane(nullptr) {}
 
 ModuleWnd::~ModuleWnd() {
+    // Frames that a derived module window holds as members are gone by now, with their windows.
     if (m_frame && m_frame->IsCreated()) m_frame->DestroyWindow();
     if (m_pane.IsCreated()) m_pane.DestroyWindow();
 }
@@ -57,6 +58,8 @@ BOOL ModuleWnd::InitModuleWindow() {
     return TRUE;
 }
 
+std::vector<Dialog*> ModuleWnd::FrameWindows() { return {m_frame.get()}; }
+
 BOOL ModuleWnd::S_CreateSubWnd() {
     if (!m_pane.Create(this)) {
         AfxMessageBox(QByteArray("error: ") + m_table.word + "::S_CreateSubWnd 1");
@@ -64,16 +67,28 @@ BOOL ModuleWnd::S_CreateSubWnd() {
     }
     m_pane.ShowWindow(SW_SHOWNORMAL);
     if (!m_frame) m_frame = MakeFrame();
-    if (!m_frame || !m_frame->Create(this)) {
-        AfxMessageBox(QByteArray("error: ") + m_table.word + "::S_CreateSubWnd 2");
-        return FALSE;
+    m_frames = FrameWindows();
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        Dialog* frame = m_frames[i];
+        if (!frame || !frame->Create(this)) {
+            AfxMessageBox(QByteArray("error: ") + m_table.word + "::S_CreateSubWnd " + QByteArray::number(int(i) + 2));
+            return FALSE;
+        }
+        frame->ShowWindow(i == 0 ? SW_SHOWNORMAL : SW_HIDE);
     }
-    m_frame->ShowWindow(SW_SHOWNORMAL);
-    return TRUE;
+    return CreateModuleControls();
 }
 
-void ModuleWnd::OnNavigate(WPARAM, LPARAM lParam) {
-    if (m_frame && m_frame->IsCreated()) m_frame->ShowPage(int(lParam));
+bool ModuleWnd::FramesCreated() const {
+    if (m_frames.empty()) return false;
+    for (const Dialog* frame : m_frames) {
+        if (!frame || !frame->IsCreated()) return false;
+    }
+    return true;
+}
+
+void ModuleWnd::OnNavigate(int functionId) {
+    if (m_frame && m_frame->IsCreated()) m_frame->ShowPage(functionId);
 }
 
 LRESULT ModuleWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -82,7 +97,7 @@ LRESULT ModuleWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (m_pane.IsCreated()) ::SendMessage(m_pane.GetSafeHwnd(), msg, wParam, lParam);
         return 0;
     case WM_SELECT_BROADCAST:
-        OnNavigate(wParam, lParam);
+        if (int(lParam) >= 0) OnNavigate(int(lParam));
         return 0;
     case WM_BUSY:
         return 0;
@@ -105,16 +120,16 @@ void ModuleWnd::OnSize(UINT type, int cx, int cy) {
     if (!m_pane.IsCreated()) return;
     if (m_paneWidth > m_content.Width() - kBarWidth) m_paneWidth = m_content.Width() - kBarWidth;
     m_pane.MoveWindow(m_content.left, m_content.top, m_paneWidth, m_content.Height(), TRUE);
-    if (m_frame && m_frame->IsCreated()) {
+    if (FramesCreated()) {
         const int x = m_content.left + m_paneWidth + kBarWidth;
-        m_frame->MoveWindow(x, m_content.top, m_content.right - x, m_content.Height(), TRUE);
+        for (Dialog* frame : m_frames) frame->MoveWindow(x, m_content.top, m_content.right - x, m_content.Height(), TRUE);
         Invalidate(TRUE);
     }
 }
 
 BOOL ModuleWnd::OnEraseBkgnd(Dc& dc) {
     SkinPainter::PaintModuleFrame(dc, this, GbkText::FromUtf8(m_table.title));
-    if (m_pane.IsCreated() && m_frame && m_frame->IsCreated()) {
+    if (m_pane.IsCreated() && FramesCreated()) {
         Rect p = m_pane.GetWindowRect();
         ScreenToClient(&p);
         const int mid = p.top + (p.bottom - p.top) / 2;
@@ -143,7 +158,7 @@ Point ModuleWnd::TrackDrag(Point start) {
 }
 
 void ModuleWnd::OnLButtonDown(UINT flags, Point pt) {
-    if (!m_pane.IsCreated() || !m_frame || !m_frame->IsCreated()) return Dialog::OnLButtonDown(flags, pt);
+    if (!m_pane.IsCreated() || !FramesCreated()) return Dialog::OnLButtonDown(flags, pt);
     Rect p = m_pane.GetWindowRect();
     ScreenToClient(&p);
     const int mid = p.top + (p.bottom - p.top) / 2;
@@ -163,16 +178,16 @@ void ModuleWnd::OnLButtonDown(UINT flags, Point pt) {
         dx = end.x - start.x;
         p = m_pane.GetWindowRect();
         ScreenToClient(&p);
-        Rect f = m_frame->GetWindowRect();
+        Rect f = m_frames.front()->GetWindowRect();
         ScreenToClient(&f);
         if (p.right + dx <= m_content.left) dx = m_content.left - p.right;
         if (p.right + dx >= f.right) dx = f.right - p.right - kBarWidth;
     }
-    Rect f = m_frame->GetWindowRect();
+    Rect f = m_frames.front()->GetWindowRect();
     ScreenToClient(&f);
     m_paneWidth = p.right + dx - p.left;
     m_pane.MoveWindow(p.left, p.top, m_paneWidth, p.Height(), TRUE);
-    m_frame->MoveWindow(f.left + dx, f.top, f.right - (f.left + dx), f.Height(), TRUE);
+    for (Dialog* frame : m_frames) frame->MoveWindow(f.left + dx, f.top, f.right - (f.left + dx), f.Height(), TRUE);
     Invalidate(TRUE);
     Dialog::OnLButtonDown(flags, pt);
 }

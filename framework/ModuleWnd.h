@@ -6,6 +6,11 @@
 //
 // The main window relays three messages to it: WM_NET_BROADCAST goes on to the pane (chat),
 // WM_SELECT_BROADCAST makes the frame show the function's page, WM_BUSY is accepted and ignored.
+//
+// A module with more than one frame (laid over one another right of the bar, one shown at a
+// time) derives from it: FrameWindows lists them in creation order, OnNavigate routes a
+// function id between them, CreateModuleControls adds its own children (tool buttons). The
+// layout, the splitter and the painting serve every frame alike.
 #include "Comm_L.h"
 #include "Dialog.h"
 #include "ModuleFrame.h"
@@ -13,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ModuleWnd : public Dialog {
 public:
@@ -34,9 +40,9 @@ public:
 
     BOOL InitModuleWindow();
     BOOL S_CreateSubWnd();
-    void OnNavigate(WPARAM wParam, LPARAM lParam);
 
     Comm_L& Pane() { return m_pane; }
+    // The frame that hosts the module's pages.
     ModuleFrame& Frame() { return *m_frame; }
     int PaneWidth() const { return m_paneWidth; }
     const Rect& ContentRect() const { return m_content; }
@@ -56,15 +62,26 @@ protected:
     void OnLButtonDown(UINT flags, Point pt) override;
     // The frame object of the module (a module with its own frame class overrides it).
     virtual std::unique_ptr<ModuleFrame> MakeFrame();
+    // The windows right of the bar, in creation order: creation failures report 2, 3, ...;
+    // the first is shown, the others start hidden; all take the same rectangle. By default
+    // the page frame alone.
+    virtual std::vector<Dialog*> FrameWindows();
+    // The module's own children, created after the frames; FALSE cancels the module window.
+    virtual BOOL CreateModuleControls() { return TRUE; }
+    // A function id chosen in the tree (ids below 0 never get here). By default the page frame
+    // shows its page.
+    virtual void OnNavigate(int functionId);
 
 private:
     Point TrackDrag(Point start);
+    bool FramesCreated() const;
 
     const ModuleTable& m_table;
     Rect m_content;
     int m_paneWidth = kDefaultPaneWidth;
     Comm_L m_pane;
     std::unique_ptr<ModuleFrame> m_frame;
+    std::vector<Dialog*> m_frames;
 };
 
 #include "ModuleRegistry.h"

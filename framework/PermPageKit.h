@@ -1,8 +1,7 @@
 #pragma once
-// What the three permission pages and their two pop-ups do alike: list set-up and sorting,
-// the subtree tick of a check-box click, the outcome row of an answer, the look, the stretch
-// layout, finding a list column by its title, and the permission set that travels as
-// "B%dE" pieces.
+// What the three permission pages and their two pop-ups do alike: the subtree tick of a
+// check-box click, the outcome row of an answer, finding a list column by its title, and the
+// permission set that travels as "B%dE" pieces.
 #include "ImageList.h"
 #include "ListCtrl.h"
 #include "TreeCtrl.h"
@@ -24,12 +23,6 @@ public:
     // Shown, with the title "提示", when a permission set or its request would not fit.
     static const char* const kTooManyText;
 
-    // Header bitmaps (the "...2" set with `pickSet`), subclassing of control `id` of `page`,
-    // report view with single or multiple selection, selection always shown, grid lines and
-    // full-row selection, and column 0 " " 20 pixels wide. FALSE when the list is missing.
-    static BOOL SetupList(SkinListCtrl& list, Wnd& page, int id, bool pickSet);
-    // The application's small icons (white as the key) into `images`, drawn by every tree given.
-    static void ShareAppImages(ImageList& images, std::initializer_list<TreeCtrl*> trees);
     // The column whose title is `title` (GBK), or -1.
     static int FindColumn(const ListCtrl& list, const QByteArray& title);
     // The first selected row, or -1.
@@ -54,15 +47,4 @@ public:
     // The outcome row of a changing request: cell 1 as title, cell 2 as text; "  未知错误类型!"
     // under "提示" when the reply has no data row. The cells read, empty when none.
     static QList<QByteArray> ShowAnswer(const uint8_t* data, int length, NetBuffer& scratch, BOOL hold = TRUE);
-
-    // The shared look: the shadow box over the client area, 0xA9A9A9 frames around the
-    // lists and trees (grown by 1), 0xAAAAAA frames around the edits.
-    static void PaintLook(Dc& dc, Wnd& page, const std::vector<int>& framed, const std::vector<int>& edits);
-    // The frames alone, for the pop-ups.
-    static void FrameControls(Dc& dc, Wnd& page, const std::vector<int>& framed);
-    // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
-    // heading's (control 1000) rectangle; nothing is repainted.
-    static void Stretch(Wnd& page, int id, bool right, bool down, int cx, int cy);
-    // The logged-in employee number as decimal text.
-    static QByteArray EmployeeText();
 };

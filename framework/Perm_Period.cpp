@@ -1,11 +1,8 @@
 #include "Perm_Period.h"
 
-#include "App.h"
 #include "Button.h"
-#include "CKORVELDlg.h"
 #include "DataExchange.h"
 #include "Dc.h"
-#include "ModalFlagHold.h"
 #include "PermPageKit.h"
 #include "SkinDialog.h"
 #include "Perm_PeriodAdd.h"
@@ -42,7 +39,11 @@ QByteArray DateTimeLiteral(const QDateTime& t) {
 
 const DialogTemplate Perm_Period::kTemplate{282, WS_CHILD, "宋体", 9, 0, 0, 511, 324, "", kItems};
 
-Perm_Period::Perm_Period() : PermPage(kTemplate, {kListId, kTreeId}, {1001}) {}
+Perm_Period::Perm_Period() : ModulePage(kTemplate) {
+    AddList(m_list, kListId);
+    SetPageList(m_list);
+    SetLook({.paper = true, .outlined = {1001}, .framed = {kListId, kTreeId}});
+}
 
 void Perm_Period::SetRequestCodes(const uint32_t* codes, int count) { CopyCodes(m_codes, codes, count); }
 
@@ -53,15 +54,16 @@ void Perm_Period::DoDataExchange(DataExchange& dx) {
 }
 
 BOOL Perm_Period::OnInitDialog() {
-    ModulePage::OnInitDialog();
-    return SetupControls({{&m_list, kListId}}, {&m_tree});
+    if (!ModulePage::OnInitDialog()) return FALSE;
+    ShareAppImages({&m_tree});
+    return TRUE;
 }
 
 BOOL Perm_Period::RefreshPage() { return SendSimple(m_codes[3]); }
 
 void Perm_Period::OnReply(uint32_t code, const uint8_t* data, int length) {
     if (code == m_codes[0]) {
-        ResultReader::FillListFromResult(data, length, &m_list, &m_scratch, &m_currentRow);
+        FillPageList(data, length);
     } else if (code == m_codes[1] || code == m_codes[2]) {
         PermPageKit::ShowAnswer(data, length, m_scratch);
         RequestPeriods();
@@ -112,7 +114,7 @@ RequestBlock Perm_Period::AddRequest(HWND page, uint32_t code, int nodeId, const
     } else {
         block.AddParam("''").AddParam("''");
     }
-    block.AddParam(PermPageKit::EmployeeText()).AddParam("''").AddParam("1");
+    block.AddParam(EmployeeText()).AddParam("''").AddParam("1");
     return block;
 }
 
@@ -123,7 +125,7 @@ void Perm_Period::OnAdd() {
     if (id < 0) return;
     Perm_PeriodAdd dlg(this);
     dlg.m_deptCode = m_codes[4];
-    if (ModalFlagHold::DoModal(dlg) != IDOK) return;
+    if (RunModal(dlg) != IDOK) return;
     PermPageKit::SendOrRefuse(AddRequest(GetSafeHwnd(), m_codes[1], id, dlg));
 }
 
@@ -133,7 +135,7 @@ void Perm_Period::OnDelete() {
     UpdateData(TRUE);
     const int row = m_deleteIter - 1;
     RequestBlock block(1, GetSafeHwnd(), m_codes[2]);
-    block.AddInt(int(m_list.GetItemData(row))).AddParam(PermPageKit::EmployeeText()).AddParam("''").AddParam("1");
+    block.AddInt(int(m_list.GetItemData(row))).AddParam(EmployeeText()).AddParam("''").AddParam("1");
     PermPageKit::SendOrRefuse(block);
 }
 
@@ -166,8 +168,8 @@ BOOL Perm_Period::OnNotify(int id, NMHDR* header, LRESULT* result) {
 void Perm_Period::OnSize(UINT type, int cx, int cy) {
     ModulePage::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_list.IsCreated() || !m_tree.IsCreated()) return;
-    PermPageKit::Stretch(*this, kTreeId, false, true, cx, cy);
-    PermPageKit::Stretch(*this, kListId, true, true, cx, cy);
+    StretchToMargins(kTreeId, false, true, cx, cy);
+    StretchToMargins(kListId, true, true, cx, cy);
     Wnd* del = GetDlgItem(1004);
     Wnd* add = GetDlgItem(1003);
     Wnd* heading = GetDlgItem(1000);

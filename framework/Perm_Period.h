@@ -3,14 +3,17 @@
 // in which that permission applies, "增加" (through Perm_PeriodAdd) and "删除" of the selected
 // period. The hosting frame writes the five request codes: 0 periods of a node, 1 add,
 // 2 delete, 3 tree, 4 department list for the dialog.
-#include "PermPage.h"
+#include "ModulePage.h"
+#include "PermRequestCodes.h"
+#include "SkinListCtrl.h"
+#include "TreeCtrl.h"
 #include "RequestBlock.h"
 
 #include <QByteArray>
 
 class Perm_PeriodAdd;
 
-class Perm_Period : public PermPage {
+class Perm_Period : public ModulePage {
 public:
     static const DialogTemplate kTemplate;  // IDD 282
     static constexpr int kListId = 1010;
@@ -47,7 +50,6 @@ private:
     PermRequestCodes::Period m_codes{};
     BOOL m_sortDescending = 1;
     int m_deleteIter = 0;
-    int m_currentRow = -1;
     SkinListCtrl m_list;
     TreeCtrl m_tree;
     QByteArray m_path;

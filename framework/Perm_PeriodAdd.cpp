@@ -1,11 +1,10 @@
 #include "Perm_PeriodAdd.h"
 
 #include "Button.h"
-#include "CKORVELDlg.h"
-#include "App.h"
 #include "DataExchange.h"
 #include "DateTimeCtrl.h"
 #include "GbkText.h"
+#include "MainLink.h"
 #include "ResultReader.h"
 #include "SkinLibrary.h"
 #include "WireProtocol.h"
@@ -86,7 +85,7 @@ BOOL Perm_PeriodAdd::OnInitDialog() {
         return TRUE;
     }
     m_deptCombo.SetFont(&NormalFont());
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->SendSimpleRequest(m_deptCode, GetSafeHwnd(), 2);
+    MainLink::SendSimple(m_deptCode, GetSafeHwnd(), 2);
     return TRUE;
 }
 
@@ -131,9 +130,7 @@ BOOL Perm_PeriodAdd::CheckRanges() {
 
 void Perm_PeriodAdd::OnOK() {
     if (!CheckRanges()) {
-        if (CKORVELDlg* main = AfxGetMainWnd()) {
-            main->ShowMessage(GbkText::FromUtf8("失败"), GbkText::FromUtf8("    设置周期的范围不符合要求."), FALSE);
-        }
+        MainLink::ShowMessage(GbkText::FromUtf8("失败"), GbkText::FromUtf8("    设置周期的范围不符合要求."), FALSE);
         return;
     }
     UpdateData(TRUE);

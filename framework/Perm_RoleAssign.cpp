@@ -1,12 +1,9 @@
 #include "Perm_RoleAssign.h"
 
-#include "App.h"
 #include "Button.h"
-#include "CKORVELDlg.h"
 #include "DataExchange.h"
 #include "Dc.h"
 #include "GbkText.h"
-#include "ModalFlagHold.h"
 #include "PermPageKit.h"
 #include "Perm_StaffPick.h"
 #include "RequestBlock.h"
@@ -40,8 +37,11 @@ const DlgItemTemplate kItems[] = {
 
 const DialogTemplate Perm_RoleAssign::kTemplate{281, WS_CHILD, "宋体", 9, 0, 0, 522, 412, "", kItems};
 
-Perm_RoleAssign::Perm_RoleAssign()
-    : PermPage(kTemplate, {kRoleListId, kStaffListId, kRoleTreeId, kExtraTreeId}, {}) {}
+Perm_RoleAssign::Perm_RoleAssign() : ModulePage(kTemplate) {
+    AddList(m_roleList, kRoleListId);
+    AddList(m_staffList, kStaffListId);
+    SetLook({.paper = true, .framed = {kRoleListId, kStaffListId, kRoleTreeId, kExtraTreeId}});
+}
 
 void Perm_RoleAssign::SetRequestCodes(const uint32_t* codes, int count) { CopyCodes(m_codes, codes, count); }
 
@@ -52,8 +52,9 @@ void Perm_RoleAssign::DoDataExchange(DataExchange& dx) {
 }
 
 BOOL Perm_RoleAssign::OnInitDialog() {
-    ModulePage::OnInitDialog();
-    return SetupControls({{&m_roleList, kRoleListId}, {&m_staffList, kStaffListId}}, {&m_roleTree, &m_extraTree});
+    if (!ModulePage::OnInitDialog()) return FALSE;
+    ShareAppImages({&m_roleTree, &m_extraTree});
+    return TRUE;
 }
 
 BOOL Perm_RoleAssign::RefreshPage() { return SendSimple(m_codes[5]); }
@@ -111,7 +112,7 @@ void Perm_RoleAssign::OnAdd() {
         pick.m_roleName = m_roleList.GetItemText(role, nameCol);
         pick.m_roleId = int(m_roleList.GetItemData(role));
         pick.m_pickCodes = {m_codes[7], m_codes[6], m_codes[9], m_codes[8]};
-        ModalFlagHold::DoModal(pick);
+        RunModal(pick);
     }
     RefreshRole();
 }
@@ -124,7 +125,7 @@ void Perm_RoleAssign::OnRemove() {
     RequestBlock block(1, GetSafeHwnd(), m_codes[0]);
     block.AddInt(int(m_staffList.GetItemData(staff)))
         .AddInt(int(m_roleList.GetItemData(role)))
-        .AddParam(PermPageKit::EmployeeText())
+        .AddParam(EmployeeText())
         .AddParam("''")
         .AddParam("2");
     PermPageKit::SendOrRefuse(block);
@@ -139,7 +140,7 @@ void Perm_RoleAssign::OnSaveExtra() {
     RequestBlock block(1, GetSafeHwnd(), m_codes[4]);
     block.AddInt(int(m_staffList.GetItemData(staff)))
         .AddParam(set)
-        .AddParam(PermPageKit::EmployeeText())
+        .AddParam(EmployeeText())
         .AddParam("''")
         .AddParam("1");
     PermPageKit::SendOrRefuse(block);
@@ -181,8 +182,8 @@ BOOL Perm_RoleAssign::OnNotify(int id, NMHDR* header, LRESULT* result) {
 void Perm_RoleAssign::OnSize(UINT type, int cx, int cy) {
     ModulePage::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_roleList.IsCreated() || !m_staffList.IsCreated()) return;
-    PermPageKit::Stretch(*this, kStaffListId, false, true, cx, cy);
-    PermPageKit::Stretch(*this, kRoleTreeId, true, false, cx, cy);
-    PermPageKit::Stretch(*this, kExtraTreeId, true, true, cx, cy);
+    StretchToMargins(kStaffListId, false, true, cx, cy);
+    StretchToMargins(kRoleTreeId, true, false, cx, cy);
+    StretchToMargins(kExtraTreeId, true, true, cx, cy);
     Invalidate();
 }

@@ -4,9 +4,12 @@
 // permissions, which "保存" saves. "增加" opens Perm_StaffPick to add employees to the role,
 // "删除" removes the chosen employee. The hosting frame writes the ten request codes (index
 // meanings in PermRequestCodes.h).
-#include "PermPage.h"
+#include "ModulePage.h"
+#include "PermRequestCodes.h"
+#include "SkinListCtrl.h"
+#include "TreeCtrl.h"
 
-class Perm_RoleAssign : public PermPage {
+class Perm_RoleAssign : public ModulePage {
 public:
     static const DialogTemplate kTemplate;  // IDD 281
     static constexpr int kRoleListId = 1010;

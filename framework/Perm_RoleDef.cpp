@@ -1,8 +1,6 @@
 #include "Perm_RoleDef.h"
 
-#include "App.h"
 #include "Button.h"
-#include "CKORVELDlg.h"
 #include "CRuntime.h"
 #include "DataExchange.h"
 #include "Dc.h"
@@ -43,7 +41,11 @@ const DlgItemTemplate kItems[] = {
 
 const DialogTemplate Perm_RoleDef::kTemplate{280, WS_CHILD, "宋体", 9, 0, 0, 456, 432, "", kItems};
 
-Perm_RoleDef::Perm_RoleDef() : PermPage(kTemplate, {kListId, kTreeId}, {1001, 1002, 1015}) {}
+Perm_RoleDef::Perm_RoleDef() : ModulePage(kTemplate) {
+    AddList(m_list, kListId);
+    SetPageList(m_list);
+    SetLook({.paper = true, .outlined = {1001, 1002, 1015}, .framed = {kListId, kTreeId}});
+}
 
 void Perm_RoleDef::SetRequestCodes(const uint32_t* codes, int count) { CopyCodes(m_codes, codes, count); }
 
@@ -57,8 +59,9 @@ void Perm_RoleDef::DoDataExchange(DataExchange& dx) {
 }
 
 BOOL Perm_RoleDef::OnInitDialog() {
-    ModulePage::OnInitDialog();
-    return SetupControls({{&m_list, kListId}}, {&m_tree});
+    if (!ModulePage::OnInitDialog()) return FALSE;
+    ShareAppImages({&m_tree});
+    return TRUE;
 }
 
 BOOL Perm_RoleDef::RefreshPage() { return SendSimple(m_codes[2]); }
@@ -81,7 +84,7 @@ void Perm_RoleDef::OnPermTree(const uint8_t* data, int length) {
 }
 
 void Perm_RoleDef::OnRoleList(const uint8_t* data, int length) {
-    ResultReader::FillListFromResult(data, length, &m_list, &m_scratch, &m_currentRow);
+    FillPageList(data, length);
     ClearRole();
 }
 
@@ -174,7 +177,7 @@ BOOL Perm_RoleDef::OnNotify(int id, NMHDR* header, LRESULT* result) {
 void Perm_RoleDef::OnSize(UINT type, int cx, int cy) {
     ModulePage::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_list.IsCreated() || !m_tree.IsCreated()) return;
-    PermPageKit::Stretch(*this, kTreeId, false, true, cx, cy);
-    PermPageKit::Stretch(*this, kListId, true, false, cx, cy);
+    StretchToMargins(kTreeId, false, true, cx, cy);
+    StretchToMargins(kListId, true, false, cx, cy);
     Invalidate();
 }

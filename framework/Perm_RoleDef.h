@@ -4,11 +4,14 @@
 // ticked in the module's permission tree. "保存" sends the role with the ticked set; a role id
 // that a row of the list carries saves an existing role (mode "1"), any other id a new one
 // ("2"). The hosting frame writes the three request codes: 0 role list, 1 save, 2 tree.
-#include "PermPage.h"
+#include "ModulePage.h"
+#include "PermRequestCodes.h"
+#include "SkinListCtrl.h"
+#include "TreeCtrl.h"
 
 #include <QByteArray>
 
-class Perm_RoleDef : public PermPage {
+class Perm_RoleDef : public ModulePage {
 public:
     static const DialogTemplate kTemplate;  // IDD 280
     static constexpr int kListId = 1010;
@@ -25,7 +28,6 @@ public:
     SkinListCtrl& RoleList() { return m_list; }
     TreeCtrl& PermTree() { return m_tree; }
     const PermRequestCodes::RoleDef& Codes() const { return m_codes; }
-    int CurrentRow() const { return m_currentRow; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -45,7 +47,6 @@ private:
 
     PermRequestCodes::RoleDef m_codes{};
     BOOL m_sortDescending = 1;
-    int m_currentRow = -1;
     SkinListCtrl m_list;
     TreeCtrl m_tree;
     int m_valid = 0;

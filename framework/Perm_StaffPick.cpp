@@ -1,10 +1,10 @@
 #include "Perm_StaffPick.h"
 
-#include "App.h"
 #include "Button.h"
-#include "CKORVELDlg.h"
 #include "CRuntime.h"
 #include "GbkText.h"
+#include "ListSetup.h"
+#include "MainLink.h"
 #include "PermPageKit.h"
 #include "RequestBlock.h"
 #include "ResultReader.h"
@@ -40,17 +40,15 @@ Perm_StaffPick::Perm_StaffPick(Wnd* parent) : SkinDialog(kTemplate, parent, 1005
 BOOL Perm_StaffPick::OnInitDialog() {
     m_frameTitle = GbkText::FromUtf8("操作权限->角色分配  为角色 [ ") + m_roleName + GbkText::FromUtf8(" ] 选择员工:");
     const BOOL closeReady = SkinDialog::OnInitDialog();
-    if (!PermPageKit::SetupList(m_deptList, *this, kDeptListId, true) ||
-        !PermPageKit::SetupList(m_staffList, *this, kStaffListId, true) ||
-        !PermPageKit::SetupList(m_chosenList, *this, kChosenListId, true) || !closeReady) {
+    const ListSetup pick{.pickHeader = true, .multiSelect = true};
+    if (!pick.SetUp(m_deptList, *this, kDeptListId) || !pick.SetUp(m_staffList, *this, kStaffListId) ||
+        !pick.SetUp(m_chosenList, *this, kChosenListId) || !closeReady) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
     m_chosenList.InsertColumn(1, GbkText::FromUtf8("姓名"), LVCFMT_LEFT, 120);
     m_chosenList.InsertColumn(2, GbkText::FromUtf8("手机"), LVCFMT_LEFT, 120);
-    if (CKORVELDlg* main = AfxGetMainWnd()) {
-        main->SendRequest(RequestBlock::CodeOnly(2, GetSafeHwnd(), m_pickCodes[1]));
-    }
+    MainLink::SendCodeOnly(m_pickCodes[1], GetSafeHwnd(), 2);
     return TRUE;
 }
 
@@ -152,7 +150,7 @@ void Perm_StaffPick::AddNext() {
     RequestBlock block(2, GetSafeHwnd(), m_pickCodes[3]);
     block.AddInt(int(m_chosenList.GetItemData(row)))
         .AddInt(m_roleId)
-        .AddParam(PermPageKit::EmployeeText())
+        .AddParam(MainLink::EmployeeText())
         .AddParam("''")
         .AddParam("1");
     if (!PermPageKit::SendOrRefuse(block)) m_addIter = 0;
@@ -166,7 +164,7 @@ void Perm_StaffPick::OnAddAnswer(const uint8_t* data, int length) {
         return;
     }
     if (CRuntime::Atoi(cells.value(0)) < 0) {
-        if (CKORVELDlg* main = AfxGetMainWnd()) main->ShowMessage(cells.value(1), cells.value(2), TRUE);
+        MainLink::ShowMessage(cells.value(1), cells.value(2), TRUE);
         EndDialog(IDOK);
         return;
     }
@@ -204,6 +202,6 @@ BOOL Perm_StaffPick::OnNotify(int id, NMHDR* header, LRESULT* result) {
 
 BOOL Perm_StaffPick::OnEraseBkgnd(Dc& dc) {
     SkinDialog::OnEraseBkgnd(dc);
-    PermPageKit::FrameControls(dc, *this, {kDeptListId, kStaffListId, kChosenListId});
+    for (int id : {kDeptListId, kStaffListId, kChosenListId}) FrameControl(dc, *this, id);
     return TRUE;
 }

@@ -1,15 +1,18 @@
-// The charging module window and frame: module 3 through the switcher, its function tree, the
-// page table with its creation-error numbers, navigation, the minimum page width and the module
-// web page.
+// The charging module's table at work: module 3 through the switcher, its function tree, which
+// page each function id shows, the permission pages with the module's codes, the pages still to
+// come, the creation-error numbers, the minimum page width and the module web page.
 #include "ChargingFixture.h"
 
+#include "Comm_L.h"
+#include "Comm_Tree.h"
 #include "ModuleFrame.h"
 #include "ModulePage.h"
-
-#include <QtEndian>
+#include "ModuleRegistry.h"
+#include "Perm_Period.h"
+#include "Perm_RoleAssign.h"
+#include "Perm_RoleDef.h"
 
 #include <list>
-#include <set>
 
 using namespace charging_test;
 
@@ -24,111 +27,102 @@ public:
 
 }  // namespace
 
-TEST(ChargingTable, ModuleValues) {
-    const ModuleTable& t = SFXX_Frame::Table();
-    EXPECT_EQ(t.number, 3);
-    EXPECT_STREQ(t.word, "SFXX");
-    EXPECT_STREQ(t.windowClass, "CWnd_SFXX");
-    EXPECT_STREQ(t.frameClass, "SFXX_Frame");
-    EXPECT_EQ(QString::fromUtf8(t.title), QStringLiteral("收费管理"));
-    EXPECT_EQ(t.windowTemplate->id, 192);
-    EXPECT_EQ(t.frameTemplate->id, 193);
-    EXPECT_TRUE(t.frameTemplate->style & WS_HSCROLL);
-    EXPECT_TRUE(t.frameTemplate->style & WS_VSCROLL);
-    EXPECT_EQ(t.treeRoot, 16024u);
-    EXPECT_EQ(t.defaultNode, 16034);
-    EXPECT_STREQ(t.webPageName, "sf_default");
-    EXPECT_EQ(t.minPageWidth, 1000);
-    EXPECT_EQ(t.roleDefCodes, (PermRequestCodes::RoleDef{20754, 20764, 20774}));
-    EXPECT_EQ(t.roleAssignCodes,
-              (PermRequestCodes::RoleAssign{20804, 20814, 20754, 20784, 20824, 20774, 31044, 31124, 20794, 31114}));
-    EXPECT_EQ(t.periodCodes, (PermRequestCodes::Period{20834, 20844, 20854, 20774, 31824}));
-}
-
-TEST(ChargingTable, PageRowsKeepTheirSlotsErrorNumbersAndIds) {
-    const auto& rows = SFXX_Frame::PageRows();
-    ASSERT_EQ(rows.size(), 23u);
-    const int errors[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 3, 4, 5};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].slot, int(i));
-        EXPECT_EQ(rows[i].errorNumber, errors[i]) << rows[i].pageClass;
-    }
-    EXPECT_EQ(rows[8].functionIds, (std::vector<int>{16074, 16084, 16085}));
-    EXPECT_EQ(rows[5].functionIds, (std::vector<int>{16034}));
-    // The three empty pages have no id; no id names two pages.
-    std::set<int> seen;
-    for (const auto& row : rows) {
-        const bool blank = QByteArray(row.pageClass).startsWith("SFXX_Blank");
-        EXPECT_EQ(blank, row.functionIds.empty()) << row.pageClass;
-        for (int id : row.functionIds) EXPECT_TRUE(seen.insert(id).second) << id;
-    }
-
-    // The frame's table holds, in this order, the pages that exist: the blanks, the counter
-    // page and the three permission pages.
-    const ModuleTable& t = SFXX_Frame::Table();
-    ASSERT_EQ(t.pages.size(), 7u);
-    const int tableErrors[] = {2, 3, 5, 6, 3, 4, 5};
-    for (size_t i = 0; i < t.pages.size(); ++i) EXPECT_EQ(t.pages[i].errorNumber, tableErrors[i]) << i;
-    EXPECT_EQ(t.pages[3].functionIds, (std::vector<int>{16034}));
-    EXPECT_EQ(t.pages[4].kind, ModuleTable::Page::Kind::RoleDef);
-    EXPECT_EQ(t.pages[5].kind, ModuleTable::Page::Kind::RoleAssign);
-    EXPECT_EQ(t.pages[6].kind, ModuleTable::Page::Kind::Period);
-    EXPECT_EQ(t.pages[4].functionIds, (std::vector<int>{20724}));
-    EXPECT_EQ(t.pages[5].functionIds, (std::vector<int>{20734}));
-    EXPECT_EQ(t.pages[6].functionIds, (std::vector<int>{20744}));
-}
-
 TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
-    const int from = client.Server().RecordCount();
-    CWnd_SFXX* m = Open();
+    const int from = Mark();
+    ModuleWnd* m = Open();
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->IsWindowVisible());
     EXPECT_STREQ(m->GetRuntimeClassName(), "CWnd_SFXX");
+    EXPECT_EQ(QString::fromUtf8(m->Table().title), QStringLiteral("收费管理"));
     EXPECT_EQ(m->GetTemplateId(), 192);
     EXPECT_EQ(m->Frame().GetTemplateId(), 193);
+    EXPECT_TRUE(m->Frame().GetStyle() & WS_HSCROLL);
+    EXPECT_TRUE(m->Frame().GetStyle() & WS_VSCROLL);
     EXPECT_EQ(m->PaneWidth(), 180);
-    auto tree = client.Server().WaitForRequest(16024, 5000, from);
-    ASSERT_TRUE(tree.has_value());
-    EXPECT_EQ(tree->request->form, ParsedRequest::Form::CodeOnly);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return !m->Pane().Tree().Nodes().empty(); }));
+    const QList<ParsedRequest> tree = RequestsSince(from, 16024);
+    ASSERT_EQ(tree.size(), 1);
+    EXPECT_EQ(tree[0].form, ParsedRequest::Form::CodeOnly);
     EXPECT_EQ(m->Pane().Tree().CurrentFunctionId(), 16034);
     // No page opens before a node is clicked.
     EXPECT_EQ(m->Frame().VisiblePage(), nullptr);
-    // Every page is created, hidden; the blanks hold slots 0-2 and the counter page the next.
-    EXPECT_NE(dynamic_cast<SFXX_BlankPage*>(m->Frame().PageSlot(0)), nullptr);
-    EXPECT_NE(dynamic_cast<SFXX_CounterCharge*>(m->Frame().PageSlot(3)), nullptr);
-    for (int slot = 0; slot < 7; ++slot) {
-        ASSERT_NE(m->Frame().PageSlot(slot), nullptr) << slot;
-        EXPECT_TRUE(m->Frame().PageSlot(slot)->IsCreated());
+    // The pages that exist are created, hidden, in their slots: the blanks in 1, 2 and 4, the
+    // counter page in 5, the permission pages in 20 to 22; the slots of pages to come stay empty.
+    for (int slot : {1, 2, 4}) EXPECT_NE(dynamic_cast<SFXX_BlankPage*>(m->Frame().PageSlot(slot)), nullptr) << slot;
+    EXPECT_NE(dynamic_cast<SFXX_CounterCharge*>(m->Frame().PageSlot(5)), nullptr);
+    EXPECT_NE(dynamic_cast<Perm_RoleDef*>(m->Frame().PageSlot(20)), nullptr);
+    EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(m->Frame().PageSlot(21)), nullptr);
+    EXPECT_NE(dynamic_cast<Perm_Period*>(m->Frame().PageSlot(22)), nullptr);
+    for (int slot : {0, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 23}) {
+        EXPECT_EQ(m->Frame().PageSlot(slot), nullptr) << slot;
     }
-    EXPECT_EQ(m->Frame().PageSlot(7), nullptr);
+    for (int slot : {1, 2, 4, 5, 20, 21, 22}) {
+        EXPECT_TRUE(m->Frame().PageSlot(slot)->IsCreated()) << slot;
+        EXPECT_FALSE(m->Frame().PageSlot(slot)->IsWindowVisible()) << slot;
+    }
     // Opening it again reuses the window.
     ASSERT_TRUE(client.MainWnd().ShowModule(3));
     EXPECT_EQ(client.MainWnd().OpenModuleCount(), 1);
 }
 
-TEST_F(ChargingTest, NavigationShowsTheCounterPageAndIgnoresUnnamedIds) {
+TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheModulesCodes) {
+    ASSERT_NE(Open(), nullptr);
+    ModuleFrame& frame = module->Frame();
+    const struct {
+        int id;
+        int slot;
+        uint32_t refresh;  // what showing the page sends first
+    } cases[] = {
+        {16034, 5, 8744},   // 窗口收费: the charge categories
+        {20724, 20, 20774},  // role definition: the module's permission tree
+        {20734, 21, 20774},  // role assignment: the same tree
+        {20744, 22, 20774},  // permission periods: the same tree
+    };
+    for (const auto& c : cases) {
+        const int mark = Mark();
+        Navigate(c.id);
+        EXPECT_EQ(frame.VisiblePage(), frame.PageSlot(c.slot)) << c.id;
+        const QList<ParsedRequest> sent = RequestsSince(mark);
+        ASSERT_FALSE(sent.isEmpty()) << c.id;
+        EXPECT_EQ(sent[0].code, c.refresh) << c.id;
+        EXPECT_EQ(sent[0].form, ParsedRequest::Form::Simple) << c.id;
+    }
+    // The permission pages carry the module's own codes.
+    auto* roleDef = dynamic_cast<Perm_RoleDef*>(frame.PageSlot(20));
+    auto* roleAssign = dynamic_cast<Perm_RoleAssign*>(frame.PageSlot(21));
+    auto* period = dynamic_cast<Perm_Period*>(frame.PageSlot(22));
+    ASSERT_TRUE(roleDef && roleAssign && period);
+    EXPECT_EQ(roleDef->Codes(), (PermRequestCodes::RoleDef{20754, 20764, 20774}));
+    EXPECT_EQ(roleAssign->Codes(),
+              (PermRequestCodes::RoleAssign{20804, 20814, 20754, 20784, 20824, 20774, 31044, 31124, 20794, 31114}));
+    EXPECT_EQ(period->Codes(), (PermRequestCodes::Period{20834, 20844, 20854, 20774, 31824}));
+    // The role page's reply chain goes on with the module's role list.
+    int mark = Mark();
+    Navigate(20724);
+    EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{20774, 20754}));
+}
+
+TEST_F(ChargingTest, PagesToComeAndUnnamedIdsShowNothingAndSendNothing) {
     SFXX_CounterCharge* counter = ShowCounter();
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(module->Frame().VisiblePage(), counter);
 
-    // Ids that name no page (between 16035 and 16044, between 16044 and 16054), and the ids of
-    // pages still to come, keep the visible page and send nothing.
-    const int from = client.Server().RecordCount();
-    for (int id : {16036, 16040, 16043, 16045, 16050, 16053, 0, 16094}) {
+    // The ids of the pages still to come, ids that name no page (between 16035 and 16044,
+    // between 16044 and 16054) and 0 keep the visible page and send nothing.
+    const int from = Mark();
+    for (int id : {16094, 16064, 16054, 16044, 16074, 16084, 16085, 16035, 16055, 17524, 17724, 17824, 19024, 19224,
+                   19524, 16056, 16324, 16374, 16036, 16040, 16043, 16045, 16050, 16053, 0}) {
         Navigate(id);
         EXPECT_EQ(module->Frame().VisiblePage(), counter) << id;
     }
     EXPECT_TRUE(RequestsSince(from).isEmpty());
     // The blank pages can never be shown.
-    for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(module->Frame().PageSlot(slot)->IsWindowVisible());
+    for (int slot : {1, 2, 4}) EXPECT_FALSE(module->Frame().PageSlot(slot)->IsWindowVisible());
 
     // Showing the page again runs its refresh again.
     Navigate(16034);
-    auto again = client.Server().WaitForRequest(8744, 5000, from);
-    ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(again->request->form, ParsedRequest::Form::Simple);
-    client.WaitIdle();
+    const QList<ParsedRequest> again = RequestsSince(from, 8744);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].form, ParsedRequest::Form::Simple);
 }
 
 TEST_F(ChargingTest, PagesAreNeverNarrowerThanAThousandPixels) {
@@ -142,43 +136,54 @@ TEST_F(ChargingTest, PagesAreNeverNarrowerThanAThousandPixels) {
     EXPECT_TRUE(frame.IsScrollBarShown(SB_HORZ));
     EXPECT_TRUE(frame.IsScrollBarShown(SB_VERT));
     // Every page takes the size, hidden ones too.
-    EXPECT_EQ(frame.PageSlot(0)->GetWindowRect().Width(), 1000);
+    EXPECT_EQ(frame.PageSlot(1)->GetWindowRect().Width(), 1000);
 }
 
 TEST_F(ChargingTest, WebPageNodeKeepsThePageAndOpensTheAddressWithItsName) {
     SFXX_CounterCharge* counter = ShowCounter();
     ASSERT_NE(counter, nullptr);
-    const int from = client.Server().RecordCount();
+    const int from = Mark();
     Navigate(ModuleTable::kWebPageId);
-    auto request = client.Server().WaitForRequest(ModuleTable::kWebPageId, 5000, from);
-    ASSERT_TRUE(request.has_value());
-    EXPECT_EQ(request->request->form, ParsedRequest::Form::Simple);
+    const QList<ParsedRequest> request = RequestsSince(from, ModuleTable::kWebPageId);
+    ASSERT_EQ(request.size(), 1);
+    EXPECT_EQ(request[0].form, ParsedRequest::Form::Simple);
     ASSERT_TRUE(testutil::WaitUntil([&] { return opened.size() == 1; }));
     EXPECT_EQ(opened[0], QStringLiteral("http://127.0.0.1:8080/portal/index.aspx?p1=sf_default"));
     EXPECT_EQ(module->Frame().VisiblePage(), counter);
 }
 
 TEST_F(ChargingTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    // Each built entry in turn cannot be created: the frame reports the entry's number, the
-    // module window reports its frame, and the switcher opens nothing.
+    // Each page the table creates in turn cannot be created: the frame reports the entry's
+    // number, the module window reports its frame, and the switcher opens nothing.
     static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
-    for (size_t broken = 0; broken < TestTable().pages.size(); ++broken) {
-        ModuleTable& table = tables.emplace_back(TestTable());
+    const ModuleTable& real = CWnd_SFXX::Table();
+    QList<QByteArray> reported;
+    for (size_t broken = 0; broken < real.pages.size(); ++broken) {
+        if (real.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
+        ModuleTable& table = tables.emplace_back(real);
         table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
-        RegisterModule(table);
+        ModuleWnd::Register(table);
         MessageBoxHook boxes;
         EXPECT_FALSE(client.MainWnd().ShowModule(3)) << broken;
         ASSERT_EQ(boxes.Count(), 2) << broken;
-        EXPECT_EQ(boxes.Records()[0].text,
-                  "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(table.pages[broken].errorNumber));
+        reported << boxes.Records()[0].text;
         EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: SFXX::S_CreateSubWnd 2"));
     }
-    RegisterModule(TestTable());
+    // The numbers as the module has always reported them: the blanks 2, 3 and 5, the counter
+    // page 6, the permission pages 3, 4 and 5.
+    QList<QByteArray> expected;
+    for (int n : {2, 3, 5, 6, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    EXPECT_EQ(reported, expected);
+    // The pages still to come keep their numbers for when they land; 14 is not used.
+    std::vector<int> all;
+    for (const auto& page : real.pages) all.push_back(page.errorNumber);
+    EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 3, 4, 5}));
+    ModuleWnd::Register(real);
     EXPECT_TRUE(client.MainWnd().ShowModule(3));
 }
 
 TEST_F(ChargingTest, BusyAndBroadcastMessagesAreAccepted) {
-    CWnd_SFXX* m = Open();
+    ModuleWnd* m = Open();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(::SendMessage(m->GetSafeHwnd(), WM_BUSY, 0, 1), 0);
     // Enter and Esc stay in the module window, frame and counter page.

@@ -4,14 +4,13 @@
 #include "Button.h"
 #include "CKORVELDlg.h"
 #include "CWnd_DA.h"
-#include "CWnd_DA_Frame.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "DA_CustomerInfo.h"
 #include "DevServer.h"
 #include "Gbk.h"
 #include "ListView.h"
-#include "LoggedInClient.h"
+#include "ModuleTest.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
 #include "RequestBlock.h"
@@ -38,37 +37,25 @@ using testutil::Gbk;
 
 const QList<uint32_t> kChainCodes = {16104, 7045, 8944, 10024, 10034, 7047, 7051, 7048, 7034, 51294, 19044};
 
-class CustomerServiceTest : public ::testing::Test {
+class CustomerServiceTest : public ModuleTest {
 protected:
+    CustomerServiceTest() : ModuleTest(CWnd_DA::Table()) {}
+
     void SetUp() override {
-        ModuleWnd::Register<CWnd_DA>(CWnd_DA::ModuleInfo());
-        ASSERT_TRUE(client.Start());
-        ModuleFrame::SetUrlOpener([this](const QString& url) { opened << url; });
+        ModuleTest::SetUp();
         ASSERT_NE(Module(), nullptr);
     }
-    void TearDown() override {
-        ModuleFrame::SetUrlOpener(nullptr);
-        ModuleWnd::SetDragHook(nullptr);
-        ModuleRegistry::Unregister(CWnd_DA::kModuleNumber);
-    }
 
-    CWnd_DA* Module() {
-        for (int i = 0; i < CKORVELDlg::kSlotCount; ++i) {
-            if (auto* m = dynamic_cast<CWnd_DA*>(client.MainWnd().GetModuleSlot(i))) return m;
-        }
-        return nullptr;
-    }
-    CWnd_DA_Frame& Frame() { return Module()->DaFrame(); }
-    DA_CustomerInfo& Page() { return *Frame().CustomerInfo(); }
+    ModuleFrame& Frame() { return Module()->Frame(); }
+    DA_CustomerInfo& Page() { return *dynamic_cast<DA_CustomerInfo*>(Frame().PageForFunction(DA_CustomerInfo::kFunctionId)); }
 
     // Clicks the node of the customer information page and waits for the whole chain.
     void OpenPage() {
         ASSERT_TRUE(testutil::WaitUntil([&] { return !Module()->Pane().Tree().Nodes().empty(); }));
         ASSERT_TRUE(client.WaitIdle());
-        const int from = client.Server().RecordCount();
-        Module()->Pane().Tree().SendSelection(Point{1, 1}, DA_CustomerInfo::kFunctionId);
-        ASSERT_TRUE(client.Server().WaitForRequest(19044, 5000, from).has_value());
-        ASSERT_TRUE(client.WaitIdle());
+        const int from = Mark();
+        Navigate(DA_CustomerInfo::kFunctionId);
+        ASSERT_FALSE(RequestsSince(from, 19044).isEmpty());
     }
 
     // Fills the search controls as a user would and presses 查询.
@@ -77,25 +64,15 @@ protected:
         page.ConditionCombo().SetCurSel(condition);
         page.GetDlgItemAs<Button>(DA_CustomerInfo::IDC_FUZZY)->SetCheck(fuzzy ? BST_CHECKED : BST_UNCHECKED);
         page.SetDlgItemText(DA_CustomerInfo::IDC_SEARCH_TEXT, Gbk(text));
-        page.GetDlgItemAs<Button>(DA_CustomerInfo::IDC_SEARCH)->Click();
+        Click(page, DA_CustomerInfo::IDC_SEARCH);
     }
 
     // Searches and waits for the search, the water-use and the bank replies.
     void SearchAndWait(int condition, const QString& text, bool fuzzy) {
-        const int from = client.Server().RecordCount();
+        const int from = Mark();
         Search(condition, text, fuzzy);
         ASSERT_TRUE(client.Server().WaitForRequest(DA_CustomerInfo::kConditions[size_t(condition)].code, 5000, from).has_value());
         ASSERT_TRUE(client.WaitIdle());
-    }
-
-    // Requests recorded from `from` on, in order.
-    QList<ParsedRequest> RequestsFrom(int from) {
-        QList<ParsedRequest> out;
-        const auto records = client.Server().Records();
-        for (int i = from; i < records.size(); ++i) {
-            if (records[i].request) out << *records[i].request;
-        }
-        return out;
     }
 
     // The detail list as (caption, value) texts, row by row, four cells a row.
@@ -114,18 +91,6 @@ protected:
         }
         return QStringLiteral("<no such caption>");
     }
-
-    void ClickRow(SkinListCtrl& list, int row) {
-        ListView* view = list.View();
-        view->Sync();
-        Rect r;
-        list.GetSubItemRect(row, 1, LVIR_BOUNDS, r);
-        const QPoint p = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-    }
-
-    LoggedInClient client;
-    QStringList opened;
 };
 
 ResultSetBuilder SevenColumns() {
@@ -138,7 +103,7 @@ ResultSetBuilder SevenColumns() {
 // --- the module window and frame ------------------------------------------------------------
 
 TEST_F(CustomerServiceTest, LoginLandsInTheModuleWithItsTreeAndNoPage) {
-    CWnd_DA* module = Module();
+    ModuleWnd* module = Module();
     EXPECT_TRUE(module->IsWindowVisible());
     EXPECT_STREQ(module->GetRuntimeClassName(), "CWnd_DA");
     EXPECT_EQ(module->GetTemplateId(), 254);
@@ -159,80 +124,7 @@ TEST_F(CustomerServiceTest, LoginLandsInTheModuleWithItsTreeAndNoPage) {
     EXPECT_EQ(Frame().MinPageWidth(), 1000);
 
     // No page loaded anything yet: the first showing starts the dictionaries.
-    for (const auto& r : RequestsFrom(0)) EXPECT_NE(r.code, 16104u);
-}
-
-TEST_F(CustomerServiceTest, PageSizeScrollRangesAndSteps) {
-    OpenPage();
-    CWnd_DA_Frame& frame = Frame();
-    ASSERT_EQ(frame.VisiblePage(), &Page());
-    const int bar = ModuleFrame::ScrollBarExtent();
-
-    // A frame narrower than 1000 pixels: pages of 1000 x 1200, ranges from the excess.
-    frame.MoveWindow(0, 0, 700 + bar, 500 + bar, TRUE);
-    EXPECT_EQ(Page().GetWindowRect().Width(), 1000);
-    EXPECT_EQ(Page().GetWindowRect().Height(), 1200);
-    int lo = -1, hi = -1;
-    frame.GetScrollRange(SB_HORZ, &lo, &hi);
-    EXPECT_EQ(lo, 0);
-    EXPECT_EQ(hi, 300);
-    frame.GetScrollRange(SB_VERT, &lo, &hi);
-    EXPECT_EQ(hi, 700);
-
-    // Line steps of 1, horizontal page steps of 20, vertical page steps of max(20, 700 / 3).
-    const struct {
-        UINT msg;
-        UINT code;
-        int thumb;
-        int h;
-        int v;
-    } steps[] = {
-        {WM_VSCROLL, SB_LINEDOWN, 0, 0, 1},      {WM_VSCROLL, SB_PAGEDOWN, 0, 0, 234},
-        {WM_VSCROLL, SB_PAGEDOWN, 0, 0, 467},    {WM_VSCROLL, SB_PAGEDOWN, 0, 0, 700},
-        {WM_VSCROLL, SB_LINEDOWN, 0, 0, 700},    {WM_VSCROLL, SB_PAGEUP, 0, 0, 467},
-        {WM_HSCROLL, SB_LINERIGHT, 0, 1, 467},   {WM_HSCROLL, SB_PAGERIGHT, 0, 21, 467},
-        {WM_HSCROLL, SB_THUMBTRACK, 290, 290, 467}, {WM_HSCROLL, SB_PAGERIGHT, 0, 300, 467},
-        {WM_HSCROLL, SB_THUMBPOSITION, 3, 300, 467}, {WM_HSCROLL, SB_PAGELEFT, 0, 280, 467},
-        {WM_HSCROLL, SB_LINELEFT, 0, 279, 467},  {WM_VSCROLL, SB_THUMBTRACK, 10, 279, 10},
-        {WM_VSCROLL, SB_PAGEUP, 0, 279, 0},
-    };
-    for (const auto& s : steps) {
-        frame.SendMessage(s.msg, MAKEWPARAM(s.code, uint16_t(s.thumb)), 0);
-        EXPECT_EQ(frame.GetScrollPos(SB_HORZ), s.h) << s.msg << "/" << s.code;
-        EXPECT_EQ(frame.GetScrollPos(SB_VERT), s.v) << s.msg << "/" << s.code;
-        Rect r = Page().GetWindowRect();
-        frame.ScreenToClient(&r);
-        EXPECT_EQ(r.left, -s.h);
-        EXPECT_EQ(r.top, -s.v);
-    }
-
-    // A frame 1500 pixels wide (less the vertical bar) gives pages as wide and 1.2 times as high.
-    frame.MoveWindow(0, 0, 1500 + bar, 600, TRUE);
-    EXPECT_EQ(Page().GetWindowRect().Width(), 1500);
-    EXPECT_EQ(Page().GetWindowRect().Height(), 1800);
-    frame.GetScrollRange(SB_HORZ, &lo, &hi);
-    EXPECT_EQ(hi, 0);
-    EXPECT_FALSE(frame.IsScrollBarShown(SB_HORZ));
-}
-
-TEST_F(CustomerServiceTest, WheelScrollsOneLinePerTenUnits) {
-    OpenPage();
-    CWnd_DA_Frame& frame = Frame();
-    frame.MoveWindow(0, 0, 700, 500, TRUE);
-    frame.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
-    ASSERT_EQ(frame.GetScrollPos(SB_VERT), 100);
-    const struct {
-        int delta;
-        int expect;
-    } cases[] = {{9, 100}, {-9, 100}, {120, 88}, {-240, 112}, {-15, 113}};
-    for (const auto& c : cases) {
-        QWidget* w = frame.GetWidget();
-        QWheelEvent e(QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, c.delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &e);
-        EXPECT_TRUE(testutil::WaitUntil([&] { return frame.GetScrollPos(SB_VERT) == c.expect; }, 2000))
-            << c.delta << " gave " << frame.GetScrollPos(SB_VERT);
-    }
+    for (const auto& r : RequestsSince(0)) EXPECT_NE(r.code, 16104u);
 }
 
 TEST_F(CustomerServiceTest, WebPageNodeOpensTheModulePageAndKeepsTheVisiblePage) {
@@ -249,55 +141,20 @@ TEST_F(CustomerServiceTest, WebPageNodeOpensTheModulePageAndKeepsTheVisiblePage)
     EXPECT_EQ(opened[0], "http://127.0.0.1:8080/portal/index.aspx?p1=da_default");
     EXPECT_EQ(Frame().VisiblePage(), before);
 
-    // An address that is no web address opens nothing.
-    opened.clear();
-    client.Server().SetHandler(91025, [](const ParsedRequest&) {
-        ResultSetBuilder t(QStringList{"地址"});
-        t.AddRow({"file:///etc/passwd"});
-        return DevReply::Of(t);
-    });
-    Frame().ShowPage(91025);
-    ASSERT_TRUE(client.WaitIdle());
-    EXPECT_TRUE(opened.isEmpty());
-
-    // An id that names no page (a request code) changes nothing and sends nothing.
-    const int count = client.Server().RecordCount();
-    Frame().ShowPage(51534);
-    EXPECT_EQ(Frame().VisiblePage(), before);
-    EXPECT_EQ(client.Server().RecordCount(), count);
+    // The change-order review page is still to come, and a request code names no page: both
+    // change nothing and send nothing.
+    const int count = Mark();
+    for (int id : {51524, 51534}) {
+        Navigate(id);
+        EXPECT_EQ(Frame().VisiblePage(), before) << id;
+    }
+    EXPECT_TRUE(RequestsSince(count).isEmpty());
 }
 
-TEST_F(CustomerServiceTest, SplitterGripFoldsAndOpensThePane) {
-    CWnd_DA* module = Module();
-    ASSERT_TRUE(client.WaitIdle());
-    module->MoveWindow(0, 0, 1100, 700, TRUE);
-    const Rect content = module->ContentRect();
-    auto rectOf = [&](Wnd& w) {
-        Rect r = w.GetWindowRect();
-        module->ScreenToClient(&r);
-        return r;
-    };
-    EXPECT_EQ(rectOf(module->Pane()), (Rect{content.left, content.top, content.left + 180, content.bottom}));
-    EXPECT_EQ(rectOf(Frame()), (Rect{content.left + 190, content.top, content.right, content.bottom}));
-
-    QWidget* w = module->GetWidget();
-    auto click = [&](int x, int y) {
-        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(x, y));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(x, y));
-    };
-    const int mid = content.top + content.Height() / 2;
-    click(content.left + 184, mid);  // the grip
-    EXPECT_EQ(rectOf(module->Pane()).Width(), 0);
-    EXPECT_EQ(rectOf(Frame()).left, content.left + 10);
-    click(content.left + 4, mid);  // the grip again
-    EXPECT_EQ(rectOf(module->Pane()).right, 180);
-    EXPECT_EQ(rectOf(Frame()).left, 190);
-    EXPECT_EQ(rectOf(Frame()).right, content.right);
-
-    // Dragging the bar far to the right stops 10 pixels before the frame's right edge.
-    ModuleWnd::SetDragHook([](Point start) { return Point{start.x + 5000, start.y}; });
-    click(rectOf(module->Pane()).right + 2, content.top + 5);
-    EXPECT_EQ(rectOf(module->Pane()).right, content.right - 10);
+TEST_F(CustomerServiceTest, PagesAreNeverNarrowerThanAThousandPixels) {
+    OpenPage();
+    EXPECT_EQ(PageSizeAt(700), QSize(1000, 1200));
+    EXPECT_EQ(PageSizeAt(1500), QSize(1500, 1800));
 }
 
 // --- the dictionary chain ---------------------------------------------------------------------
@@ -312,7 +169,7 @@ TEST_F(CustomerServiceTest, ChainRunsInOrderWithSimpleRequestsOnEveryShowing) {
         EXPECT_EQ(Frame().VisiblePage(), &Page());
         ASSERT_TRUE(client.Server().WaitForRequest(19044, 5000, from).has_value());
         ASSERT_TRUE(client.WaitIdle());
-        const QList<ParsedRequest> sent = RequestsFrom(from);
+        const QList<ParsedRequest> sent = RequestsSince(from);
         ASSERT_EQ(sent.size(), kChainCodes.size()) << "showing " << showing;
         for (int i = 0; i < sent.size(); ++i) {
             // {kind 1, the page, 0, 0, code, employee number}: 24 bytes each.
@@ -347,7 +204,7 @@ TEST_F(CustomerServiceTest, EachStepWaitsForThePreviousReply) {
     // A probe that the server answers: by the time it arrives nothing followed 7045.
     client.MainWnd().SendSimpleRequest(99994, 0, 1);
     ASSERT_TRUE(client.Server().WaitForRequest(99994, 5000, from).has_value());
-    for (const auto& r : RequestsFrom(from)) EXPECT_NE(r.code, 8944u);
+    for (const auto& r : RequestsSince(from)) EXPECT_NE(r.code, 8944u);
 
     // The held reply arrives, without rows: its combo stays empty and the chain goes on.
     ASSERT_TRUE(client.Server().SendReply(held->client, *held->request, DevReply::Of(ResultSetBuilder(QStringList{"id", "名称"}))));
@@ -432,7 +289,7 @@ TEST_F(CustomerServiceTest, RefusedSearchesSendNothingAndSayNothing) {
         // server sees first tells whether the page sent anything.
         client.MainWnd().SendSimpleRequest(99994, 0, 1);
         ASSERT_TRUE(client.Server().WaitForRequest(99994, 5000, from).has_value());
-        const QList<ParsedRequest> sent = RequestsFrom(from);
+        const QList<ParsedRequest> sent = RequestsSince(from);
         EXPECT_EQ(sent.first().code != 99994u, c.sent) << c.text;
         ASSERT_TRUE(client.WaitIdle());
     }
@@ -445,7 +302,7 @@ TEST_F(CustomerServiceTest, RefusedSearchesSendNothingAndSayNothing) {
     Page().OnSearch();
     client.MainWnd().SendSimpleRequest(99994, 0, 1);
     ASSERT_TRUE(client.Server().WaitForRequest(99994, 5000, from).has_value());
-    EXPECT_EQ(RequestsFrom(from).first().code, 99994u);
+    EXPECT_EQ(RequestsSince(from).first().code, 99994u);
 }
 
 TEST_F(CustomerServiceTest, LongTextsAreCutOnACharacterBoundary) {
@@ -481,7 +338,7 @@ TEST_F(CustomerServiceTest, EnterSearchesAndEscapeDoesNot) {
     QTest::keyClick(edit, Qt::Key_Escape);
     client.MainWnd().SendSimpleRequest(99994, 0, 1);
     ASSERT_TRUE(client.Server().WaitForRequest(99994, 5000, from).has_value());
-    EXPECT_EQ(RequestsFrom(from).first().code, 99994u);
+    EXPECT_EQ(RequestsSince(from).first().code, 99994u);
     ASSERT_TRUE(client.WaitIdle());
 
     from = client.Server().RecordCount();
@@ -529,7 +386,7 @@ TEST_F(CustomerServiceTest, FoundCustomerIsDetailedWithNamesFlagsAndLists) {
     for (const auto& s : shown) EXPECT_EQ(DetailValue(QString::fromUtf8(s.caption)), QString::fromUtf8(s.value)) << s.caption;
 
     // Then the customer's water-use types and bank records, one request after the other.
-    const QList<ParsedRequest> sent = RequestsFrom(from);
+    const QList<ParsedRequest> sent = RequestsSince(from);
     ASSERT_EQ(sent.size(), 3);
     RequestBlock water(1, Page().GetSafeHwnd(), 7154);
     water.AddParam("1003").AddParam("1003");
@@ -633,7 +490,7 @@ TEST_F(CustomerServiceTest, SearchWithoutHitsEmptiesEveryList) {
     EXPECT_EQ(Page().WaterList().GetItemCount(), 0);
     EXPECT_EQ(Page().BankList().GetItemCount(), 0);
     // Nothing was asked about a customer.
-    EXPECT_EQ(RequestsFrom(from).size(), 1);
+    EXPECT_EQ(RequestsSince(from).size(), 1);
 
     // Exact means the whole number; fuzzy finds parts of it.
     SearchAndWait(0, "10023", false);
@@ -678,7 +535,7 @@ TEST_F(CustomerServiceTest, ListsFollowThePageWidth) {
 }
 
 TEST_F(CustomerServiceTest, ScreenshotOfACustomerFoundByNumber) {
-    CWnd_DA* module = Module();
+    ModuleWnd* module = Module();
     client.MainWnd().MoveWindow(0, 0, 1280, 860, TRUE);
     OpenPage();
     SearchAndWait(0, "100233", false);
@@ -705,16 +562,14 @@ TEST_F(CustomerServiceTest, ClickBesideTheRowsLeavesNoCurrentCustomer) {
 
     // Below the last row: the selection goes, the lists empty and nothing is asked.
     const int from = client.Server().RecordCount();
-    ListView* view = result.View();
-    view->Sync();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
+    ClickBelowRows(result);
     EXPECT_EQ(result.GetNextItem(-1, LVNI_SELECTED), -1);
     EXPECT_EQ(Page().DetailList().GetItemCount(), 0);
     EXPECT_EQ(Page().WaterList().GetItemCount(), 0);
     EXPECT_EQ(Page().BankList().GetItemCount(), 0);
     client.MainWnd().SendSimpleRequest(99994, 0, 1);
     ASSERT_TRUE(client.Server().WaitForRequest(99994, 5000, from).has_value());
-    EXPECT_EQ(RequestsFrom(from).first().code, 99994u);
+    EXPECT_EQ(RequestsSince(from).first().code, 99994u);
 }
 
 TEST_F(CustomerServiceTest, PaperBoxAndSearchFieldFrame) {

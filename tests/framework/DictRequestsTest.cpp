@@ -11,6 +11,7 @@
 #include "GbkText.h"
 #include "LoggedInClient.h"
 #include "NetBuffer.h"
+#include "ResultReader.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
 #include "TestWireBytes.h"
@@ -45,7 +46,7 @@ public:
         const uint32_t code = wire::ReadU32(reinterpret_cast<const uint8_t*>(block));
         m_replies.push_back(code);
         if (code == DictRequests::MSG_EMPLOYEE_LIST) {
-            AfxGetMainWnd()->FillComboFromResult(block + 4, int(lParam) - 4, &m_person, &m_scratch);
+            ResultReader::FillComboFromResult(block + 4, int(lParam) - 4, &m_person, &m_scratch);
         }
         return 0;
     }
@@ -106,30 +107,43 @@ TEST_F(DictRequestsTest, APageWithoutAWindowAsksWithNoReplyWindow) {
     EXPECT_TRUE(page.m_replies.empty());
 }
 
-TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePage) {
+TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePageWithTheKindAsked) {
     struct Case {
-        BOOL (*ask)(Wnd*);
+        BOOL (*ask)(Wnd*, uint32_t);
         uint32_t code;
     };
     const Case cases[] = {
-        {DictRequests::RequestEmployeeList, 7051},       {DictRequests::RequestChargeCategoryList, 8744},
-        {DictRequests::RequestTierTypeList, 8944},       {DictRequests::RequestReadingCycleList, 16104},
-        {DictRequests::RequestBookManagerList, 19044},
+        {DictRequests::RequestBusinessAreaList, 7034},     {DictRequests::RequestInvoiceTypeList, 7045},
+        {DictRequests::RequestChargeMethodList, 7047},     {DictRequests::RequestCustomerCategoryList, 7048},
+        {DictRequests::RequestMeterBookList, 7050},        {DictRequests::RequestEmployeeList, 7051},
+        {DictRequests::RequestBankList, 7052},             {DictRequests::RequestChargeCategoryList, 8744},
+        {DictRequests::RequestTierTypeList, 8944},         {DictRequests::RequestMeterTypeList, 10024},
+        {DictRequests::RequestMeterModelList, 10034},      {DictRequests::RequestReadingCycleList, 16104},
+        {DictRequests::RequestBookManagerList, 19044},     {DictRequests::RequestInvoiceCodeList, 11754},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        const int from = client.Server().RecordCount();
-        const size_t replies = page.m_replies.size();
-        EXPECT_TRUE(c.ask(&page));
-        auto rec = client.Server().WaitForRequest(c.code, 5000, from);
-        ASSERT_TRUE(rec);
-        EXPECT_EQ(rec->request->kind, 1u);
-        EXPECT_EQ(rec->request->handle, uint32_t(page.GetSafeHwnd()));
-        EXPECT_EQ(rec->request->employee, 10001);
-        ASSERT_TRUE(WaitUntil([&] { return page.m_replies.size() == replies + 1; }));
-        EXPECT_EQ(page.m_replies.back(), c.code);
-        ASSERT_TRUE(client.WaitIdle());
+        for (uint32_t kind : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << c.code << " kind " << kind);
+            const int from = client.Server().RecordCount();
+            const size_t replies = page.m_replies.size();
+            EXPECT_TRUE(c.ask(&page, kind));
+            auto rec = client.Server().WaitForRequest(c.code, 5000, from);
+            ASSERT_TRUE(rec);
+            // {kind, the page's window, 0, 0, code, employee number}: 24 bytes.
+            EXPECT_EQ(rec->request->block,
+                      U32(kind) + U32(page.GetSafeHwnd()) + U32(0) + U32(0) + U32(c.code) + U32(10001));
+            ASSERT_TRUE(WaitUntil([&] { return page.m_replies.size() == replies + 1; }));
+            EXPECT_EQ(page.m_replies.back(), c.code);
+            ASSERT_TRUE(client.WaitIdle());
+        }
     }
+    // Without a kind, kind 1.
+    const int from = client.Server().RecordCount();
+    EXPECT_TRUE(DictRequests::RequestBankList(&page));
+    auto rec = client.Server().WaitForRequest(7052, 5000, from);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->request->kind, 1u);
+    ASSERT_TRUE(client.WaitIdle());
 }
 
 TEST(DictRequestsNoMainWindow, NothingIsSentWithoutAMainWindow) {

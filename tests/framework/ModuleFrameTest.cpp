@@ -8,7 +8,7 @@
 #include "RichEdit.h"
 #include "Comm_Tree.h"
 #include "DevServer.h"
-#include "LoggedInClient.h"
+#include "ModuleTest.h"
 #include "MessageBoxHook.h"
 #include "ModuleFrame.h"
 #include "ModulePage.h"
@@ -116,29 +116,18 @@ ResultSetBuilder TreeReply() {
     return t;
 }
 
-class ModuleFrameTest : public ::testing::Test {
+class ModuleFrameTest : public ModuleTest {
 protected:
+    ModuleFrameTest() : ModuleTest(TestTable()) {}
     void SetUp() override {
-        ModuleWnd::Register(TestTable());
-        ASSERT_TRUE(client.Start());
+        ModuleTest::SetUp();
         client.Server().SetHandler(kTreeRoot, [](const ParsedRequest&) { return DevReply::Of(TreeReply()); });
-        ModuleFrame::SetUrlOpener([this](const QString& url) { opened << url; });
     }
     void TearDown() override {
-        ModuleFrame::SetUrlOpener(nullptr);
-        ModuleWnd::SetDragHook(nullptr);
         Comm_L::SetDragHook(nullptr);
-        ModuleRegistry::Unregister(kModuleNumber);
+        ModuleTest::TearDown();
     }
-    ModuleWnd* Open() {
-        if (!client.MainWnd().ShowModule(kModuleNumber)) return nullptr;
-        for (int i = 0; i < CKORVELDlg::kSlotCount; ++i) {
-            if (auto* m = dynamic_cast<ModuleWnd*>(client.MainWnd().GetModuleSlot(i))) return m;
-        }
-        return nullptr;
-    }
-    LoggedInClient client;
-    QStringList opened;
+    ModuleWnd* Open() { return OpenModule(); }
 };
 
 TEST_F(ModuleFrameTest, OpensThroughSwitcherAndLoadsTreeByCodeOnlyRequest) {
@@ -293,7 +282,7 @@ TEST_F(ModuleFrameTest, WheelPostsOneLinePerTenUnits) {
     const struct {
         int delta;
         int expect;
-    } cases[] = {{9, 100}, {-9, 100}, {120, 88}, {-240, 112}, {25, 110}};
+    } cases[] = {{9, 100}, {-9, 100}, {120, 88}, {-240, 112}, {25, 110}, {-15, 111}};
     for (const auto& c : cases) {
         wheel(c.delta);
         EXPECT_TRUE(testutil::WaitUntil([&] { return frame.GetScrollPos(SB_VERT) == c.expect; }, 2000))
@@ -471,6 +460,252 @@ TEST_F(ModuleFrameTest, ScreenshotOfModuleWindow) {
     module->MoveWindow(0, 0, 1000, 650, TRUE);
     const QString path = QDir(testutil::ArtefactDir()).filePath("module_window.png");
     ASSERT_TRUE(module->GetWidget()->grab().save(path));
+}
+
+// --- a frame with a minimum of 1000 pixels ----------------------------------------------------
+
+// The same module with pages never narrower than 1000 pixels: other ranges and page steps.
+const ModuleTable& WideTable() {
+    static const ModuleTable t = [] {
+        ModuleTable w = MakeTable();
+        w.number = 7;
+        w.minPageWidth = 1000;
+        return w;
+    }();
+    return t;
+}
+
+TEST_F(ModuleFrameTest, WiderMinimumGivesItsOwnRangesAndPageSteps) {
+    ModuleWnd::Register(WideTable());
+    ModuleWnd* module = OpenModule(7);
+    ASSERT_NE(module, nullptr);
+    ModuleFrame& frame = module->Frame();
+    frame.ShowPage(kPageBId);
+    ModulePage* page = frame.VisiblePage();
+    ASSERT_NE(page, nullptr);
+    const int bar = ModuleFrame::ScrollBarExtent();
+
+    // A view of 700 x 500: pages of 1000 x 1200, ranges from the excess.
+    frame.MoveWindow(0, 0, 700 + bar, 500 + bar, TRUE);
+    EXPECT_EQ(page->GetWindowRect().Width(), 1000);
+    EXPECT_EQ(page->GetWindowRect().Height(), 1200);
+    int lo = -1, hi = -1;
+    frame.GetScrollRange(SB_HORZ, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 300);
+    frame.GetScrollRange(SB_VERT, &lo, &hi);
+    EXPECT_EQ(hi, 700);
+
+    // Line steps of 1, horizontal page steps of 20, vertical page steps of max(20, 700 / 3).
+    const struct {
+        UINT msg;
+        UINT code;
+        int thumb;
+        int h;
+        int v;
+    } steps[] = {
+        {WM_VSCROLL, SB_LINEDOWN, 0, 0, 1},          {WM_VSCROLL, SB_PAGEDOWN, 0, 0, 234},
+        {WM_VSCROLL, SB_PAGEDOWN, 0, 0, 467},        {WM_VSCROLL, SB_PAGEDOWN, 0, 0, 700},
+        {WM_VSCROLL, SB_LINEDOWN, 0, 0, 700},        {WM_VSCROLL, SB_PAGEUP, 0, 0, 467},
+        {WM_HSCROLL, SB_LINERIGHT, 0, 1, 467},       {WM_HSCROLL, SB_PAGERIGHT, 0, 21, 467},
+        {WM_HSCROLL, SB_THUMBTRACK, 290, 290, 467},  {WM_HSCROLL, SB_PAGERIGHT, 0, 300, 467},
+        {WM_HSCROLL, SB_THUMBPOSITION, 3, 300, 467}, {WM_HSCROLL, SB_PAGELEFT, 0, 280, 467},
+        {WM_HSCROLL, SB_LINELEFT, 0, 279, 467},      {WM_VSCROLL, SB_THUMBTRACK, 10, 279, 10},
+        {WM_VSCROLL, SB_PAGEUP, 0, 279, 0},
+    };
+    for (const auto& s : steps) {
+        frame.SendMessage(s.msg, MAKEWPARAM(s.code, uint16_t(s.thumb)), 0);
+        EXPECT_EQ(frame.GetScrollPos(SB_HORZ), s.h) << s.msg << "/" << s.code;
+        EXPECT_EQ(frame.GetScrollPos(SB_VERT), s.v) << s.msg << "/" << s.code;
+        Rect r = page->GetWindowRect();
+        frame.ScreenToClient(&r);
+        EXPECT_EQ(r.left, -s.h);
+        EXPECT_EQ(r.top, -s.v);
+    }
+
+    // A view 1500 pixels wide gives pages as wide and 1.2 times as high, and no horizontal bar.
+    frame.MoveWindow(0, 0, 1500 + bar, 600, TRUE);
+    EXPECT_EQ(page->GetWindowRect().Width(), 1500);
+    EXPECT_EQ(page->GetWindowRect().Height(), 1800);
+    frame.GetScrollRange(SB_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, 0);
+    EXPECT_FALSE(frame.IsScrollBarShown(SB_HORZ));
+    ModuleRegistry::Unregister(7);
+}
+
+// --- pages still to come, and pages made with arguments ----------------------------------------
+
+constexpr int kReservedId = 99074;
+constexpr int kArgPageId = 99084;
+
+// A page whose class takes arguments: its template and a number the table gives.
+class ArgPage : public ModulePage {
+public:
+    ArgPage(const DialogTemplate& tpl, int value) : ModulePage(tpl), value(value) {}
+    int value;
+};
+
+const ModuleTable& ReservedTable() {
+    static const ModuleTable t = [] {
+        ModuleTable r = MakeTable();
+        r.number = 7;
+        r.pages = {ModuleTable::Page::Of<TestPageB>(1, {kPageBId}), ModuleTable::Page::Reserved(2, {kReservedId}),
+                   ModuleTable::Page::Of<ArgPage>(3, {kArgPageId}, std::cref(kPageTemplate), 42)};
+        return r;
+    }();
+    return t;
+}
+
+TEST_F(ModuleFrameTest, AReservedPageKeepsItsSlotEmptyAndItsIdsDoNothing) {
+    ModuleWnd::Register(ReservedTable());
+    ModuleWnd* module = OpenModule(7);
+    ASSERT_NE(module, nullptr);
+    ModuleFrame& frame = module->Frame();
+    EXPECT_NE(dynamic_cast<TestPageB*>(frame.PageSlot(0)), nullptr);
+    EXPECT_EQ(frame.PageSlot(1), nullptr);
+    auto* arg = dynamic_cast<ArgPage*>(frame.PageSlot(2));
+    ASSERT_NE(arg, nullptr);
+    EXPECT_EQ(arg->value, 42);
+    EXPECT_EQ(arg->GetTemplateId(), kPageTemplate.id);
+    EXPECT_EQ(frame.PageForFunction(kReservedId), nullptr);
+
+    // Only ids of pages that exist, and the web page, are the frame's.
+    EXPECT_TRUE(frame.ShowPage(kPageBId));
+    ModulePage* shown = frame.VisiblePage();
+    const int mark = Mark();
+    EXPECT_FALSE(frame.ShowPage(kReservedId));
+    EXPECT_FALSE(frame.ShowPage(12345));
+    EXPECT_EQ(frame.VisiblePage(), shown);
+    EXPECT_TRUE(RequestsSince(mark).isEmpty());
+    EXPECT_TRUE(frame.ShowPage(kArgPageId));
+    EXPECT_EQ(frame.VisiblePage(), arg);
+    EXPECT_TRUE(frame.ShowPage(ModuleTable::kWebPageId));
+    ASSERT_TRUE(WaitIdle());
+    ModuleRegistry::Unregister(7);
+}
+
+// --- a module with two frames ------------------------------------------------------------------
+
+const DlgItemTemplate kWorkItems[] = {
+    {1000, CtlKind::Static, "工作区", WS_VISIBLE, 10, 10, 120, 12},
+};
+const DialogTemplate kWorkTemplate{904, WS_CHILD, "宋体", 9, 0, 0, 300, 200, "", kWorkItems};
+
+// A work area that is no page host; it can be told to fail its creation.
+class WorkArea : public Dialog {
+public:
+    WorkArea() : Dialog(kWorkTemplate, nullptr) {}
+    BOOL Create(Wnd* parent) override { return failCreate ? FALSE : Dialog::Create(parent); }
+    static inline bool failCreate = false;
+    std::vector<int> nodes;
+};
+
+// The module window of a module with a work area in front and the page frame behind it: ids
+// the page frame claims show it; every other id goes to the work area.
+class TwoFrameWnd : public ModuleWnd {
+public:
+    explicit TwoFrameWnd(Wnd* parent = nullptr) : TwoFrameWnd(TwoFrameTable(), parent) {}
+    TwoFrameWnd(const ModuleTable& table, Wnd* parent) : ModuleWnd(table, parent) {}
+    static const ModuleTable& TwoFrameTable() {
+        static const ModuleTable t = [] {
+            ModuleTable m = MakeTable();
+            m.number = 7;
+            m.word = "Two";
+            return m;
+        }();
+        return t;
+    }
+    WorkArea work;
+    int controls = 0;
+
+protected:
+    std::vector<Dialog*> FrameWindows() override { return {&work, &Frame()}; }
+    BOOL CreateModuleControls() override {
+        ++controls;
+        return TRUE;
+    }
+    void OnNavigate(int functionId) override {
+        if (Frame().ShowPage(functionId)) {
+            work.ShowWindow(SW_HIDE);
+            Frame().ShowWindow(SW_SHOW);
+        } else {
+            Frame().ShowWindow(SW_HIDE);
+            work.ShowWindow(SW_SHOW);
+            work.nodes.push_back(functionId);
+        }
+    }
+};
+
+TEST_F(ModuleFrameTest, AModuleWithTwoFramesLaysThemOutTogetherAndRoutesBetweenThem) {
+    ModuleWnd::Register<TwoFrameWnd>(TwoFrameWnd::TwoFrameTable());
+    auto* module = dynamic_cast<TwoFrameWnd*>(OpenModule(7));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->controls, 1);
+    // The first frame shows, the others start hidden.
+    EXPECT_TRUE(module->work.IsWindowVisible());
+    EXPECT_FALSE(module->Frame().IsWindowVisible());
+
+    module->MoveWindow(0, 0, 1000, 700, TRUE);
+    const Rect content = module->ContentRect();
+    auto rectOf = [&](Wnd& w) {
+        Rect r = w.GetWindowRect();
+        module->ScreenToClient(&r);
+        return r;
+    };
+    const Rect expected{content.left + 190, content.top, content.right, content.bottom};
+    EXPECT_EQ(rectOf(module->work), expected);
+    EXPECT_EQ(rectOf(module->Frame()), expected);
+
+    // The grip folds the pane: both frames widen.
+    const int mid = content.top + content.Height() / 2;
+    ClickAt(module->GetWidget(), content.left + 185, mid);
+    EXPECT_EQ(rectOf(module->work).left, content.left + 10);
+    EXPECT_EQ(rectOf(module->Frame()).left, content.left + 10);
+    // Dragging the bar stops 10 pixels before the first frame's right edge; both follow.
+    ModuleWnd::SetDragHook([](Point start) { return Point{start.x + 5000, start.y}; });
+    ClickAt(module->GetWidget(), content.left + 2, content.top + 5);
+    EXPECT_EQ(rectOf(module->Pane()).right, content.right - 10);
+    EXPECT_EQ(rectOf(module->work).left, content.right);
+    EXPECT_EQ(rectOf(module->Frame()).left, content.right);
+
+    // A page id shows the page frame; any other id, the work area; ids below 0 nothing.
+    Navigate(kPageAId);
+    EXPECT_TRUE(module->Frame().IsWindowVisible());
+    EXPECT_FALSE(module->work.IsWindowVisible());
+    Navigate(99999);
+    EXPECT_FALSE(module->Frame().IsWindowVisible());
+    EXPECT_TRUE(module->work.IsWindowVisible());
+    Navigate(-3);
+    EXPECT_EQ(module->work.nodes, (std::vector<int>{99999}));
+    ModuleRegistry::Unregister(7);
+}
+
+TEST_F(ModuleFrameTest, EachFrameThatCannotBeCreatedReportsItsPlace) {
+    // The work area is the first frame: its failure is number 2.
+    ModuleWnd::Register<TwoFrameWnd>(TwoFrameWnd::TwoFrameTable());
+    WorkArea::failCreate = true;
+    {
+        MessageBoxHook boxes;
+        EXPECT_FALSE(client.MainWnd().ShowModule(7));
+        WorkArea::failCreate = false;
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Records()[0].text, QByteArray("error: Two::S_CreateSubWnd 2"));
+    }
+    // The page frame comes second: a page it cannot create makes it number 3.
+    static const ModuleTable broken = [] {
+        ModuleTable t = TwoFrameWnd::TwoFrameTable();
+        t.pages.push_back(ModuleTable::Page::Of<BrokenPage>(9, {99994}));
+        return t;
+    }();
+    ModuleRegistry::Register(7, ModuleRegistry::Entry{
+                                    [] { return std::unique_ptr<Dialog>(new TwoFrameWnd(broken, nullptr)); },
+                                    [](const Wnd* w) { return dynamic_cast<const TwoFrameWnd*>(w) != nullptr; }});
+    MessageBoxHook boxes;
+    EXPECT_FALSE(client.MainWnd().ShowModule(7));
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Records()[0].text, QByteArray("error: Test_Frame::F_CreateSubWnd 9"));
+    EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: Two::S_CreateSubWnd 3"));
+    ModuleRegistry::Unregister(7);
 }
 
 // --- the function tree's reply ----------------------------------------------------------------

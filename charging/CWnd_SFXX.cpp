@@ -1,0 +1,71 @@
+#include "CWnd_SFXX.h"
+
+#include "SFXX_BlankPage.h"
+#include "SFXX_CounterCharge.h"
+
+#include <functional>
+
+namespace CWnd_SFXX {
+
+const DialogTemplate kWindowTemplate{192, WS_CHILD, "宋体", 9, 0, 0, 187, 100, "", {}};
+const DialogTemplate kFrameTemplate{193, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 187, 100, "", {}};
+
+namespace {
+
+using Page = ModuleTable::Page;
+
+ModuleTable MakeTable() {
+    ModuleTable t;
+    t.number = 3;
+    t.word = "SFXX";
+    t.windowClass = "CWnd_SFXX";
+    t.frameClass = "SFXX_Frame";
+    t.title = "收费管理";
+    t.windowTemplate = &kWindowTemplate;
+    t.frameTemplate = &kFrameTemplate;
+    t.treeRoot = 16024;
+    t.defaultNode = 16034;
+    t.webPageName = "sf_default";
+    t.minPageWidth = 1000;
+    // In creation order, one slot each. Error numbers as the module has always reported them:
+    // 14 is not used, and 3, 4 and 5 serve twice.
+    t.pages = {
+        Page::Reserved(1, {16094}),                                                    // meter-book manager, 200
+        Page::Of<SFXX_BlankPage>(2, {}, std::cref(SFXX_BlankPage::kTemplate199)),
+        Page::Of<SFXX_BlankPage>(3, {}, std::cref(SFXX_BlankPage::kTemplate198)),
+        Page::Reserved(4, {16064}),                                                    // meter-reading entry, 197
+        Page::Of<SFXX_BlankPage>(5, {}, std::cref(SFXX_BlankPage::kTemplate201)),
+        Page::Of<SFXX_CounterCharge>(6, {16034}),
+        Page::Reserved(7, {16054}),                                                    // bank collection, 196
+        Page::Reserved(8, {16044}),                                                    // prepayment, 195
+        Page::Reserved(9, {16074, 16084, 16085}),                                      // meter-reading review, 202
+        Page::Reserved(10, {16035}),                                                   // charge reversal, 206
+        Page::Reserved(11, {16055}),                                                   // bank entrust, 209
+        Page::Reserved(12, {17524}),                                                   // accounting orders, 210
+        Page::Reserved(13, {17724}),                                                   // their review, 212
+        Page::Reserved(15, {17824}),                                                   // bad debts, 213
+        Page::Reserved(16, {19024}),                                                   // reader routes, 215
+        Page::Reserved(17, {19224}),                                                   // collector routes, 216
+        Page::Reserved(18, {19524}),                                                   // meter-book order, 217
+        Page::Reserved(19, {16056}),                                                   // bank direct debit, 218
+        Page::Reserved(20, {16324}),                                                   // invoice re-issue, 242
+        Page::Reserved(21, {16374}),                                                   // supplementary invoices, 243
+        Page::RoleDef(3, {20724}),
+        Page::RoleAssign(4, {20734}),
+        Page::Period(5, {20744}),
+    };
+    t.roleDefCodes = {20754, 20764, 20774};
+    t.roleAssignCodes = {20804, 20814, 20754, 20784, 20824, 20774, PermRequestCodes::MSG_DEPARTMENT_LIST,
+                         PermRequestCodes::MSG_DEPARTMENTS_STAFF, 20794, PermRequestCodes::MSG_DEPARTMENT_STAFF};
+    t.periodCodes = {20834, 20844, 20854, 20774, PermRequestCodes::MSG_PERIOD_DEPARTMENT_LIST};
+    return t;
+}
+
+}  // namespace
+
+const ModuleTable& Table() {
+    static const ModuleTable table = MakeTable();
+    return table;
+}
+
+}  // namespace CWnd_SFXX

@@ -1,0 +1,156 @@
+#include "ModuleTest.h"
+
+#include "Button.h"
+#include "CKORVELDlg.h"
+#include "Comm_L.h"
+#include "Comm_Tree.h"
+#include "Edit.h"
+#include "ListView.h"
+#include "ModuleRegistry.h"
+#include "ServerAddress.h"
+#include "TestUtil.h"
+#include "WinTypes.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+
+ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, LoggedInClient::Options options)
+    : client(std::move(options)), m_table(table), m_registration(std::move(registration)) {}
+
+void ModuleTest::SetUp() {
+    if (m_registration) {
+        m_registration(m_table);
+    } else {
+        ModuleWnd::Register(m_table);
+    }
+    QString error;
+    ASSERT_TRUE(client.Start(&error)) << error.toStdString();
+    ServerAddress::SetOpenFunction([this](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    ModuleFrame::SetUrlOpener([this](const QString& url) { opened << url; });
+}
+
+void ModuleTest::TearDown() {
+    ServerAddress::SetOpenFunction(nullptr);
+    ModuleFrame::SetUrlOpener(nullptr);
+    ModuleWnd::SetDragHook(nullptr);
+    ModuleRegistry::Unregister(m_table.number);
+}
+
+ModuleWnd* ModuleTest::Module() const {
+    const ModuleRegistry::Entry* entry = ModuleRegistry::Find(m_current > 0 ? m_current : m_table.number);
+    if (!entry) return nullptr;
+    for (int i = 0; i < CKORVELDlg::kSlotCount; ++i) {
+        Wnd* w = const_cast<LoggedInClient&>(client).MainWnd().GetModuleSlot(i);
+        if (w && entry->isKind(w)) return dynamic_cast<ModuleWnd*>(w);
+    }
+    return nullptr;
+}
+
+ModuleWnd* ModuleTest::OpenModule(int number) {
+    m_current = number > 0 ? number : m_table.number;
+    if (!client.MainWnd().ShowModule(m_current)) return nullptr;
+    ModuleWnd* module = Module();
+    // The function tree's request is answered (its rows may be none).
+    if (!module || !client.WaitIdle()) return nullptr;
+    return module;
+}
+
+void ModuleTest::Navigate(int functionId) {
+    ModuleWnd* module = Module();
+    ASSERT_NE(module, nullptr) << "the module is not open";
+    module->Pane().Tree().SendSelection(Point{5, 7}, functionId);
+    ASSERT_TRUE(client.WaitIdle());
+}
+
+QSize ModuleTest::PageSizeAt(int viewWidth) {
+    ModuleWnd* module = Module();
+    if (!module) return {};
+    ModuleFrame& frame = module->Frame();
+    frame.MoveWindow(0, 0, viewWidth + ModuleFrame::ScrollBarExtent(), 500, TRUE);
+    for (int slot = 0; slot < ModuleFrame::kPageSlots; ++slot) {
+        if (ModulePage* page = frame.PageSlot(slot)) {
+            const Rect r = page->GetWindowRect();
+            return QSize(r.Width(), r.Height());
+        }
+    }
+    return {};
+}
+
+int ModuleTest::Mark() const { return const_cast<LoggedInClient&>(client).Server().RecordCount(); }
+
+QList<ParsedRequest> ModuleTest::RequestsSince(int mark, uint32_t code) const {
+    QList<ParsedRequest> out;
+    const auto records = const_cast<LoggedInClient&>(client).Server().Records();
+    for (const auto& r : records) {
+        if (r.index < mark || !r.request) continue;
+        if (code == 0 || r.request->code == code) out << *r.request;
+    }
+    return out;
+}
+
+QList<uint32_t> ModuleTest::CodesSince(int mark) const {
+    QList<uint32_t> codes;
+    for (const ParsedRequest& r : RequestsSince(mark)) codes << r.code;
+    return codes;
+}
+
+void ModuleTest::ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
+    ListView* view = list.View();
+    ASSERT_NE(view, nullptr);
+    view->Sync();
+    const int column = list.GetColumnCount() > 1 ? 1 : 0;
+    Rect r;
+    ASSERT_TRUE(list.GetSubItemRect(row, column, LVIR_LABEL, r)) << "no row " << row;
+    const QPoint cell = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
+    QTest::mouseClick(view->viewport(), button, modifiers, cell);
+}
+
+void ModuleTest::ClickBelowRows(ListCtrl& list) {
+    ListView* view = list.View();
+    ASSERT_NE(view, nullptr);
+    view->Sync();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
+}
+
+void ModuleTest::Type(Wnd& page, int id, const QString& text) {
+    auto* edit = page.GetDlgItemAs<Edit>(id);
+    ASSERT_NE(edit, nullptr) << "no edit " << id;
+    bool latin = true;
+    for (QChar ch : text) latin = latin && ch.unicode() < 0x80;
+    if (QLineEdit* line = edit->LineEdit()) {
+        line->setFocus();
+        line->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(line, Qt::Key_Delete);
+        } else if (latin) {
+            QTest::keyClicks(line, text);
+        } else {
+            line->insert(text);
+        }
+        return;
+    }
+    QPlainTextEdit* box = edit->TextEdit();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Delete);
+    } else {
+        box->insertPlainText(text);
+    }
+}
+
+void ModuleTest::Click(Wnd& page, int id) {
+    auto* button = page.GetDlgItemAs<Button>(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    button->Click();
+}
+
+void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }

@@ -1,0 +1,112 @@
+#pragma once
+// The base of every module suite: the real client logged in to the stand-in server (sample data)
+// with the module's table registered, and what a user does in a module and what a test checks:
+//
+//   class BillTest : public ModuleTest {
+//   protected:
+//       BillTest() : ModuleTest(CWnd_Bill::Table()) {}
+//   };
+//   TEST_F(BillTest, TypesLoadOnShowing) {
+//       const int mark = Mark();
+//       auto* page = ShowPage<Bill_TypeSet>(11534);   // opens module 5, clicks the node
+//       ASSERT_NE(page, nullptr);
+//       EXPECT_EQ(RequestsSince(mark, 11544).size(), 1);
+//       ClickRow(page->List(), 0);
+//       Type(*page, 1001, "增值税");
+//       Click(*page, 1003);
+//   }
+//
+// A module with a window class of its own registers it: ModuleTest(table, Registrar<CWnd_X>()).
+// Addresses the client opens (the module web page, server-named pages) land in `opened`
+// instead of a browser. The frame's shared behaviour is tested once, in the framework's suite;
+// a module suite tests what its table and pages add.
+#include "ComboBox.h"
+#include "DevServer.h"
+#include "ListCtrl.h"
+#include "LoggedInClient.h"
+#include "ModuleFrame.h"
+#include "ModulePage.h"
+#include "ModuleTable.h"
+#include "ModuleWnd.h"
+#include "ParsedRequest.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class ModuleTest : public ::testing::Test {
+public:
+    using Registration = std::function<void(const ModuleTable&)>;
+    // Registers the table with a module window class of its own.
+    template <class ModuleWindow>
+    static Registration Registrar() {
+        return [](const ModuleTable& t) { ModuleWnd::Register<ModuleWindow>(t); };
+    }
+
+protected:
+    explicit ModuleTest(const ModuleTable& table, Registration registration = {},
+                        LoggedInClient::Options options = {});
+
+    void SetUp() override;
+    void TearDown() override;
+
+    const ModuleTable& Table() const { return m_table; }
+
+    // --- opening ----------------------------------------------------------------------------
+    // Opens module `number` (the table's by default) through the main window's switcher and
+    // waits until its function tree's request is answered; the module window, or nullptr.
+    ModuleWnd* OpenModule(int number = 0);
+    // The module window last opened (the table's until another is opened), or nullptr.
+    ModuleWnd* Module() const;
+    // A click on the function tree's node `functionId`, as the user makes it (the main window
+    // relays it to the visible module window); waits until every request it caused is answered.
+    void Navigate(int functionId);
+    // Opens the module when needed, navigates to `functionId` and returns the page it names.
+    template <class PageClass>
+    PageClass* ShowPage(int functionId) {
+        if (!Module() && !OpenModule()) return nullptr;
+        Navigate(functionId);
+        return dynamic_cast<PageClass*>(Module()->Frame().PageForFunction(functionId));
+    }
+    // The size the page frame gives its pages when its view (less the vertical scroll bar) is
+    // `viewWidth` pixels wide.
+    QSize PageSizeAt(int viewWidth);
+    // Waits until no request is in flight.
+    bool WaitIdle(int timeoutMs = 5000) { return client.WaitIdle(timeoutMs); }
+
+    // --- what the server received -------------------------------------------------------------
+    // A point in the server's record: requests from here on are "since" it.
+    int Mark() const;
+    // The requests received since `mark`, in order; only those of `code` when it is not 0.
+    QList<ParsedRequest> RequestsSince(int mark, uint32_t code = 0) const;
+    // The request codes received since `mark`, in order.
+    QList<uint32_t> CodesSince(int mark) const;
+
+    // --- what a user does ---------------------------------------------------------------------
+    // A click in the middle of a cell of column 1 (column 0 when the list has one column).
+    static void ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers = {},
+                         Qt::MouseButton button = Qt::LeftButton);
+    // A left click in the list's empty space below its rows.
+    static void ClickBelowRows(ListCtrl& list);
+    // Types into edit `id` of `page` as a user does: the old text selected, then the keys
+    // (non-Latin text arrives at once, as an input method hands it over).
+    static void Type(Wnd& page, int id, const QString& text);
+    // Presses button `id` of `page`.
+    static void Click(Wnd& page, int id);
+    // A user's choice in a combo box.
+    static void Choose(ComboBox& combo, int index);
+
+    LoggedInClient client;
+    // Addresses the client opened, in order.
+    QStringList opened;
+
+private:
+    const ModuleTable& m_table;
+    Registration m_registration;
+    int m_current = 0;
+};
