@@ -153,3 +153,24 @@ Money Money::operator+(const Money& other) const { return Money(Saturate(m_units
 Money Money::operator-(const Money& other) const { return Money(Saturate(m_units - other.m_units)); }
 
 Money Money::operator-() const { return Money(-m_units); }
+
+Money Money::operator*(const Quantity& quantity) const {
+    using Magnitude = unsigned __int128;
+    const bool negative = (m_units < 0) != (quantity.m_units < 0);
+    const Magnitude a = m_units < 0 ? Magnitude(-m_units) : Magnitude(m_units);
+    const Magnitude b = quantity.m_units < 0 ? Magnitude(-quantity.m_units) : Magnitude(quantity.m_units);
+    // a * b / 10^18 can need over 240 bits; split both at 10^18 so that no partial product leaves
+    // 128 bits: (ah 10^18 + al)(bh 10^18 + bl) / 10^18 = ah bh 10^18 + ah bl + al bh + al bl / 10^18,
+    // where only the last term has a fraction (the places beyond the 18th, dropped).
+    const Magnitude one = kOne;
+    const Magnitude limit = kLimit;
+    const Magnitude ah = a / one, al = a % one;
+    const Magnitude bh = b / one, bl = b % one;
+    const Magnitude wholes = ah * bh;  // each at most 10^19
+    Units units = kLimit;
+    if (wholes <= limit / one) {
+        const Magnitude product = wholes * one + ah * bl + al * bh + al * bl / one;
+        if (product < limit) units = Units(product);
+    }
+    return Money(negative ? -units : units);
+}

@@ -9,6 +9,8 @@
 // are dropped (they never change a cent). Values beyond 10^19 yuan saturate.
 #include <QByteArray>
 
+#include "Quantity.h"
+
 class Money {
 public:
     Money() = default;
@@ -28,6 +30,11 @@ public:
     Money operator+(const Money& other) const;
     Money operator-(const Money& other) const;
     Money operator-() const;
+    // A unit price times a quantity, computed exactly. Like Parse the product keeps 18 places,
+    // dropping the rest toward zero, which never changes a cent; it is rounded only where it is
+    // shown (Format, RoundedToCent: exact halves away from zero). A product beyond 10^19 yuan
+    // saturates at 10^19 yuan with the product's sign, as sums do.
+    Money operator*(const Quantity& quantity) const;
     Money& operator+=(const Money& other) { return *this = *this + other; }
 
     bool operator==(const Money& other) const { return m_units == other.m_units; }
@@ -42,6 +49,7 @@ public:
 
 private:
     using Units = __int128;
+    friend class Quantity;  // reads its texts with Parse
     explicit Money(Units units) : m_units(units) {}
     static Units Saturate(Units value);
 
