@@ -1,8 +1,7 @@
 #include "Comm_Tree.h"
 
-#include "CKORVELDlg.h"
-#include "App.h"
 #include "Dc.h"
+#include "MainLink.h"
 #include "RequestBlock.h"
 
 #include <QtEndian>
@@ -52,7 +51,7 @@ BOOL Comm_Tree::OnInitDialog() {
 
 BOOL Comm_Tree::LoadFuncTree(uint32_t rootCode, int defaultId) {
     m_currentId = defaultId;
-    if (CKORVELDlg* main = AfxGetMainWnd()) main->SendRequest(RequestBlock::CodeOnly(1, GetSafeHwnd(), rootCode));
+    MainLink::SendCodeOnly(rootCode, GetSafeHwnd());
     return TRUE;
 }
 

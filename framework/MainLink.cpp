@@ -32,4 +32,9 @@ int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold) {
     return main ? main->ShowMessage(title, text, hold) : 0;
 }
 
+QList<QImage> AppImages() {
+    const App* app = AfxGetApp();
+    return app ? app->ImageList() : QList<QImage>();
+}
+
 }  // namespace MainLink

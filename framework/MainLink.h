@@ -6,6 +6,8 @@
 #include "WinTypes.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 
 #include <cstdint>
 
@@ -31,5 +33,9 @@ QByteArray EmployeeText();
 // The skinned message box under `title` (GBK texts); with `hold` the modal flag is held while
 // it shows. IDOK for "确定", IDCANCEL otherwise; 0 without a main window.
 int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold = TRUE);
+
+// The application's small icons (the image list trees and lists draw with); empty before the
+// application has loaded them.
+QList<QImage> AppImages();
 
 }  // namespace MainLink

@@ -1,6 +1,5 @@
 #include "ModulePage.h"
 
-#include "App.h"
 #include "Brush.h"
 #include "ComboBox.h"
 #include "Dc.h"
@@ -54,7 +53,8 @@ BOOL ModulePage::OnInitDialog() {
 }
 
 void ModulePage::ShareAppImages(std::initializer_list<TreeCtrl*> trees) {
-    if (App* app = App::Instance()) m_images = ImageList::FromImages(app->ImageList(), RGB(255, 255, 255));
+    const QList<QImage> icons = MainLink::AppImages();
+    if (!icons.isEmpty()) m_images = ImageList::FromImages(icons, RGB(255, 255, 255));
     for (TreeCtrl* tree : trees) tree->SetImageList(&m_images, TVSIL_NORMAL);
 }
 
