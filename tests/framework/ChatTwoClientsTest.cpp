@@ -9,7 +9,7 @@
 #include "CKORVELDlg.h"
 #include "Dialog.h"
 #include "Comm_L.h"
-#include "LoggedInClient.h"
+#include "ModuleTest.h"
 #include "MessageBoxHook.h"
 #include "TestUtil.h"
 
@@ -20,10 +20,11 @@
 
 namespace {
 
-class ChatTwoClientsTest : public ::testing::Test {
+class ChatTwoClientsTest : public ModuleTest {
 protected:
+    ChatTwoClientsTest() : ModuleTest(chattest::FirstTable()) {}
     void SetUp() override {
-        ASSERT_TRUE(client.Start());
+        ModuleTest::SetUp();
         ASSERT_TRUE(chattest::CopyChatData(client.Folder()));
         WriteClientSettings("");
         chattest::Register(client.Server());
@@ -37,6 +38,7 @@ protected:
     void TearDown() override {
         b.reset();
         c.reset();
+        ModuleTest::TearDown();
         chattest::Unregister();
     }
 
@@ -48,12 +50,8 @@ protected:
     }
     // Opens the module and returns the chat room of its left pane.
     Comm_Chat* OpenRoom(int number) {
-        if (!client.MainWnd().ShowModule(number)) return nullptr;
-        for (int i = 0; i < CKORVELDlg::kSlotCount; ++i) {
-            auto* m = dynamic_cast<ModuleWnd*>(client.MainWnd().GetModuleSlot(i));
-            if (m && m->Table().number == number) return &m->Pane().Chat();
-        }
-        return nullptr;
+        ModuleWnd* m = OpenModule(number);
+        return m ? &m->Pane().Chat() : nullptr;
     }
 
     static QString Text(Comm_Chat& room) { return ChatHistoryText(room); }
@@ -76,8 +74,7 @@ protected:
         return wire::ReadU32(reinterpret_cast<const uint8_t*>(r.payload.constData()) + 36);
     }
 
-    QTemporaryDir dir;
-    LoggedInClient client;  // 张明, 10001
+    QTemporaryDir dir;  // the real client is 张明, 10001
     ChatSettings settingsB, settingsC;
     std::unique_ptr<ChatTestClient> b, c;
 };
