@@ -1,5 +1,6 @@
 #include "Dlg_Date.h"
 
+#include "Clock.h"
 #include "DataExchange.h"
 #include "DateTimeCtrl.h"
 #include "Dc.h"
@@ -21,7 +22,7 @@ const DlgItemTemplate kItems[] = {
 
 const DialogTemplate Dlg_Date::kTemplate{307, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kItems};
 
-Dlg_Date::Dlg_Date(Wnd* parent) : SkinDialog(kTemplate, parent, 1003), m_date(QDateTime::currentDateTime()) {}
+Dlg_Date::Dlg_Date(Wnd* parent) : SkinDialog(kTemplate, parent, 1003), m_date(Clock::Now()) {}
 
 void Dlg_Date::DoDataExchange(DataExchange& dx) { DDX_DateTimeCtrl(dx, 1013, m_date); }
 

@@ -1,6 +1,7 @@
 #include "Perm_PeriodAdd.h"
 
 #include "Button.h"
+#include "Clock.h"
 #include "DataExchange.h"
 #include "DateTimeCtrl.h"
 #include "GbkText.h"
@@ -53,8 +54,8 @@ const DialogTemplate Perm_PeriodAdd::kTemplate{284, WS_POPUP, "宋体", 9, 0, 0,
 
 Perm_PeriodAdd::Perm_PeriodAdd(Wnd* parent)
     : SkinDialog(kTemplate, parent, 1004, 1005, 1006),
-      m_startTime(QDateTime::currentDateTime()),
-      m_endTime(QDateTime::currentDateTime()) {}
+      m_startTime(Clock::Now()),
+      m_endTime(Clock::Now()) {}
 
 void Perm_PeriodAdd::DoDataExchange(DataExchange& dx) {
     SkinDialog::DoDataExchange(dx);

@@ -1,5 +1,6 @@
 // The small skinned dialogs: the drag strip, the fonts, the close button and its hover look,
 // Enter and Esc, and Dlg_Message, Dlg_Input, Dlg_Input2 and Dlg_Date as their callers use them.
+#include "Clock.h"
 #include "Dlg_Date.h"
 #include "Dlg_Input.h"
 #include "Dlg_Input2.h"
@@ -373,6 +374,14 @@ TEST_F(SmallDialogs, DateCancelledKeepsThePresetAndStartsAtNow) {
     Dlg_Date fresh;
     EXPECT_GE(fresh.m_date, before.addSecs(-1));
     EXPECT_LE(fresh.m_date, QDateTime::currentDateTime());
+    {
+        // "Now" is the client's clock, which tests can hold.
+        const Clock::Fixed held(QDateTime(QDate(2024, 12, 9), QTime(10, 11, 12)));
+        Dlg_Date atClock;
+        EXPECT_EQ(atClock.m_date, QDateTime(QDate(2024, 12, 9), QTime(10, 11, 12)));
+        EXPECT_EQ(Clock::Today(), QDate(2024, 12, 9));
+    }
+    EXPECT_GE(Clock::Now(), before) << "back on the system clock";
 
     for (int how : {0, 1, 2}) {
         Dialog::ScopedOpenHook hook([&](Dialog& d) {
