@@ -8,27 +8,22 @@
 // status bar's loading stack into the busy state of the whole client, owns the 128 module
 // slots and the module switcher, and relays function-tree selections to the visible module.
 // Pages reach it through AfxGetMainWnd() for the shared operations: SendRequest,
-// SendSimpleRequest, ShowMessage, SetBusy, SetModalFlag, the result-table readers, the tree
-// functions, the painting functions and the FTP transfers.
+// SendSimpleRequest, ShowMessage, SetBusy and SetModalFlag. The result-table readers, the
+// tree functions, the skin painting and the FTP transfers are called directly (ResultReader,
+// TreeFiller, SkinPainter, FtpTransfers).
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "Dlg_Launcher.h"
 #include "Dlg_StatusBar.h"
-#include "FtpTransfers.h"
-#include "ResultReader.h"
 #include "ServerDispatcher.h"
-#include "SkinPainter.h"
-#include "TreeFiller.h"
 
 #include <QByteArray>
-#include <QRect>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class ImageList;
 class RequestBlock;
 class QShortcut;
 
@@ -65,85 +60,6 @@ public:
     int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold = TRUE);
     // busy: push a loading entry made from `what`; otherwise pop one.
     void SetBusy(const QByteArray& what, BOOL busy);
-    // The skin painting functions (SkinPainter), as windows reach them through the main window.
-    BOOL PaintDialogFrame(Dc& dc, Wnd* dialog, const QByteArray& title) { return SkinPainter::PaintDialogFrame(dc, dialog, title); }
-    BOOL PaintModuleFrame(Dc& dc, Wnd* module, const QByteArray& title) { return SkinPainter::PaintModuleFrame(dc, module, title); }
-    BOOL GetModuleInnerRect(const Rect& client, Rect* inner) { return SkinPainter::GetModuleInnerRect(client, inner); }
-    BOOL DrawShadowBox(Dc& dc, const Rect& rect) { return SkinPainter::DrawShadowBox(dc, rect); }
-    // The result-table readers (ResultReader), as pages reach them through the main window.
-    BOOL FillListFromResult(const void* result, int length, ListCtrl* list, NetBuffer* scratch, int* currentRow) {
-        return ResultReader::FillListFromResult(result, length, list, scratch, currentRow);
-    }
-    BOOL AppendListFromResult(const void* result, int length, ListCtrl* list, NetBuffer* scratch, int* currentRow) {
-        return ResultReader::AppendListFromResult(result, length, list, scratch, currentRow);
-    }
-    BOOL FillFileListFromResult(const void* result, int length, ListCtrl* list, NetBuffer* scratch, int* currentRow,
-                                int nameColumn) {
-        return ResultReader::FillFileListFromResult(result, length, list, scratch, currentRow, nameColumn);
-    }
-    BOOL FillComboFromResult(const void* result, int length, ComboBox* combo, NetBuffer* scratch) {
-        return ResultReader::FillComboFromResult(result, length, combo, scratch);
-    }
-    BOOL GetLastRowFromResult(const void* result, int length, QList<QByteArray>* cells, NetBuffer* scratch) {
-        return ResultReader::GetLastRowFromResult(result, length, cells, scratch);
-    }
-    BOOL FillPairListFromResult(const void* result, int length, ListCtrl* list, NetBuffer* scratch, int* lastId,
-                                const QByteArray& firstTitle, int pairsPerRow, const QByteArray& suffix) {
-        return ResultReader::FillPairListFromResult(result, length, list, scratch, lastId, firstTitle, pairsPerRow,
-                                                    suffix);
-    }
-    int CountResultRows(const void* result, int length) { return ResultReader::CountResultRows(result, length); }
-    BOOL SplitCells(const void* bytes, int length, QList<QByteArray>* cells, NetBuffer* scratch) {
-        return ResultReader::SplitCells(bytes, length, cells, scratch);
-    }
-    BOOL CopyListCtrl(ListCtrl* source, ListCtrl* target) { return ResultReader::CopyListCtrl(source, target); }
-    void ReverseListRows(ListCtrl* list) { ResultReader::ReverseListRows(list); }
-
-    // The tree functions (TreeFiller). The image list is carried along, as callers pass it,
-    // and not used: the tree shows the image list its owner attached. The function tree
-    // passes its own bound of 512 records.
-    BOOL FillTreeFromResult(const void* result, int length, TreeCtrl* tree, ImageList* images,
-                            int maxRecords = TreeFiller::kMaxRecords) {
-        (void)images;
-        return TreeFiller::FillTreeFromResult(static_cast<const char*>(result), length, tree, maxRecords);
-    }
-    void BuildTreeLevel(TreeCtrl* tree, const std::vector<TreeNodeRecord>& records, int level, HTREEITEM parentItem,
-                        int32_t parentId, ImageList* images) {
-        (void)images;
-        TreeFiller::BuildTreeLevel(tree, records, level, parentItem, parentId);
-    }
-    void ExpandTree(TreeCtrl* tree, HTREEITEM start) { TreeFiller::ExpandTree(tree, start); }
-    void GetTreeItemPath(TreeCtrl* tree, HTREEITEM item, QByteArray& path) {
-        TreeFiller::GetTreeItemPath(tree, item, path);
-    }
-    HTREEITEM FindTreeItemByData(TreeCtrl* tree, HTREEITEM start, DWORD_PTR data) {
-        return TreeFiller::FindTreeItemByData(tree, start, data);
-    }
-    void SetSubtreeCheck(TreeCtrl* tree, HTREEITEM item, BOOL check) { TreeFiller::SetSubtreeCheck(tree, item, check); }
-    void CollectCheckedIds(TreeCtrl* tree, HTREEITEM start, QByteArray& text, BOOL check) {
-        TreeFiller::CollectCheckedIds(tree, start, text, check);
-    }
-    void ApplyCheckedIds(const QByteArray& text, TreeCtrl* tree, BOOL check) {
-        TreeFiller::ApplyCheckedIds(text, tree, check);
-    }
-
-    // The FTP transfers (FtpTransfers): they hold this window's modal flag while they run.
-    int TransferFile(const QByteArray& user, const QByteArray& password, const QByteArray& server,
-                     const QByteArray& port, const QByteArray& remoteFolder, const QByteArray& remoteFile,
-                     const QString& localPath, const QByteArray& caption, int download) {
-        return FtpTransfers::TransferFile(user, password, server, port, remoteFolder, remoteFile, localPath, caption,
-                                          download);
-    }
-    void DownloadFileAs(const QByteArray& user, const QByteArray& password, const QByteArray& server,
-                        const QByteArray& port, const QByteArray& remoteFolder, const QByteArray& remoteFile,
-                        const QByteArray& defaultName, const QByteArray& caption, BOOL open) {
-        FtpTransfers::DownloadFileAs(user, password, server, port, remoteFolder, remoteFile, defaultName, caption,
-                                     open);
-    }
-    BOOL DeleteFtpFile(const QByteArray& user, const QByteArray& password, const QByteArray& server,
-                       const QByteArray& port, const QByteArray& remoteFolder, const QByteArray& remoteFile) {
-        return FtpTransfers::DeleteFtpFile(user, password, server, port, remoteFolder, remoteFile);
-    }
 
     // Set while a page shows a modal dialog, a menu or a file transfer: the heartbeat goes on.
     void SetModalFlag(BOOL flag) { m_modalFlag = flag; }

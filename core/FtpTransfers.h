@@ -1,6 +1,6 @@
 #pragma once
-// The FTP operations the main window offers the pages (they use its modal-dialog flag, its
-// skinned message box, and it owns the dialogs): run one transfer in the transfer dialog,
+// The FTP operations of the pages (they use the main window's modal-dialog flag, its skinned
+// message box, and it owns the dialogs): run one transfer in the transfer dialog,
 // download a file to a place the user picks and then open or show it, and delete a remote
 // file. Server, user, password and port come from the page as the platform server sent them
 // (GBK; the port as decimal text); remote paths are "\folder\file", or the file alone when

@@ -1,8 +1,7 @@
 #pragma once
 // The result-table readers: every page hands the bytes of a reply (behind its echoed request
 // code) to one of these, which fill a report list, a combo box or a string array, or count the
-// rows. The main window forwards its reader methods here; pages and tests may call them
-// directly. GUI thread, inside the page's reply handler.
+// rows. Pages call them directly, on the GUI thread, inside their reply handler.
 //
 // A table is a u32 column count N, N title cells, then rows of N cells, each a u32 length and
 // the bytes; a trailing run of fewer than N cells is no row, and a cell whose length runs past

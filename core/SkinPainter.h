@@ -2,8 +2,7 @@
 // The window chrome that every window paints from the skin's named bitmaps: the small dialogs'
 // frame and title band, the module windows' border, title and brand, the module windows'
 // content rectangle, and the white sheet with a drop shadow behind data-entry pages.
-// The main window offers these as its own operations; they live here so that any window can
-// paint with them whether or not a main window exists. Colours are COLORREF.
+// Any window paints with them, whether or not a main window exists. Colours are COLORREF.
 #include "WinTypes.h"
 
 #include <QByteArray>

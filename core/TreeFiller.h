@@ -1,8 +1,8 @@
 #pragma once
 // The shared tree functions: fill a tree from a five-column result table (node id, parent id,
 // level, text, item data), expand it, read an item's path, find an item by its data, and carry
-// sets of checked items to and from a text of "B%dE" pieces. The main window offers them to the
-// pages; they act on any TreeCtrl (normally the skinned tree).
+// sets of checked items to and from a text of "B%dE" pieces. Pages call them directly; they act
+// on any TreeCtrl (normally the skinned tree).
 //
 // Filling keeps the rules of the record table: at most 2000 records (the function tree 512),
 // texts of at most 499 bytes, a record shown only under a parent record whose level is exactly

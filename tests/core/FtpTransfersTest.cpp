@@ -36,6 +36,8 @@ protected:
         ASSERT_TRUE(local.isValid());
         QString error;
         ASSERT_TRUE(client.Start(&error)) << error.toStdString();
+        // The transfers hold this window's modal flag, and it owns their dialogs.
+        ASSERT_EQ(AfxGetMainWnd(), &client.MainWnd());
     }
     BOOL Modal() { return client.MainWnd().GetModalFlag(); }
 
@@ -131,6 +133,7 @@ TEST_F(FtpTransfersTest, UploadThenDownloadWithProgressThenDelete) {
     EXPECT_TRUE(FtpTransfers::DeleteFtpFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1",
                                             QByteArray::number(server.Port()), "docs", "up.bin"));
     EXPECT_FALSE(server.Exists("docs/up.bin"));
+    EXPECT_TRUE(boxes.Records().empty()) << "nothing went wrong, nothing was shown";
     EXPECT_FALSE(FtpTransfers::DeleteFtpFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1",
                                              QByteArray::number(server.Port()), "docs", "up.bin"))
         << "a file that is not there is not deleted";
@@ -369,37 +372,4 @@ TEST(DesktopShell, WebAddressesAreHttpOrHttpsWithAHost) {
         EXPECT_EQ(DesktopShell::IsWebAddress(QByteArray(c.text), &url), c.web) << c.text;
         if (c.web) EXPECT_FALSE(url.isEmpty());
     }
-}
-
-// Pages reach the transfers through the main window, as they reach every shared operation.
-TEST_F(FtpTransfersTest, PagesTransferThroughTheMainWindow) {
-    VsftpdServer server(VsftpdServer::Options{});
-    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
-    ASSERT_TRUE(server.MakeFolder("docs"));
-    const QByteArray data = RandomBytes(64 * 1024, 23);
-    WriteLocal("page.bin", data);
-    CKORVELDlg* main = AfxGetMainWnd();
-    ASSERT_EQ(main, &client.MainWnd());
-    const QByteArray port = QByteArray::number(server.Port());
-
-    BOOL modalWhileOpen = FALSE;
-    {
-        Dialog::ScopedOpenHook hook([&](Dialog&) { modalWhileOpen = Modal(); });
-        EXPECT_EQ(main->TransferFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
-                                     "page.bin", Local("page.bin"), Gbk("文档中心->文档上传 "), 0),
-                  IDOK);
-    }
-    EXPECT_TRUE(modalWhileOpen);
-    EXPECT_FALSE(Modal());
-    EXPECT_EQ(server.ReadFile("docs/page.bin"), data);
-
-    EXPECT_EQ(main->TransferFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
-                                 "page.bin", Local("back.bin"), Gbk("文档中心->文档下载 "), 1),
-              IDOK);
-    EXPECT_EQ(ReadLocal("back.bin"), data);
-
-    EXPECT_TRUE(main->DeleteFtpFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
-                                    "page.bin"));
-    EXPECT_FALSE(server.Exists("docs/page.bin"));
-    EXPECT_TRUE(boxes.Records().empty()) << "nothing went wrong, nothing was shown";
 }

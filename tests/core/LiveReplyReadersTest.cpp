@@ -1,9 +1,10 @@
-// A page of the tests' own, logged in to the stand-in server, that reads its replies the way
-// every page does: through the main window's readers and tree functions, reached through the
-// application's main-window pointer, and the column sort of the application object.
-#include "CKORVELDlg.h"
+// A page of the tests' own, logged in to the stand-in server, that asks through the main
+// window and reads the replies the way every page does: with the result-table readers and the
+// tree functions, and the column sort of the application object.
+#include "ResultReader.h"
 
 #include "App.h"
+#include "CKORVELDlg.h"
 #include "ComboBox.h"
 #include "DataExchange.h"
 #include "DevServer.h"
@@ -17,6 +18,7 @@
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
 #include "TreeCtrl.h"
+#include "TreeFiller.h"
 #include "WireProtocol.h"
 
 #include <QStringList>
@@ -45,7 +47,7 @@ const DlgItemTemplate kPageItems[] = {
     {1030, CtlKind::TreeCtrl, "", WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_CHECKBOXES, 210, 30, 120, 120},
 };
 
-// A page: it asks, and reads each reply through the main window.
+// A page: it asks through the main window and reads each reply with the readers.
 class ReaderPage : public Dialog {
 public:
     static const DialogTemplate kTemplate;
@@ -64,18 +66,18 @@ public:
         const uint32_t code = wire::ReadU32(reinterpret_cast<const uint8_t*>(block));
         const char* result = block + 4;
         const int length = int(lParam) - 4;
-        CKORVELDlg* main = AfxGetMainWnd();
         switch (code) {
-        case kEmployeeCode: main->FillComboFromResult(result, length, &m_combo, &m_scratch); break;
+        case kEmployeeCode: ResultReader::FillComboFromResult(result, length, &m_combo, &m_scratch); break;
         case kListCode:
-            main->FillListFromResult(result, length, &m_list, &m_scratch, &m_current);
-            m_rows = main->CountResultRows(result, length);
+            ResultReader::FillListFromResult(result, length, &m_list, &m_scratch, &m_current);
+            m_rows = ResultReader::CountResultRows(result, length);
             break;
-        case kMoreCode: main->AppendListFromResult(result, length, &m_list, &m_scratch, &m_current); break;
-        case kTreeCode: main->FillTreeFromResult(result, length, &m_tree, nullptr); break;
-        case kOutcomeCode: main->GetLastRowFromResult(result, length, &m_outcome, &m_scratch); break;
+        case kMoreCode: ResultReader::AppendListFromResult(result, length, &m_list, &m_scratch, &m_current); break;
+        case kTreeCode: TreeFiller::FillTreeFromResult(result, length, &m_tree); break;
+        case kOutcomeCode: ResultReader::GetLastRowFromResult(result, length, &m_outcome, &m_scratch); break;
         case kPairCode:
-            main->FillPairListFromResult(result, length, &m_pairs, &m_scratch, &m_lastId, Gbk("项目"), 2, ":");
+            ResultReader::FillPairListFromResult(result, length, &m_pairs, &m_scratch, &m_lastId, Gbk("项目"), 2,
+                                                 ":");
             break;
         default: break;
         }
@@ -100,7 +102,7 @@ public:
 };
 const DialogTemplate ReaderPage::kTemplate{9001, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 340, 160, "", kPageItems};
 
-class MainWindowReadersTest : public ::testing::Test {
+class LiveReplyReadersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
@@ -127,7 +129,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MainWindowReadersTest, ListComboAndOutcomeThroughTheMainWindow) {
+TEST_F(LiveReplyReadersTest, ListComboAndOutcomeFromServerReplies) {
     client.Server().SetHandler(kListCode, [](const ParsedRequest&) {
         return DevReply::Of(ResultSetBuilder({"id", "户名", "地址"})
                                 .AddRow({"31", "乙", "河西路 2 号"})
@@ -179,7 +181,7 @@ TEST_F(MainWindowReadersTest, ListComboAndOutcomeThroughTheMainWindow) {
     EXPECT_EQ(GbkText::ToUnicode(page.m_outcome[2]), QString::fromUtf8("  已存在"));
 }
 
-TEST_F(MainWindowReadersTest, PairListThroughTheMainWindow) {
+TEST_F(LiveReplyReadersTest, PairListFromAServerReply) {
     client.Server().SetHandler(kPairCode, [](const ParsedRequest&) {
         return DevReply::Of(ResultSetBuilder({"id", "户名", "水表"}).AddRow({"7", "甲", "A1"}).AddRow({"9", "乙", "B2"}));
     });
@@ -190,7 +192,7 @@ TEST_F(MainWindowReadersTest, PairListThroughTheMainWindow) {
     EXPECT_EQ(page.m_pairs.GetItemTextW(0, 3), QString::fromUtf8("甲"));
 }
 
-TEST_F(MainWindowReadersTest, TreeFunctionsThroughTheMainWindow) {
+TEST_F(LiveReplyReadersTest, TreeFunctionsOnATreeFromAServerReply) {
     client.Server().SetHandler(kTreeCode, [](const ParsedRequest&) {
         return DevReply::Of(ResultSetBuilder({"id", "parent", "level", "text", "data"})
                                 .AddRow({"1", "-1", "0", "部门", "10"})
@@ -199,34 +201,33 @@ TEST_F(MainWindowReadersTest, TreeFunctionsThroughTheMainWindow) {
                                 .AddRow({"4", "8", "1", "孤儿", "40"}));
     });
     AskAndWait(kTreeCode);
-    CKORVELDlg* main = AfxGetMainWnd();
     TreeCtrl& tree = page.m_tree;
     EXPECT_EQ(tree.GetCount(), 3u) << "the row whose parent names no node is not shown";
     const HTREEITEM root = tree.GetRootItem();
     ASSERT_NE(root, nullptr);
-    const HTREEITEM second = main->FindTreeItemByData(&tree, root, 12);
+    const HTREEITEM second = TreeFiller::FindTreeItemByData(&tree, root, 12);
     ASSERT_NE(second, nullptr);
     QByteArray path;
-    main->GetTreeItemPath(&tree, second, path);
+    TreeFiller::GetTreeItemPath(&tree, second, path);
     EXPECT_EQ(GbkText::ToUnicode(path), QString::fromUtf8("部门\\营业科\\"));
 
     // A permission set round trip as a permission page ticks a node's children: the first
     // child itself, then everything after it (the call leaves its start item alone).
     const HTREEITEM first = tree.GetChildItem(root);
-    main->SetSubtreeCheck(&tree, first, TRUE);
+    TreeFiller::SetSubtreeCheck(&tree, first, TRUE);
     EXPECT_FALSE(tree.GetCheck(first));
     EXPECT_TRUE(tree.GetCheck(second));
     tree.SetCheck(first, TRUE);
     QByteArray set;
-    main->CollectCheckedIds(&tree, root, set, TRUE);
+    TreeFiller::CollectCheckedIds(&tree, root, set, TRUE);
     EXPECT_EQ(set, QByteArray("B5EB12E"));
-    main->SetSubtreeCheck(&tree, root, FALSE);
+    TreeFiller::SetSubtreeCheck(&tree, root, FALSE);
     QByteArray none;
-    main->CollectCheckedIds(&tree, root, none, TRUE);
+    TreeFiller::CollectCheckedIds(&tree, root, none, TRUE);
     EXPECT_TRUE(none.isEmpty());
-    main->ApplyCheckedIds(set, &tree, TRUE);
+    TreeFiller::ApplyCheckedIds(set, &tree, TRUE);
     QByteArray again;
-    main->CollectCheckedIds(&tree, root, again, TRUE);
+    TreeFiller::CollectCheckedIds(&tree, root, again, TRUE);
     EXPECT_EQ(again, set);
     EXPECT_FALSE(tree.GetCheck(root));
 }
