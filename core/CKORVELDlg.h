@@ -7,10 +7,10 @@
 // link alive with a heartbeat, reconnects and logs in again when the link breaks, turns the
 // status bar's loading stack into the busy state of the whole client, owns the 128 module
 // slots and the module switcher, and relays function-tree selections to the visible module.
-// Pages reach it through AfxGetMainWnd() for the shared operations: SendRequest,
-// SendSimpleRequest, ShowMessage, SetBusy and SetModalFlag. The result-table readers, the
-// tree functions, the skin painting and the FTP transfers are called directly (ResultReader,
-// TreeFiller, SkinPainter, FtpTransfers).
+// Pages reach it through AfxGetMainWnd() (the framework's MainLink wraps it) for the shared
+// operations: SendRequest, SendSimpleRequest, ShowMessage, SetBusy and SetModalFlag. The
+// result-table readers, the tree functions, the skin painting and the FTP transfers are not
+// its business: they are called directly (ResultReader, TreeFiller, SkinPainter, FtpTransfers).
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "Dlg_Launcher.h"
