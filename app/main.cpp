@@ -1,6 +1,7 @@
 // The composition root: the application object, the modules registered with the core's
 // module switcher by number, then the client's start-up sequence.
 #include "App.h"
+#include "CWnd_Bill.h"
 #include "CWnd_DA.h"
 #include "CWnd_SFXX.h"
 #include "ModuleWnd.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     // window class of its own).
     ModuleWnd::Register(CWnd_SFXX::Table());
     ModuleWnd::Register(CWnd_DA::Table());
+    ModuleWnd::Register(CWnd_Bill::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

@@ -1,6 +1,5 @@
 #include "InvoiceNumberBlock.h"
 
-#include "CRuntime.h"
 #include "ComboBox.h"
 #include "Dialog.h"
 #include "DictRequests.h"
@@ -74,14 +73,7 @@ QByteArray InvoiceNumberBlock::NumberText() const {
 }
 
 InvoiceNumberBlock::Outcome InvoiceNumberBlock::ReadOutcome(const uint8_t* data, int length, NetBuffer* scratch) {
-    Outcome outcome;
-    QList<QByteArray> cells;
-    if (!ResultReader::GetLastRowFromResult(data, length, &cells, scratch) || cells.isEmpty()) return outcome;
-    outcome.hasRow = true;
-    outcome.result = CRuntime::Atoi(cells.value(0));
-    outcome.title = cells.value(1);
-    outcome.text = cells.value(2);
-    return outcome;
+    return OutcomeRow::Read(data, length, scratch);
 }
 
 void InvoiceNumberBlock::ShowRefusal(const Outcome& outcome) {

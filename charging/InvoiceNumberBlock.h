@@ -8,6 +8,7 @@
 // Lookup chain: offices 16244 -> codes 11754 -> numbers 11704. The office and number combos
 // are refilled on every reply; the code combo only while it is empty, so a code chosen and
 // locked earlier survives every later refresh.
+#include "OutcomeRow.h"
 #include "WinTypes.h"
 
 #include <QByteArray>
@@ -50,13 +51,7 @@ public:
     QByteArray NumberText() const;
 
     // The outcome row of an issuing reply: the last data row {result, title, text}.
-    struct Outcome {
-        bool hasRow = false;
-        int result = 0;
-        QByteArray title;
-        QByteArray text;
-        bool Refused() const { return hasRow && result < 0; }
-    };
+    using Outcome = OutcomeRow;
     static Outcome ReadOutcome(const uint8_t* data, int length, NetBuffer* scratch);
     // A refusal shows the server's title and text; an acceptance opens the address in cell 2
     // (only an http or https address opens). Nothing for a reply without a row.

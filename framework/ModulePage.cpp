@@ -34,6 +34,31 @@ BOOL ModulePage::PreTranslateMessage(MSG& msg) {
     return Dialog::PreTranslateMessage(msg);
 }
 
+int ModulePage::SelectedItemData(const ComboBox& combo) {
+    if (!combo.IsCreated()) return -1;
+    const int sel = combo.GetCurSel();
+    return sel < 0 ? -1 : int(LPARAM(combo.GetItemData(sel)));
+}
+
+OutcomeRow ModulePage::ShowOutcome(const uint8_t* data, int length) {
+    const OutcomeRow row = ReadOutcome(data, length);
+    if (row.hasRow) ShowMessage(row.title, row.text, TRUE);
+    return row;
+}
+
+BOOL ModulePage::OnNotify(int id, NMHDR* header, LRESULT* result) {
+    if (header && header->code == LVN_COLUMNCLICK) {
+        for (SortedList& sorted : m_sorted) {
+            if (!sorted.list->IsCreated() || sorted.list->GetDlgCtrlID() != id) continue;
+            ResultReader::SortListByColumn(sorted.list, reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem,
+                                           &sorted.descending);
+            if (result) *result = 0;
+            return TRUE;
+        }
+    }
+    return Dialog::OnNotify(id, header, result);
+}
+
 BOOL ModulePage::FillPageList(const uint8_t* data, int length) {
     if (m_pageList) ResultReader::FillListFromResult(data, length, m_pageList, &m_scratch, &m_currentRow);
     return TRUE;

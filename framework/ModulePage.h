@@ -23,13 +23,15 @@
 // Sending goes through the main window when there is one; without it nothing is sent and the
 // send returns FALSE. Pages swallow Enter and Esc. A click on the page's background gives the
 // heading (control 1000) the focus. A permission page takes the request codes its frame writes
-// into it through SetRequestCodes.
+// into it through SetRequestCodes. A change request's reply is read with ReadOutcome (or shown
+// at once with ShowOutcome); a list named with SortOnHeaderClick sorts on a header click.
 #include "Dialog.h"
 #include "ImageList.h"
 #include "ListSetup.h"
 #include "MainLink.h"
 #include "ModalFlagHold.h"
 #include "NetBuffer.h"
+#include "OutcomeRow.h"
 #include "RequestBlock.h"
 
 #include <QByteArray>
@@ -83,6 +85,8 @@ protected:
         return MainLink::SendCodeOnly(code, GetSafeHwnd(), kind);
     }
     static int EmployeeNumber() { return MainLink::EmployeeNumber(); }
+    // The item data of the combo's selection, as a page sends it; -1 with nothing selected.
+    static int SelectedItemData(const ComboBox& combo);
     static QByteArray EmployeeText() { return MainLink::EmployeeText(); }
     // The skinned message box (GBK texts); with `hold` the heartbeat runs while it shows.
     static int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold = TRUE) {
@@ -93,6 +97,11 @@ protected:
     static int RunModal(ModalDialog& dialog) {
         return ModalFlagHold::DoModal(dialog);
     }
+    // The outcome row of a change request's reply, read with the page's scratch buffer.
+    OutcomeRow ReadOutcome(const uint8_t* data, int length) { return OutcomeRow::Read(data, length, &m_scratch); }
+    // Reads the outcome row and, when the reply has one, shows its title and text (modal flag
+    // held). The row, for what the page does next.
+    OutcomeRow ShowOutcome(const uint8_t* data, int length);
 
     // --- the page's list ------------------------------------------------------------------
     // Names the list that FillPageList fills (once, in the constructor).
@@ -109,6 +118,9 @@ protected:
     void AddList(SkinnedList& list, int id, ListSetup setup = {}) {
         m_lists.push_back(PageListEntry{&list, id, setup, [&list, setup] { setup.ApplyHeader(list); }});
     }
+    // A click on a column header of `list` sorts the list by that column, the direction flipping
+    // with every click and the first sorting descending (in the constructor).
+    void SortOnHeaderClick(ListCtrl& list) { m_sorted.push_back(SortedList{&list, 0}); }
     // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
     // heading's rectangle: the page's margins are the heading's offsets. Nothing is repainted.
     void StretchToMargins(int id, bool right, bool down, int cx, int cy);
@@ -139,6 +151,7 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnEraseBkgnd(Dc& dc) override;
     void OnLButtonDown(UINT flags, Point pt) override;
+    BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
 
     NetBuffer m_scratch;
     int m_currentRow = -1;
@@ -151,8 +164,14 @@ private:
         std::function<void()> setHeader;
     };
 
+    struct SortedList {
+        ListCtrl* list;
+        BOOL descending;
+    };
+
     ImageList m_images;  // before the derived pages' trees, which draw with it
     std::vector<PageListEntry> m_lists;
     ListCtrl* m_pageList = nullptr;
+    std::vector<SortedList> m_sorted;
     Look m_look;
 };

@@ -1,7 +1,8 @@
 // The page base that every business page builds on, through a probe page hosted by a test
 // module in the logged-in client: sending with the page as the reply window, the logged-in
-// employee, the page's list set up and filled, the page look, the heading's focus, and a page
-// whose template lacks a declared list.
+// employee, the page's list set up, filled and sorted, the outcome row of a change request, a
+// combo's item data, the page look, the heading's focus, and a page whose template lacks a
+// declared list.
 #include "CKORVELDlg.h"
 #include "ComboBox.h"
 #include "DataExchange.h"
@@ -25,12 +26,14 @@
 
 namespace {
 
+using testutil::FromGbk;
 using testutil::Gbk;
 using testutil::U32;
 
 constexpr uint32_t kTreeRoot = 98024;
 constexpr int kProbeId = 98034;
 constexpr uint32_t kListCode = 98044;
+constexpr uint32_t kOutcomeCode = 98094;
 
 const DlgItemTemplate kProbeItems[] = {
     {1000, CtlKind::Static, "测试->探针页面", WS_VISIBLE | SS_LEFT, 40, 20, 150, 10},
@@ -54,6 +57,7 @@ public:
     explicit ProbePage(const DialogTemplate& tpl = kProbeTemplate) : ModulePage(tpl) {
         AddList(m_list, 1010, {.multiSelect = true, .columns = {20, 55}});
         SetPageList(m_list);
+        SortOnHeaderClick(m_list);
         SetLook({.paper = true, .outlined = {1001}, .framed = {1010}, .reselected = {1012}});
     }
     BOOL RefreshPage() override { return SendSimple(kListCode); }
@@ -63,16 +67,19 @@ public:
     BOOL AskCodeOnly(uint32_t code, uint32_t kind) { return SendCodeOnly(code, kind); }
     BOOL AskWithParams(uint32_t code) { return Send(Request(code, 2).AddInt(EmployeeNumber()).AddParam(EmployeeText())); }
     int Tell(const char* text) { return ShowMessage(Gbk("提示"), Gbk(text)); }
+    int ChosenData() const { return SelectedItemData(m_combo); }
 
     SkinListCtrl& List() { return m_list; }
     SkinComboBox& Combo() { return m_combo; }
     std::vector<uint32_t> replies;
+    OutcomeRow outcome;
 
 protected:
     void DoDataExchange(DataExchange& dx) override { DDX_Control(dx, 1012, m_combo); }
     void OnReply(uint32_t code, const uint8_t* data, int length) override {
         replies.push_back(code);
         if (code == kListCode) FillPageList(data, length);
+        if (code == kOutcomeCode) outcome = ShowOutcome(data, length);
     }
 
 private:
@@ -221,6 +228,71 @@ TEST_F(ModulePageTest, APageWhoseTemplateLacksADeclaredListCannotBeCreated) {
     EXPECT_EQ(boxes.Records()[0].text, QByteArray("error: Probe_Frame::F_CreateSubWnd 2"));
     EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: Probe::S_CreateSubWnd 2"));
     ModuleRegistry::Unregister(7);
+}
+
+TEST_F(ModulePageTest, AnOutcomeRowIsShownWhenThereIsOneAndShortRowsReadEmptyCells) {
+    const struct {
+        const char* name;
+        QStringList titles;
+        QList<QStringList> rows;
+        bool hasRow;
+        int result;
+        QString title, text;
+    } cases[] = {
+        {"the last row counts", {"结果", "标题", "内容"}, {{"1", "甲", "第一"}, {"-3", "提示", "  被拒绝!"}}, true, -3,
+         "提示", "  被拒绝!"},
+        {"the result read as atoi", {"结果", "标题", "内容"}, {{" 12x", "提示", "好"}}, true, 12, "提示", "好"},
+        {"two cells", {"结果", "标题"}, {{"0", "提示"}}, true, 0, "提示", ""},
+        {"one cell", {"结果"}, {{"5"}}, true, 5, "", ""},
+        {"no row", {"结果", "标题", "内容"}, {}, false, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        ResultSetBuilder table(c.titles);
+        for (const QStringList& row : c.rows) table.AddRow(row);
+        client.Server().SetHandler(kOutcomeCode, [table](const ParsedRequest&) { return DevReply::Of(table); });
+        MessageBoxHook boxes;
+        page->AskSimple(kOutcomeCode, 1);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(page->outcome.hasRow, c.hasRow) << c.name;
+        EXPECT_EQ(page->outcome.result, c.result) << c.name;
+        EXPECT_EQ(page->outcome.Refused(), c.result < 0) << c.name;
+        EXPECT_EQ(FromGbk(page->outcome.title), c.title) << c.name;
+        EXPECT_EQ(FromGbk(page->outcome.text), c.text) << c.name;
+        ASSERT_EQ(boxes.Count(), c.hasRow ? 1 : 0) << c.name;
+        if (c.hasRow) {
+            EXPECT_EQ(boxes.Last().Caption(), c.title) << c.name;
+            EXPECT_EQ(boxes.Last().Text(), c.text) << c.name;
+        }
+    }
+}
+
+TEST_F(ModulePageTest, AHeaderClickSortsTheNamedListFirstDescendingThenFlips) {
+    SkinListCtrl& list = page->List();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    NMLISTVIEW click;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.hdr.idFrom = 1010;
+    click.hdr.hwndFrom = list.GetSafeHwnd();
+    click.iSubItem = 1;
+    auto column = [&] {
+        QStringList out;
+        for (int row = 0; row < list.GetItemCount(); ++row) out << FromGbk(list.GetItemText(row, 1));
+        return out;
+    };
+    page->SendMessage(WM_NOTIFY, 1010, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(column(), (QStringList{"第2行", "第1行", "第0行"}));
+    page->SendMessage(WM_NOTIFY, 1010, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(column(), (QStringList{"第0行", "第1行", "第2行"}));
+    EXPECT_EQ(list.GetItemData(0), DWORD_PTR(500)) << "rows keep their ids";
+}
+
+TEST_F(ModulePageTest, AComboSendsItsItemDataOrMinusOne) {
+    EXPECT_EQ(page->ChosenData(), -1);
+    page->Combo().AddString(Gbk("甲"));
+    page->Combo().SetItemData(0, 4711);
+    EXPECT_EQ(page->ChosenData(), -1) << "nothing chosen yet";
+    page->Combo().SetCurSel(0);
+    EXPECT_EQ(page->ChosenData(), 4711);
 }
 
 TEST(ModulePageWithoutMainWindow, SendsNothingAndSaysSo) {

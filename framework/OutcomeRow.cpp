@@ -1,0 +1,17 @@
+#include "OutcomeRow.h"
+
+#include "CRuntime.h"
+#include "ResultReader.h"
+
+#include <QList>
+
+OutcomeRow OutcomeRow::Read(const uint8_t* data, int length, NetBuffer* scratch) {
+    OutcomeRow row;
+    QList<QByteArray> cells;
+    if (!ResultReader::GetLastRowFromResult(data, length, &cells, scratch) || cells.isEmpty()) return row;
+    row.hasRow = true;
+    row.result = CRuntime::Atoi(cells.value(0));
+    row.title = cells.value(1);
+    row.text = cells.value(2);
+    return row;
+}
