@@ -50,6 +50,9 @@ Bill_Buy::Bill_Buy()
                 {1001, 1002, 1015, 1016, 1017, 1018}),
       m_from(Clock::Now()),
       m_to(Clock::Now()) {
+    AddButton(1005, [this] { Buy(); });
+    AddButton(1006, [this] { QueryPurchases(); });
+    AddButton(1003, [this] { CancelBuy(); });
     AddCombo(m_code, 1012);
     AddCombo(m_handler, 1014);
 }
@@ -129,23 +132,4 @@ void Bill_Buy::OnReply(uint32_t code, const uint8_t* data, int length) {
     default:
         break;
     }
-}
-
-BOOL Bill_Buy::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        switch (id) {
-        case 1005:
-            Buy();
-            return TRUE;
-        case 1006:
-            QueryPurchases();
-            return TRUE;
-        case 1003:
-            CancelBuy();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return Bill_Page::OnCommand(id, code);
 }

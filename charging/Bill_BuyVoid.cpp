@@ -47,7 +47,10 @@ Bill_BuyVoid::Bill_BuyVoid()
     : Bill_Page(kTemplate, {.layout = Layout::Fixed, .textBackground = COLORREF(0x00E100), .plain = true},
                 {1001, 1002, 1015}),
       m_from(Clock::Now()),
-      m_to(Clock::Now()) {}
+      m_to(Clock::Now()) {
+    AddButton(1004, [this] { VoidPurchase(); });
+    AddButton(1003, [this] { QueryVoids(); });
+}
 
 void Bill_BuyVoid::DoDataExchange(DataExchange& dx) {
     Bill_Page::DoDataExchange(dx);
@@ -103,18 +106,4 @@ void Bill_BuyVoid::OnReply(uint32_t code, const uint8_t* data, int length) {
     default:
         break;
     }
-}
-
-BOOL Bill_BuyVoid::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        if (id == 1004) {
-            VoidPurchase();
-            return TRUE;
-        }
-        if (id == 1003) {
-            QueryVoids();
-            return TRUE;
-        }
-    }
-    return Bill_Page::OnCommand(id, code);
 }

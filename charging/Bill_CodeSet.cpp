@@ -35,6 +35,7 @@ Bill_CodeSet::Bill_CodeSet() : Bill_Page(kTemplate, {.layout = Layout::Widen}, {
     AddCombo(m_type, 1012);
     AddNumberEdit(m_idEdit, 1001);
     AddNumberEdit(m_digitsEdit, 1016);
+    AddButton(1003, [this] { SaveCode(); });
 }
 
 void Bill_CodeSet::DoDataExchange(DataExchange& dx) {
@@ -117,14 +118,6 @@ void Bill_CodeSet::OnReply(uint32_t code, const uint8_t* data, int length) {
     default:
         break;
     }
-}
-
-BOOL Bill_CodeSet::OnCommand(int id, int code) {
-    if (id == 1003 && code == int(BN_CLICKED)) {
-        SaveCode();
-        return TRUE;
-    }
-    return Bill_Page::OnCommand(id, code);
 }
 
 void Bill_CodeSet::OnListClick() {

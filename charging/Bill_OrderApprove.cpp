@@ -26,6 +26,9 @@ const DialogTemplate Bill_OrderApprove::kTemplate{241, WS_CHILD, "宋体", 9, 0,
 Bill_OrderApprove::Bill_OrderApprove()
     : Bill_Page(kTemplate, {.layout = Layout::Center, .textBackground = COLORREF(0xFFFFE1)}, {1001}) {
     AddCombo(m_type, 1012);
+    AddButton(1003, [this] { QueryReviewOrders(); });
+    AddButton(1004, [this] { ApproveOrder(); });
+    AddButton(1005, [this] { RejectOrder(); });
 }
 
 void Bill_OrderApprove::DoDataExchange(DataExchange& dx) {
@@ -68,23 +71,4 @@ void Bill_OrderApprove::OnReply(uint32_t code, const uint8_t* data, int length) 
     default:
         break;
     }
-}
-
-BOOL Bill_OrderApprove::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        switch (id) {
-        case 1003:
-            QueryReviewOrders();
-            return TRUE;
-        case 1004:
-            ApproveOrder();
-            return TRUE;
-        case 1005:
-            RejectOrder();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return Bill_Page::OnCommand(id, code);
 }

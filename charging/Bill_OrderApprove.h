@@ -28,7 +28,6 @@ public:
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
-    BOOL OnCommand(int id, int code) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:

@@ -46,6 +46,8 @@ Bill_OrderCreate::Bill_OrderCreate()
                 {1001, 1002, 1015, 1016}),
       m_from(Clock::Now()),
       m_to(Clock::Now()) {
+    AddButton(1003, [this] { CreateOrder(); });
+    AddButton(1004, [this] { QueryOrders(); });
     AddNumberEdit(m_offsetEdit, 1016);
     AddCombo(m_type, 1012);
     AddCombo(m_code, 1014);
@@ -121,18 +123,4 @@ void Bill_OrderCreate::OnReply(uint32_t code, const uint8_t* data, int length) {
     default:
         break;
     }
-}
-
-BOOL Bill_OrderCreate::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        if (id == 1003) {
-            CreateOrder();
-            return TRUE;
-        }
-        if (id == 1004) {
-            QueryOrders();
-            return TRUE;
-        }
-    }
-    return Bill_Page::OnCommand(id, code);
 }

@@ -154,6 +154,17 @@ BOOL Bill_Page::OnNotify(int id, NMHDR* header, LRESULT* result) {
     return ModulePage::OnNotify(id, header, result);
 }
 
+BOOL Bill_Page::OnCommand(int id, int code) {
+    if (code == int(BN_CLICKED)) {
+        for (const ButtonAction& button : m_buttons) {
+            if (button.id != id) continue;
+            button.action();
+            return TRUE;
+        }
+    }
+    return ModulePage::OnCommand(id, code);
+}
+
 void Bill_Page::OnLButtonDown(UINT flags, Point pt) {
     if (m_style.plain) {
         Dialog::OnLButtonDown(flags, pt);

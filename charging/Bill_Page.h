@@ -77,6 +77,8 @@ protected:
     // Declared in the page's constructor; subclassed with the page's fields.
     void AddCombo(SkinComboBox& combo, int id);
     void AddNumberEdit(NumberEdit& edit, int id);
+    // Button `id` runs `action` when clicked.
+    void AddButton(int id, std::function<void()> action) { m_buttons.push_back({id, std::move(action)}); }
 
     // Fills the combo from an (id, name) reply only while it has no items.
     BOOL FillComboOnce(ComboBox& combo, const uint8_t* data, int length);
@@ -115,6 +117,7 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnInitDialog() override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
+    BOOL OnCommand(int id, int code) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, Point pt) override;
 
@@ -127,7 +130,13 @@ private:
         int id;
     };
 
+    struct ButtonAction {
+        int id;
+        std::function<void()> action;
+    };
+
     Style m_style;
+    std::vector<ButtonAction> m_buttons;
     std::vector<Bound<SkinComboBox>> m_combos;
     std::vector<Bound<NumberEdit>> m_numberEdits;
 };

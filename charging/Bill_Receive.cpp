@@ -52,7 +52,10 @@ const DialogTemplate Bill_Receive::kTemplate{189, WS_CHILD, "宋体", 9, 0, 0, 4
 
 Bill_Receive::Bill_Receive()
     : Bill_RunPage(kTemplate, {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020},
-                   {MSG_BILL_RECEIVE, MSG_BILL_RECEIVE_QUERY}, true) {}
+                   {MSG_BILL_RECEIVE, MSG_BILL_RECEIVE_QUERY}, true) {
+    AddButton(1005, [this] { QueryInUse(); });
+    AddButton(1006, [this] { CancelReceive(); });
+}
 
 void Bill_Receive::DoDataExchange(DataExchange& dx) {
     Bill_RunPage::DoDataExchange(dx);
@@ -99,18 +102,4 @@ void Bill_Receive::OnReply(uint32_t code, const uint8_t* data, int length) {
     default:
         break;
     }
-}
-
-BOOL Bill_Receive::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        if (id == 1005) {
-            QueryInUse();
-            return TRUE;
-        }
-        if (id == 1006) {
-            CancelReceive();
-            return TRUE;
-        }
-    }
-    return Bill_RunPage::OnCommand(id, code);
 }

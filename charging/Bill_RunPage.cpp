@@ -13,6 +13,8 @@ Bill_RunPage::Bill_RunPage(const DialogTemplate& tpl, std::vector<int> outlinedE
       m_to(Clock::Now()),
       m_codes(codes),
       m_upperEnd(upperEnd) {
+    AddButton(1004, [this] { SendRun(); });
+    AddButton(1003, [this] { QueryRuns(); });
     AddCombo(m_person, 1012);
     AddCombo(m_code, 1014);
 }
@@ -70,18 +72,4 @@ bool Bill_RunPage::OnRunReply(uint32_t code, const uint8_t* data, int length) {
         return false;
     }
     return true;
-}
-
-BOOL Bill_RunPage::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        if (id == 1004) {
-            SendRun();
-            return TRUE;
-        }
-        if (id == 1003) {
-            QueryRuns();
-            return TRUE;
-        }
-    }
-    return Bill_Page::OnCommand(id, code);
 }

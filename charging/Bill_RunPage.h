@@ -30,7 +30,6 @@ protected:
     Bill_RunPage(const DialogTemplate& tpl, std::vector<int> outlinedEdits, Codes codes, bool upperEnd);
 
     void DoDataExchange(DataExchange& dx) override;
-    BOOL OnCommand(int id, int code) override;
     // The replies the two pages share; false for a code that is not one of them.
     bool OnRunReply(uint32_t code, const uint8_t* data, int length);
     void OnReply(uint32_t code, const uint8_t* data, int length) override { OnRunReply(code, data, length); }

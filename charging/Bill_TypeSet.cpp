@@ -30,6 +30,7 @@ const DialogTemplate Bill_TypeSet::kTemplate{187, WS_CHILD, "宋体", 9, 0, 0, 4
 Bill_TypeSet::Bill_TypeSet() : Bill_Page(kTemplate, {.layout = Layout::Widen}, {1001, 1002, 1015}) {
     AddNumberEdit(m_idEdit, 1001);
     AddNumberEdit(m_orderEdit, 1015);
+    AddButton(1008, [this] { SaveType(); });
 }
 
 void Bill_TypeSet::DoDataExchange(DataExchange& dx) {
@@ -96,14 +97,6 @@ void Bill_TypeSet::OnReply(uint32_t code, const uint8_t* data, int length) {
     default:
         break;
     }
-}
-
-BOOL Bill_TypeSet::OnCommand(int id, int code) {
-    if (id == 1008 && code == int(BN_CLICKED)) {
-        SaveType();
-        return TRUE;
-    }
-    return Bill_Page::OnCommand(id, code);
 }
 
 void Bill_TypeSet::OnListClick() {

@@ -26,7 +26,6 @@ public:
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
-    BOOL OnCommand(int id, int code) override;
     void OnListClick() override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 

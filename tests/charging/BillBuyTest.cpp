@@ -75,10 +75,7 @@ TEST_F(BillTest, ThePurchaseSendsTheChosenCodeAndHandler) {
     Choose(page->CodeCombo(), 1);
     Choose(page->HandlerCombo(), 4);
     Fill(*page, {"", "1", "1", "", ""});
-    const int mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1005);
-    const ParsedRequest buy = OnlyRequest(mark, Bill_Buy::MSG_BILL_BUY);
+    const ParsedRequest buy = PressFor(*page, 1005, Bill_Buy::MSG_BILL_BUY);
     EXPECT_EQ(buy.params.value(1), QByteArray("12"));
     EXPECT_EQ(buy.params.value(2), QByteArray("10001"));
     EXPECT_EQ(buy.params.value(3), QByteArray("10005"));
@@ -160,13 +157,8 @@ TEST_F(BillTest, CancellingAPurchaseSendsTheSelectedRowAndAlwaysListsAgain) {
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{Bill_Buy::MSG_BILL_BUY_CANCEL, Bill_Buy::MSG_BILL_BUY_QUERY}))
             << result;
     }
-    Answer(Bill_Buy::MSG_BILL_BUY_CANCEL, OutcomeTable(1, "", 0));
     ClickRow(page->List(), 0);
-    mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1003);
-    EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(CodesSince(mark), QList<uint32_t>{Bill_Buy::MSG_BILL_BUY_CANCEL});
+    ExpectAnswerWithoutRowIgnored(*page, 1003, Bill_Buy::MSG_BILL_BUY_CANCEL);
 }
 
 // --- 购票作废 ------------------------------------------------------------------------------
@@ -194,10 +186,7 @@ TEST_F(BillTest, AVoidSendsEightParametersAsTyped) {
         page->SetDlgItemText(1001, Gbk(c.start));
         page->SetDlgItemText(1002, Gbk(c.end));
         page->SetDlgItemText(1015, Gbk(c.note));
-        const int mark = Mark();
-        MessageBoxHook boxes;
-        Press(*page, 1004);
-        EXPECT_EQ(OnlyRequest(mark, Bill_BuyVoid::MSG_BILL_BUY_VOID).params, c.params) << c.name;
+        EXPECT_EQ(PressFor(*page, 1004, Bill_BuyVoid::MSG_BILL_BUY_VOID).params, c.params) << c.name;
     }
 }
 

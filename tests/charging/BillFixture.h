@@ -84,6 +84,25 @@ protected:
         ASSERT_TRUE(WaitIdle());
     }
 
+    // Presses `button`, answering any box, and returns the one request of `code` it sent.
+    ParsedRequest PressFor(Wnd& page, int button, uint32_t code) {
+        const int mark = Mark();
+        MessageBoxHook boxes;
+        Press(page, button);
+        return OnlyRequest(mark, code);
+    }
+
+    // With `code` answered by a table without a data row, pressing `button` shows nothing and
+    // sends nothing after the request itself.
+    void ExpectAnswerWithoutRowIgnored(Wnd& page, int button, uint32_t code) {
+        Answer(code, OutcomeTable(1, "", 0));
+        const int mark = Mark();
+        MessageBoxHook boxes;
+        Press(page, button);
+        EXPECT_EQ(boxes.Count(), 0) << code;
+        EXPECT_EQ(CodesSince(mark), QList<uint32_t>{code});
+    }
+
     static QString Text(Wnd& page, int id) { return FromGbk(page.GetDlgItemText(id)); }
     static bool Checked(Wnd& page, int id) {
         auto* box = page.GetDlgItemAs<Button>(id);

@@ -31,10 +31,7 @@ TEST_F(BillTest, AWorkOrderCarriesTheSignedOffset) {
         page->SetDlgItemText(1016, Gbk(c.offset));
         page->SetDlgItemText(1015, Gbk("调整"));
         SetChecked(*page, 1022, c.down);
-        const int mark = Mark();
-        MessageBoxHook boxes;
-        Press(*page, 1003);
-        EXPECT_EQ(OnlyRequest(mark, Bill_OrderCreate::MSG_BILL_ORDER_CREATE).params,
+        EXPECT_EQ(PressFor(*page, 1003, Bill_OrderCreate::MSG_BILL_ORDER_CREATE).params,
                   (QList<QByteArray>{"10001", "1", "11", "'A100'", "'A200'", c.sent, Gbk("'调整'"), "1"}))
             << c.name;
     }
@@ -153,13 +150,8 @@ TEST_F(BillTest, AVerdictWithoutARowSendsNothingAndAfterAnyOutcomeTheTypeChosenN
         EXPECT_EQ(page->List().GetItemData(0), DWORD_PTR(7004));
     }
     // No row in the reply: nothing shown, nothing listed.
-    Answer(Bill_OrderApprove::MSG_BILL_ORDER_REJECT, OutcomeTable(1, "", 0));
     ClickRow(page->List(), 0);
-    mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1005);
-    EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(CodesSince(mark), QList<uint32_t>{Bill_OrderApprove::MSG_BILL_ORDER_REJECT});
+    ExpectAnswerWithoutRowIgnored(*page, 1005, Bill_OrderApprove::MSG_BILL_ORDER_REJECT);
 }
 
 TEST_F(BillTest, TheSampleServerRefusesAVerdictWithoutANote) {

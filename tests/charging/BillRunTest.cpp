@@ -41,10 +41,7 @@ TEST_F(BillTest, AReceiptUpperCasesBothNumbersAHandInTheFirst) {
             page->SetDlgItemText(1001, Gbk(c.start));
             page->SetDlgItemText(1002, Gbk(c.end));
             page->SetDlgItemText(1015, Gbk(c.note));
-            const int mark = Mark();
-            MessageBoxHook boxes;
-            Press(*page, 1004);
-            EXPECT_EQ(OnlyRequest(mark, code).params, function == kReceive ? c.receive : c.handIn)
+            EXPECT_EQ(PressFor(*page, 1004, code).params, function == kReceive ? c.receive : c.handIn)
                 << c.name << " on " << function;
         }
     }
@@ -55,10 +52,7 @@ TEST_F(BillTest, ARunSendsTheChosenPersonAndCodeOrMinusOne) {
     ASSERT_NE(page, nullptr);
     Choose(page->PersonCombo(), 2);
     Choose(page->CodeCombo(), 1);
-    int mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1004);
-    ParsedRequest sent = OnlyRequest(mark, Bill_Receive::MSG_BILL_RECEIVE);
+    ParsedRequest sent = PressFor(*page, 1004, Bill_Receive::MSG_BILL_RECEIVE);
     EXPECT_EQ(sent.params.value(1), QByteArray("12"));
     EXPECT_EQ(sent.params.value(3), QByteArray("10003"));
 
@@ -68,9 +62,7 @@ TEST_F(BillTest, ARunSendsTheChosenPersonAndCodeOrMinusOne) {
     auto* handIn = Show<Bill_HandIn>(kHandIn);
     ASSERT_NE(handIn, nullptr);
     ASSERT_EQ(handIn->PersonCombo().GetCount(), 0);
-    mark = Mark();
-    Press(*handIn, 1004);
-    sent = OnlyRequest(mark, Bill_HandIn::MSG_BILL_HANDIN);
+    sent = PressFor(*handIn, 1004, Bill_HandIn::MSG_BILL_HANDIN);
     EXPECT_EQ(sent.params.value(1), QByteArray("-1"));
     EXPECT_EQ(sent.params.value(3), QByteArray("-1"));
 }
@@ -173,11 +165,6 @@ TEST_F(BillTest, CancellingAReceiptSendsTheSelectedRowAndAlwaysListsAgain) {
         EXPECT_EQ(CodesSince(mark),
                   (QList<uint32_t>{Bill_Receive::MSG_BILL_RECEIVE_CANCEL, Bill_Receive::MSG_BILL_RECEIVE_QUERY}));
     }
-    Answer(Bill_Receive::MSG_BILL_RECEIVE_CANCEL, OutcomeTable(1, "", 0));
     ClickRow(page->List(), 0);
-    mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1006);
-    EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(CodesSince(mark), QList<uint32_t>{Bill_Receive::MSG_BILL_RECEIVE_CANCEL});
+    ExpectAnswerWithoutRowIgnored(*page, 1006, Bill_Receive::MSG_BILL_RECEIVE_CANCEL);
 }

@@ -137,10 +137,7 @@ TEST_F(BillTest, AnEmptyTypeListSavesEveryIdAsNew) {
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->List().GetItemCount(), 0);
     Type(*page, 1001, "1");
-    const int mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1008);
-    const ParsedRequest save = OnlyRequest(mark, Bill_TypeSet::MSG_BILL_TYPE_SAVE);
+    const ParsedRequest save = PressFor(*page, 1008, Bill_TypeSet::MSG_BILL_TYPE_SAVE);
     ASSERT_EQ(save.params.size(), 6);
     EXPECT_EQ(save.params[5], QByteArray("2"));
 }
@@ -214,10 +211,7 @@ TEST_F(BillTest, ACodesTypeSelectsTheLastMatchOrKeepsTheChoice) {
     EXPECT_EQ(page->TypeCombo().GetCurSel(), 2) << "no match keeps the choice";
     EXPECT_EQ(Text(*page, 1002), "A22");
     // And that is what a save sends.
-    const int mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1003);
-    EXPECT_EQ(OnlyRequest(mark, Bill_CodeSet::MSG_BILL_CODE_SAVE).params.value(2), QByteArray("2"));
+    EXPECT_EQ(PressFor(*page, 1003, Bill_CodeSet::MSG_BILL_CODE_SAVE).params.value(2), QByteArray("2"));
 }
 
 TEST_F(BillTest, ACodeTableMissingAColumnStopsTheCopyThere) {
@@ -276,10 +270,7 @@ TEST_F(BillTest, WithoutInvoiceTypesACodeIsSavedWithTypeMinusOne) {
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->TypeCombo().GetCount(), 0);
     Type(*page, 1001, "50");
-    const int mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1003);
-    const ParsedRequest save = OnlyRequest(mark, Bill_CodeSet::MSG_BILL_CODE_SAVE);
+    const ParsedRequest save = PressFor(*page, 1003, Bill_CodeSet::MSG_BILL_CODE_SAVE);
     EXPECT_EQ(save.params.value(2), QByteArray("-1"));
     EXPECT_EQ(save.params.value(7), QByteArray("2"));
 }
@@ -298,13 +289,8 @@ TEST_F(BillTest, EveryCodeOutcomeIsShownAndTheTableReadAgain) {
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{Bill_CodeSet::MSG_BILL_CODE_SAVE, Bill_CodeSet::MSG_BILL_CODE_TABLE}));
         EXPECT_EQ(Text(*page, 1001), QString());
     }
-    // No row: nothing shown, nothing reloaded.
-    Answer(Bill_CodeSet::MSG_BILL_CODE_SAVE, OutcomeTable(1, "", 0));
+    // No row: nothing shown, nothing reloaded, the fields stay.
     ClickRow(page->List(), 0);
-    const int mark = Mark();
-    MessageBoxHook boxes;
-    Press(*page, 1003);
-    EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(CodesSince(mark), QList<uint32_t>{Bill_CodeSet::MSG_BILL_CODE_SAVE});
+    ExpectAnswerWithoutRowIgnored(*page, 1003, Bill_CodeSet::MSG_BILL_CODE_SAVE);
     EXPECT_EQ(Text(*page, 1001), "11");
 }
