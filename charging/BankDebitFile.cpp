@@ -91,7 +91,7 @@ QByteArray EscapeBars(const QByteArray& cell) {
     const char* const begin = out.constData();
     const char* const end = begin + out.size();
     for (const char* p = begin; p < end;) {
-        if (*p == '|') out[p - begin] = '$';
+        if (*p == '|') out[qsizetype(p - begin)] = '$';
         p += CharLength(p, end);
     }
     return out;

@@ -4,6 +4,7 @@
 // never lost silently), and the returned file read back into the write-off list.
 #include "BankDebitFixture.h"
 
+#include "BankDebitFile.h"
 #include "Clock.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ const QDateTime kExportTime(QDate(2024, 12, 5), QTime(14, 3, 7));
 
 // 102 was exported before; 101 and 103 are not: together 12.50 + 7.5.
 ResultSetBuilder ExportRecords() {
-    return Table({"代扣ID", "导出标志", "代扣结果", "户号", "销帐金额", "备注"},
+    return MakeTable({"代扣ID", "导出标志", "代扣结果", "户号", "销帐金额", "备注"},
                  {{"101", "0", "", "345", "12.50", "A|B"},
                   {"102", "1", "1", "346", "5.00", ""},
                   {"103", "", "", "347", "7.5", "王鋦"}});
@@ -115,14 +116,14 @@ TEST_F(BankDebitExportTest, ARefusedRecordIsCountedButHasNoLine) {
 TEST_F(BankDebitExportTest, NothingIsWrittenOrSentWithoutAFileToWriteTo) {
     AcceptExports();
     // No 导出标志 column: not even the dialog.
-    Fill(SFXX_BankPage::kWriteOff, Table({"代扣ID", "户号"}, {{"101", "345"}}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"代扣ID", "户号"}, {{"101", "345"}}));
     Select(SFXX_BankPage::kWriteOff, {0});
     int from = Mark();
     Click(SFXX_BankDebit::IDC_EXPORT);
     EXPECT_EQ(dialogs.Count(), 0);
     EXPECT_TRUE(CodesSince(from).isEmpty());
     // An empty list: no dialog either.
-    Fill(SFXX_BankPage::kWriteOff, Table({"代扣ID", "导出标志"}, {}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"代扣ID", "导出标志"}, {}));
     from = Mark();
     Click(SFXX_BankDebit::IDC_EXPORT);
     EXPECT_EQ(dialogs.Count(), 0);

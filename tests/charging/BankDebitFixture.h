@@ -24,7 +24,7 @@ inline QStringList RecordTitles() {
 }
 
 // A table of `titles` and rows.
-inline ResultSetBuilder Table(const QStringList& titles, const QList<QStringList>& rows) {
+inline ResultSetBuilder MakeTable(const QStringList& titles, const QList<QStringList>& rows) {
     ResultSetBuilder t(titles);
     for (const QStringList& r : rows) t.AddRow(r);
     return t;

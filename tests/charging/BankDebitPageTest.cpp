@@ -123,7 +123,7 @@ TEST_F(BankDebitTest, EveryRequestCarriesItsParametersByteForByte) {
     Type(1019, "备注3");
     Fill(SFXX_BankPage::kCandidates, IdRows({31}));
     Fill(SFXX_BankPage::kLists, IdRows({61}));
-    Fill(SFXX_BankPage::kWriteOff, Table({"id", "代扣结果", "导出标志"}, {{"101", "1", "0"}}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"id", "代扣结果", "导出标志"}, {{"101", "1", "0"}}));
     for (int b = 0; b < SFXX_BankPage::kBlocks; ++b) Select(b, {0});
 
     QTemporaryDir dir;
@@ -310,7 +310,7 @@ TEST_F(BankDebitTest, WriteOffSendsOnlyWhatTheBankDebited) {
     ASSERT_NE(ShowDebit(), nullptr);
     client.Server().SetHandler(17304, [](const ParsedRequest&) { return DevReply::Of(Outcome("1")); });
     const ResultSetBuilder results =
-        Table({"id", "户号", "代扣结果"}, {{"101", "a", "1"}, {"102", "b", "0"}, {"103", "c", ""}, {"104", "d", "2"}});
+        MakeTable({"id", "户号", "代扣结果"}, {{"101", "a", "1"}, {"102", "b", "0"}, {"103", "c", ""}, {"104", "d", "2"}});
     Fill(SFXX_BankPage::kWriteOff, results);
     Select(SFXX_BankPage::kWriteOff, {0, 1, 2});
     int mark = Mark();
@@ -319,19 +319,21 @@ TEST_F(BankDebitTest, WriteOffSendsOnlyWhatTheBankDebited) {
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{17304, 17274}));
 
     // Without a 代扣结果 column, or with an empty list, nothing happens.
-    Fill(SFXX_BankPage::kWriteOff, Table({"id", "户号"}, {{"101", "a"}}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"id", "户号"}, {{"101", "a"}}));
     Select(SFXX_BankPage::kWriteOff, {0});
     mark = Mark();
     Click(1074);
     EXPECT_TRUE(CodesSince(mark).isEmpty());
     EXPECT_EQ(Selected(SFXX_BankPage::kWriteOff), QList<int>{0});
-    Fill(SFXX_BankPage::kWriteOff, Table({"id", "代扣结果"}, {}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"id", "代扣结果"}, {}));
     mark = Mark();
     Click(1074);
     EXPECT_TRUE(CodesSince(mark).isEmpty());
 
     // The rows the bank did not debit lose their selection before the loop.
-    client.Server().SetHandler(17304, [](const ParsedRequest&) { return DevReply::NoReply(); });
+    client.Server().SetHandler(17304, [](const ParsedRequest&) {
+        return DevReply::Of(ResultSetBuilder(QStringList{"结果", "标题", "内容"}));
+    });
     Fill(SFXX_BankPage::kWriteOff, results);
     Select(SFXX_BankPage::kWriteOff, {0, 1, 2, 3});
     Click(1074);
@@ -343,7 +345,7 @@ TEST_F(BankDebitTest, WriteOffSendsOnlyWhatTheBankDebited) {
 TEST_F(BankDebitTest, TotalsFollowClicksAndFillsButNotTheKeyboard) {
     ASSERT_NE(ShowDebit(), nullptr);
     const ResultSetBuilder amounts =
-        Table({"id", "户号", "销帐金额"}, {{"101", "a", "12.50"}, {"102", "b", "7.5"}, {"103", "c", "30.00"}});
+        MakeTable({"id", "户号", "销帐金额"}, {{"101", "a", "12.50"}, {"102", "b", "7.5"}, {"103", "c", "30.00"}});
     Fill(SFXX_BankPage::kWriteOff, amounts);
     // The fill found no selected row.
     EXPECT_EQ(Field(1017), QStringLiteral("0.00"));
@@ -372,11 +374,11 @@ TEST_F(BankDebitTest, TotalsFollowClicksAndFillsButNotTheKeyboard) {
     // An empty list, or one without the amount column, leaves them as they were.
     ClickRow(list, 0);
     ClickRow(list, 1, Qt::ControlModifier);
-    Fill(SFXX_BankPage::kWriteOff, Table({"id", "销帐金额"}, {}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"id", "销帐金额"}, {}));
     ClickBelowRows(list);
     EXPECT_EQ(Field(1017), QStringLiteral("20.00"));
     EXPECT_EQ(Field(1018), QStringLiteral("2"));
-    Fill(SFXX_BankPage::kWriteOff, Table({"id", "户号"}, {{"1", "a"}}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"id", "户号"}, {{"1", "a"}}));
     ClickRow(list, 0);
     EXPECT_EQ(Field(1017), QStringLiteral("20.00"));
 }
@@ -384,7 +386,7 @@ TEST_F(BankDebitTest, TotalsFollowClicksAndFillsButNotTheKeyboard) {
 TEST_F(BankDebitTest, TotalsAreExactAndANoteTypedMeanwhileStays) {
     ASSERT_NE(ShowDebit(), nullptr);
     // 1.005 has no exact binary form (a double sum prints 1.00); a text without a number is 0.
-    Fill(SFXX_BankPage::kWriteOff, Table({"id", "销帐金额"}, {{"1", "1.005"}, {"2", "abc"}}));
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"id", "销帐金额"}, {{"1", "1.005"}, {"2", "abc"}}));
     Type(1019, "未读备注");
     ClickRow(List(SFXX_BankPage::kWriteOff), 0);
     ClickRow(List(SFXX_BankPage::kWriteOff), 1, Qt::ControlModifier);

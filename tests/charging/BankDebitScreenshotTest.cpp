@@ -31,13 +31,13 @@ TEST_F(BankDebitTest, ScreenshotOfThePageWithItsListsFilledAndTwoRecordsSelected
     Choose(debit->Combo(SFXX_BankPage::kBook2), 1);
     Choose(debit->Combo(SFXX_BankPage::kBook3), 1);
     Fill(SFXX_BankPage::kCandidates,
-         Table({"id", "户号", "用户名称", "应缴金额"},
+         MakeTable({"id", "户号", "用户名称", "应缴金额"},
                {{"31", "0102001", "刘建华", "54.00"}, {"32", "0102002", "王鋦", "63.65"}, {"33", "0102003", "孙丽", "48.00"}}));
-    Fill(SFXX_BankPage::kLists, Table({"id", "工单号", "户号", "用户名称", "状态"},
+    Fill(SFXX_BankPage::kLists, MakeTable({"id", "工单号", "户号", "用户名称", "状态"},
                                       {{"61", "DK20241201", "0102001", "刘建华", "未出单"},
                                        {"62", "DK20241201", "0102002", "王鋦", "已出单"}}));
     Fill(SFXX_BankPage::kWriteOff,
-         Table({"代扣ID", "导出标志", "代扣结果", "户号", "用户名称", "销帐金额"},
+         MakeTable({"代扣ID", "导出标志", "代扣结果", "户号", "用户名称", "销帐金额"},
                {{"101", "1", "1", "0102001", "刘建华", "12.50"},
                 {"102", "1", "1", "0102002", "王鋦", "7.5"},
                 {"103", "1", "0", "0102003", "孙丽", "30.00"}}));
