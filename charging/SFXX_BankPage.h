@@ -14,11 +14,13 @@
 // list, ending the loop; a reply without a row ends it silently; after the last row the list
 // is queried. No selection: the list query alone.
 //
-// Derived pages give the combos' control ids, the block queries and the action table:
+// Derived pages give their template, the combos' control ids by role, the block queries and
+// the action table; the page's own buttons and replies come on top:
 //
-//   SFXX_BankDebit() : SFXX_BankPage(kTemplate, {.book = {1012, 1013, 1025}, ...}) {
-//       SetQueries({{17224, {Book(0), Text("2"), MonthStart()}}, {17244, {Book(1)}}, {17274, {Book(2)}}});
-//       SetActions({{1004, kCandidates, 17234, {ComboId(kBank), Employee(), RowId(), Note(0), Text("1")}}, ...});
+//   SFXX_BankDebit() : SFXX_BankPage(kTemplate, {1012, 1013, 1025, 1024, 1027, 1026, 1021, 1014}) {
+//       SetQueries({{{17224, {Book(kCandidates), Text("2"), MonthStart()}}, {17244, {Book(kLists)}}, ...}});
+//       SetActions({{1004, kCandidates, 17234, {ComboId(kBank), Employee(), RowId(), Note(kCandidates), Text("1")}},
+//                   ...});
 //   }
 #include "ModulePage.h"
 #include "SkinComboBox.h"

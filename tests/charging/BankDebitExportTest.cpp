@@ -41,9 +41,11 @@ protected:
         ASSERT_NE(ShowDebit(), nullptr);
         path = dir.filePath("debit.txt");
     }
-    // The server accepts every record with its own id, or with what `answer` makes of it.
-    void AcceptExports(std::function<QString(const QByteArray&)> answer = {}) {
-        client.Server().SetHandler(17314, [answer](const ParsedRequest& r) {
+    // The server accepts every record with its own id, or with what `answer` makes of it;
+    // `meanwhile` runs before each answer.
+    void AcceptExports(std::function<QString(const QByteArray&)> answer = {}, std::function<void()> meanwhile = {}) {
+        client.Server().SetHandler(17314, [answer, meanwhile](const ParsedRequest& r) {
+            if (meanwhile) meanwhile();
             ResultSetBuilder t(QStringList{"代扣ID", "标题", "内容"});
             t.AddRow({answer ? answer(r.RuleParam(1)) : QString::fromLatin1(r.RuleParam(1)), "提示", "  已导出."});
             return DevReply::Of(t);
@@ -86,6 +88,16 @@ TEST_F(BankDebitExportTest, WritesTheHeaderAndOneLinePerRecordTheServerAccepts) 
     EXPECT_TRUE(shown.proposedName.isEmpty());
     EXPECT_EQ(shown.flags, DWORD(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     EXPECT_EQ(shown.filters, QStringList{"All Files (*)"});
+}
+
+TEST_F(BankDebitExportTest, ARecordLineOfThreeColumns) {
+    AcceptExports();
+    Fill(SFXX_BankPage::kWriteOff, MakeTable({"代扣ID", "导出标志", "代扣结果", "户号"}, {{"101", "0", "", "345"}}));
+    Select(SFXX_BankPage::kWriteOff, {0});
+    dialogs.PushFileName(path);
+    Click(SFXX_BankDebit::IDC_EXPORT);
+    const QByteArray file = ReadBytes(path);
+    EXPECT_TRUE(file.endsWith(Gbk("代扣记录如下:\r\n") + "->|101|1||345|\r\n")) << file.right(40).toHex().constData();
 }
 
 TEST_F(BankDebitExportTest, ARecordAlreadyExportedIsDeselectedAndGetsNoLine) {
@@ -147,13 +159,9 @@ TEST_F(BankDebitExportTest, NothingIsWrittenOrSentWithoutAFileToWriteTo) {
 }
 
 TEST_F(BankDebitExportTest, AFileRemovedAfterTheHeaderStopsTheExportAndNamesTheRecord) {
+    // The file goes while the server marks the record.
     const QString file = path;
-    client.Server().SetHandler(17314, [file](const ParsedRequest& r) {
-        QFile::remove(file);  // gone while the server marks the record
-        ResultSetBuilder t(QStringList{"代扣ID", "标题", "内容"});
-        t.AddRow({QString::fromLatin1(r.RuleParam(1)), "提示", "  已导出."});
-        return DevReply::Of(t);
-    });
+    AcceptExports({}, [file] { QFile::remove(file); });
     Export(path);
     // One record announced; its line could not be written: no further record, no query.
     EXPECT_EQ(Codes(), QList<uint32_t>{17314});

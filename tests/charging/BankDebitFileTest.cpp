@@ -153,7 +153,7 @@ TEST(BankDebitFileReader, SplitsFieldsBoundedByTheLineAndTheColumns) {
 }
 
 TEST(BankDebitFileReader, RowsFromTheLinesOfAFile) {
-    // The Part's example in a list of the columns 导出标志, 代扣结果, 户号 (and column 0).
+    // A record in a list of the columns 导出标志, 代扣结果, 户号 (and column 0).
     EXPECT_EQ(Rows("->|101|1|1|345|\r\n", 4), QStringList{"101:1,1,345"});
     EXPECT_EQ(Rows("->|101|1|1|345\r\n", 4), QStringList{"101:1,1,"});
     // Header lines, a blank before the start, a bare start and a start without a further bar
