@@ -1,5 +1,6 @@
 #include "CWnd_SFXX.h"
 
+#include "SFXX_BankDebit.h"
 #include "SFXX_BlankPage.h"
 #include "SFXX_CounterCharge.h"
 
@@ -47,7 +48,7 @@ ModuleTable MakeTable() {
         Page::Reserved(16, {19024}),                                                   // reader routes, 215
         Page::Reserved(17, {19224}),                                                   // collector routes, 216
         Page::Reserved(18, {19524}),                                                   // meter-book order, 217
-        Page::Reserved(19, {16056}),                                                   // bank direct debit, 218
+        Page::Of<SFXX_BankDebit>(19, {16056}),
         Page::Reserved(20, {16324}),                                                   // invoice re-issue, 242
         Page::Reserved(21, {16374}),                                                   // supplementary invoices, 243
         Page::RoleDef(3, {20724}),
