@@ -9,7 +9,12 @@
 #include "RequestBlock.h"
 #include "ResultReader.h"
 #include "SkinLibrary.h"
+#include "SkinDialog.h"
 #include "SqlLiteral.h"
+
+#include <QFontMetrics>
+
+#include <iterator>
 
 #include <algorithm>
 
@@ -119,8 +124,10 @@ SFXX_CounterCharge::SFXX_CounterCharge()
     : ModulePage(kTemplate), m_block(this, &m_office, &m_code, &m_number, &m_lock) {
     AddList(m_searchList, 1010, {.textBackground = RGB(255, 225, 0)});
     AddList(m_arrears, 1014, {.multiSelect = true, .columns = {20, 80, 80, 80, 80}, .textBackground = RGB(0, 225, 0)});
-    // The edits framed in grey on the page's background.
-    SetLook({.paper = true, .outlined = {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020, 1023, 1046, 1058}});
+    // The edits framed in grey on the page's background, and the combos repainted after them.
+    SetLook({.paper = true,
+             .outlined = {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020, 1023, 1046, 1058},
+             .reselected = {1013, 1021, 1012, 1024, 1025}});
 }
 
 SFXX_CounterCharge::~SFXX_CounterCharge() = default;
@@ -152,6 +159,7 @@ void SFXX_CounterCharge::DoDataExchange(DataExchange& dx) {
 BOOL SFXX_CounterCharge::OnInitDialog() {
     if (!ModulePage::OnInitDialog()) return FALSE;
     for (int c = 0; c < 128; ++c) m_arrears.m_locked[size_t(c)] = 1;
+    PlaceSummaryCaptions();
 
     m_bold.CreateFont(16, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
     m_receivedEdit.m_maxDecimals = 2;
@@ -168,6 +176,23 @@ BOOL SFXX_CounterCharge::OnInitDialog() {
     if (auto* first = GetDlgItemAs<Button>(1065)) first->SetCheck(BST_CHECKED);
     m_balanceMode.SetCurSel(0);
     return TRUE;
+}
+
+void SFXX_CounterCharge::PlaceSummaryCaptions() {
+    // The caption 1028 is one text: each word is padded with blanks to start over its value
+    // static, measured in the font this machine shows it in.
+    Wnd* caption = GetDlgItem(kSummaryCaption);
+    if (!caption) return;
+    const QFontMetrics metrics(caption->GetWidget()->font());
+    const Rect box = SkinDialog::ChildRect(*this, kSummaryCaption);
+    QString text;
+    for (int i = 0; i < int(std::size(kSummaryWords)); ++i) {
+        const Rect value = SkinDialog::ChildRect(*this, kSummaryFirstValue + i);
+        const int start = value.left - box.left + kSummaryIndent;
+        while (metrics.horizontalAdvance(text) < start) text += QLatin1Char(' ');
+        text += QString::fromUtf8(kSummaryWords[i]);
+    }
+    caption->SetWindowTextW(text);
 }
 
 // --- loading chain -----------------------------------------------------------------------
@@ -225,12 +250,7 @@ void SFXX_CounterCharge::OnSearchCategory(int radioId) {
 
 void SFXX_CounterCharge::SearchCustomers() {
     UpdateData(TRUE);
-    // Only the blank is trimmed, from both ends.
-    qsizetype begin = 0;
-    qsizetype end = m_searchText.size();
-    while (begin < end && m_searchText[begin] == ' ') ++begin;
-    while (end > begin && m_searchText[end - 1] == ' ') --end;
-    m_searchText = m_searchText.mid(begin, end - begin);
+    m_searchText = CRuntime::TrimBlanks(m_searchText);
     UpdateData(FALSE);
     if (m_searchText.isEmpty()) return;
     for (const Category& c : kCategories) {

@@ -38,6 +38,12 @@ public:
     static constexpr uint32_t MSG_COUNTER_CHARGE = 16274;
     // Most months on one invoice.
     static constexpr int kMaxMonths = 8;
+    // The summary line: the caption over the seven value statics 1029 to 1035.
+    static constexpr int kSummaryCaption = 1028;
+    static constexpr int kSummaryFirstValue = 1029;
+    static constexpr const char* kSummaryWords[] = {"笔数", "户号", "发生水量", "基本水费", "附加费", "违约金", "合计"};
+    // How far into its value static a caption word starts, in pixels.
+    static constexpr int kSummaryIndent = 2;
 
     SFXX_CounterCharge();
     ~SFXX_CounterCharge() override;
@@ -85,6 +91,7 @@ private:
     void OnBalanceReply(const uint8_t* data, int length);
     void OnChargeReply(const uint8_t* data, int length);
     void OnLockInvoiceCode();
+    void PlaceSummaryCaptions();
     void MarkSearchRow(int row, bool mark);
     int FindArrearsColumn(const char* utf8Title);
     QByteArray BalanceModeText() const;

@@ -56,6 +56,13 @@ QByteArray App::ReadServerAddress() const { return ReadSetting("Svr", "link", "1
 
 int App::ReadServerPort() const { return CRuntime::Atoi(ReadSetting("Svr", "port", "8899")); }
 
+uint8_t App::ReadScrambleMask() const {
+    const QByteArray text = ReadSetting("Svr", "mask", "").trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok, 0);
+    return ok && value >= 0 && value <= 255 ? uint8_t(value) : wire::kDefaultScrambleMask;
+}
+
 QByteArray App::ReadDefaultPassword() const { return ReadSetting("custom", "DefaultPassword", ""); }
 
 int App::ReadReplyLimit() const {
@@ -118,6 +125,7 @@ BOOL App::ConnectServer(HWND notifyWnd) {
     sockaddr_in server{};
     if (!ParseIPv4(address, &server)) return FALSE;  // never resolved as a host name
     server.sin_port = htons(uint16_t(port));
+    m_net.SetScrambleMask(ReadScrambleMask());
     return m_net.Connect(server, notifyWnd);
 }
 
@@ -125,7 +133,7 @@ BOOL App::SendLogin(const LoginBlock& block) {
     uint8_t payload[4 + LoginBlock::kSize];
     wire::WriteU32(payload, wire::MSG_LOGIN);
     std::memcpy(payload + 4, &block, LoginBlock::kSize);
-    wire::Scramble(payload, sizeof payload);
+    wire::Scramble(payload, sizeof payload, m_net.ScrambleMask());
     const BOOL sent = m_net.Send(payload, int(sizeof payload));
     auto* volatile bytes = payload;
     for (size_t i = 0; i < sizeof payload; ++i) bytes[i] = 0;

@@ -53,6 +53,9 @@ public:
     static QString CfgPath();
     QByteArray ReadServerAddress() const;   // [Svr] link, default "127.0.0.1"
     int ReadServerPort() const;             // [Svr] port, default "8899"
+    // [Svr] mask, the byte that scrambles what the client sends: decimal ("90") or hexadecimal
+    // ("0x5A"), 0 to 255; missing or anything else gives the default 0x5A.
+    uint8_t ReadScrambleMask() const;
     // The password the login dialog starts with: [custom] DefaultPassword, empty by default.
     QByteArray ReadDefaultPassword() const;
     // [Svr] MaxReplyMB in bytes (64 MiB by default; 1 to 1024 MiB).

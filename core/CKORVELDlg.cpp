@@ -304,7 +304,7 @@ void CKORVELDlg::OnHeartbeat() {
     if (!IsWindowEnabled() && !m_modalFlag) return;
     uint8_t payload[4];
     wire::WriteU32(payload, wire::MSG_HEARTBEAT);
-    wire::Scramble(payload, sizeof payload);
+    wire::Scramble(payload, sizeof payload, app->Net().ScrambleMask());
     if (!app->Net().Send(payload, int(sizeof payload))) m_statusBar.ResetLoading();
 }
 
@@ -313,7 +313,7 @@ BOOL CKORVELDlg::SendRequest(const void* block, int length) {
     App* app = AfxGetApp();
     if (!app) return FALSE;
     uint8_t payload[RequestBlock::kMaxSize + 4 + wire::kRequestFiller];
-    RequestBlock::WrapRequest(static_cast<const uint8_t*>(block), length, payload);
+    RequestBlock::WrapRequest(static_cast<const uint8_t*>(block), length, payload, app->Net().ScrambleMask());
     if (app->Net().Send(payload, length + 4 + wire::kRequestFiller)) {
         SetBusy(GbkText::FromUtf8("网络数据"), TRUE);
         return TRUE;

@@ -154,7 +154,7 @@ void DA_CustomerInfo::SendDictStep(int step) {
 
 void DA_CustomerInfo::OnSearch() {
     if (!UpdateData(TRUE)) return;
-    m_searchText = m_searchText.trimmed();
+    m_searchText = CRuntime::TrimBlanks(m_searchText);
     UpdateData(FALSE);
     // Refused without a word, as the page always did: nothing to look for, a quote, no condition.
     if (m_searchText.isEmpty() || m_searchText.contains('\'')) return;

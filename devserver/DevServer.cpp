@@ -340,7 +340,7 @@ struct DevServer::Impl {
             if (c.in.size() - pos < qsizetype(length)) break;
             QByteArray payload = c.in.mid(pos + 4, qsizetype(length) - 4);
             pos += qsizetype(length);
-            wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()));
+            wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()), options.scrambleMask);
             HandleMessage(c, payload);
         }
         c.processing = false;

@@ -13,6 +13,7 @@
 #include "DevReply.h"
 #include "ParsedRequest.h"
 #include "ServerWire.h"
+#include "WireProtocol.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,6 +33,7 @@ public:
         int channel = 0;                       // 0, 1, 2, 3 or 8; the login exchange always uses 0
         bool log = false;                      // one line per connection and request on stderr
         int socketBufferBytes = 0;             // receive and send buffer of each connection; 0: system default
+        uint8_t scrambleMask = wire::kDefaultScrambleMask;  // the client's mask, taken off what it sends
     };
 
     // What the server did with a received message.

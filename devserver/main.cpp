@@ -21,19 +21,20 @@ namespace {
 
 void Usage(FILE* to) {
     std::fprintf(to,
-        "usage: devserver [--port N] [--data DIR] [--fragment-size N] [--channel C] [--bind ADDR]\n"
+        "usage: devserver [--port N] [--data DIR] [--fragment-size N] [--channel C] [--bind ADDR] [--mask M]\n"
         "  --port N            TCP port, 0 for an ephemeral one (default 8899)\n"
         "  --data DIR          data set folder (default %s)\n"
         "  --fragment-size N   message bytes per fragment, 1 to %d (default %d)\n"
         "  --channel C         fragment channel of replies and broadcasts: 0, 1, 2, 3 or 8 (default 0)\n"
-        "  --bind ADDR         dotted IPv4 address to listen on (default 127.0.0.1)\n",
+        "  --bind ADDR         dotted IPv4 address to listen on (default 127.0.0.1)\n"
+        "  --mask M            the clients' scramble mask, 0 to 255, decimal or 0x hex (default 0x5A)\n",
         DEVSERVER_DEFAULT_DATA, ServerWire::kMaxFragmentBytes, ServerWire::kMaxFragmentBytes);
 }
 
-bool ParseInt(const char* text, long min, long max, long* out) {
+bool ParseInt(const char* text, long min, long max, long* out, int base = 10) {
     char* end = nullptr;
     errno = 0;
-    const long v = std::strtol(text, &end, 10);
+    const long v = std::strtol(text, &end, base);
     if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
     *out = v;
     return true;
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
             options.fragmentBytes = int(n);
         } else if (arg == "--channel" && ParseInt(value, 0, 8, &n) && ServerWire::IsValidChannel(int(n))) {
             options.channel = int(n);
+        } else if (arg == "--mask" && ParseInt(value, 0, 255, &n, 0)) {
+            options.scrambleMask = uint8_t(n);
         } else if (arg == "--bind") {
             options.bindAddress = value;
         } else {

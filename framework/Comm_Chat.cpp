@@ -63,14 +63,6 @@ const QByteArray& AdminName() {
     return name;
 }
 
-QByteArray TrimBlanks(QByteArray text) {
-    int b = 0;
-    int e = int(text.size());
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    return text.mid(b, e - b);
-}
-
 // "[%s]对[%s]说: %s\r\n"
 QByteArray ChatLine(const QByteArray& who, const QByteArray& to, const QByteArray& text) {
     static const QByteArray said = GbkText::FromUtf8("]对[");
@@ -270,7 +262,7 @@ void Comm_Chat::OnSend() {
     const QByteArray typed = input->GetWindowText();
     if (typed.isEmpty()) return;
     const QByteArray text = ClipTextLong(typed);
-    SendChatMessage(text, UserName(), TrimBlanks(addressee->GetWindowText()), wire::MSG_CHAT_SAY);
+    SendChatMessage(text, UserName(), CRuntime::TrimBlanks(addressee->GetWindowText()), wire::MSG_CHAT_SAY);
     input->SetWindowText(QByteArray());
 }
 
@@ -279,7 +271,7 @@ int Comm_Chat::SendChatMessage(const QByteArray& text, const QByteArray& sender,
     NetClient* net = Connection();
     if (!net || !net->IsConnected()) return 1;
     QByteArray payload = ChatMessage(innerCode, text, sender, addressee).Payload(GetSafeHwnd());
-    wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()));
+    wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()), net->ScrambleMask());
     net->Send(payload.constData(), int(payload.size()));
     return 1;
 }

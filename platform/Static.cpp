@@ -5,6 +5,51 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
+
+#include <utility>
+
+namespace {
+
+// A group box drawn as on the platform the templates were laid out for: an etched frame whose
+// top line runs through the middle of the title's height, so that it stays above the controls
+// the box holds, and the title on the line near the left, with the line left out behind it.
+class GroupFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        const int right = width() - 1;
+        const int bottom = height() - 1;
+        const QString text = title();
+        const int textLeft = 8;
+        const int textWidth = text.isEmpty() ? 0 : fm.horizontalAdvance(text) + 4;
+        // Dark line, then the white one a pixel below and right of it.
+        for (const auto& [pen, shift] : {std::pair{QColor(160, 160, 160), 0}, std::pair{QColor(255, 255, 255), 1}}) {
+            p.setPen(pen);
+            const int t = top + shift;
+            p.drawLine(shift, t, shift, bottom - 1 + shift);
+            p.drawLine(shift, bottom - 1 + shift, right - 1 + shift, bottom - 1 + shift);
+            p.drawLine(right - 1 + shift, t, right - 1 + shift, bottom - 1 + shift);
+            if (textWidth > 0) {
+                p.drawLine(shift, t, textLeft - 2, t);
+                p.drawLine(textLeft + textWidth, t, right - 1 + shift, t);
+            } else {
+                p.drawLine(shift, t, right - 1 + shift, t);
+            }
+        }
+        if (textWidth > 0) {
+            p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+            p.drawText(QRect(textLeft, 0, textWidth, fm.height()), Qt::AlignCenter | Qt::TextSingleLine, text);
+        }
+    }
+};
+
+}  // namespace
 
 BOOL Static::Create(const QByteArray& text, DWORD style, const Rect& rect, Wnd* parent, int id) {
     return CreateWindowW(style | WS_CHILD, rect, parent, id, GbkText::ToUnicode(text));
@@ -13,7 +58,7 @@ BOOL Static::Create(const QByteArray& text, DWORD style, const Rect& rect, Wnd* 
 QWidget* Static::CreateWidget(QWidget* parentWidget, DWORD style) {
     QWidget* widget;
     if (m_groupBox) {
-        widget = new HostWidget<QGroupBox>(parentWidget);
+        widget = new HostWidget<GroupFrame>(parentWidget);
     } else {
         auto* label = new HostWidget<QLabel>(parentWidget);
         label->setTextFormat(Qt::PlainText);  // texts from the server are never markup

@@ -1,5 +1,7 @@
 #include "Wnd.h"
 
+#include <QAbstractEventDispatcher>
+
 #include "Dc.h"
 #include "Dialog.h"
 #include "EventRouter.h"
@@ -619,6 +621,17 @@ BOOL Wnd::KillTimer(UINT_PTR id) {
     if (m_widget) m_widget->killTimer(it->second);
     m_timers.erase(it);
     return TRUE;
+}
+
+UINT Wnd::TimerPeriod(UINT_PTR id) const {
+    auto it = std::find_if(m_timers.begin(), m_timers.end(), [id](auto& t) { return t.first == id; });
+    if (it == m_timers.end() || !m_widget) return 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(m_widget->thread());
+    if (!dispatcher) return 0;
+    for (const auto& timer : dispatcher->registeredTimers(m_widget)) {
+        if (timer.timerId == it->second) return UINT(timer.interval);
+    }
+    return 0;
 }
 
 bool Wnd::HandleTimer(int qtTimerId) {

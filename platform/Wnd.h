@@ -136,6 +136,8 @@ public:
     // and passes it to OnTimer. 0 when the window has no widget.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
     BOOL KillTimer(UINT_PTR id);
+    // The period of a running timer in milliseconds; 0 when it does not run.
+    UINT TimerPeriod(UINT_PTR id) const;
 
     // --- messages -------------------------------------------------------------------------
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

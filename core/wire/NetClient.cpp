@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <system_error>
@@ -123,23 +124,32 @@ struct NetClient::Connection {
 
 namespace {
 
-bool ConnectBlocking(SOCKET fd, const sockaddr_in& server) {
+bool SetNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Connects and waits for the outcome like a blocking connect, but never longer than timeoutMs:
+// a host that drops the attempt silently would otherwise hold the caller for minutes. The
+// socket is non-blocking afterwards.
+bool ConnectWithin(SOCKET fd, const sockaddr_in& server, int timeoutMs) {
+    if (!SetNonBlocking(fd)) return false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0) return true;
-    if (errno != EINTR) return false;
-    // Interrupted by a signal: the connect goes on in the background; wait for its outcome.
+    if (errno != EINPROGRESS && errno != EINTR) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     pollfd p{fd, POLLOUT, 0};
-    while (::poll(&p, 1, -1) < 0) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        const int n = ::poll(&p, 1, int(left.count()));
+        if (n > 0) break;
+        if (n == 0) return false;
         if (errno != EINTR) return false;
     }
     int err = 0;
     socklen_t len = sizeof err;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
     return err == 0;
-}
-
-bool SetNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 }  // namespace
@@ -177,6 +187,10 @@ void NetClient::SetNotifyWindow(HWND notifyWnd) {
 
 HWND NetClient::GetNotifyWindow() const { return m_notifyWnd; }
 
+void NetClient::SetConnectTimeout(int ms) { m_connectTimeoutMs = ms > 0 ? ms : kConnectTimeoutMs; }
+
+int NetClient::ConnectTimeout() const { return m_connectTimeoutMs.load(); }
+
 void NetClient::SetSendStallLimit(int ms) { m_stallLimitMs = std::max(ms, 0); }
 
 BOOL NetClient::Connect(const sockaddr_in& server, HWND notifyWnd) {
@@ -194,8 +208,7 @@ BOOL NetClient::Connect(const sockaddr_in& server, HWND notifyWnd) {
     conn->wakeRead = wake[0];
     conn->wakeWrite = wake[1];
 
-    if (!ConnectBlocking(fd, server)) return FALSE;
-    if (!SetNonBlocking(fd)) return FALSE;
+    if (!ConnectWithin(fd, server, m_connectTimeoutMs.load())) return FALSE;
 
     try {
         std::thread thread(&NetClient::ReceiveThread, conn);

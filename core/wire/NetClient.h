@@ -43,6 +43,9 @@ class NetClient {
 public:
     static constexpr int kSendRetryMs = 100;         // wait between tries of a send that would block
     static constexpr int kSendStallLimitMs = 30000;  // no progress for this long: the link is broken
+    // A connect that has no answer by then fails, as a blocking connect gives up on the
+    // platform the client was designed for.
+    static constexpr int kConnectTimeoutMs = 21000;
 
     NetClient();
     virtual ~NetClient();
@@ -53,9 +56,9 @@ public:
     // Any thread.
     BOOL IsConnected() const;
 
-    // Closes any open connection, connects to the server (blocking), then switches the socket
-    // to non-blocking and starts the receive thread, which sends every frame to notifyWnd.
-    // A failure leaves the client closed. GUI thread.
+    // Closes any open connection, connects to the server (the caller waits for the outcome, at
+    // most the connect timeout), then starts the receive thread, which sends every frame to
+    // notifyWnd. A failure leaves the client closed. GUI thread.
     BOOL Connect(const sockaddr_in& server, HWND notifyWnd);
 
     // Ends the connection: its receive thread stops without handing over another frame.
@@ -75,6 +78,14 @@ public:
 
     // The stall limit of Send, in milliseconds (tests shorten it).
     void SetSendStallLimit(int ms);
+    // The longest wait for a connect, in milliseconds (tests shorten it; 0 or less: 21 s).
+    void SetConnectTimeout(int ms);
+    int ConnectTimeout() const;
+
+    // The one-byte mask that scrambles every payload sent on this client's connections (the
+    // senders apply it; see wire::Scramble).
+    void SetScrambleMask(uint8_t mask) { m_mask = mask; }
+    uint8_t ScrambleMask() const { return m_mask.load(); }
 
 private:
     struct Connection;
@@ -91,6 +102,8 @@ private:
     sockaddr_in m_server{};
     std::atomic<HWND> m_notifyWnd{0};
     std::atomic<int> m_stallLimitMs{kSendStallLimitMs};
+    std::atomic<int> m_connectTimeoutMs{kConnectTimeoutMs};
+    std::atomic<uint8_t> m_mask{wire::kDefaultScrambleMask};
 
     mutable std::mutex m_stateLock;  // guards m_conn
     std::shared_ptr<Connection> m_conn;

@@ -35,9 +35,9 @@ RequestBlock RequestBlock::CodeOnly(uint32_t kind, HWND replyWnd, uint32_t code)
     return RequestBlock(kind, replyWnd, code);
 }
 
-void RequestBlock::WrapRequest(const uint8_t* block, int length, uint8_t* out) {
+void RequestBlock::WrapRequest(const uint8_t* block, int length, uint8_t* out, uint8_t mask) {
     wire::WriteU32(out, wire::MSG_REQUEST);
     std::memset(out + 4, 0, wire::kRequestFiller);
     if (length > 0) std::memcpy(out + 4 + wire::kRequestFiller, block, size_t(length));
-    wire::Scramble(out, size_t(length) + 4 + wire::kRequestFiller);
+    wire::Scramble(out, size_t(length) + 4 + wire::kRequestFiller, mask);
 }

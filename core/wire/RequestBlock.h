@@ -33,8 +33,8 @@ public:
     const QByteArray& Bytes() const { return m_bytes; }
 
     // The MSG_REQUEST payload of a block: [u32 11034][28 zero bytes][block], every byte
-    // scrambled. `out` must hold length + 32 bytes.
-    static void WrapRequest(const uint8_t* block, int length, uint8_t* out);
+    // scrambled with `mask`. `out` must hold length + 32 bytes.
+    static void WrapRequest(const uint8_t* block, int length, uint8_t* out, uint8_t mask);
 
 private:
     QByteArray m_bytes;

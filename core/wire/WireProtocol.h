@@ -24,13 +24,12 @@ constexpr int kRequestBlockHeader = 16;
 constexpr int kLoginBlock = 100;
 constexpr int kUserRecord = 208;
 
-// Every payload byte the client sends is XORed with this mask; the length word is not.
-#ifndef TARNWICK_SCRAMBLE_MASK
-#define TARNWICK_SCRAMBLE_MASK 0x5A
-#endif
-constexpr uint8_t kScrambleMask = static_cast<uint8_t>(TARNWICK_SCRAMBLE_MASK);
+// Every payload byte the client sends is XORed with a one-byte mask that client and server share;
+// the length word is not. It is a setting on both sides ([Svr] mask in cfg.htm, devserver's
+// --mask); this is its value when nothing sets it.
+constexpr uint8_t kDefaultScrambleMask = 0x5A;
 
-inline void Scramble(uint8_t* bytes, size_t n, uint8_t mask = kScrambleMask) {
+inline void Scramble(uint8_t* bytes, size_t n, uint8_t mask) {
     for (size_t i = 0; i < n; ++i) bytes[i] ^= mask;
 }
 

@@ -84,4 +84,12 @@ bool StartsWithNoCase(const QByteArray& text, const QByteArray& prefix) {
     return MbsUpper(text).startsWith(MbsUpper(prefix));
 }
 
+QByteArray TrimBlanks(const QByteArray& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == ' ') ++begin;
+    while (end > begin && text[end - 1] == ' ') --end;
+    return text.mid(begin, end - begin);
+}
+
 }  // namespace CRuntime

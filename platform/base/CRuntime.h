@@ -17,6 +17,10 @@ int32_t Atoi(const QByteArray& text);
 double Atof(const char* text);
 double Atof(const QByteArray& text);
 
+// The text without the blanks (spaces, nothing else) at either end. A tab or a line break is
+// part of the text, as it was for the client's string class.
+QByteArray TrimBlanks(const QByteArray& text);
+
 // _mbscmp: byte-wise comparison as unsigned bytes; <0, 0 or >0.
 int MbsCmp(const QByteArray& a, const QByteArray& b);
 

@@ -3,6 +3,8 @@
 // come, the creation-error numbers, the minimum page width and the module web page.
 #include "ChargingFixture.h"
 
+#include "ChatMessage.h"
+#include "Comm_Chat.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "ModuleFrame.h"
@@ -11,7 +13,9 @@
 #include "Perm_Period.h"
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
+#include "RichEdit.h"
 #include "SFXX_BankDebit.h"
+#include "WireProtocol.h"
 
 #include <list>
 
@@ -186,10 +190,17 @@ TEST_F(ChargingTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     EXPECT_TRUE(client.MainWnd().ShowModule(3));
 }
 
-TEST_F(ChargingTest, BusyAndBroadcastMessagesAreAccepted) {
+TEST_F(ChargingTest, BusyIsAcceptedAndABroadcastReachesTheModulesChatRoom) {
     ModuleWnd* m = Open();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(::SendMessage(m->GetSafeHwnd(), WM_BUSY, 0, 1), 0);
+    // A chat line for everyone, relayed by the server to every client: the charging module's
+    // chat room shows it.
+    const QByteArray body = ChatMessage(wire::MSG_CHAT_SAY, Gbk("收费测试"), Gbk("李华"), QByteArray()).Body();
+    ASSERT_EQ(client.Server().PushBroadcast(body), 1);
+    ASSERT_TRUE(testutil::WaitUntil(
+        [&] { return m->Pane().Chat().History()->GetWindowTextW().contains(QStringLiteral("收费测试")); }));
+    EXPECT_EQ(m->Pane().Chat().History()->GetWindowTextW(), QStringLiteral("[李华]对[所有人]说: 收费测试\r\n"));
     // Enter and Esc stay in the module window, frame and counter page.
     ASSERT_NE(ShowCounter(), nullptr);
     for (Wnd* w : std::initializer_list<Wnd*>{m, &m->Frame(), page}) {

@@ -31,7 +31,12 @@ TEST_F(ChargingTest, EditsAreFramedInGrey) {
 
 TEST_F(ChargingTest, MouseOverThePageClearsTheHoverOfFourCombos) {
     ASSERT_NE(ShowCounter(), nullptr);
-    SkinComboBox* combos[] = {&page->CategoryCombo(), &page->BalanceModeCombo(), &page->CodeCombo()};
+    // The office and number combos only show values: enabled here so that the mouse reaches
+    // their buttons.
+    page->OfficeCombo().EnableWindow(TRUE);
+    page->NumberCombo().EnableWindow(TRUE);
+    SkinComboBox* combos[] = {&page->CategoryCombo(), &page->BalanceModeCombo(), &page->OfficeCombo(),
+                              &page->NumberCombo(), &page->CodeCombo()};
     for (SkinComboBox* combo : combos) {
         Rect button;
         ASSERT_TRUE(combo->GetButtonRect(&button));
@@ -41,6 +46,8 @@ TEST_F(ChargingTest, MouseOverThePageClearsTheHoverOfFourCombos) {
     MoveMouse(page->GetWidget(), QPoint(5, 5));
     EXPECT_EQ(page->CategoryCombo().GetHover(), 0);
     EXPECT_EQ(page->BalanceModeCombo().GetHover(), 0);
+    EXPECT_EQ(page->OfficeCombo().GetHover(), 0);
+    EXPECT_EQ(page->NumberCombo().GetHover(), 0);
     EXPECT_EQ(page->CodeCombo().GetHover(), 1) << "the code combo keeps its look";
 }
 

@@ -3,8 +3,14 @@
 #include "ChargingFixture.h"
 
 #include "DictRequests.h"
+#include "HeaderCtrl.h"
+#include "SkinDialog.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+
+#include <algorithm>
 
 using namespace charging_test;
 
@@ -188,10 +194,19 @@ TEST_F(ChargingTest, SearchTextIsQuotedAndCutOnACharacterBoundary) {
     EXPECT_EQ(sent[0].params[2], cut);
     EXPECT_EQ(sent[0].params[0], "'O''" + cut.mid(2) + "'");
     EXPECT_LE(sent[0].params[2].size(), 48);
-    // Enter in the search edit does nothing: the page keeps the key.
-    MSG enter{EditOf(1023)->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
-    EXPECT_TRUE(page->PreTranslateMessage(enter));
     EXPECT_EQ(gbk.size(), 52);
+    // Enter pressed in the search edit does nothing: no request leaves (a probe sent after it
+    // arrives first).
+    const int beforeEnter = Mark();
+    QLineEdit* line = EditOf(1023)->LineEdit();
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_Return);
+    client.MainWnd().SendSimpleRequest(99994, 0, 1);
+    ASSERT_TRUE(client.Server().WaitForRequest(99994, 5000, beforeEnter).has_value());
+    EXPECT_EQ(CodesSince(beforeEnter), QList<uint32_t>{99994});
+    EXPECT_EQ(FromGbk(EditOf(1023)->GetWindowText()), text) << "the text stays";
+    WaitIdle();
 }
 
 TEST_F(ChargingTest, ArrearsComeAllSelectedAndColouredAndTotalsFollowTheBalance) {
@@ -356,6 +371,28 @@ TEST_F(ChargingTest, ArrearsWithoutTheFourTitlesCannotBeCharged) {
     EXPECT_FALSE(PayEnabled());
 }
 
+namespace {
+
+// Whether a pixel is ink (text or a dark line) rather than background.
+bool Ink(QRgb p) { return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110; }
+
+// The x where each run of ink starts along the rows top..bottom of the image; runs closer than
+// `gap` pixels are one (the characters of one word).
+QList<int> InkRunStarts(const QImage& img, int left, int right, int top, int bottom, int gap) {
+    QList<int> starts;
+    int last = -1000;
+    for (int x = std::max(0, left); x < std::min(right, img.width()); ++x) {
+        bool ink = false;
+        for (int y = std::max(0, top); y < std::min(bottom, img.height()) && !ink; ++y) ink = Ink(img.pixel(x, y));
+        if (!ink) continue;
+        if (x - last > gap) starts << x;
+        last = x;
+    }
+    return starts;
+}
+
+}  // namespace
+
 TEST_F(ChargingTest, CounterPageScreenshotWithArrears) {
     ASSERT_NE(ShowCounter(), nullptr);
     module->MoveWindow(0, 0, 1280, 820, TRUE);
@@ -370,4 +407,46 @@ TEST_F(ChargingTest, CounterPageScreenshotWithArrears) {
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
     const QImage whole = module->GetWidget()->grab().toImage();
     EXPECT_TRUE(whole.save(QDir(testutil::ArtefactDir()).filePath("charging_module.png")));
+
+    // The summary line: each caption word starts over its value, whatever the font.
+    const Rect caption = SkinDialog::ChildRect(*page, SFXX_CounterCharge::kSummaryCaption);
+    const QList<int> words = InkRunStarts(shot, caption.left, caption.right, caption.top, caption.bottom, 8);
+    ASSERT_EQ(words.size(), 7) << "the seven caption words";
+    for (int i = 0; i < 7; ++i) {
+        const Rect value = SkinDialog::ChildRect(*page, SFXX_CounterCharge::kSummaryFirstValue + i);
+        EXPECT_GE(words[i], value.left) << i;
+        EXPECT_LT(words[i], value.right) << i;
+        // The value below shows the totals (2笔 ... 元), starting in the same span.
+        const QList<int> shown = InkRunStarts(shot, value.left, value.right, value.top, value.bottom, 8);
+        EXPECT_FALSE(shown.isEmpty()) << "value " << i;
+    }
+    EXPECT_EQ(FromGbk(page->GetDlgItemText(SFXX_CounterCharge::kSummaryFirstValue)), QStringLiteral("3笔"));
+
+    // The search group's frame: its top line runs through the middle of the title and above
+    // the category radios, not through them.
+    auto* group = page->GetWidget()->findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), QStringLiteral("选择查找类别:"));
+    const QRect g = group->geometry();
+    const int column = g.left() + g.width() * 3 / 4;  // right of the title and the radios' texts
+    int line = -1;
+    for (int y = g.top(); y < g.bottom() && line < 0; ++y) {
+        if ((shot.pixel(column, y) & 0xFFFFFF) == 0xA0A0A0u) line = y;
+    }
+    ASSERT_GE(line, 0) << "no frame line in the group box";
+    const Rect radio = SkinDialog::ChildRect(*page, 1065);
+    EXPECT_LT(line, radio.top) << "the line runs above the radios";
+    EXPECT_LE(line, g.top() + QFontMetrics(group->font()).height()) << "through the title's height";
+    EXPECT_FALSE(InkRunStarts(shot, g.left(), g.left() + 120, g.top(), line + 6, 8).isEmpty()) << "the title";
+
+    // The arrears grid's header shows its titles.
+    HeaderCtrl* header = page->ArrearsGrid().GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    const QImage head = header->GetWidget()->grab().toImage();
+    ASSERT_GE(header->GetItemCount(), 6);
+    for (int i = 1; i < header->GetItemCount(); ++i) {
+        Rect r;
+        ASSERT_TRUE(header->GetItemRect(i, &r));
+        EXPECT_FALSE(InkRunStarts(head, r.left, r.right, r.top, r.bottom, 8).isEmpty()) << "header " << i;
+    }
 }

@@ -12,14 +12,17 @@
 #include "Gbk.h"
 #include "GbkText.h"
 #include "InstanceLock.h"
+#include "LoggedInClient.h"
 #include "LoginBlock.h"
 #include "ServerWire.h"
+#include "SilentListener.h"
 #include "TestUtil.h"
 #include "TestWireBytes.h"
 #include "WireProtocol.h"
 #include "Wnd.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,6 +132,23 @@ TEST(AppSettings, DefaultPasswordAndReplyLimitComeFromCfg) {
     }
 }
 
+TEST(AppSettings, ScrambleMaskIsASettingWithTheBuiltInDefault) {
+    AppFolder folder;
+    const struct {
+        const char* line;  // nullptr: no key
+        int mask;
+    } cases[] = {
+        {nullptr, 0x5A}, {"mask=0x33", 0x33}, {"mask=51", 51}, {"mask= 0x0a ", 0x0A}, {"mask=0", 0},
+        {"mask=255", 255}, {"mask=0xFF", 255}, {"mask=256", 0x5A}, {"mask=-1", 0x5A}, {"mask=abc", 0x5A},
+        {"mask=", 0x5A}, {"mask=0x1FF", 0x5A}, {"mask=12x", 0x5A},
+    };
+    for (const auto& c : cases) {
+        folder.WriteCfg(QString("[Svr]\r\nport=8899\r\n") + (c.line ? QString(c.line) + "\r\n" : QString()));
+        App app;
+        EXPECT_EQ(int(app.ReadScrambleMask()), c.mask) << (c.line ? c.line : "no key");
+    }
+}
+
 TEST(AppInstance, SecondInstanceRunsWithoutTheLock) {
     // A runtime folder of our own, so that parallel test processes do not share the lock.
     QTemporaryDir runtime;
@@ -189,6 +209,42 @@ TEST(AppConnect, FailedConnectTriesAgainNextTime) {
     DevServer again(DataSet(), DevServer::Options{"127.0.0.1", port});
     ASSERT_TRUE(again.Start());
     EXPECT_TRUE(app.ConnectServer(sink.GetSafeHwnd()));
+}
+
+TEST(AppConnect, AConnectThatGetsNoAnswerFailsWithinTheBound) {
+    SilentListener silent;
+    ASSERT_TRUE(silent.IsReady());
+    AppFolder folder;
+    folder.WriteCfg(QString("[Svr]\r\nlink=127.0.0.1\r\nport=%1\r\n").arg(silent.Port()));
+    App app;
+    app.Net().SetConnectTimeout(300);
+    Sink sink;
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(app.ConnectServer(sink.GetSafeHwnd()));
+    EXPECT_GE(waited.elapsed(), 250) << "it waited for the answer";
+    EXPECT_LT(waited.elapsed(), 10000) << "and gave up at the bound";
+    EXPECT_FALSE(app.Net().IsConnected());
+    // The client as shipped gives a connect 21 seconds.
+    EXPECT_EQ(NetClient().ConnectTimeout(), 21000);
+    app.Net().SetConnectTimeout(0);
+    EXPECT_EQ(app.Net().ConnectTimeout(), NetClient::kConnectTimeoutMs);
+}
+
+TEST(AppLogin, AnotherMaskOnBothSidesLogsInAndExchangesRequests) {
+    LoggedInClient::Options options;
+    options.mask = 0x33;
+    LoggedInClient client(options);
+    QString error;
+    ASSERT_TRUE(client.Start(&error)) << error.toStdString();
+    EXPECT_EQ(client.app().Net().ScrambleMask(), 0x33);
+    const int from = client.Server().RecordCount();
+    EXPECT_TRUE(client.MainWnd().SendSimpleRequest(7051, 0, 1));
+    auto rec = client.Server().WaitForRequest(7051, 5000, from);
+    ASSERT_TRUE(rec.has_value());
+    EXPECT_EQ(rec->disposition, DevServer::Disposition::Answered);
+    EXPECT_EQ(rec->request->employee, 10001);
+    EXPECT_TRUE(client.WaitIdle()) << "the reply came back";
 }
 
 TEST(AppLogin, SendLoginScramblesCodeAndBlock) {

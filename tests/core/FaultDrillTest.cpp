@@ -54,7 +54,7 @@ public:
     }
 
     bool SendPayload(QByteArray payload) {
-        wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()));
+        wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()), wire::kDefaultScrambleMask);
         return net.Send(payload.constData(), int(payload.size()));
     }
     bool SendLogin() {

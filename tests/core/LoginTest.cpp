@@ -12,6 +12,7 @@
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "ServerWire.h"
+#include "SilentListener.h"
 #include "SkinLibrary.h"
 #include "TestUtil.h"
 #include "WireProtocol.h"
@@ -280,6 +281,45 @@ TEST_F(LoginTest, UnreachableServerShowsTheFailureAndCancels) {
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("连接服务器失败!"));
     EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
     EXPECT_EQ(boxes.Last().flags & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+}
+
+TEST_F(LoginTest, AServerThatNeverAnswersFailsWithinTheBound) {
+    SilentListener silent;
+    ASSERT_TRUE(silent.IsReady());
+    QFile f(Cfg());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QString("[Svr]\r\nlink=127.0.0.1\r\nport=%1\r\n").arg(silent.Port()).toLatin1());
+    f.close();
+    app->Net().SetConnectTimeout(300);
+    MessageBoxHook boxes;
+    EXPECT_EQ(Run([&](ObservedLogin& login) {
+                  Type(login, "10001", "517");
+                  login.OnLogin();
+              }),
+              IDCANCEL);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("连接服务器失败!"));
+}
+
+TEST_F(LoginTest, MismatchedMasksNeverLogIn) {
+    // The client scrambles with 0x33, the server takes 0x5A off: it cannot read the login and
+    // leaves it unanswered; the dialog waits for another try and says nothing.
+    WriteCfg("mask=0x33\r\n");
+    MessageBoxHook boxes;
+    const int result = Run([&](ObservedLogin& login) {
+        Type(login, "10001", "517");
+        ConfirmAndConnect(login);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const auto& r : server->Records()) {
+                if (r.disposition == DevServer::Disposition::Unknown) return true;
+            }
+            return false;
+        }));
+    });
+    EXPECT_EQ(result, kStillOpen);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Logins(), 0);
+    for (const auto& r : server->Records()) EXPECT_NE(r.disposition, DevServer::Disposition::LoginAccepted);
 }
 
 TEST_F(LoginTest, HostNameInLinkDoesNotConnect) {

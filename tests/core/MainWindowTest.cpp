@@ -12,12 +12,15 @@
 #include "RequestBlock.h"
 #include "ResultSetBuilder.h"
 #include "ServerWire.h"
+#include "SilentListener.h"
 #include "TestUtil.h"
 #include "TestWireBytes.h"
 #include "WireProtocol.h"
 
 #include <QApplication>
 #include <QWidget>
+#include <QElapsedTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,7 +114,7 @@ protected:
         const int from = Server().RecordCount();
         const RequestBlock marker = RequestBlock::CodeOnly(1, 0, 4242);
         uint8_t payload[RequestBlock::kMaxSize + 32];
-        RequestBlock::WrapRequest(marker.Data(), marker.Size(), payload);
+        RequestBlock::WrapRequest(marker.Data(), marker.Size(), payload, wire::kDefaultScrambleMask);
         ASSERT_TRUE(client->app().Net().Send(payload, marker.Size() + 32));
         ASSERT_TRUE(Server().WaitForRequest(4242, 5000, from));
     }
@@ -477,6 +480,37 @@ TEST_F(MainWindowTest, ReconnectPromptYesKeepsRunningNoEndsTheProgram) {
     }
     EXPECT_EQ(Main().GetResult(), IDCANCEL);
     EXPECT_FALSE(Main().IsWindowVisible()) << "No: the main window is cancelled";
+}
+
+TEST_F(MainWindowTest, TheHeartbeatOfTheClientAsShippedBeatsEveryFiveSeconds) {
+    LoggedInClient::Options options;
+    options.heartbeatMs = 0;
+    Boot(options);
+    EXPECT_EQ(Main().TimerPeriod(CKORVELDlg::kHeartbeatTimer), 5000u);
+}
+
+TEST_F(MainWindowTest, AReconnectToAServerThatNeverAnswersPromptsWithinTheBound) {
+    Boot();
+    TestModule* page = Slot(Main(), 0);
+    SilentListener silent;
+    ASSERT_TRUE(silent.IsReady());
+    // The server goes away and its address now drops every attempt silently.
+    QFile cfg(client->CfgPath());
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cfg.write(QString("[Svr]\r\nlink=127.0.0.1\r\nport=%1\r\n").arg(silent.Port()).toLatin1());
+    cfg.close();
+    Server().Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !client->app().Net().IsConnected(); }));
+    client->app().Net().SetConnectTimeout(300);
+    MessageBoxHook boxes;
+    boxes.PushAnswer(IDYES);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(Main().SendSimpleRequest(7051, page->GetSafeHwnd(), 1));
+    EXPECT_LT(waited.elapsed(), 10000);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("网络异常中断,请检查网络连接,是否等待?"));
+    EXPECT_TRUE(Main().IsWindowVisible()) << "Yes: running without a connection";
 }
 
 TEST_F(MainWindowTest, ReLoginRefusedOrUnsentEndsTheProgram) {

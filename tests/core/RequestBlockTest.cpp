@@ -33,10 +33,10 @@ TEST(RequestBlock, SimpleAndCodeOnlyForms) {
 TEST(RequestBlock, WrapRequestScramblesEveryByte) {
     const RequestBlock block = RequestBlock::Simple(1, 2, 3, 4);
     uint8_t out[24 + 32];
-    RequestBlock::WrapRequest(block.Data(), block.Size(), out);
+    RequestBlock::WrapRequest(block.Data(), block.Size(), out, wire::kDefaultScrambleMask);
     QByteArray plain = U32(wire::MSG_REQUEST) + QByteArray(28, '\0') + block.Bytes();
     ASSERT_EQ(plain.size(), int(sizeof out));
     for (int i = 0; i < plain.size(); ++i) {
-        EXPECT_EQ(out[i], uint8_t(uint8_t(plain[i]) ^ wire::kScrambleMask)) << "byte " << i;
+        EXPECT_EQ(out[i], uint8_t(uint8_t(plain[i]) ^ wire::kDefaultScrambleMask)) << "byte " << i;
     }
 }

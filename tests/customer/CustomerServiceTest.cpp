@@ -305,6 +305,20 @@ TEST_F(CustomerServiceTest, RefusedSearchesSendNothingAndSayNothing) {
     EXPECT_EQ(RequestsSince(from).first().code, 99994u);
 }
 
+TEST_F(CustomerServiceTest, OnlySpacesAreTrimmedAPastedTabStays) {
+    OpenPage();
+    for (const char* text : {"\t张 ", " \t张"}) {
+        const int from = Mark();
+        Search(1, QString::fromUtf8(text), false);
+        ASSERT_TRUE(client.Server().WaitForRequest(51234, 5000, from).has_value());
+        ASSERT_TRUE(client.WaitIdle());
+        const QList<ParsedRequest> sent = RequestsSince(from, 51234);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].params.value(0), "'\t" + Gbk("张") + "'") << text;
+        EXPECT_EQ(Page().GetDlgItemText(DA_CustomerInfo::IDC_SEARCH_TEXT), "\t" + Gbk("张")) << "the edit shows it trimmed";
+    }
+}
+
 TEST_F(CustomerServiceTest, LongTextsAreCutOnACharacterBoundary) {
     OpenPage();
     // 30 hanzi are 60 GBK bytes; 48 bytes hold 24 of them. With one ASCII letter first the cut

@@ -17,7 +17,8 @@ const QString kSampleData = QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"
 
 TEST(DevServerProgram, ServesTheSampleDataAndLogsWithoutPasswords) {
     QProcess p;
-    p.start(kProgram, {"--port", "0", "--data", kSampleData, "--fragment-size", "20", "--channel", "1", "--bind", "127.0.0.1"});
+    p.start(kProgram, {"--port", "0", "--data", kSampleData, "--fragment-size", "20", "--channel", "1", "--bind", "127.0.0.1",
+                       "--mask", "0x33"});
     ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
     QByteArray out;
     while (!out.contains('\n')) {
@@ -32,6 +33,7 @@ TEST(DevServerProgram, ServesTheSampleDataAndLogsWithoutPasswords) {
 
     {
         RawWireClient c;
+        c.SetMask(0x33);
         ASSERT_TRUE(c.Connect(port));
         ASSERT_TRUE(c.LogIn("10002", "lh2024"));
         ASSERT_TRUE(c.SendRequest(RawWireClient::SimpleBlock(1, 1, 7051, 10002)));
@@ -61,6 +63,8 @@ TEST(DevServerProgram, BadOptionsAndDataAreReported) {
         {{"--channel", "4"}, 2, QStringLiteral("bad option --channel 4")},
         {{"--fragment-size", "6981"}, 2, QStringLiteral("bad option --fragment-size 6981")},
         {{"--data"}, 2, QStringLiteral("--data needs a value")},
+        {{"--mask", "256"}, 2, QStringLiteral("bad option --mask 256")},
+        {{"--mask", "0x5Z"}, 2, QStringLiteral("bad option --mask 0x5Z")},
         {{"--port", "0", "--data", "/nonexistent/devserver-data"}, 1, QStringLiteral("no such folder")},
         {{"--port", "0", "--data", kSampleData, "--bind", "localhost"}, 1, QStringLiteral("no dotted IPv4 address")},
     };

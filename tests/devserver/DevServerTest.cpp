@@ -692,7 +692,7 @@ TEST_F(DevServerTest, StoppedReadingFillsTheClientsSendBuffer) {
     {
         QByteArray payload = U::U32(11034) + QByteArray(28, '\0') + U::RequestBlock(1, 1, 90007, {QByteArray(6940, 'q')});
         QByteArray scrambled = payload;
-        wire::Scramble(reinterpret_cast<uint8_t*>(scrambled.data()), size_t(scrambled.size()));
+        wire::Scramble(reinterpret_cast<uint8_t*>(scrambled.data()), size_t(scrambled.size()), wire::kDefaultScrambleMask);
         frame = U::U32(uint32_t(payload.size() + 4)) + scrambled;
     }
     ASSERT_EQ(frame.size(), 7000);

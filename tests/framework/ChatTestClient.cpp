@@ -55,7 +55,7 @@ void ChatTestClient::OnServerLoginAsk() {
     wire::WriteU32(reinterpret_cast<uint8_t*>(payload.data()), wire::MSG_LOGIN);
     std::memcpy(payload.data() + 4, m_number.constData(), size_t(m_number.size()));
     std::memcpy(payload.data() + 54, m_password.constData(), size_t(m_password.size()));
-    wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()));
+    wire::Scramble(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()), wire::kDefaultScrambleMask);
     m_net.Send(payload.constData(), int(payload.size()));
 }
 

@@ -171,6 +171,11 @@ TEST_F(ChatTwoClientsTest, PrivateLineFromTheRealClientIsShownAsReceiptInEachOfI
     const auto echoes = Received(wire::MSG_CHAT_ECHO);
     ASSERT_EQ(echoes.size(), 1);
     EXPECT_EQ(HandleIn(echoes[0]), b1.GetSafeHwnd());
+
+    // Only spaces are blanks: a tab typed or pasted into the addressee stays part of it.
+    Type(*a2, "\t王芳 ", "带制表符");
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Received(wire::MSG_CHAT_SAY).size() == 2; }));
+    EXPECT_EQ(ChatMessage::Parse(Received(wire::MSG_CHAT_SAY)[1].BroadcastBody())->addressee, "\t" + Gbk("王芳"));
 }
 
 TEST_F(ChatTwoClientsTest, ShieldedPrivateLineAnswersWithTheShieldNotice) {

@@ -87,6 +87,18 @@ TEST(CRuntime, AtofIgnoresTheUsersLocale) {
     if (oldPath.isNull()) qunsetenv("LOCPATH"); else qputenv("LOCPATH", oldPath);
 }
 
+TEST(CRuntime, TrimBlanksTakesSpacesOnly) {
+    const struct {
+        QByteArray text;
+        QByteArray trimmed;
+    } cases[] = {
+        {"", ""}, {"   ", ""}, {"  12 ", "12"}, {"a b", "a b"}, {"\t12 ", "\t12"}, {" 12\r\n", "12\r\n"},
+        {"\xD5\xC5 ", "\xD5\xC5"},  // 张: a trail byte is never taken for a blank
+        {" \xA1\xA1 ", "\xA1\xA1"},  // the full-width space is a character, not a blank
+    };
+    for (const auto& c : cases) EXPECT_EQ(CRuntime::TrimBlanks(c.text), c.trimmed) << c.text.toStdString();
+}
+
 TEST(CRuntime, MbsCmpComparesUnsignedBytes) {
     struct Case { QByteArray a; QByteArray b; int sign; } cases[] = {
         {"abc", "abc", 0},

@@ -65,7 +65,7 @@ QByteArray RawWireClient::U32(uint32_t v) { return testutil::U32(v); }
 
 bool RawWireClient::SendPayload(const QByteArray& payload) {
     QByteArray scrambled = payload;
-    wire::Scramble(reinterpret_cast<uint8_t*>(scrambled.data()), size_t(scrambled.size()));
+    wire::Scramble(reinterpret_cast<uint8_t*>(scrambled.data()), size_t(scrambled.size()), mask_);
     return SendRaw(U32(uint32_t(payload.size() + 4)) + scrambled);
 }
 

@@ -2,6 +2,8 @@
 // A bare client socket for protocol tests: it frames and scrambles what it sends exactly as
 // the client does and takes the server's frames apart into fragments and messages, without
 // any of the client's own classes. Every read is bounded by a timeout.
+#include "WireProtocol.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -33,6 +35,8 @@ public:
     RawWireClient& operator=(const RawWireClient&) = delete;
 
     bool Connect(uint16_t port, const char* host = "127.0.0.1");
+    // The scramble mask of what it sends (the default one unless set).
+    void SetMask(uint8_t mask) { mask_ = mask; }
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
@@ -69,6 +73,7 @@ public:
 private:
     bool ReadAtLeast(qsizetype n, int timeoutMs);
     int fd_ = -1;
+    uint8_t mask_ = wire::kDefaultScrambleMask;
     QByteArray in_;
     bool sawLoginAsk_ = false;
     std::map<int, Message> partial_;

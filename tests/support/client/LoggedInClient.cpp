@@ -58,6 +58,11 @@ bool LoggedInClient::Start(QString* error) {
     DevServer::Options serverOptions;
     if (m_options.fragmentBytes > 0) serverOptions.fragmentBytes = m_options.fragmentBytes;
     serverOptions.channel = m_options.channel;
+    if (m_options.serverMask >= 0) {
+        serverOptions.scrambleMask = uint8_t(m_options.serverMask);
+    } else if (m_options.mask >= 0) {
+        serverOptions.scrambleMask = uint8_t(m_options.mask);
+    }
     m_server = std::make_unique<DevServer>(data, serverOptions);
     QString serverError;
     if (!m_server->Start(&serverError)) return fail("devserver: " + serverError);
@@ -66,8 +71,10 @@ bool LoggedInClient::Start(QString* error) {
     if (!m_folder.isValid() || !QDir(m_folder.path()).mkpath("source")) return fail("no folder");
     QFile cfg(CfgPath());
     if (!cfg.open(QIODevice::WriteOnly)) return fail("cannot write cfg.htm");
-    cfg.write(GbkText::FromUnicode(QString("[Svr]\r\nlink=127.0.0.1\r\nport=%1\r\n[custom]\r\nDefaultPassword=517\r\n")
-                                       .arg(m_server->Port()) +
+    const QString mask = m_options.mask >= 0 ? QString("mask=0x%1\r\n").arg(m_options.mask, 2, 16, QChar('0')) : QString();
+    cfg.write(GbkText::FromUnicode(QString("[Svr]\r\nlink=127.0.0.1\r\nport=%1\r\n%2[custom]\r\nDefaultPassword=517\r\n")
+                                       .arg(m_server->Port())
+                                       .arg(mask) +
                                    m_options.extraCfg));
     cfg.close();
     const QString skin = QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc");

@@ -28,13 +28,17 @@ public:
         QByteArray number = "10001";
         QByteArray password = "517";
         // The main window's heartbeat; long by default so that heartbeats do not mix into
-        // what a test looks at. Tests of the heartbeat shorten it.
+        // what a test looks at. Tests of the heartbeat shorten it; 0 keeps the client's own.
         int heartbeatMs = 3600 * 1000;
         // Fragment size and channel of the server's replies (0: the server's default size).
         int fragmentBytes = 0;
         int channel = 0;
         // Extra lines for cfg.htm (GBK-encodable text), e.g. "[Svr]\r\nMaxReplyMB=1\r\n".
         QString extraCfg;
+        // The scramble mask in the client's cfg.htm ([Svr] mask; below 0: no key, the default)
+        // and the server's (below 0: the client's).
+        int mask = -1;
+        int serverMask = -1;
     };
 
     LoggedInClient();
