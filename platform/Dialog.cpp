@@ -8,6 +8,7 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "MessageBoxHook.h"
 
 #include <QEventLoop>
 #include <QPalette>
@@ -105,7 +106,13 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
 
     for (const DlgItemTemplate& item : t.items) {
         std::unique_ptr<Wnd> control = Control::MakeForKind(item.kind, item.style);
-        if (!control) control = std::make_unique<Wnd>();  // a kind not built yet keeps its place
+        if (!control) {
+            // A kind the platform cannot make: the dialog would lack a control its code expects.
+            DestroyWindow();
+            AfxMessageBox("error: Dialog::CreateFromTemplate " + QByteArray::number(t.id) + ' ' +
+                          QByteArray::number(item.id));
+            return FALSE;
+        }
         const int cx = MulDiv(item.x, bu.cx, 4);
         const int cy = MulDiv(item.y, bu.cy, 8);
         const Rect cr{cx, cy, cx + MulDiv(item.cx, bu.cx, 4), cy + MulDiv(item.cy, bu.cy, 8)};

@@ -14,6 +14,8 @@
 //
 // DoModal runs it in a nested event loop and returns the EndDialog code (-1 when it cannot be
 // created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable.
+// A template entry of a kind that no control class makes fails Create and DoModal with the box
+// "error: Dialog::CreateFromTemplate <template id> <control id>".
 // Create(parent) makes it modeless: a child (WS_CHILD in the template) or an owned pop-up;
 // EndDialog on a modeless dialog hides it. Controls are created from the table, then
 // OnInitDialog runs (the default exchanges the fields into the controls), then pop-ups are
