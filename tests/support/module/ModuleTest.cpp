@@ -5,6 +5,7 @@
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "Edit.h"
+#include "HeaderCtrl.h"
 #include "ListView.h"
 #include "ModuleRegistry.h"
 #include "ServerAddress.h"
@@ -12,10 +13,14 @@
 #include "WinTypes.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, LoggedInClient::Options options)
     : client(std::move(options)), m_table(table), m_registration(std::move(registration)) {}
@@ -39,6 +44,7 @@ void ModuleTest::TearDown() {
     ServerAddress::SetOpenFunction(nullptr);
     ModuleFrame::SetUrlOpener(nullptr);
     ModuleWnd::SetDragHook(nullptr);
+    ModulePage::SetDragHook(nullptr);
     ModuleRegistry::Unregister(m_table.number);
 }
 
@@ -119,6 +125,15 @@ void ModuleTest::ClickBelowRows(ListCtrl& list) {
                       QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
 }
 
+void ModuleTest::ClickHeader(ListCtrl& list, int column) {
+    HeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    Rect item;
+    ASSERT_TRUE(header->GetItemRect(column, &item)) << "no column " << column;
+    QTest::mouseClick(header->QtHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint((item.left + item.right) / 2, item.Height() / 2));
+}
+
 void ModuleTest::Type(Wnd& page, int id, const QString& text) {
     auto* edit = page.GetDlgItemAs<Edit>(id);
     ASSERT_NE(edit, nullptr) << "no edit " << id;
@@ -154,3 +169,31 @@ void ModuleTest::Click(Wnd& page, int id) {
 }
 
 void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }
+
+void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item) {
+    ASSERT_NE(item, nullptr);
+    tree.EnsureVisible(item);
+    Rect r;
+    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+    const Point pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    Point screen = pt;
+    tree.ClientToScreen(&screen);
+    QCursor::setPos(screen.x, screen.y);
+    QTest::mouseClick(tree.GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+}
+
+HTREEITEM ModuleTest::FindTreeItem(const TreeCtrl& tree, const QString& text) {
+    // Depth first: an item, its children, then its next sibling.
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) pending.push_back(top);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        if (tree.GetItemTextW(item) == text) return item;
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c)) children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return nullptr;
+}
