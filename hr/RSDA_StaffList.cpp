@@ -80,25 +80,15 @@ bool RSDA_StaffList::SelectedDepartment(int* id) const {
     return true;
 }
 
-void RSDA_StaffList::OnFirstPage() {
+void RSDA_StaffList::PageWith(BOOL (KeysetPager::*step)(int)) {
     int dept = 0;
-    if (SelectedDepartment(&dept)) m_pager.FirstPage(dept);
+    if (SelectedDepartment(&dept)) (m_pager.*step)(dept);
 }
 
-void RSDA_StaffList::OnPrevPage() {
-    int dept = 0;
-    if (SelectedDepartment(&dept)) m_pager.PrevPage(dept);
-}
-
-void RSDA_StaffList::OnNextPage() {
-    int dept = 0;
-    if (SelectedDepartment(&dept)) m_pager.NextPage(dept);
-}
-
-void RSDA_StaffList::OnLastPage() {
-    int dept = 0;
-    if (SelectedDepartment(&dept)) m_pager.LastPage(dept);
-}
+void RSDA_StaffList::OnFirstPage() { PageWith(&KeysetPager::FirstPage); }
+void RSDA_StaffList::OnPrevPage() { PageWith(&KeysetPager::PrevPage); }
+void RSDA_StaffList::OnNextPage() { PageWith(&KeysetPager::NextPage); }
+void RSDA_StaffList::OnLastPage() { PageWith(&KeysetPager::LastPage); }
 
 void RSDA_StaffList::OnReply(uint32_t code, const uint8_t* data, int length) {
     switch (code) {

@@ -81,6 +81,8 @@ protected:
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:
+    // A paging step of the pager for the selected department; none: nothing.
+    void PageWith(BOOL (KeysetPager::*step)(int));
     void OnDeptTreeReply(const uint8_t* data, int length);
     void OnStaffPageReply(const uint8_t* data, int length);
     void OnDetailReply(const uint8_t* data, int length);

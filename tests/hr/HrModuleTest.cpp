@@ -7,27 +7,12 @@
 #include "CKORVELDlg.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
-#include "MessageBoxHook.h"
-#include "ModuleRegistry.h"
 #include "Perm_Period.h"
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
 #include "RSDA_BaseCodes1.h"
 
-#include <list>
-
 using namespace hr_test;
-
-namespace {
-
-// A page whose window cannot be made.
-class BrokenPage : public ModulePage {
-public:
-    BrokenPage() : ModulePage(RSDA_StaffList::kTemplate) {}
-    BOOL Create(Wnd*) override { return FALSE; }
-};
-
-}  // namespace
 
 TEST_F(HrTest, LauncherButtonOpensTheModuleWithTheRosterNodeSelectedAndNoPageShown) {
     const int from = Mark();
@@ -141,35 +126,20 @@ TEST_F(HrTest, WebPageNodeKeepsThePageAndOpensTheAddressWithTheModulesName) {
 }
 
 TEST_F(HrTest, PagesAreNeverNarrowerThanNineHundredPixels) {
-    ASSERT_NE(OpenModule(), nullptr);
+    ASSERT_NE(ShowRoster(), nullptr);
     EXPECT_EQ(PageSizeAt(700), QSize(900, 1080));
     EXPECT_EQ(PageSizeAt(1000), QSize(1000, 1200));
 }
 
 TEST_F(HrTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
-    const ModuleTable& real = CWnd_RSDA::Table();
-    QList<QByteArray> reported;
-    for (size_t broken = 0; broken < real.pages.size(); ++broken) {
-        if (real.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
-        ModuleTable& table = tables.emplace_back(real);
-        table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
-        ModuleWnd::Register(table);
-        MessageBoxHook boxes;
-        EXPECT_FALSE(client.MainWnd().ShowModule(9)) << broken;
-        ASSERT_EQ(boxes.Count(), 2) << broken;
-        reported << boxes.Records()[0].text;
-        EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: CWnd_RSDA::S_CreateSubWnd 2"));
-    }
     // The roster 1, the role definition page 3 (as the department structure page will), role
     // assignment 4, periods 5, 基本设置1 14.
     QList<QByteArray> expected;
     for (int n : {1, 3, 4, 5, 14}) expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
-    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(CreationErrors(), expected);
     // The pages still to come keep their numbers for when they land.
     std::vector<int> all;
-    for (const auto& page : real.pages) all.push_back(page.errorNumber);
+    for (const auto& page : CWnd_RSDA::Table().pages) all.push_back(page.errorNumber);
     EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
-    ModuleWnd::Register(real);
     EXPECT_TRUE(client.MainWnd().ShowModule(9));
 }

@@ -91,6 +91,14 @@ TEST_F(HrTest, ADepartmentClickShowsItsPathAndAsksForItsFirstPage) {
     EXPECT_EQ(roster->List().GetColumnCount(), 6);
     EXPECT_EQ(FromGbk(roster->List().GetItemText(0, 2)), QStringLiteral("张伟"));
     EXPECT_EQ(roster->List().GetItemText(0, 0), QByteArray());
+
+    // ">|" asks for the last page from key -1 as well.
+    const int last = Mark();
+    Page(RSDA_StaffList::IDC_LAST);
+    const QList<ParsedRequest> lastPage = RequestsSince(last, RSDA_StaffList::MSG_STAFF_PAGE);
+    ASSERT_EQ(lastPage.size(), 1);
+    EXPECT_EQ(lastPage[0].block, PageBlock(roster->GetSafeHwnd(), " 3", "'  '", " -1", " 3"));
+    EXPECT_EQ(RowIds(), Range(311, 313));
 }
 
 TEST_F(HrTest, TheWalkThroughADepartmentAndBack) {
@@ -147,16 +155,16 @@ TEST_F(HrTest, KeysAreTheSmallestAndLargestIdWhateverTheRowOrder) {
         EXPECT_EQ(sent[0].block, PageBlock(page, " 3", "'  '", " 3", " 2")) << when;
     };
     pageAndBack("as listed");
-    // A header click sorts the rows on the page and sends nothing; the keys stay.
-    for (int clicks = 1; clicks <= 2; ++clicks) {
+    // A header click sorts the rows on the page by 工号, one way and then the other, and sends
+    // nothing; the keys stay, and so do the requests.
+    for (const QList<int>& sorted : {QList<int>{12, 7, 3}, QList<int>{3, 7, 12}}) {
         const int mark = Mark();
-        ClickHeader(roster->List(), 2);
+        ClickHeader(roster->List(), 1);
         EXPECT_TRUE(RequestsSince(mark).isEmpty());
-        EXPECT_NE(RowIds(), (QList<int>{7, 3, 12}));
+        EXPECT_EQ(RowIds(), sorted);
         EXPECT_EQ(roster->Pager().FirstKey(), 3);
         EXPECT_EQ(roster->Pager().LastKey(), 12);
         pageAndBack("after a sort");
-        ClickHeader(roster->List(), 2);
     }
 }
 
@@ -211,7 +219,8 @@ TEST_F(HrTest, ARequestPastTheBoundIsRefusedBeforeThePageChanges) {
     ClickDept(kStaffedDept);
     Page(RSDA_StaffList::IDC_NEXT);
     ASSERT_EQ(RowIds(), Range(306, 310));
-    // The body of a first-page request for department 3 is 31 bytes plus the doubled filter.
+    // The body of a first- or last-page request for department 3 is 31 bytes plus the doubled
+    // filter.
     const struct {
         QByteArray filter;
         bool sent;
@@ -223,6 +232,8 @@ TEST_F(HrTest, ARequestPastTheBoundIsRefusedBeforeThePageChanges) {
     };
     for (const auto& c : cases) {
         for (int button : {RSDA_StaffList::IDC_FIRST, RSDA_StaffList::IDC_LAST, RSDA_StaffList::IDC_NEXT}) {
+            // ">" carries the key 310, one byte longer than -1: past the bound in every case.
+            if (c.sent && button == RSDA_StaffList::IDC_NEXT) continue;
             // Each case starts from the second page.
             roster->Pager().SetFilterSource([] { return QByteArray(); });
             ClickDept(kStaffedDept);
@@ -307,9 +318,8 @@ TEST_F(HrTest, PagingButtonsCarryTheirTips) {
 }
 
 TEST_F(HrTest, TheLayoutFollowsThePagesSizeAndTheSplittersMoveTheirControls) {
-    ASSERT_NE(OpenModule(), nullptr);
-    ASSERT_EQ(PageSizeAt(1100), QSize(1100, 1320));
     ASSERT_NE(ShowRoster(), nullptr);
+    ASSERT_EQ(PageSizeAt(1100), QSize(1100, 1320));
     auto rect = [&](int id) { return SkinDialog::ChildRect(*roster, id); };
     const Rect heading = rect(ModulePage::kHeadingId);
     const int cx = 1100;

@@ -23,7 +23,6 @@ constexpr uint32_t kSaveCode = RSDA_BaseCodes1::MSG_IDENTITY_SAVE;
 
 TEST_F(CodeTableTest, BaseCodes1LoadsItsIdentitiesWithTheSimpleRequest) {
     ASSERT_NE(OpenModule(), nullptr);
-    ASSERT_EQ(PageSizeAt(1000), QSize(1000, 1200));
     const int mark = Mark();
     ASSERT_NE(ShowBaseCodes(), nullptr);
     EXPECT_EQ(baseCodes->GetTemplateId(), 302);
@@ -41,6 +40,7 @@ TEST_F(CodeTableTest, BaseCodes1LoadsItsIdentitiesWithTheSimpleRequest) {
     for (int id : {kId, kName, kRemark}) EXPECT_EQ(Text(*baseCodes, id), QString());
     EXPECT_FALSE(Ticked(*baseCodes, kValid));
     // The list reaches the page's right margin.
+    ASSERT_EQ(PageSizeAt(1000), QSize(1000, 1200));
     const Rect heading = SkinDialog::ChildRect(*baseCodes, ModulePage::kHeadingId);
     EXPECT_EQ(SkinDialog::ChildRect(*baseCodes, RSDA_BaseCodes1::IDC_IDENTITY_LIST).right, 1000 - heading.left);
 }

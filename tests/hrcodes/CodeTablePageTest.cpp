@@ -60,8 +60,8 @@ TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndClearsEveryRecord) {
         EXPECT_FALSE(Ticked(*page, 1059));
         EXPECT_EQ(page->GetDlgItemAs<DateTimeCtrl>(1013)->GetTime().date(), now.date());
     }
-    // A reload without rows keeps the list's rows, and the chain goes on.
-    rowsB = Rows({"id", "乙ID"}, {});
+    // A reload without data keeps the list's rows, and the chain goes on.
+    client.Server().SetHandler(kLoadB, [](const ParsedRequest&) { return DevReply::RawResult(QByteArray()); });
     const int mark = Mark();
     Navigate(kSheetNode);
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{kLoadA, kLoadB, kLoadC}));
@@ -150,6 +150,7 @@ TEST_F(CodeTableTest, AmountsDatesAndTickWordsAsTheSheetNamesThem) {
     } amounts[] = {{"2.5", true, "-2.50"}, {"2.5", false, "2.50"}, {"", true, "0.00"}, {"12abc", false, "12.00"}};
     for (const auto& a : amounts) {
         Type(*page, 1016, "5");
+        Type(*page, 1017, "五");
         Type(*page, 1018, QString::fromUtf8(a.amount));
         Tick(*page, 1059, a.ticked);
         MessageBoxHook boxes;
@@ -157,7 +158,7 @@ TEST_F(CodeTableTest, AmountsDatesAndTickWordsAsTheSheetNamesThem) {
         Save(*page, 1004);
         ASSERT_EQ(Params(mark, kSaveB).size(), 1);
         EXPECT_EQ(Params(mark, kSaveB)[0],
-                  (QStringList{"5", "''", QString::fromUtf8(a.sent), a.ticked ? "1" : "0", "10001", "1"}))
+                  (QStringList{"5", "'五'", QString::fromUtf8(a.sent), a.ticked ? "1" : "0", "10001", "1"}))
             << a.amount;
     }
 

@@ -7,6 +7,7 @@
 #include "Edit.h"
 #include "HeaderCtrl.h"
 #include "ListView.h"
+#include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
 #include "ServerAddress.h"
 #include "TestUtil.h"
@@ -14,12 +15,14 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
 
 #include <algorithm>
+#include <list>
 #include <vector>
 
 ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, LoggedInClient::Options options)
@@ -72,6 +75,49 @@ void ModuleTest::Navigate(int functionId) {
     ASSERT_NE(module, nullptr) << "the module is not open";
     module->Pane().Tree().SendSelection(Point{5, 7}, functionId);
     ASSERT_TRUE(client.WaitIdle());
+}
+
+namespace {
+
+// A page whose window cannot be made.
+class BrokenPage : public ModulePage {
+public:
+    BrokenPage() : ModulePage(kTemplate) {}
+    BOOL Create(Wnd*) override { return FALSE; }
+
+private:
+    static constexpr DialogTemplate kTemplate{1, WS_CHILD, "宋体", 9, 0, 0, 10, 10, "", {}};
+};
+
+}  // namespace
+
+QList<QByteArray> ModuleTest::CreationErrors() {
+    static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
+    auto registerTable = [this](const ModuleTable& table) {
+        if (m_registration) {
+            m_registration(table);
+        } else {
+            ModuleWnd::Register(table);
+        }
+    };
+    const QByteArray frameError = QByteArray("error: ") + m_table.word + "::S_CreateSubWnd 2";
+    QList<QByteArray> reported;
+    for (size_t broken = 0; broken < m_table.pages.size(); ++broken) {
+        if (m_table.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
+        ModuleTable& table = tables.emplace_back(m_table);
+        table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
+        registerTable(table);
+        MessageBoxHook boxes;
+        EXPECT_FALSE(client.MainWnd().ShowModule(table.number)) << "entry " << broken;
+        if (boxes.Count() != 2) {
+            ADD_FAILURE() << "entry " << broken << ": " << boxes.Count() << " boxes";
+            continue;
+        }
+        reported << boxes.Records()[0].text;
+        EXPECT_EQ(boxes.Records()[1].text, frameError) << "entry " << broken;
+    }
+    registerTable(m_table);
+    return reported;
 }
 
 QSize ModuleTest::PageSizeAt(int viewWidth) {

@@ -74,6 +74,11 @@ protected:
         Navigate(functionId);
         return dynamic_cast<PageClass*>(Module()->Frame().PageForFunction(functionId));
     }
+    // Each page the table creates, in turn, fails to create while the module is opened: the
+    // frame's messages in table order (reserved entries are skipped). Every such opening must
+    // fail, with the module window reporting its frame ("error: <word>::S_CreateSubWnd 2").
+    // The table is registered as it was afterwards.
+    QList<QByteArray> CreationErrors();
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
