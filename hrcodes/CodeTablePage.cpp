@@ -128,14 +128,15 @@ void CodeTablePage::OnReply(uint32_t code, const uint8_t* data, int length) {
 void CodeTablePage::OnTableData(int table, const uint8_t* data, int length) {
     ResultReader::FillListFromResult(data, length, m_lists[size_t(table)].get(), &m_scratch,
                                      &m_currentRows[size_t(table)]);
-    // A table without a record has nothing to clear (and pushes nothing).
-    if (!m_sheet.tables[size_t(table)].fields.empty()) ClearEdits(table);
+    ClearEdits(table);
     LoadTable(m_sheet.tables[size_t(table)].next);
 }
 
 void CodeTablePage::ClearEdits(int table) {
     if (table < 0 || table >= TableCount()) return;
     const std::vector<CodeField>& fields = m_sheet.tables[size_t(table)].fields;
+    // A list without a record has nothing to clear, and pushes nothing.
+    if (fields.empty()) return;
     for (size_t f = 0; f < fields.size(); ++f) {
         FieldValue& v = m_records[size_t(table)][f];
         v.text = GbkText::FromUtf8(fields[f].cleared);
@@ -166,7 +167,8 @@ bool CodeTablePage::CopyRow(int table, int row) {
 }
 
 void CodeTablePage::OnSelectRow(int table) {
-    if (table < 0 || table >= TableCount()) return;
+    // A list without a record has no row click.
+    if (table < 0 || table >= TableCount() || m_sheet.tables[size_t(table)].fields.empty()) return;
     const int row = m_lists[size_t(table)]->GetNextItem(-1, LVNI_SELECTED);
     if (row < 0) {
         ClearEdits(table);
@@ -265,7 +267,7 @@ BOOL CodeTablePage::OnCommand(int id, int code) {
 BOOL CodeTablePage::OnNotify(int id, NMHDR* header, LRESULT* result) {
     const int table = header ? TableOfList(id) : -1;
     if (table < 0) return ModulePage::OnNotify(id, header, result);
-    if (header->code == NM_CLICK) {
+    if (header->code == NM_CLICK && !m_sheet.tables[size_t(table)].fields.empty()) {
         if (result) *result = 0;
         OnSelectRow(table);
         return TRUE;
