@@ -40,6 +40,8 @@ RSDA_StaffList::RSDA_StaffList()
     : ModulePage(kTemplate), m_pager(*this, m_list, KeysetPager::Setup{MSG_STAFF_PAGE, kCountFormat, kMaxPageBody}) {
     AddList(m_list, IDC_LIST, {.multiSelect = true});
     SetPageList(m_list);
+    // Sorting the rows on the page changes no key.
+    SortOnHeaderClick(m_list);
     SetLook({.paper = true, .framed = {IDC_LIST, IDC_TREE}});
 }
 
@@ -172,8 +174,6 @@ BOOL RSDA_StaffList::OnNotify(int id, NMHDR* header, LRESULT* result) {
         OnTreeClick();
     } else if (id == IDC_LIST && header->code == NM_CLICK) {
         OnListClick();
-    } else if (id == IDC_LIST && header->code == LVN_COLUMNCLICK) {
-        ResultReader::SortListByColumn(&m_list, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem, &m_sortDescending);
     } else {
         return ModulePage::OnNotify(id, header, result);
     }

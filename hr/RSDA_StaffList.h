@@ -92,7 +92,6 @@ private:
     void DragBrowserSplitter();
 
     ToolTipCtrl m_tips;
-    BOOL m_sortDescending = FALSE;
     SkinListCtrl m_list;
     ComboBox m_depts;
     TreeCtrl m_tree;

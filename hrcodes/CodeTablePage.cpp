@@ -43,12 +43,12 @@ QDateTime ReadDate(const QByteArray& cell) {
 CodeTablePage::CodeTablePage(const DialogTemplate& tpl, const CodeTableSheet& sheet)
     : ModulePage(tpl), m_sheet(sheet) {
     const size_t n = sheet.tables.size();
-    m_sortDescending.assign(n, FALSE);
     m_currentRows.assign(n, -1);
     m_records.resize(n);
     for (size_t t = 0; t < n; ++t) {
         m_lists.push_back(std::make_unique<SkinListCtrl>());
         AddList(*m_lists.back(), sheet.tables[t].list);
+        SortOnHeaderClick(*m_lists.back());
         m_records[t].resize(sheet.tables[t].fields.size());
         // Dates start at now, as a cleared record has them.
         for (FieldValue& v : m_records[t]) v.date = Clock::Now();
@@ -231,17 +231,14 @@ BOOL CodeTablePage::SaveRecord(int table) {
 }
 
 BOOL CodeTablePage::OnSaveResult(int table, const uint8_t* data, int length) {
-    QList<QByteArray> cells;
-    ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
-    if (cells.isEmpty()) {
-        const CodeTable::Message& noRow = m_sheet.tables[size_t(table)].noRow;
-        if (noRow.title) ShowMessage(GbkText::FromUtf8(noRow.title), GbkText::FromUtf8(noRow.text), TRUE);
-        return FALSE;
-    }
     // A row shorter than an answer row shows empty text where its cells are missing.
-    ShowMessage(cells.value(1), cells.value(2), TRUE);
-    LoadTable(table);
-    return TRUE;
+    if (ShowOutcome(data, length).hasRow) {
+        LoadTable(table);
+        return TRUE;
+    }
+    const CodeTable::Message& noRow = m_sheet.tables[size_t(table)].noRow;
+    if (noRow.title) ShowMessage(GbkText::FromUtf8(noRow.title), GbkText::FromUtf8(noRow.text), TRUE);
+    return FALSE;
 }
 
 void CodeTablePage::OnRowCopied(int, int, bool) {}
@@ -270,12 +267,6 @@ BOOL CodeTablePage::OnNotify(int id, NMHDR* header, LRESULT* result) {
     if (header->code == NM_CLICK && !m_sheet.tables[size_t(table)].fields.empty()) {
         if (result) *result = 0;
         OnSelectRow(table);
-        return TRUE;
-    }
-    if (header->code == LVN_COLUMNCLICK) {
-        if (result) *result = 0;
-        ResultReader::SortListByColumn(m_lists[size_t(table)].get(), reinterpret_cast<NMLISTVIEW*>(header)->iSubItem,
-                                       &m_sortDescending[size_t(table)]);
         return TRUE;
     }
     return ModulePage::OnNotify(id, header, result);

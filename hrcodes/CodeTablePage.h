@@ -88,7 +88,6 @@ private:
     int TableOfList(int listId) const;
 
     const CodeTableSheet& m_sheet;
-    std::vector<BOOL> m_sortDescending;
     std::vector<int> m_currentRows;
     std::vector<std::unique_ptr<SkinListCtrl>> m_lists;
     std::vector<std::vector<FieldValue>> m_records;
