@@ -3,6 +3,7 @@
 #include "App.h"
 #include "CWnd_Bill.h"
 #include "CWnd_DA.h"
+#include "CWnd_RSDA.h"
 #include "CWnd_SFXX.h"
 #include "ModuleWnd.h"
 #include "WebEngineSupport.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     ModuleWnd::Register(CWnd_SFXX::Table());
     ModuleWnd::Register(CWnd_DA::Table());
     ModuleWnd::Register(CWnd_Bill::Table());
+    ModuleWnd::Register(CWnd_RSDA::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

@@ -5,12 +5,29 @@
 #include "Dc.h"
 #include "ListCtrl.h"
 #include "ResultReader.h"
+#include "RubberBandTracker.h"
 #include "SkinDialog.h"
 #include "SkinPainter.h"
 #include "TreeCtrl.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+ModulePage::DragHook& DragHookRef() {
+    static ModulePage::DragHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void ModulePage::SetDragHook(DragHook hook) { DragHookRef() = std::move(hook); }
+
+Point ModulePage::TrackSplitter(Point start, const Rect& band, bool horizontal) {
+    if (DragHookRef()) return DragHookRef()(start);
+    return RubberBandTracker::Track(GetWidget(), QRect(band.left, band.top, band.Width(), band.Height()), horizontal);
+}
 
 void ModulePage::SetRequestCodes(const uint32_t*, int) {}
 

@@ -63,6 +63,11 @@ public:
     // The row of the page's list that FillPageList keeps as current (-1: none).
     int CurrentRow() const { return m_currentRow; }
 
+    // Tests set a hook that answers a splitter drag's end point (screen coordinates) from its
+    // start instead of tracking the mouse; nullptr: the mouse again.
+    using DragHook = std::function<Point(Point start)>;
+    static void SetDragHook(DragHook hook);
+
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG& msg) override;
 
@@ -141,6 +146,11 @@ protected:
     };
     void SetLook(Look look) { m_look = std::move(look); }
     const Look& PageLook() const { return m_look; }
+
+    // A splitter's drag inside the page: a rubber band over `band` (page client coordinates)
+    // whose right edge (horizontal) or bottom edge follows the mouse until the button comes up;
+    // the cursor's screen position then. `start` is the cursor's screen position at the press.
+    Point TrackSplitter(Point start, const Rect& band, bool horizontal);
 
     // The codes the frame writes, as many as `into` holds.
     template <std::size_t N>

@@ -5,17 +5,25 @@
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "Edit.h"
+#include "HeaderCtrl.h"
 #include "ListView.h"
+#include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
 #include "ServerAddress.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
+#include <list>
+#include <vector>
 
 ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, LoggedInClient::Options options)
     : client(std::move(options)), m_table(table), m_registration(std::move(registration)) {}
@@ -39,6 +47,7 @@ void ModuleTest::TearDown() {
     ServerAddress::SetOpenFunction(nullptr);
     ModuleFrame::SetUrlOpener(nullptr);
     ModuleWnd::SetDragHook(nullptr);
+    ModulePage::SetDragHook(nullptr);
     ModuleRegistry::Unregister(m_table.number);
 }
 
@@ -66,6 +75,49 @@ void ModuleTest::Navigate(int functionId) {
     ASSERT_NE(module, nullptr) << "the module is not open";
     module->Pane().Tree().SendSelection(Point{5, 7}, functionId);
     ASSERT_TRUE(client.WaitIdle());
+}
+
+namespace {
+
+// A page whose window cannot be made.
+class BrokenPage : public ModulePage {
+public:
+    BrokenPage() : ModulePage(kTemplate) {}
+    BOOL Create(Wnd*) override { return FALSE; }
+
+private:
+    static constexpr DialogTemplate kTemplate{1, WS_CHILD, "宋体", 9, 0, 0, 10, 10, "", {}};
+};
+
+}  // namespace
+
+QList<QByteArray> ModuleTest::CreationErrors() {
+    static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
+    auto registerTable = [this](const ModuleTable& table) {
+        if (m_registration) {
+            m_registration(table);
+        } else {
+            ModuleWnd::Register(table);
+        }
+    };
+    const QByteArray frameError = QByteArray("error: ") + m_table.word + "::S_CreateSubWnd 2";
+    QList<QByteArray> reported;
+    for (size_t broken = 0; broken < m_table.pages.size(); ++broken) {
+        if (m_table.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
+        ModuleTable& table = tables.emplace_back(m_table);
+        table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
+        registerTable(table);
+        MessageBoxHook boxes;
+        EXPECT_FALSE(client.MainWnd().ShowModule(table.number)) << "entry " << broken;
+        if (boxes.Count() != 2) {
+            ADD_FAILURE() << "entry " << broken << ": " << boxes.Count() << " boxes";
+            continue;
+        }
+        reported << boxes.Records()[0].text;
+        EXPECT_EQ(boxes.Records()[1].text, frameError) << "entry " << broken;
+    }
+    registerTable(m_table);
+    return reported;
 }
 
 QSize ModuleTest::PageSizeAt(int viewWidth) {
@@ -119,6 +171,15 @@ void ModuleTest::ClickBelowRows(ListCtrl& list) {
                       QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
 }
 
+void ModuleTest::ClickHeader(ListCtrl& list, int column) {
+    HeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    Rect item;
+    ASSERT_TRUE(header->GetItemRect(column, &item)) << "no column " << column;
+    QTest::mouseClick(header->QtHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint((item.left + item.right) / 2, item.Height() / 2));
+}
+
 void ModuleTest::Type(Wnd& page, int id, const QString& text) {
     auto* edit = page.GetDlgItemAs<Edit>(id);
     ASSERT_NE(edit, nullptr) << "no edit " << id;
@@ -154,3 +215,31 @@ void ModuleTest::Click(Wnd& page, int id) {
 }
 
 void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }
+
+void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item) {
+    ASSERT_NE(item, nullptr);
+    tree.EnsureVisible(item);
+    Rect r;
+    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+    const Point pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    Point screen = pt;
+    tree.ClientToScreen(&screen);
+    QCursor::setPos(screen.x, screen.y);
+    QTest::mouseClick(tree.GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+}
+
+HTREEITEM ModuleTest::FindTreeItem(const TreeCtrl& tree, const QString& text) {
+    // Depth first: an item, its children, then its next sibling.
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) pending.push_back(top);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        if (tree.GetItemTextW(item) == text) return item;
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c)) children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return nullptr;
+}
