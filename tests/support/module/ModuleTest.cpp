@@ -160,15 +160,17 @@ void ModuleTest::ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifie
     Rect r;
     ASSERT_TRUE(list.GetSubItemRect(row, column, LVIR_LABEL, r)) << "no row " << row;
     const QPoint cell = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
+    QCursor::setPos(view->viewport()->mapToGlobal(cell));
     QTest::mouseClick(view->viewport(), button, modifiers, cell);
 }
 
-void ModuleTest::ClickBelowRows(ListCtrl& list) {
+void ModuleTest::ClickBelowRows(ListCtrl& list, Qt::MouseButton button) {
     ListView* view = list.View();
     ASSERT_NE(view, nullptr);
     view->Sync();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
+    const QPoint below(view->viewport()->width() / 2, view->viewport()->height() - 4);
+    QCursor::setPos(view->viewport()->mapToGlobal(below));
+    QTest::mouseClick(view->viewport(), button, {}, below);
 }
 
 void ModuleTest::ClickHeader(ListCtrl& list, int column) {

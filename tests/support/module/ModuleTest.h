@@ -94,11 +94,12 @@ protected:
     QList<uint32_t> CodesSince(int mark) const;
 
     // --- what a user does ---------------------------------------------------------------------
-    // A click in the middle of a cell of column 1 (column 0 when the list has one column).
+    // A click in the middle of a cell of column 1 (column 0 when the list has one column), with
+    // the cursor put there first (handlers that hit-test read the cursor).
     static void ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers = {},
                          Qt::MouseButton button = Qt::LeftButton);
-    // A left click in the list's empty space below its rows.
-    static void ClickBelowRows(ListCtrl& list);
+    // A click in the list's empty space below its rows, the cursor put there first.
+    static void ClickBelowRows(ListCtrl& list, Qt::MouseButton button = Qt::LeftButton);
     // A left click on the header of column `column`.
     static void ClickHeader(ListCtrl& list, int column);
     // Types into edit `id` of `page` as a user does: the old text selected, then the keys
