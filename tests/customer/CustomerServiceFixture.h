@@ -2,7 +2,6 @@
 // The customer-service module's fixture: the module 8 window opened at login, its frame, the
 // customer information page, and what a user does there (open the page, search).
 #include "Button.h"
-#include "CKORVELDlg.h"
 #include "CWnd_DA.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
@@ -58,15 +57,6 @@ protected:
         Search(condition, text, fuzzy);
         ASSERT_TRUE(client.Server().WaitForRequest(DA_CustomerInfo::kConditions[size_t(condition)].code, 5000, from).has_value());
         ASSERT_TRUE(client.WaitIdle());
-    }
-
-    // Whether anything was sent since `from`: a probe that the server answers goes last, and
-    // whatever the server sees first tells.
-    bool SentSince(int from) {
-        client.MainWnd().SendSimpleRequest(99994, 0, 1);
-        EXPECT_TRUE(client.Server().WaitForRequest(99994, 5000, from).has_value());
-        EXPECT_TRUE(client.WaitIdle());
-        return RequestsSince(from).first().code != 99994u;
     }
 
     // The detail list as (caption, value) texts, row by row, four cells a row.

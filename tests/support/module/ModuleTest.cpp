@@ -9,6 +9,7 @@
 #include "ListView.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
+#include "RubberBandTracker.h"
 #include "ServerAddress.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
@@ -48,6 +49,7 @@ void ModuleTest::TearDown() {
     ModuleFrame::SetUrlOpener(nullptr);
     ModuleWnd::SetDragHook(nullptr);
     ModulePage::SetDragHook(nullptr);
+    RubberBandTracker::SetHook(nullptr);
     ModuleRegistry::Unregister(m_table.number);
 }
 
@@ -150,6 +152,15 @@ QList<uint32_t> ModuleTest::CodesSince(int mark) const {
     QList<uint32_t> codes;
     for (const ParsedRequest& r : RequestsSince(mark)) codes << r.code;
     return codes;
+}
+
+bool ModuleTest::SentSince(int mark) {
+    constexpr uint32_t kProbe = 99994;
+    client.MainWnd().SendSimpleRequest(kProbe, 0, 1);
+    EXPECT_TRUE(client.Server().WaitForRequest(kProbe, 5000, mark).has_value());
+    EXPECT_TRUE(client.WaitIdle());
+    const QList<ParsedRequest> sent = RequestsSince(mark);
+    return !sent.isEmpty() && sent.first().code != kProbe;
 }
 
 void ModuleTest::ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {

@@ -92,6 +92,9 @@ protected:
     QList<ParsedRequest> RequestsSince(int mark, uint32_t code = 0) const;
     // The request codes received since `mark`, in order.
     QList<uint32_t> CodesSince(int mark) const;
+    // Whether the client sent anything since `mark`: a probe that the server answers goes out
+    // last, and what reaches the server first tells. Waits until the client is idle.
+    bool SentSince(int mark);
 
     // --- what a user does ---------------------------------------------------------------------
     // A click in the middle of a cell of column 1 (column 0 when the list has one column), with
