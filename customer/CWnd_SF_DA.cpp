@@ -33,7 +33,9 @@ const ModuleTable& CWnd_SF_DA::Table() {
     return table;
 }
 
-CWnd_SF_DA::CWnd_SF_DA(Wnd* parent) : ModuleWnd(Table(), parent) {}
+CWnd_SF_DA::CWnd_SF_DA(Wnd* parent) : CWnd_SF_DA(Table(), parent) {}
+
+CWnd_SF_DA::CWnd_SF_DA(const ModuleTable& table, Wnd* parent) : ModuleWnd(table, parent) {}
 
 CWnd_SF_DA::~CWnd_SF_DA() {
     if (m_batchEditor && m_batchEditor->IsCreated()) m_batchEditor->DestroyWindow();

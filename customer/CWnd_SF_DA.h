@@ -37,6 +37,8 @@ protected:
     BOOL CreateModuleControls() override;
     void OnNavigate(int functionId) override;
     void OnMouseMove(UINT flags, Point pt) override;
+    // With another table (a test gives a window template without the tool button).
+    CWnd_SF_DA(const ModuleTable& table, Wnd* parent);
     // The work area object (a test gives one that fails).
     virtual std::unique_ptr<DA_Frame> MakeWorkArea();
 

@@ -104,6 +104,22 @@ protected:
     }
 };
 
+// A customer archive whose window template lacks the tool button.
+class ButtonlessArchive : public CWnd_SF_DA {
+public:
+    explicit ButtonlessArchive(Wnd* parent = nullptr) : CWnd_SF_DA(Table(), parent) {}
+
+    static const ModuleTable& Table() {
+        static const DialogTemplate bare{131, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", {}};
+        static const ModuleTable table = [] {
+            ModuleTable t = CWnd_SF_DA::Table();
+            t.windowTemplate = &bare;
+            return t;
+        }();
+        return table;
+    }
+};
+
 class CustomerArchiveTest : public ModuleTest {
 protected:
     CustomerArchiveTest() : ModuleTest(CWnd_SF_DA::Table(), Registrar<CWnd_SF_DA>()) {}
@@ -262,7 +278,16 @@ TEST_F(CustomerArchiveTest, EachPartThatCannotBeCreatedSaysWhichAndNothingOpens)
     EXPECT_EQ(boxes.Records()[0].text, QByteArray("error: Comm_L::S_CreateSubWnd 2"));
     EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: SF_DA::S_CreateSubWnd 1"));
 
+    // Without its tool button it does not open, and says nothing.
+    ModuleWnd::Register<ButtonlessArchive>(ButtonlessArchive::Table());
+    {
+        MessageBoxHook silent;
+        EXPECT_FALSE(client.MainWnd().ShowModule(1));
+        EXPECT_EQ(silent.Count(), 0);
+    }
+
     // All parts there: it opens.
+    ModuleWnd::Register<CWnd_SF_DA>(CWnd_SF_DA::Table());
     EXPECT_TRUE(client.MainWnd().ShowModule(1));
 }
 
