@@ -319,6 +319,11 @@ void ModuleFrame::OnFrameVScroll(UINT code, int thumb) {
 
 BOOL ModuleFrame::OnMouseWheel(UINT flags, short delta, Point screenPt) {
     if (!m_table.wheelScrolls) return Dialog::OnMouseWheel(flags, delta, screenPt);
+    if (m_table.wheelByPage) {
+        if (delta < 0) OnFrameVScroll(SB_PAGEDOWN, 0);
+        if (delta > 0) OnFrameVScroll(SB_PAGEUP, 0);
+        return Dialog::OnMouseWheel(flags, delta, screenPt);
+    }
     const int n = delta / 10;
     for (int i = 0; i < n; ++i) PostMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
     for (int i = 0; i < -n; ++i) PostMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);

@@ -4,6 +4,7 @@
 #include "ComboBox.h"
 #include "Dc.h"
 #include "ListCtrl.h"
+#include "PermPageKit.h"
 #include "ResultReader.h"
 #include "RubberBandTracker.h"
 #include "SkinDialog.h"
@@ -74,6 +75,10 @@ BOOL ModulePage::OnNotify(int id, NMHDR* header, LRESULT* result) {
         }
     }
     return Dialog::OnNotify(id, header, result);
+}
+
+QList<QByteArray> ModulePage::ShowAnswer(const uint8_t* data, int length) {
+    return PermPageKit::ShowAnswer(data, length, m_scratch);
 }
 
 BOOL ModulePage::FillPageList(const uint8_t* data, int length) {

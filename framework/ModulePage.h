@@ -35,6 +35,7 @@
 #include "RequestBlock.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <array>
 #include <cstddef>
@@ -97,6 +98,10 @@ protected:
     static int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold = TRUE) {
         return MainLink::ShowMessage(title, text, hold);
     }
+    // The outcome row of a changing request (cell 1 the title, cell 2 the text), shown with the
+    // modal flag held; "  未知错误类型!" under "提示" when the reply has no row. The row's cells,
+    // empty when there is none.
+    QList<QByteArray> ShowAnswer(const uint8_t* data, int length);
     // Runs a modal pop-up with the main window's modal flag held; its result.
     template <class ModalDialog>
     static int RunModal(ModalDialog& dialog) {

@@ -1,7 +1,8 @@
 #pragma once
 // A module window: the child dialog of the main window that holds, side by side, the left pane
-// (function tree above, chat room below) and the module's frame, separated by a 10-pixel bar
-// that the user drags, or clicks in its middle to fold and unfold the pane. One class serves
+// (function tree above, chat room below) and the module's frame, separated by a bar (10 pixels
+// unless the table says otherwise) that the user drags, or clicks in its middle to fold and
+// unfold the pane when the table gives it a grip. One class serves
 // every module; the module's table (ModuleTable.h) gives its numbers and texts.
 //
 // The main window relays three messages to it: WM_NET_BROADCAST goes on to the pane (chat),
@@ -23,6 +24,7 @@
 class ModuleWnd : public Dialog {
 public:
     static constexpr int kDefaultPaneWidth = 180;
+    // The bar's width unless the module's table sets another.
     static constexpr int kBarWidth = 10;
 
     explicit ModuleWnd(const ModuleTable& table, Wnd* parent = nullptr);
