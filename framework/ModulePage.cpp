@@ -116,13 +116,13 @@ BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
     return TRUE;
 }
 
-void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy) {
+void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy, int minHeight) {
     Wnd* ctl = GetDlgItem(id);
     if (!ctl || !GetDlgItem(kHeadingId)) return;
     const Rect h = SkinDialog::ChildRect(*this, kHeadingId);
     Rect r = SkinDialog::ChildRect(*this, id);
     if (right) r.right = cx - h.left;
-    if (down) r.bottom = cy - h.top;
+    if (down) r.bottom = std::max(cy - h.top, r.top + minHeight);
     ctl->MoveWindow(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()), FALSE);
 }
 

@@ -48,6 +48,8 @@ public:
     int CountPerPage() const;
     void SetTopIndex(int top);
     bool IsRowSelected(int row) const;
+    // From a left press on the view until its release: the NM_CLICK that ends it is to come.
+    bool IsClickPending() const { return m_leftPressed && !m_afterDouble; }
     // The view's own handling of the mouse event being routed, now instead of after the
     // handler (once; a later Default() does nothing more).
     void RunDefaultNow();
