@@ -123,7 +123,7 @@ QByteArray DayLiteral(const QDate& day, const char* time) {
 
 }  // namespace
 
-const DialogTemplate WX_OrderCreate::kTemplate{219, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kItems};
+const DialogTemplate WX_OrderCreate::kTemplate{219, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kItems};
 
 const std::array<const char*, WX_OrderCreate::kReasonCount> WX_OrderCreate::kReasons{
     "坏",     "堆",   "关门", "私自动表", "埋",     "铜接管坏", "闸门漏水", "整改",  "表前闸漏水",

@@ -211,6 +211,7 @@ TEST_F(OrderCreateTest, EachOrderTypeEnablesItsNewValuesAndAChangeEmptiesTheForm
 }
 
 TEST_F(OrderCreateTest, CreatingAnEmptyFormSendsTheSixteenParametersUnchecked) {
+    MessageBoxHook boxes;
     int mark = Mark();
     Click(*page, C::IDC_CREATE);
     WaitIdle();
@@ -261,7 +262,7 @@ TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheForm) {
         ASSERT_EQ(boxes.Count(), 1) << c.flag;
         EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
         EXPECT_EQ(boxes.Last().Text(), c.flag < 0 ? QStringLiteral("  户号不存在,工单未创建!") : QStringLiteral("  工单创建成功!"));
-        EXPECT_EQ(Filled(), c.emptied ? std::map<int, QString>{} : before) << c.flag;
+        EXPECT_EQ(Filled(), (c.emptied ? std::map<int, QString>{} : before)) << c.flag;
         EXPECT_EQ(EnabledNewValues(), (std::vector<int>{C::IDC_NEW_USER_NAME, C::IDC_NEW_FULL_NAME})) << c.flag;
         // No re-query of the list.
         EXPECT_EQ(CodesSince(mark), QList<uint32_t>{C::MSG_CREATE_ORDER}) << c.flag;

@@ -15,7 +15,6 @@
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
 
-#include <QHeaderView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +32,10 @@ protected:
 
     ModuleFrame& Frame() { return Module()->Frame(); }
 
+    // Every box a test does not look at itself is answered at once (a test's own hook, made
+    // later, sees and answers the boxes while it lives).
+    MessageBoxHook otherBoxes;
+
     // The text a control shows, as the user reads it.
     static QString Shown(Wnd& page, int id) { return page.GetDlgItem(id)->GetWindowTextW(); }
     static bool Enabled(Wnd& page, int id) { return page.GetDlgItem(id)->IsWindowEnabled(); }
@@ -45,15 +48,6 @@ protected:
         QStringList items;
         for (int i = 0; i < combo.GetCount(); ++i) items << FromGbk(combo.GetLBText(i));
         return items;
-    }
-    // A click on the title of column `column` of the list's header.
-    static void ClickHeader(ListCtrl& list, int column) {
-        HeaderCtrl* header = list.GetHeaderCtrl();
-        ASSERT_NE(header, nullptr);
-        Rect item;
-        ASSERT_TRUE(header->GetItemRect(column, &item));
-        QTest::mouseClick(header->QtHeader()->viewport(), Qt::LeftButton, {},
-                          QPoint((item.left + item.right) / 2, item.Height() / 2));
     }
     // A key pressed in the list, as the user presses it.
     static void PressKey(ListCtrl& list, Qt::Key key) {

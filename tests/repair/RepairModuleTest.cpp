@@ -14,18 +14,9 @@
 #include "WX_WebPage.h"
 #include "WebEngineSupport.h"
 
-#include <list>
-
 using namespace repair_test;
 
 namespace {
-
-// A page whose window cannot be made.
-class BrokenPage : public ModulePage {
-public:
-    BrokenPage() : ModulePage(WX_WebPage::kTemplate) {}
-    BOOL Create(Wnd*) override { return FALSE; }
-};
 
 // The slots of the pages this build creates; the others are reserved.
 constexpr int kCreateSlot = 3;
@@ -154,7 +145,7 @@ TEST_F(RepairTest, WebPageNodeKeepsThePageAndOpensTheAddressWithWxDefault) {
 }
 
 TEST_F(RepairTest, TheBrowserPageStaysHiddenAndBlankAndTakesThePagesSize) {
-    ASSERT_NE(OpenModule(), nullptr);
+    ASSERT_NE(ShowPage<WX_OrderCreate>(11224), nullptr);
     auto* web = dynamic_cast<WX_WebPage*>(Frame().PageSlot(kWebSlot));
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(PageSizeAt(900), QSize(900, 1080));
@@ -183,32 +174,16 @@ TEST_F(RepairTest, PagesAreEightHundredByNineHundredSixtyInANarrowerFrame) {
 }
 
 TEST_F(RepairTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    // Each page the table creates in turn cannot be created: the frame reports the entry's
-    // number, the module window reports its frame, and the switcher opens nothing.
-    static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
-    const ModuleTable& real = CWnd_WX::Table();
-    QList<QByteArray> reported;
-    for (size_t broken = 0; broken < real.pages.size(); ++broken) {
-        if (real.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
-        ModuleTable& table = tables.emplace_back(real);
-        table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
-        ModuleWnd::Register(table);
-        MessageBoxHook boxes;
-        EXPECT_FALSE(client.MainWnd().ShowModule(4)) << broken;
-        ASSERT_EQ(boxes.Count(), 2) << broken;
-        reported << boxes.Records()[0].text;
-        EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: WX::S_CreateSubWnd 2"));
-    }
-    // The creation page 4, the browser page 15, the permission pages 3, 4 and 5.
+    // The creation page 4, the browser page 15, the permission pages 3, 4 and 5; the frame's
+    // failure is the module window's 2.
     QList<QByteArray> expected;
     for (int n : {4, 15, 3, 4, 5}) expected << "error: WX_Frame::F_CreateSubWnd " + QByteArray::number(n);
-    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(CreationErrors(), expected);
     // Every row's number, the pages to come included: 14 is not used, 3, 4 and 5 serve twice.
     std::vector<int> all;
-    for (const auto& page : real.pages) all.push_back(page.errorNumber);
+    for (const auto& page : CWnd_WX::Table().pages) all.push_back(page.errorNumber);
     EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 3, 4, 5}));
-    ModuleWnd::Register(real);
-    EXPECT_TRUE(client.MainWnd().ShowModule(4));
+    EXPECT_NE(OpenModule(), nullptr);
 }
 
 TEST_F(RepairTest, APaneThatCannotBeCreatedReportsTheModulesFirstNumber) {

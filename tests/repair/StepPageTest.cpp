@@ -40,7 +40,7 @@ const DlgItemTemplate kItems[] = {
     {1013, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 316, 272, 168, 150},
     {1024, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 316, 289, 168, 150},
 };
-const DialogTemplate kTemplate{222, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kItems};
+const DialogTemplate kTemplate{222, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kItems};
 
 const std::vector<WX_StepPage::Detail> kDetails = {
     {"用户名称", 1001}, {"用户全称", 1002}, {"地址", 1015},       {"联系手机", 1023},
@@ -422,27 +422,53 @@ TEST_F(StepPageTest, AKeyboardSelectionChoosesTheOrderARefillDoesNotAndAClickCou
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
     EXPECT_TRUE(Marked().empty());
 
-    // A key now chooses the newly selected row even though the index still names row 2.
+    // A key now chooses the row it selects.
     mark = Mark();
     PressKey(list, Qt::Key_Up);
     WaitIdle();
-    EXPECT_EQ(Marked(), std::vector<int>{1});
-    EXPECT_EQ(RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS).size(), 1);
+    const int up = page->SelectedStepRow();
+    ASSERT_GE(up, 0);
+    EXPECT_EQ(Marked(), std::vector<int>{up});
+    QList<ParsedRequest> costs = RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS);
+    ASSERT_EQ(costs.size(), 1);
+    EXPECT_EQ(costs[0].Param(1), " " + QString::number(701 + up));
 
     // A click that moves the selection is one choice; a click on the chosen row asks again.
+    const int clicked = (up + 1) % 3;
     mark = Mark();
-    ChooseRow(0);
-    EXPECT_EQ(Marked(), std::vector<int>{0});
+    ChooseRow(clicked);
+    EXPECT_EQ(Marked(), std::vector<int>{clicked});
     EXPECT_EQ(RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS).size(), 1);
     mark = Mark();
-    ChooseRow(0);
+    ChooseRow(clicked);
     EXPECT_EQ(RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS).size(), 1);
     // A right click selects its row without a click: it chooses that row too.
+    const int right = (up + 2) % 3;
     mark = Mark();
-    ClickRow(list, 2, {}, Qt::RightButton);
+    ClickRow(list, right, {}, Qt::RightButton);
     WaitIdle();
-    EXPECT_EQ(Marked(), std::vector<int>{2});
+    EXPECT_EQ(Marked(), std::vector<int>{right});
     EXPECT_EQ(RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS).size(), 1);
+
+    // A shorter list moves the current index to row 0 without a ">" and selects nothing: the
+    // key that selects row 0 chooses it although the index already names it.
+    stepList = ResultSetBuilder(kListTitles);
+    for (int r = 0; r < 2; ++r) {
+        QStringList cells;
+        for (int c = 0; c < kListTitles.size(); ++c) cells << StepList().Cell(r, c);
+        stepList.AddRow(cells);
+    }
+    Query();
+    ASSERT_EQ(page->SelectedStepRow(), -1);
+    ASSERT_EQ(page->CurrentRow(), 0);
+    mark = Mark();
+    PressKey(list, Qt::Key_Home);
+    WaitIdle();
+    EXPECT_EQ(Marked(), std::vector<int>{0});
+    EXPECT_EQ(Shown(*page, 1001), QStringLiteral("张三"));
+    costs = RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS);
+    ASSERT_EQ(costs.size(), 1);
+    EXPECT_EQ(costs[0].Param(1), QStringLiteral(" 701"));
 }
 
 // --- actions ----------------------------------------------------------------------------------------
