@@ -57,6 +57,11 @@ int ModulePage::SelectedItemData(const ComboBox& combo) {
     return sel < 0 ? -1 : int(LPARAM(combo.GetItemData(sel)));
 }
 
+BOOL ModulePage::FillComboOnce(ComboBox& combo, const uint8_t* data, int length) {
+    if (!combo.IsCreated() || combo.GetCount() > 0) return FALSE;
+    return ResultReader::FillComboFromResult(data, length, &combo, &m_scratch);
+}
+
 OutcomeRow ModulePage::ShowOutcome(const uint8_t* data, int length) {
     const OutcomeRow row = ReadOutcome(data, length);
     if (row.hasRow) ShowMessage(row.title, row.text, TRUE);

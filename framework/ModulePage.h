@@ -108,6 +108,10 @@ protected:
     // held). The row, for what the page does next.
     OutcomeRow ShowOutcome(const uint8_t* data, int length);
 
+    // Fills the combo from an (id, name) reply only while it has no items (a dictionary that
+    // loads once and keeps the user's choice on later visits).
+    BOOL FillComboOnce(ComboBox& combo, const uint8_t* data, int length);
+
     // --- the page's list ------------------------------------------------------------------
     // Names the list that FillPageList fills (once, in the constructor).
     void SetPageList(ListCtrl& list) { m_pageList = &list; }

@@ -1,6 +1,5 @@
 #include "WX_OrderCreate.h"
 
-#include "ActionOutcome.h"
 #include "CRuntime.h"
 #include "DateTimeCtrl.h"
 #include "GbkText.h"
@@ -115,12 +114,6 @@ WX_OrderPage::Controls CreateControls() {
     return c;
 }
 
-// 'Y-M-D h:m:s' without leading zeros, after a blank.
-QByteArray DayLiteral(const QDate& day, const char* time) {
-    return " '" + QByteArray::number(day.year()) + '-' + QByteArray::number(day.month()) + '-' +
-           QByteArray::number(day.day()) + ' ' + time + "'";
-}
-
 }  // namespace
 
 const DialogTemplate WX_OrderCreate::kTemplate{219, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kItems};
@@ -133,6 +126,7 @@ const std::array<const char*, WX_OrderCreate::kReasonCount> WX_OrderCreate::kRea
 WX_OrderCreate::WX_OrderCreate() : WX_OrderPage(kTemplate, CreateControls()) {
     AddList(m_orderList, IDC_ORDER_LIST, {.columns = {20, 100}, .titles = {" ", "内容"}});
     SetPageList(m_orderList);
+    SortOnHeaderClick(m_orderList);
 }
 
 WX_OrderCreate::~WX_OrderCreate() = default;
@@ -223,10 +217,8 @@ BOOL WX_OrderCreate::SendCreateOrder() {
 }
 
 void WX_OrderCreate::OnCreateOrderReply(const uint8_t* data, int length) {
-    const ActionOutcome outcome = ActionOutcome::Read(data, length, &m_scratch);
-    if (!outcome.hasRow) return;
-    ShowMessage(outcome.title, outcome.text);
-    if (outcome.Refused()) {
+    // The message whatever the flag; a refusal empties the form.
+    if (ShowOutcome(data, length).Refused()) {
         ClearCreateForm();
         UpdateCreateFieldStates();
     }
@@ -237,8 +229,9 @@ void WX_OrderCreate::OnCreateOrderReply(const uint8_t* data, int length) {
 BOOL WX_OrderCreate::QueryCreatedOrders() {
     UpdateData(TRUE);
     RequestBlock block = Request(MSG_CREATED_ORDERS);
-    block.AddParam(DayLiteral(StoredDate(IDC_FIRST_DAY).date(), "0:0:0"));
-    block.AddParam(DayLiteral(StoredDate(IDC_LAST_DAY).date(), "23:59:59"));
+    // " %s" of each day's literal: a blank before the quote.
+    block.AddParam(" " + SqlLiteral::Day(StoredDate(IDC_FIRST_DAY).date(), "0:0:0"));
+    block.AddParam(" " + SqlLiteral::Day(StoredDate(IDC_LAST_DAY).date(), "23:59:59"));
     return Send(block);
 }
 
@@ -281,16 +274,6 @@ BOOL WX_OrderCreate::OnCommand(int id, int code) {
         return TRUE;
     }
     return WX_OrderPage::OnCommand(id, code);
-}
-
-BOOL WX_OrderCreate::OnNotify(int id, NMHDR* header, LRESULT* result) {
-    if (id == IDC_ORDER_LIST && header->code == LVN_COLUMNCLICK) {
-        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
-        ResultReader::SortListByColumn(&m_orderList, nm->iSubItem, &m_sortDescending);
-        *result = 0;
-        return TRUE;
-    }
-    return WX_OrderPage::OnNotify(id, header, result);
 }
 
 void WX_OrderCreate::OnSize(UINT type, int cx, int cy) {

@@ -78,20 +78,17 @@ public:
     void UpdateCreateFieldStates();
 
     SkinListCtrl& OrderList() { return m_orderList; }
-    BOOL SortDescending() const { return m_sortDescending; }
 
 protected:
     BOOL OnInitDialog() override;
     void OnChainEnd() override;
     void OnPageReply(uint32_t code, const uint8_t* data, int length) override;
     BOOL OnCommand(int id, int code) override;
-    BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
     void OnCustomerCheckReply(const uint8_t* data, int length);
     void OnCreateOrderReply(const uint8_t* data, int length);
 
-    BOOL m_sortDescending = FALSE;
     SkinListCtrl m_orderList;
 };

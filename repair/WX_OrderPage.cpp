@@ -5,7 +5,6 @@
 #include "DateTimeCtrl.h"
 #include "DictRequests.h"
 #include "MainLink.h"
-#include "ResultReader.h"
 #include "SkinLibrary.h"
 
 BOOL WX_OrderPage::RequestOrderTypeList(Wnd* page) {
@@ -43,9 +42,7 @@ const SkinComboBox* WX_OrderPage::Combo(int id) const { return const_cast<WX_Ord
 int WX_OrderPage::SelectedData(int id) const {
     const ComboBox* combo = Combo(id);
     if (!combo) combo = GetDlgItemAs<ComboBox>(id);
-    if (!combo || !combo->IsCreated()) return -1;
-    const int sel = combo->GetCurSel();
-    return sel < 0 ? -1 : int(LPARAM(combo->GetItemData(sel)));
+    return combo ? SelectedItemData(*combo) : -1;
 }
 
 QByteArray WX_OrderPage::StoredText(int id) const {
@@ -87,10 +84,7 @@ BOOL WX_OrderPage::RefreshPage() {
 }
 
 void WX_OrderPage::FillIfEmpty(int comboId, const uint8_t* data, int length) {
-    SkinComboBox* combo = Combo(comboId);
-    if (combo && combo->IsCreated() && combo->GetCount() < 1) {
-        ResultReader::FillComboFromResult(data, length, combo, &m_scratch);
-    }
+    if (SkinComboBox* combo = Combo(comboId)) FillComboOnce(*combo, data, length);
 }
 
 void WX_OrderPage::SendStaffStep(size_t step) {

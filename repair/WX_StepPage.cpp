@@ -1,6 +1,5 @@
 #include "WX_StepPage.h"
 
-#include "ActionOutcome.h"
 #include "CRuntime.h"
 #include "GbkText.h"
 #include "ResultReader.h"
@@ -177,7 +176,7 @@ BOOL WX_StepPage::SendAction(const Action& action) {
 }
 
 void WX_StepPage::OnStepActionReply(const uint8_t* data, int length) {
-    const ActionOutcome outcome = ActionOutcome::Read(data, length, &m_scratch);
+    const OutcomeRow outcome = ReadOutcome(data, length);
     if (!outcome.hasRow) return;
     if (m_setup.result == ResultForm::Dispatch && !outcome.Refused()) {
         // The server names a document or web page: only a web address is opened.

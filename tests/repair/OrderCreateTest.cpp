@@ -321,17 +321,15 @@ TEST_F(OrderCreateTest, HeaderClicksSortTheListFlippingTheDirection) {
         return cells;
     };
     const QStringList sorted = {"WX20240301001", "WX20240301002", "WX20240302001", "WX20240303001"};
+    // The first click sorts descending.
     ClickHeader(list, 1);
-    EXPECT_EQ(page->SortDescending(), TRUE);
     QStringList reversed = sorted;
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(column(1), reversed);
     ClickHeader(list, 1);
-    EXPECT_EQ(page->SortDescending(), FALSE);
     EXPECT_EQ(column(1), sorted);
     // One flag for every column: the next column starts from where the last click left it.
     ClickHeader(list, 3);
-    EXPECT_EQ(page->SortDescending(), TRUE);
     EXPECT_EQ(column(3), (QStringList{"1005", "1003", "1002", "1001"}));
     // Each row keeps its id.
     EXPECT_EQ(list.GetItemData(0), DWORD_PTR(5003));
