@@ -6,6 +6,7 @@
 #include "CWnd_RSDA.h"
 #include "CWnd_SFXX.h"
 #include "CWnd_SF_DA.h"
+#include "CWnd_WX.h"
 #include "ModuleWnd.h"
 #include "WebEngineSupport.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     ModuleWnd::Register(CWnd_Bill::Table());
     ModuleWnd::Register(CWnd_RSDA::Table());
     ModuleWnd::Register<CWnd_SF_DA>(CWnd_SF_DA::Table());
+    ModuleWnd::Register(CWnd_WX::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

@@ -58,6 +58,11 @@ int ModulePage::SelectedItemData(const ComboBox& combo) {
     return sel < 0 ? -1 : int(LPARAM(combo.GetItemData(sel)));
 }
 
+BOOL ModulePage::FillComboOnce(ComboBox& combo, const uint8_t* data, int length) {
+    if (!combo.IsCreated() || combo.GetCount() > 0) return FALSE;
+    return ResultReader::FillComboFromResult(data, length, &combo, &m_scratch);
+}
+
 OutcomeRow ModulePage::ShowOutcome(const uint8_t* data, int length) {
     const OutcomeRow row = ReadOutcome(data, length);
     if (row.hasRow) ShowMessage(row.title, row.text, TRUE);
@@ -121,13 +126,13 @@ BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
     return TRUE;
 }
 
-void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy) {
+void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy, int minHeight) {
     Wnd* ctl = GetDlgItem(id);
     if (!ctl || !GetDlgItem(kHeadingId)) return;
     const Rect h = SkinDialog::ChildRect(*this, kHeadingId);
     Rect r = SkinDialog::ChildRect(*this, id);
     if (right) r.right = cx - h.left;
-    if (down) r.bottom = cy - h.top;
+    if (down) r.bottom = std::max(cy - h.top, r.top + minHeight);
     ctl->MoveWindow(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()), FALSE);
 }
 

@@ -113,6 +113,10 @@ protected:
     // held). The row, for what the page does next.
     OutcomeRow ShowOutcome(const uint8_t* data, int length);
 
+    // Fills the combo from an (id, name) reply only while it has no items (a dictionary that
+    // loads once and keeps the user's choice on later visits).
+    BOOL FillComboOnce(ComboBox& combo, const uint8_t* data, int length);
+
     // --- the page's list ------------------------------------------------------------------
     // Names the list that FillPageList fills (once, in the constructor).
     void SetPageList(ListCtrl& list) { m_pageList = &list; }
@@ -132,8 +136,9 @@ protected:
     // with every click and the first sorting descending (in the constructor).
     void SortOnHeaderClick(ListCtrl& list) { m_sorted.push_back(SortedList{&list, 0}); }
     // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
-    // heading's rectangle: the page's margins are the heading's offsets. Nothing is repainted.
-    void StretchToMargins(int id, bool right, bool down, int cx, int cy);
+    // heading's rectangle: the page's margins are the heading's offsets; stretched down it is
+    // never lower than `minHeight`. Nothing is repainted.
+    void StretchToMargins(int id, bool right, bool down, int cx, int cy, int minHeight = 0);
     // The application's small icons (white as the key) for these trees (once the trees exist).
     void ShareAppImages(std::initializer_list<TreeCtrl*> trees);
 
