@@ -5,6 +5,7 @@
 #include "CWnd_DA.h"
 #include "CWnd_RSDA.h"
 #include "CWnd_SFXX.h"
+#include "CWnd_YKBZ.h"
 #include "ModuleWnd.h"
 #include "WebEngineSupport.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     ModuleWnd::Register(CWnd_DA::Table());
     ModuleWnd::Register(CWnd_Bill::Table());
     ModuleWnd::Register(CWnd_RSDA::Table());
+    ModuleWnd::Register<CWnd_YKBZ>(CWnd_YKBZ::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }
