@@ -473,6 +473,7 @@ TEST_F(ApplicationFormTest, TheFormTakesSaveWhileItsChainReplyIsHeldAndTheMainWi
         held = r;
         return DevReply::NoReply();
     });
+    const int opening = Mark();
     Click(*Ykbz(), CWnd_YKBZ::IDC_NEW_APPLICATION);
     YKBZ_ApplicationForm* form = Form();
     ASSERT_NE(form, nullptr);
@@ -481,6 +482,8 @@ TEST_F(ApplicationFormTest, TheFormTakesSaveWhileItsChainReplyIsHeldAndTheMainWi
         return held.has_value();
     }));
     ASSERT_TRUE(WaitUntil([&] { return !client.MainWnd().IsWindowEnabled(); }));
+    // One request of the chain at a time: nothing follows until the reply.
+    EXPECT_EQ(CodesSince(opening), QList<uint32_t>{F::MSG_BUSINESS_TYPES});
     FillValid(*form);
     const int from = Mark();
     // A real click: the busy main window leaves its pop-ups usable.
