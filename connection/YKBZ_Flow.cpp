@@ -5,7 +5,6 @@
 #include "GbkText.h"
 #include "ResultSet.h"
 #include "SkinLibrary.h"
-#include "SqlLiteral.h"
 #include "YKBZ_Step.h"
 
 #include <algorithm>
@@ -74,7 +73,7 @@ BOOL YKBZ_Flow::OnFlowLayoutReply(const uint8_t* data, int length) {
         node.right = Saturate(int64_t(x) + CRuntime::Atoi(cells[2].bytes()));
         node.bottom = Saturate(int64_t(y) + CRuntime::Atoi(cells[3].bytes()));
         node.type = CRuntime::Atoi(cells[4].bytes());
-        node.text = SqlLiteral::Clip(cells[5].bytes(), YKBZ_FlowNode::kTextBytes);
+        node.text = GbkText::CutToBytes(cells[5].bytes(), YKBZ_FlowNode::kTextBytes);
         node.colour = COLORREF(CRuntime::Atoi(cells[6].bytes()));
         node.flag = CRuntime::Atoi(cells[7].bytes());
         node.moduleId = -1;

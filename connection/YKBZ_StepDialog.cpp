@@ -11,10 +11,10 @@
 #include "ServerDateTime.h"
 #include "SkinLibrary.h"
 #include "SqlLiteral.h"
+#include "WireProtocol.h"
 #include "YKBZ_List.h"
 
 #include <algorithm>
-#include <cstring>
 
 YKBZ_StepDialog::YKBZ_StepDialog(const Config& config)
     : SkinDialog(*config.dialogTemplate, nullptr, config.closeId, 0, config.cancelId), m_config(config) {
@@ -84,11 +84,7 @@ BOOL YKBZ_StepDialog::RequestStepRecord() {
 LRESULT YKBZ_StepDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_REPLY) {
         const auto* block = reinterpret_cast<const uint8_t*>(wParam);
-        const int length = int(lParam);
-        if (!block || length < 4) return 0;
-        uint32_t code = 0;
-        std::memcpy(&code, block, 4);
-        OnStepReply(code, block + 4, length - 4);
+        if (block && lParam >= 4) OnStepReply(wire::ReadU32(block), block + 4, int(lParam) - 4);
         return 0;
     }
     return SkinDialog::WindowProc(msg, wParam, lParam);

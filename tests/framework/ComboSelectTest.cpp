@@ -5,9 +5,9 @@
 #include "Dialog.h"
 #include "Gbk.h"
 
-#include <gtest/gtest.h>
+#include <QStringList>
 
-#include <memory>
+#include <gtest/gtest.h>
 
 namespace {
 
