@@ -3,15 +3,12 @@
 #include "Dc.h"
 #include "MessageBoxHook.h"
 #include "Pen.h"
-#include "RubberBandTracker.h"
-
-#include <QRect>
 
 #include <algorithm>
 
 const DialogTemplate YKBZ_Frame::kTemplate{155, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", {}};
 
-YKBZ_Frame::YKBZ_Frame() : SwallowEnterEsc<Dialog>(kTemplate, nullptr) {
+YKBZ_Frame::YKBZ_Frame() : ModulePage(kTemplate) {
     m_list.SetStep(&m_step);
     m_step.SetFlow(&m_flow);
     m_flow.SetStep(&m_step);
@@ -25,7 +22,7 @@ YKBZ_Frame::~YKBZ_Frame() {
 }
 
 BOOL YKBZ_Frame::OnInitDialog() {
-    Dialog::OnInitDialog();
+    ModulePage::OnInitDialog();
     if (!F_CreateSubWnd()) {
         // Cancelled: the window goes, so that the module window sees the failure.
         DestroyWindow();
@@ -61,7 +58,7 @@ Rect YKBZ_Frame::ChildRect(Wnd& child) const {
 }
 
 void YKBZ_Frame::OnSize(UINT type, int cx, int cy) {
-    Dialog::OnSize(type, cx, cy);
+    ModulePage::OnSize(type, cx, cy);
     if (cx < 1 || cy < 1 || !ChildrenCreated()) return;
     // The stored sizes only ever shrink here; a height or width is never below 0.
     m_listHeight = std::max(0, std::min(m_listHeight, cy - kBar));
@@ -93,20 +90,20 @@ BOOL YKBZ_Frame::OnEraseBkgnd(Dc& dc) {
 }
 
 void YKBZ_Frame::OnLButtonDown(UINT flags, Point pt) {
-    if (!ChildrenCreated()) return Dialog::OnLButtonDown(flags, pt);
+    if (!ChildrenCreated()) return ModulePage::OnLButtonDown(flags, pt);
     Rect list = ChildRect(m_list);
     Rect flow = ChildRect(m_flow);
     Rect step = ChildRect(m_step);
     const Rect hBar{list.left, list.bottom, list.right, list.bottom + kBar};
     const Rect vBar{flow.right, flow.top, flow.right + kBar, flow.bottom};
     const bool horizontal = hBar.PtInRect(pt);
-    if (!horizontal && !vBar.PtInRect(pt)) return Dialog::OnLButtonDown(flags, pt);
+    if (!horizontal && !vBar.PtInRect(pt)) return ModulePage::OnLButtonDown(flags, pt);
 
     Point start;
     GetCursorPos(&start);
     const Point end =
-        horizontal ? RubberBandTracker::Track(GetWidget(), QRect(list.left, list.top, list.Width(), list.Height() + kBar / 2), false)
-                   : RubberBandTracker::Track(GetWidget(), QRect(flow.left, flow.top, flow.Width() + kBar / 2, flow.Height()), true);
+        horizontal ? TrackSplitter(start, Rect{list.left, list.top, list.right, list.bottom + kBar / 2}, false)
+                   : TrackSplitter(start, Rect{flow.left, flow.top, flow.right + kBar / 2, flow.bottom}, true);
     Invalidate(TRUE);
     if (horizontal) {
         int dy = end.y - start.y;
@@ -129,5 +126,5 @@ void YKBZ_Frame::OnLButtonDown(UINT flags, Point pt) {
         step.left += dx;
         m_step.MoveWindow(step, TRUE);
     }
-    Dialog::OnLButtonDown(flags, pt);
+    ModulePage::OnLButtonDown(flags, pt);
 }

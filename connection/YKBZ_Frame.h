@@ -7,13 +7,12 @@
 //
 // A function id that the flow-management frame does not claim becomes the list's node id and
 // its query (SetListNode).
-#include "Dialog.h"
-#include "SwallowEnterEsc.h"
+#include "ModulePage.h"
 #include "YKBZ_Flow.h"
 #include "YKBZ_List.h"
 #include "YKBZ_Step.h"
 
-class YKBZ_Frame : public SwallowEnterEsc<Dialog> {
+class YKBZ_Frame : public ModulePage {
 public:
     static const DialogTemplate kTemplate;  // IDD 155
     static constexpr int kBar = 8;

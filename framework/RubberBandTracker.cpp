@@ -8,11 +8,6 @@
 
 namespace {
 
-RubberBandTracker::Hook& HookRef() {
-    static RubberBandTracker::Hook hook;
-    return hook;
-}
-
 class BandFilter : public QObject {
 public:
     BandFilter(QWidget* over, const QRect& start, bool horizontal)
@@ -56,13 +51,7 @@ private:
 
 }  // namespace
 
-void RubberBandTracker::SetHook(Hook hook) { HookRef() = std::move(hook); }
-
 Point RubberBandTracker::Track(QWidget* over, const QRect& start, bool horizontal) {
-    if (HookRef()) {
-        const QPoint p = QCursor::pos();
-        return HookRef()(Point{p.x(), p.y()});
-    }
     if (!(QApplication::mouseButtons() & Qt::LeftButton)) {
         const QPoint p = QCursor::pos();
         return Point{p.x(), p.y()};

@@ -5,17 +5,10 @@
 
 #include <QRect>
 
-#include <functional>
-
 class QWidget;
 
 class RubberBandTracker {
 public:
     // Runs until the left button is released; the cursor's screen position then.
     static Point Track(QWidget* over, const QRect& start, bool horizontal);
-
-    // Tests: a hook that answers the drag's end point from the cursor's screen position at the
-    // press, instead of tracking the mouse (nullptr: track again).
-    using Hook = std::function<Point(Point start)>;
-    static void SetHook(Hook hook);
 };

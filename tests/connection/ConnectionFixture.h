@@ -15,7 +15,6 @@
 #include "ModuleTest.h"
 #include "RequestBlock.h"
 #include "ResultSetBuilder.h"
-#include "RubberBandTracker.h"
 #include "TestUtil.h"
 #include "TestWireBytes.h"
 #include "YKBZ_ApplicationForm.h"
@@ -108,11 +107,6 @@ class ConnectionTest : public ModuleTest {
 protected:
     explicit ConnectionTest(LoggedInClient::Options options = {})
         : ModuleTest(CWnd_YKBZ::Table(), Registrar<CWnd_YKBZ>(), std::move(options)) {}
-
-    void TearDown() override {
-        RubberBandTracker::SetHook(nullptr);
-        ModuleTest::TearDown();
-    }
 
     // Opens module 2 and waits until its first requests are answered.
     CWnd_YKBZ* Open() {

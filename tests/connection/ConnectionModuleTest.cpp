@@ -334,7 +334,7 @@ TEST_F(ConnectionModuleTest, TheWorkAreaBarsAreClampedAndShrinkingIsPermanent) {
     EXPECT_EQ(shot.pixel(284, 400) & 0xFFFFFF, 0xFFFFFFu);
 
     int shift = 0;
-    RubberBandTracker::SetHook([&](Point start) { return Point{start.x + shift, start.y + shift}; });
+    ModulePage::SetDragHook([&](Point start) { return Point{start.x + shift, start.y + shift}; });
     const struct {
         bool horizontalBar;
         int shift;

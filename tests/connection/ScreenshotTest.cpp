@@ -27,7 +27,7 @@ TEST_F(ScreenshotTest, ModuleWithAChosenApplicationAHoveredNodeAndAStoredForm) {
     // The chart widened by its bar to show the whole drawing.
     Rect flow = Flow().GetWindowRect();
     Work().ScreenToClient(&flow);
-    RubberBandTracker::SetHook([](Point start) { return Point{start.x + 500, start.y}; });
+    ModulePage::SetDragHook([](Point start) { return Point{start.x + 500, start.y}; });
     ClickAt(Work().GetWidget(), flow.right + 3, flow.top + 20);
     ASSERT_EQ(Work().FlowWidth(), 780);
     ASSERT_FALSE(Flow().ScrollBars().IsShown(SB_HORZ));
