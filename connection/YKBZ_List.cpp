@@ -3,7 +3,6 @@
 #include "CRuntime.h"
 #include "Dc.h"
 #include "GbkText.h"
-#include "ResultReader.h"
 #include "YKBZ_Step.h"
 
 #include <algorithm>
@@ -26,6 +25,8 @@ const std::array<uint32_t, 9> YKBZ_List::kListCodes{8524, 8544, 8674, 8704, 8754
 YKBZ_List::YKBZ_List() : ModulePage(kTemplate) {
     AddList(m_list, IDC_LIST, {.pickHeader = true, .textBackground = kTextBackground});
     SetPageList(m_list);
+    // The first click sorts ascending.
+    SortOnHeaderClick(m_list, TRUE);
 }
 
 YKBZ_List::~YKBZ_List() = default;
@@ -79,12 +80,6 @@ BOOL YKBZ_List::OnNotify(int id, NMHDR* header, LRESULT* result) {
     if (id == IDC_LIST && header) {
         if (header->code == NM_CLICK) {
             OnRowClick();
-            if (result) *result = 0;
-            return TRUE;
-        }
-        if (header->code == LVN_COLUMNCLICK) {
-            const auto* view = reinterpret_cast<const NMLISTVIEW*>(header);
-            ResultReader::SortListByColumn(&m_list, view->iSubItem, &m_sortDescending);
             if (result) *result = 0;
             return TRUE;
         }

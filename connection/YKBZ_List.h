@@ -39,7 +39,6 @@ public:
     SkinListCtrl& List() { return m_list; }
     const Font& ListFont() const { return m_listFont; }
     const Font& DialogFont() const { return m_dialogFont; }
-    BOOL SortDescending() const { return m_sortDescending; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -53,7 +52,6 @@ private:
     // The row's 业务编号 when the column exists and holds a number above 0, else 0.
     int BusinessNumberOf(int row);
 
-    BOOL m_sortDescending = TRUE;
     int m_node = -1;
     Font m_listFont;
     Font m_dialogFont;
