@@ -3,6 +3,7 @@
 #include "Brush.h"
 #include "ComboBox.h"
 #include "Dc.h"
+#include "GbkText.h"
 #include "ListCtrl.h"
 #include "PermPageKit.h"
 #include "ResultReader.h"
@@ -88,6 +89,26 @@ QList<QByteArray> ModulePage::ShowAnswer(const uint8_t* data, int length) {
 
 BOOL ModulePage::FillPageList(const uint8_t* data, int length) {
     if (m_pageList) ResultReader::FillListFromResult(data, length, m_pageList, &m_scratch, &m_currentRow);
+    return TRUE;
+}
+
+int ModulePage::FindColumn(const ListCtrl& list, const char* utf8Title) {
+    const QByteArray title = GbkText::FromUtf8(utf8Title);
+    if (title.isEmpty()) return -1;
+    for (int c = 0; c < list.GetColumnCount(); ++c) {
+        LVCOLUMN column;
+        column.mask = LVCF_TEXT;
+        if (list.GetColumn(c, &column) && column.text == title) return c;
+    }
+    return -1;
+}
+
+BOOL ModulePage::TakeSelectedAsCurrent(ListCtrl& list, int* current) {
+    if (*current >= 0 && *current < list.GetItemCount()) list.SetItemText(*current, 0, QByteArray());
+    const int row = list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) return FALSE;
+    *current = row;
+    list.SetItemText(row, 0, ">");
     return TRUE;
 }
 

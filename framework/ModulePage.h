@@ -124,6 +124,13 @@ protected:
     // page's scratch buffer and current-row index. Always TRUE.
     BOOL FillPageList(const uint8_t* data, int length);
 
+    // The first column of the list titled `utf8Title` (byte for byte, as GBK), or -1.
+    static int FindColumn(const ListCtrl& list, const char* utf8Title);
+    // The current row of a report list whose column 0 is untitled shows ">" there: the mark
+    // of *current goes (when it is one of the list's rows), then the first selected row becomes
+    // current and shows it. FALSE, *current unchanged, without a selected row.
+    static BOOL TakeSelectedAsCurrent(ListCtrl& list, int* current);
+
     // --- set-up ---------------------------------------------------------------------------
     // Declares one of the page's lists (in the constructor). OnInitDialog gives it its header
     // strips before it is subclassed (by the page's DoDataExchange or here), then the rest of
@@ -133,8 +140,9 @@ protected:
         m_lists.push_back(PageListEntry{&list, id, setup, [&list, setup] { setup.ApplyHeader(list); }});
     }
     // A click on a column header of `list` sorts the list by that column, the direction flipping
-    // with every click and the first sorting descending (in the constructor).
-    void SortOnHeaderClick(ListCtrl& list) { m_sorted.push_back(SortedList{&list, 0}); }
+    // with every click and the first sorting descending, or ascending with `descending` TRUE
+    // (the flag flips before each sort; in the constructor).
+    void SortOnHeaderClick(ListCtrl& list, BOOL descending = FALSE) { m_sorted.push_back(SortedList{&list, descending}); }
     // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
     // heading's rectangle: the page's margins are the heading's offsets; stretched down it is
     // never lower than `minHeight`. Nothing is repainted.

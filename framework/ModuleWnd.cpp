@@ -70,6 +70,7 @@ BOOL ModuleWnd::S_CreateSubWnd() {
     m_frames = FrameWindows();
     for (size_t i = 0; i < m_frames.size(); ++i) {
         Dialog* frame = m_frames[i];
+        if (i > 0 && !CreateControlsBeforeFrame(int(i))) return FALSE;
         if (!frame || !frame->Create(this)) {
             AfxMessageBox(QByteArray("error: ") + m_table.word + "::S_CreateSubWnd " + QByteArray::number(int(i) + 2));
             return FALSE;

@@ -10,8 +10,9 @@
 //
 // A module with more than one frame (laid over one another right of the bar, one shown at a
 // time) derives from it: FrameWindows lists them in creation order, OnNavigate routes a
-// function id between them, CreateModuleControls adds its own children (tool buttons). The
-// layout, the splitter and the painting serve every frame alike.
+// function id between them, CreateModuleControls (and CreateControlsBeforeFrame, for children
+// made between two frames) adds its own children (tool buttons). The layout, the splitter and
+// the painting serve every frame alike.
 #include "Comm_L.h"
 #include "Dialog.h"
 #include "ModuleFrame.h"
@@ -68,6 +69,12 @@ protected:
     // the first is shown, the others start hidden; all take the same rectangle. By default
     // the page frame alone.
     virtual std::vector<Dialog*> FrameWindows();
+    // The module's own children that come before frame `index` (1, 2, ...) in creation order;
+    // FALSE cancels the module window before that frame is made. None by default.
+    virtual BOOL CreateControlsBeforeFrame(int index) {
+        (void)index;
+        return TRUE;
+    }
     // The module's own children, created after the frames; FALSE cancels the module window.
     virtual BOOL CreateModuleControls() { return TRUE; }
     // A function id chosen in the tree (ids below 0 never get here). By default the page frame

@@ -27,6 +27,11 @@ Dialog::OpenHook& Hook() {
     return hook;
 }
 
+std::function<bool(const Dialog&)>& CreateFailure() {
+    static std::function<bool(const Dialog&)> fails;
+    return fails;
+}
+
 // a * b / c rounded to the nearest, halves away from zero, as dialog units are converted.
 int MulDiv(int a, int b, int c) {
     const long long p = static_cast<long long>(a) * b;
@@ -77,6 +82,13 @@ void Dialog::SetOpenHook(OpenHook hook) { Hook() = std::move(hook); }
 Dialog::ScopedOpenHook::ScopedOpenHook(OpenHook hook) : m_previous(std::move(Hook())) { Hook() = std::move(hook); }
 
 Dialog::ScopedOpenHook::~ScopedOpenHook() { Hook() = std::move(m_previous); }
+
+Dialog::ScopedCreateFailure::ScopedCreateFailure(std::function<bool(const Dialog&)> fails)
+    : m_previous(std::move(CreateFailure())) {
+    CreateFailure() = std::move(fails);
+}
+
+Dialog::ScopedCreateFailure::~ScopedCreateFailure() { CreateFailure() = std::move(m_previous); }
 
 BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
     const DialogTemplate& t = m_template;
@@ -155,6 +167,7 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
 
 BOOL Dialog::Create(Wnd* parent) {
     if (IsCreated()) return FALSE;
+    if (CreateFailure() && CreateFailure()(*this)) return FALSE;
     m_modal = false;
     m_ended = false;
     if (!CreateFromTemplate(parent, false)) return FALSE;

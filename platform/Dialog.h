@@ -32,6 +32,8 @@
 //
 // Tests: SetOpenHook installs a function that every modal dialog calls once it is shown and
 // before its loop runs; it can fill fields, click buttons (Button::Click) or call EndDialog.
+// ScopedCreateFailure makes the modeless creation of the dialogs it names fail, as a window
+// that cannot be made does, so that a test reaches a creator's failure path.
 #include "DialogTemplate.h"
 #include "Wnd.h"
 
@@ -80,6 +82,17 @@ public:
 
     private:
         OpenHook m_previous;
+    };
+    // While one lives, Create of a dialog for which `fails` answers true fails (nothing is made).
+    class ScopedCreateFailure {
+    public:
+        explicit ScopedCreateFailure(std::function<bool(const Dialog&)> fails);
+        ~ScopedCreateFailure();
+        ScopedCreateFailure(const ScopedCreateFailure&) = delete;
+        ScopedCreateFailure& operator=(const ScopedCreateFailure&) = delete;
+
+    private:
+        std::function<bool(const Dialog&)> m_previous;
     };
 
 protected:
