@@ -3,6 +3,7 @@
 #include "SFXX_BankDebit.h"
 #include "SFXX_BlankPage.h"
 #include "SFXX_CounterCharge.h"
+#include "SFXX_ReadingEntry.h"
 
 #include <functional>
 
@@ -34,7 +35,7 @@ ModuleTable MakeTable() {
         Page::Reserved(1, {16094}),                                                    // meter-book manager, 200
         Page::Of<SFXX_BlankPage>(2, {}, std::cref(SFXX_BlankPage::kTemplate199)),
         Page::Of<SFXX_BlankPage>(3, {}, std::cref(SFXX_BlankPage::kTemplate198)),
-        Page::Reserved(4, {16064}),                                                    // meter-reading entry, 197
+        Page::Of<SFXX_ReadingEntry>(4, {16064}),
         Page::Of<SFXX_BlankPage>(5, {}, std::cref(SFXX_BlankPage::kTemplate201)),
         Page::Of<SFXX_CounterCharge>(6, {16034}),
         Page::Reserved(7, {16054}),                                                    // bank collection, 196
