@@ -4,6 +4,7 @@
 #include "SFXX_BlankPage.h"
 #include "SFXX_CounterCharge.h"
 #include "SFXX_ReadingEntry.h"
+#include "SFXX_ReadingReview.h"
 
 #include <functional>
 
@@ -40,7 +41,7 @@ ModuleTable MakeTable() {
         Page::Of<SFXX_CounterCharge>(6, {16034}),
         Page::Reserved(7, {16054}),                                                    // bank collection, 196
         Page::Reserved(8, {16044}),                                                    // prepayment, 195
-        Page::Reserved(9, {16074, 16084, 16085}),                                      // meter-reading review, 202
+        Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
         Page::Reserved(10, {16035}),                                                   // charge reversal, 206
         Page::Reserved(11, {16055}),                                                   // bank entrust, 209
         Page::Reserved(12, {17524}),                                                   // accounting orders, 210

@@ -1,10 +1,11 @@
 #pragma once
-// The meter-reading entry page (抄表录入 16064) in the charging module against the stand-in
-// server: the page shown through the function tree with the sample books and customers, keys
-// pressed where the reader presses them, and what the server received.
+// The meter-reading pages (抄表录入 16064, 抄表复核 16074) in the charging module against the
+// stand-in server: the pages shown through the function tree with the sample books and
+// customers, keys pressed where the reader presses them, and what the server received.
 #include "ChargingFixture.h"
 #include "MeterReading.h"
 #include "SFXX_ReadingEntry.h"
+#include "SFXX_ReadingReview.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -103,5 +104,77 @@ protected:
 
     SFXX_ReadingEntry* entry = nullptr;
 };
+
+class ReadingReviewTest : public ChargingTest {
+protected:
+    // Opens the module and shows 抄表复核 through `node`; waits until the book list is answered.
+    SFXX_ReadingReview* ShowReview(int node = 16074) {
+        if (!module && !Open()) return nullptr;
+        review = ShowPage<SFXX_ReadingReview>(node);
+        return review;
+    }
+    void Press(int id) {
+        ModuleTest::Click(*review, id);
+        WaitIdle();
+    }
+    // Ticks or clears rule check box `id` as the reviewer does.
+    void Rule(int id, bool on) {
+        if ((review->GetDlgItemAs<Button>(id)->GetCheck() == BST_CHECKED) != on) ModuleTest::Click(*review, id);
+    }
+    // Chooses book item `index` and presses 刷新.
+    void LoadBook(int index) {
+        Choose(review->BookCombo(), index);
+        Press(SFXX_ReadingReview::IDC_REFRESH);
+    }
+    // Answers 16184 with `table` and presses 刷新.
+    void LoadTable(const ResultSetBuilder& table) {
+        client.Server().SetHandler(SFXX_ReadingReview::MSG_BOOK_READINGS,
+                                   [table](const ParsedRequest&) { return DevReply::Of(table); });
+        Press(SFXX_ReadingReview::IDC_REFRESH);
+    }
+    GridListCtrl& Grid() { return review->Grid(); }
+    QString Flag(int row) {
+        const int column = Grid().Header().FindColumnByCaption(Gbk("标志"));
+        return column < 0 ? QString("<none>") : Grid().GetItemTextW(row, column);
+    }
+    bool Coloured(int row) {
+        COLORREF background = 0;
+        COLORREF text = 0;
+        if (!Grid().GetRowColors(row, &background, &text)) return false;
+        EXPECT_EQ(background, RGB(255, 255, 0));
+        EXPECT_EQ(text, RGB(255, 0, 0));
+        return true;
+    }
+    // Selects exactly these rows (as a program changes the selection).
+    void Select(const QList<int>& rows) {
+        Grid().SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int r : rows) Grid().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    QList<int> Selected() {
+        QList<int> rows;
+        for (int r = Grid().GetNextItem(-1, LVNI_SELECTED); r >= 0; r = Grid().GetNextItem(r, LVNI_SELECTED)) rows << r;
+        return rows;
+    }
+    // The first parameter of each request of `code` since `mark`.
+    QList<QByteArray> FirstParams(int mark, uint32_t code) {
+        QList<QByteArray> out;
+        for (const ParsedRequest& r : RequestsSince(mark, code)) out << r.params.value(0);
+        return out;
+    }
+
+    SFXX_ReadingReview* review = nullptr;
+};
+
+// A readings table with the columns the review reads, from rows of (实抄水量, 实际水量, 拆换水量,
+// 平均水量, 标志); record numbers from 6001 on, 户号 from 2001 on.
+inline ResultSetBuilder Readings(const QList<QStringList>& rows) {
+    ResultSetBuilder t(QStringList{"id", "户号", "用户名称", "实抄水量", "实际水量", "拆换水量", "平均水量", "标志"});
+    int n = 0;
+    for (const QStringList& r : rows) {
+        t.AddRow(QStringList{QString::number(6001 + n), QString::number(2001 + n), QString("用户%1").arg(n)} + r);
+        ++n;
+    }
+    return t;
+}
 
 }  // namespace reading_test
