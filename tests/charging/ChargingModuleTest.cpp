@@ -121,8 +121,8 @@ TEST_F(ChargingTest, PagesToComeAndUnnamedIdsShowNothingAndSendNothing) {
     // The ids of the pages still to come, ids that name no page (between 16035 and 16044,
     // between 16044 and 16054) and 0 keep the visible page and send nothing.
     const int from = Mark();
-    for (int id : {16094, 16054, 16044, 16035, 16055, 17524, 17724, 17824, 19024, 19224,
-                   19524, 16324, 16374, 16036, 16040, 16043, 16045, 16050, 16053, 0}) {
+    for (int id : {16094, 16054, 16044, 16035, 16055, 17524, 17724, 17824, 19024, 19224, 19524, 16324, 16374, 16036,
+                   16040, 16043, 16045, 16050, 16053, 0}) {
         Navigate(id);
         EXPECT_EQ(module->Frame().VisiblePage(), counter) << id;
     }
