@@ -133,6 +133,7 @@ void ModulePage::ShareAppImages(std::initializer_list<TreeCtrl*> trees) {
 
 BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
     Dialog::OnEraseBkgnd(dc);
+    if (m_look.white) dc.FillSolidRect(GetClientRect(), RGB(255, 255, 255));
     if (m_look.paper) {
         static const Brush white(RGB(255, 255, 255));
         const Brush* oldBrush = dc.SelectObject(&white);

@@ -154,6 +154,8 @@ protected:
     struct Look {
         // The paper box with its shadow over the client area.
         bool paper = false;
+        // The client area filled white, without the box (a page of many fields).
+        bool white = false;
         // Edits outlined in 0xAAAAAA, one pixel outside.
         std::vector<int> outlined;
         // Lists and trees framed in 0xA9A9A9, one pixel outside.
