@@ -3,7 +3,11 @@
 #include "App.h"
 #include "CWnd_Bill.h"
 #include "CWnd_DA.h"
+#include "CWnd_RSDA.h"
 #include "CWnd_SFXX.h"
+#include "CWnd_SF_DA.h"
+#include "CWnd_WX.h"
+#include "CWnd_YKBZ.h"
 #include "ModuleWnd.h"
 #include "WebEngineSupport.h"
 
@@ -19,6 +23,10 @@ int main(int argc, char** argv) {
     ModuleWnd::Register(CWnd_SFXX::Table());
     ModuleWnd::Register(CWnd_DA::Table());
     ModuleWnd::Register(CWnd_Bill::Table());
+    ModuleWnd::Register(CWnd_RSDA::Table());
+    ModuleWnd::Register<CWnd_SF_DA>(CWnd_SF_DA::Table());
+    ModuleWnd::Register(CWnd_WX::Table());
+    ModuleWnd::Register<CWnd_YKBZ>(CWnd_YKBZ::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

@@ -2,12 +2,19 @@
 
 #include "GbkText.h"
 
+#include <QDate>
+
 namespace SqlLiteral {
 
 QByteArray Clip(const QByteArray& text, int limit) {
     // Text is cut at its first NUL as a C string would be, then to the limit.
     int len = int(qstrnlen(text.constData(), size_t(text.size())));
     return QByteArray(text.constData(), GbkText::BoundaryAtMost(text.constData(), len, limit));
+}
+
+QByteArray Day(const QDate& day, const char* time) {
+    return "'" + QByteArray::number(day.year()) + '-' + QByteArray::number(day.month()) + '-' +
+           QByteArray::number(day.day()) + ' ' + time + "'";
 }
 
 QByteArray DoubleQuotes(const QByteArray& text) {

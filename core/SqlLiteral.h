@@ -3,6 +3,8 @@
 // splitting a GBK character), single quotes doubled, enclosed in quotes.
 #include <QByteArray>
 
+class QDate;
+
 namespace SqlLiteral {
 
 constexpr int kShort = 48;
@@ -15,6 +17,9 @@ QByteArray Quote(const QByteArray& text, int limit);
 QByteArray Clip(const QByteArray& text, int limit);
 // Every ' doubled, for user values that a page places inside filter text itself.
 QByteArray DoubleQuotes(const QByteArray& text);
+// "'Y-M-D <time>'" of the day, month and day without leading zeros: a day range is sent from
+// the first day's "0:0:0" (or "0:0:1") to the last day's "23:59:59".
+QByteArray Day(const QDate& day, const char* time);
 
 }  // namespace SqlLiteral
 

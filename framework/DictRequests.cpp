@@ -42,4 +42,6 @@ BOOL RequestInvoiceNumbers(Wnd* page, int codeId) {
     return MainLink::Send(block);
 }
 
+BOOL RequestDeptTree(Wnd* page) { return MainLink::SendCodeOnly(MSG_DEPT_TREE, ReplyWindow(page), kDefaultKind); }
+
 }  // namespace DictRequests

@@ -55,4 +55,11 @@ BOOL RequestOfficeList(Wnd* page);
 // The employee number and the code id, both "%d" (-1 when no code is chosen).
 BOOL RequestInvoiceNumbers(Wnd* page, int codeId);
 
+// The HR department tree (department id, parent id, level, name, item data = department id),
+// which the staff roster and the department structure page load alike.
+constexpr uint32_t MSG_DEPT_TREE = 61084;
+
+// The code-only request {1, window, 0, 0, 61084}: 20 bytes, no employee number.
+BOOL RequestDeptTree(Wnd* page);
+
 }  // namespace DictRequests

@@ -1,13 +1,16 @@
 #include "ListSetup.h"
 
+#include "GbkText.h"
 #include "Wnd.h"
 
 BOOL ListSetup::Apply(ListCtrl& list, Wnd& parent, int id) const {
     if (!list.IsCreated() && !list.SubclassDlgItem(id, &parent)) return FALSE;
     list.ModifyStyle(LVS_SINGLESEL, LVS_REPORT | LVS_SHOWSELALWAYS | (multiSelect ? 0 : LVS_SINGLESEL));
-    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    if (gridLines) list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     if (textBackground) list.SetTextBkColor(*textBackground);
-    int column = 0;
-    for (int width : columns) list.InsertColumn(column++, " ", LVCFMT_LEFT, width);
+    for (size_t column = 0; column < columns.size(); ++column) {
+        const QByteArray title = column < titles.size() ? GbkText::FromUtf8(titles[column]) : QByteArray(" ");
+        list.InsertColumn(int(column), title, LVCFMT_LEFT, columns[column]);
+    }
     return TRUE;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // How a page or pop-up sets up one of its skinned lists: the header strips (before the list is
 // subclassed, since the skinned header takes over then), report view with one or several
-// selectable rows and the selection always shown, grid lines and full-row selection, an
-// optional row background and placeholder columns titled " " of the given widths.
+// selectable rows and the selection always shown, grid lines and full-row selection (or the
+// template's extended styles), an optional row background and placeholder columns of the given
+// widths, titled " " unless a title is given for their position.
 #include "ListCtrl.h"
 #include "WinTypes.h"
 
@@ -15,7 +16,11 @@ struct ListSetup {
     // The "IDB_LISTHEADER_N2" strips instead of "IDB_LISTHEADER_N".
     bool pickHeader = false;
     bool multiSelect = false;
+    // Grid lines and full-row selection; false keeps the extended styles the list has.
+    bool gridLines = true;
     std::vector<int> columns = {20};
+    // UTF-8 titles of the placeholder columns, by position; columns past the list get " ".
+    std::vector<const char*> titles;
     std::optional<COLORREF> textBackground;
 
     // The header strips; before the list is subclassed.

@@ -5,17 +5,26 @@
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "Edit.h"
+#include "HeaderCtrl.h"
 #include "ListView.h"
+#include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
+#include "RubberBandTracker.h"
 #include "ServerAddress.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
+#include <list>
+#include <vector>
 
 ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, LoggedInClient::Options options)
     : client(std::move(options)), m_table(table), m_registration(std::move(registration)) {}
@@ -39,6 +48,8 @@ void ModuleTest::TearDown() {
     ServerAddress::SetOpenFunction(nullptr);
     ModuleFrame::SetUrlOpener(nullptr);
     ModuleWnd::SetDragHook(nullptr);
+    ModulePage::SetDragHook(nullptr);
+    RubberBandTracker::SetHook(nullptr);
     ModuleRegistry::Unregister(m_table.number);
 }
 
@@ -66,6 +77,49 @@ void ModuleTest::Navigate(int functionId) {
     ASSERT_NE(module, nullptr) << "the module is not open";
     module->Pane().Tree().SendSelection(Point{5, 7}, functionId);
     ASSERT_TRUE(client.WaitIdle());
+}
+
+namespace {
+
+// A page whose window cannot be made.
+class BrokenPage : public ModulePage {
+public:
+    BrokenPage() : ModulePage(kTemplate) {}
+    BOOL Create(Wnd*) override { return FALSE; }
+
+private:
+    static constexpr DialogTemplate kTemplate{1, WS_CHILD, "宋体", 9, 0, 0, 10, 10, "", {}};
+};
+
+}  // namespace
+
+QList<QByteArray> ModuleTest::CreationErrors() {
+    static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
+    auto registerTable = [this](const ModuleTable& table) {
+        if (m_registration) {
+            m_registration(table);
+        } else {
+            ModuleWnd::Register(table);
+        }
+    };
+    const QByteArray frameError = QByteArray("error: ") + m_table.word + "::S_CreateSubWnd 2";
+    QList<QByteArray> reported;
+    for (size_t broken = 0; broken < m_table.pages.size(); ++broken) {
+        if (m_table.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
+        ModuleTable& table = tables.emplace_back(m_table);
+        table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
+        registerTable(table);
+        MessageBoxHook boxes;
+        EXPECT_FALSE(client.MainWnd().ShowModule(table.number)) << "entry " << broken;
+        if (boxes.Count() != 2) {
+            ADD_FAILURE() << "entry " << broken << ": " << boxes.Count() << " boxes";
+            continue;
+        }
+        reported << boxes.Records()[0].text;
+        EXPECT_EQ(boxes.Records()[1].text, frameError) << "entry " << broken;
+    }
+    registerTable(m_table);
+    return reported;
 }
 
 QSize ModuleTest::PageSizeAt(int viewWidth) {
@@ -100,6 +154,15 @@ QList<uint32_t> ModuleTest::CodesSince(int mark) const {
     return codes;
 }
 
+bool ModuleTest::SentSince(int mark) {
+    constexpr uint32_t kProbe = 99994;
+    client.MainWnd().SendSimpleRequest(kProbe, 0, 1);
+    EXPECT_TRUE(client.Server().WaitForRequest(kProbe, 5000, mark).has_value());
+    EXPECT_TRUE(client.WaitIdle());
+    const QList<ParsedRequest> sent = RequestsSince(mark);
+    return !sent.isEmpty() && sent.first().code != kProbe;
+}
+
 void ModuleTest::ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
     ListView* view = list.View();
     ASSERT_NE(view, nullptr);
@@ -108,15 +171,26 @@ void ModuleTest::ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifie
     Rect r;
     ASSERT_TRUE(list.GetSubItemRect(row, column, LVIR_LABEL, r)) << "no row " << row;
     const QPoint cell = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
+    QCursor::setPos(view->viewport()->mapToGlobal(cell));
     QTest::mouseClick(view->viewport(), button, modifiers, cell);
 }
 
-void ModuleTest::ClickBelowRows(ListCtrl& list) {
+void ModuleTest::ClickBelowRows(ListCtrl& list, Qt::MouseButton button) {
     ListView* view = list.View();
     ASSERT_NE(view, nullptr);
     view->Sync();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
+    const QPoint below(view->viewport()->width() / 2, view->viewport()->height() - 4);
+    QCursor::setPos(view->viewport()->mapToGlobal(below));
+    QTest::mouseClick(view->viewport(), button, {}, below);
+}
+
+void ModuleTest::ClickHeader(ListCtrl& list, int column) {
+    HeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    Rect item;
+    ASSERT_TRUE(header->GetItemRect(column, &item)) << "no column " << column;
+    QTest::mouseClick(header->QtHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint((item.left + item.right) / 2, item.Height() / 2));
 }
 
 void ModuleTest::Type(Wnd& page, int id, const QString& text) {
@@ -154,3 +228,31 @@ void ModuleTest::Click(Wnd& page, int id) {
 }
 
 void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }
+
+void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item) {
+    ASSERT_NE(item, nullptr);
+    tree.EnsureVisible(item);
+    Rect r;
+    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+    const Point pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    Point screen = pt;
+    tree.ClientToScreen(&screen);
+    QCursor::setPos(screen.x, screen.y);
+    QTest::mouseClick(tree.GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+}
+
+HTREEITEM ModuleTest::FindTreeItem(const TreeCtrl& tree, const QString& text) {
+    // Depth first: an item, its children, then its next sibling.
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) pending.push_back(top);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        if (tree.GetItemTextW(item) == text) return item;
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c)) children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return nullptr;
+}

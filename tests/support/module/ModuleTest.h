@@ -29,6 +29,7 @@
 #include "ModuleTable.h"
 #include "ModuleWnd.h"
 #include "ParsedRequest.h"
+#include "TreeCtrl.h"
 
 #include <QList>
 #include <QSize>
@@ -73,6 +74,11 @@ protected:
         Navigate(functionId);
         return dynamic_cast<PageClass*>(Module()->Frame().PageForFunction(functionId));
     }
+    // Each page the table creates, in turn, fails to create while the module is opened: the
+    // frame's messages in table order (reserved entries are skipped). Every such opening must
+    // fail, with the module window reporting its frame ("error: <word>::S_CreateSubWnd 2").
+    // The table is registered as it was afterwards.
+    QList<QByteArray> CreationErrors();
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
@@ -86,18 +92,29 @@ protected:
     QList<ParsedRequest> RequestsSince(int mark, uint32_t code = 0) const;
     // The request codes received since `mark`, in order.
     QList<uint32_t> CodesSince(int mark) const;
+    // Whether the client sent anything since `mark`: a probe that the server answers goes out
+    // last, and what reaches the server first tells. Waits until the client is idle.
+    bool SentSince(int mark);
 
     // --- what a user does ---------------------------------------------------------------------
-    // A click in the middle of a cell of column 1 (column 0 when the list has one column).
+    // A click in the middle of a cell of column 1 (column 0 when the list has one column), with
+    // the cursor put there first (handlers that hit-test read the cursor).
     static void ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers = {},
                          Qt::MouseButton button = Qt::LeftButton);
-    // A left click in the list's empty space below its rows.
-    static void ClickBelowRows(ListCtrl& list);
+    // A click in the list's empty space below its rows, the cursor put there first.
+    static void ClickBelowRows(ListCtrl& list, Qt::MouseButton button = Qt::LeftButton);
+    // A left click on the header of column `column`.
+    static void ClickHeader(ListCtrl& list, int column);
     // Types into edit `id` of `page` as a user does: the old text selected, then the keys
     // (non-Latin text arrives at once, as an input method hands it over).
     static void Type(Wnd& page, int id, const QString& text);
     // Presses button `id` of `page`.
     static void Click(Wnd& page, int id);
+    // A left click on the label of a tree's item, the cursor placed there first (pages find
+    // the clicked item with GetCursorPos).
+    static void ClickTreeItem(TreeCtrl& tree, HTREEITEM item);
+    // The first item in depth-first order whose text is `text`, or nullptr.
+    static HTREEITEM FindTreeItem(const TreeCtrl& tree, const QString& text);
     // A user's choice in a combo box.
     static void Choose(ComboBox& combo, int index);
 

@@ -1,5 +1,7 @@
 #include "SqlLiteral.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 TEST(SqlLiteral, QuoteCutsFirstThenDoublesQuotes) {
@@ -24,4 +26,10 @@ TEST(SqlLiteral, ClipKeepsQuotesAsTheyAre) {
     EXPECT_EQ(ClipText("O'Brien"), QByteArray("O'Brien"));
     EXPECT_EQ(ClipTextLong(QByteArray(500, 'q')).size(), 498);
     EXPECT_EQ(SqlLiteral::DoubleQuotes("a'b''c"), QByteArray("a''b''''c"));
+}
+
+TEST(SqlLiteral, DaysHaveNoLeadingZerosAndTakeTheGivenTime) {
+    EXPECT_EQ(SqlLiteral::Day(QDate(2009, 5, 7), "0:0:0"), QByteArray("'2009-5-7 0:0:0'"));
+    EXPECT_EQ(SqlLiteral::Day(QDate(2024, 12, 31), "23:59:59"), QByteArray("'2024-12-31 23:59:59'"));
+    EXPECT_EQ(SqlLiteral::Day(QDate(2010, 10, 1), "0:0:1"), QByteArray("'2010-10-1 0:0:1'"));
 }

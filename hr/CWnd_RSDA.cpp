@@ -1,0 +1,61 @@
+#include "CWnd_RSDA.h"
+
+#include "RSDA_BaseCodes1.h"
+#include "RSDA_StaffList.h"
+
+namespace CWnd_RSDA {
+
+const DialogTemplate kWindowTemplate{271, WS_CHILD, "宋体", 9, 0, 0, 187, 100, "", {}};
+const DialogTemplate kFrameTemplate{272, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 187, 100, "", {}};
+
+namespace {
+
+using Page = ModuleTable::Page;
+
+ModuleTable MakeTable() {
+    ModuleTable t;
+    t.number = kModuleNumber;
+    t.word = "CWnd_RSDA";
+    t.windowClass = "CWnd_RSDA";
+    t.frameClass = "CWnd_RSDA_Frame";
+    t.title = "人事档案";
+    t.windowTemplate = &kWindowTemplate;
+    t.frameTemplate = &kFrameTemplate;
+    t.treeRoot = 61024;
+    t.defaultNode = RSDA_StaffList::kFunctionId;
+    t.webPageName = "rsda_default";
+    t.minPageWidth = 900;
+    // In creation order, one slot each. Error numbers as the module has always reported them:
+    // the department structure page and the role definition page both report 3, and 6 to 10
+    // are not used.
+    t.pages = {
+        Page::Of<RSDA_StaffList>(1, {RSDA_StaffList::kFunctionId}),
+        Page::Reserved(2, {61044}),   // department settings, 274
+        Page::Reserved(3, {61074}),   // department structure, 275
+        Page::RoleDef(3, {61224}),
+        Page::RoleAssign(4, {61234}),
+        Page::Period(5, {61244}),
+        Page::Reserved(11, {61624}),  // position settings, 299
+        Page::Reserved(12, {61634}),  // professional title settings, 300
+        Page::Reserved(13, {61644}),  // education settings, 301
+        Page::Of<RSDA_BaseCodes1>(14, {RSDA_BaseCodes1::kFunctionId}),
+        Page::Reserved(15, {61664}),  // address and status code tables, 303
+        Page::Reserved(16, {62524}),  // salary settings, 305
+        Page::Reserved(17, {63724}),  // new staff, 311
+        Page::Reserved(18, {64024}),  // archive cabinet settings, 314
+        Page::Reserved(19, {66024}),  // archive depot, 315
+    };
+    t.roleDefCodes = {61264, 61274, 61254};
+    t.roleAssignCodes = {61304, 61314, 61264, 61284, 61324, 61254, 66614, 66634, 61294, 66624};
+    t.periodCodes = {61334, 61344, 61354, 61254, 66644};
+    return t;
+}
+
+}  // namespace
+
+const ModuleTable& Table() {
+    static const ModuleTable table = MakeTable();
+    return table;
+}
+
+}  // namespace CWnd_RSDA

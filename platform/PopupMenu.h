@@ -1,0 +1,115 @@
+#pragma once
+// Pop-up menus from a menu resource table kept next to the window that shows them, as dialog
+// templates are:
+//
+//   const MenuItemTemplate kEdit[] = {{32774, "修改电话"}, kMenuSeparator, {32858, "GPS定位"}};
+//   const SubMenuTemplate kSubMenus[] = {{"档案变更", kEdit}};
+//   const MenuTemplate kMenu{258, kSubMenus};
+//
+//   Menu menu;
+//   if (menu.LoadMenu(kMenu)) {
+//       Menu* popup = menu.GetSubMenu(0);
+//       const UINT command = popup->TrackPopupMenu(screenX, screenY, this);   // 0: nothing chosen
+//       menu.DestroyMenu();
+//   }
+//
+// TrackPopupMenu shows the entries at a point in screen coordinates, with the owner's window
+// as the menu's parent, runs until the user chooses an entry or dismisses the menu (Esc, a
+// click elsewhere) and returns the chosen entry's command id, or 0. Nothing is sent to the
+// owner: the caller acts on the result. Texts are UTF-8 as the user sees them.
+//
+// Tests: while a PopupMenuHook object lives, no menu shows: every tracking is recorded (the
+// entries, the point, the owner) and answered at once with the next command pushed, else 0
+// (the menu dismissed). Hooks nest; the newest one answers.
+#include "WinTypes.h"
+
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <span>
+#include <vector>
+
+class Wnd;
+
+struct MenuItemTemplate {
+    UINT id;           // 0 with a null text: a separator
+    const char* text;  // UTF-8
+};
+inline constexpr MenuItemTemplate kMenuSeparator{0, nullptr};
+
+struct SubMenuTemplate {
+    const char* text;  // UTF-8, the entry's text in the menu bar
+    std::span<const MenuItemTemplate> items;
+};
+
+struct MenuTemplate {
+    int id;
+    std::span<const SubMenuTemplate> subMenus;
+};
+
+class Menu {
+public:
+    struct Entry {
+        UINT id = 0;  // 0 for a separator
+        QString text;
+        bool separator = false;
+    };
+
+    Menu() = default;
+    ~Menu();
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
+
+    // The menu bar of the resource with its submenus; FALSE when one is loaded already.
+    BOOL LoadMenu(const MenuTemplate& tpl);
+    // Drops the entries and submenus (the menu can be loaded again).
+    BOOL DestroyMenu();
+    bool IsLoaded() const { return m_loaded; }
+
+    // The submenu at `position`, or nullptr.
+    Menu* GetSubMenu(int position) const;
+    int GetMenuItemCount() const { return int(m_entries.size()); }
+    // The command id at `position` (0 for a separator), or UINT(-1) for none or a submenu.
+    UINT GetMenuItemID(int position) const;
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    int ResourceId() const { return m_resourceId; }
+
+    // Shows the menu at (x, y) in screen coordinates for `owner`; the chosen command, or 0.
+    UINT TrackPopupMenu(int x, int y, Wnd* owner) const;
+
+private:
+    std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<Menu>> m_subMenus;  // one per entry; null for a command
+    int m_resourceId = 0;
+    bool m_loaded = false;
+};
+
+class PopupMenuHook {
+public:
+    struct Tracked {
+        std::vector<Menu::Entry> entries;
+        Point at;
+        HWND owner = 0;
+    };
+
+    PopupMenuHook();
+    ~PopupMenuHook();
+    PopupMenuHook(const PopupMenuHook&) = delete;
+    PopupMenuHook& operator=(const PopupMenuHook&) = delete;
+
+    // The command the next menu answers with (0: dismissed); answers are used in order.
+    void PushAnswer(UINT command);
+    const std::vector<Tracked>& Records() const { return m_records; }
+    int Count() const { return int(m_records.size()); }
+    const Tracked& Last() const { return m_records.back(); }
+
+    // A menu about to be tracked: recorded and answered by the newest hook (TRUE), or FALSE
+    // when no hook is installed.
+    static bool Offer(const Menu& menu, Point at, const Wnd* owner, UINT* answer);
+
+private:
+    std::deque<UINT> m_answers;
+    std::vector<Tracked> m_records;
+    PopupMenuHook* m_previous;
+};

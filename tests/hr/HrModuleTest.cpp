@@ -1,0 +1,145 @@
+// The HR module's table at work: module 9 from the launcher, which page each function id shows
+// and refreshes, the permission pages with the module's codes, the pages still to come, the
+// minimum page width, the module web page and the creation-error numbers.
+#include "HrFixture.h"
+
+#include "Button.h"
+#include "CKORVELDlg.h"
+#include "Comm_L.h"
+#include "Comm_Tree.h"
+#include "Perm_Period.h"
+#include "Perm_RoleAssign.h"
+#include "Perm_RoleDef.h"
+#include "RSDA_BaseCodes1.h"
+
+using namespace hr_test;
+
+TEST_F(HrTest, LauncherButtonOpensTheModuleWithTheRosterNodeSelectedAndNoPageShown) {
+    const int from = Mark();
+    auto* button = client.MainWnd().GetLauncher().GetDlgItemAs<Button>(1071);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetWindowTextW(), QStringLiteral("人事档案"));
+    button->Click();
+    ASSERT_TRUE(WaitIdle());
+    ModuleWnd* m = Module();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->IsWindowVisible());
+    EXPECT_STREQ(m->GetRuntimeClassName(), "CWnd_RSDA");
+    EXPECT_EQ(QString::fromUtf8(m->Table().title), QStringLiteral("人事档案"));
+    EXPECT_EQ(m->GetTemplateId(), 271);
+    EXPECT_EQ(m->Frame().GetTemplateId(), 272);
+    EXPECT_TRUE(m->Frame().GetStyle() & WS_HSCROLL);
+    EXPECT_TRUE(m->Frame().GetStyle() & WS_VSCROLL);
+
+    // The function tree: a code-only request for root 61024; the roster's node is selected
+    // without opening its page, and nothing else was asked.
+    EXPECT_EQ(CodesSince(from), (QList<uint32_t>{61024}));
+    EXPECT_EQ(RequestsSince(from, 61024)[0].form, ParsedRequest::Form::CodeOnly);
+    EXPECT_EQ(m->Pane().Tree().CurrentFunctionId(), RSDA_StaffList::kFunctionId);
+    EXPECT_EQ(m->Frame().VisiblePage(), nullptr);
+
+    // The pages built so far sit in their slots, hidden; the slots of the pages to come are empty.
+    ModuleFrame& frame = m->Frame();
+    EXPECT_NE(dynamic_cast<RSDA_StaffList*>(frame.PageSlot(0)), nullptr);
+    EXPECT_NE(dynamic_cast<Perm_RoleDef*>(frame.PageSlot(3)), nullptr);
+    EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(frame.PageSlot(4)), nullptr);
+    EXPECT_NE(dynamic_cast<Perm_Period*>(frame.PageSlot(5)), nullptr);
+    EXPECT_NE(dynamic_cast<RSDA_BaseCodes1*>(frame.PageSlot(9)), nullptr);
+    for (int slot : {1, 2, 6, 7, 8, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
+    for (int slot : {0, 3, 4, 5, 9}) {
+        EXPECT_TRUE(frame.PageSlot(slot)->IsCreated()) << slot;
+        EXPECT_FALSE(frame.PageSlot(slot)->IsWindowVisible()) << slot;
+    }
+}
+
+TEST_F(HrTest, EachBuiltPageShowsOnItsNodeAndRefreshesOnEveryClick) {
+    ASSERT_NE(OpenModule(), nullptr);
+    ModuleFrame& frame = Frame();
+    const struct {
+        int id;
+        int slot;
+        uint32_t refresh;  // what showing the page sends first
+        ParsedRequest::Form form;
+    } cases[] = {
+        {61034, 0, 61084, ParsedRequest::Form::CodeOnly},  // the roster: the department tree
+        {61224, 3, 61254, ParsedRequest::Form::Simple},    // role definition: the permission tree
+        {61234, 4, 61254, ParsedRequest::Form::Simple},    // role assignment
+        {61244, 5, 61254, ParsedRequest::Form::Simple},    // permission periods
+        {61654, 9, 61854, ParsedRequest::Form::Simple},    // 基本设置1: the identity table
+    };
+    for (const auto& c : cases) {
+        for (int click = 1; click <= 2; ++click) {
+            const int mark = Mark();
+            Navigate(c.id);
+            EXPECT_EQ(frame.VisiblePage(), frame.PageSlot(c.slot)) << c.id << " click " << click;
+            const QList<ParsedRequest> sent = RequestsSince(mark);
+            ASSERT_FALSE(sent.isEmpty()) << c.id << " click " << click;
+            EXPECT_EQ(sent[0].code, c.refresh) << c.id;
+            EXPECT_EQ(sent[0].form, c.form) << c.id;
+            EXPECT_EQ(sent[0].kind, 1u) << c.id;
+            EXPECT_EQ(sent[0].handle, uint32_t(frame.PageSlot(c.slot)->GetSafeHwnd())) << c.id;
+        }
+    }
+}
+
+TEST_F(HrTest, PermissionPagesCarryTheModulesCodes) {
+    ASSERT_NE(OpenModule(), nullptr);
+    ModuleFrame& frame = Frame();
+    auto* roleDef = dynamic_cast<Perm_RoleDef*>(frame.PageSlot(3));
+    auto* roleAssign = dynamic_cast<Perm_RoleAssign*>(frame.PageSlot(4));
+    auto* period = dynamic_cast<Perm_Period*>(frame.PageSlot(5));
+    ASSERT_TRUE(roleDef && roleAssign && period);
+    EXPECT_EQ(roleDef->Codes(), (PermRequestCodes::RoleDef{61264, 61274, 61254}));
+    EXPECT_EQ(roleAssign->Codes(),
+              (PermRequestCodes::RoleAssign{61304, 61314, 61264, 61284, 61324, 61254, 66614, 66634, 61294, 66624}));
+    EXPECT_EQ(period->Codes(), (PermRequestCodes::Period{61334, 61344, 61354, 61254, 66644}));
+    // The role page's chain goes on with the module's role list, which the sample data fills.
+    const int mark = Mark();
+    Navigate(61224);
+    EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{61254, 61264}));
+    EXPECT_EQ(roleDef->RoleList().GetItemCount(), 2);
+}
+
+TEST_F(HrTest, PagesToComeTheRootAndUnknownIdsShowNothingAndSendNothing) {
+    ASSERT_NE(ShowRoster(), nullptr);
+    ASSERT_EQ(Frame().VisiblePage(), roster);
+    const int from = Mark();
+    for (int id : {61044, 61074, 61624, 61634, 61644, 61664, 62524, 63724, 64024, 66024,  // pages to come
+                   61024,                                                            // the tree root
+                   61035, 61054, 61084, 61655, 99999, 0}) {
+        Navigate(id);
+        EXPECT_EQ(Frame().VisiblePage(), roster) << id;
+    }
+    EXPECT_TRUE(RequestsSince(from).isEmpty());
+}
+
+TEST_F(HrTest, WebPageNodeKeepsThePageAndOpensTheAddressWithTheModulesName) {
+    ASSERT_NE(ShowRoster(), nullptr);
+    const int from = Mark();
+    Navigate(ModuleTable::kWebPageId);
+    const QList<ParsedRequest> request = RequestsSince(from, ModuleTable::kWebPageId);
+    ASSERT_EQ(request.size(), 1);
+    EXPECT_EQ(request[0].form, ParsedRequest::Form::Simple);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0], QStringLiteral("http://127.0.0.1:8080/portal/index.aspx?p1=rsda_default"));
+    EXPECT_EQ(Frame().VisiblePage(), roster);
+}
+
+TEST_F(HrTest, PagesAreNeverNarrowerThanNineHundredPixels) {
+    ASSERT_NE(ShowRoster(), nullptr);
+    EXPECT_EQ(PageSizeAt(700), QSize(900, 1080));
+    EXPECT_EQ(PageSizeAt(1000), QSize(1000, 1200));
+}
+
+TEST_F(HrTest, EachPageThatCannotBeCreatedReportsItsNumber) {
+    // The roster 1, the role definition page 3 (as the department structure page will), role
+    // assignment 4, periods 5, 基本设置1 14.
+    QList<QByteArray> expected;
+    for (int n : {1, 3, 4, 5, 14}) expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    EXPECT_EQ(CreationErrors(), expected);
+    // The pages still to come keep their numbers for when they land.
+    std::vector<int> all;
+    for (const auto& page : CWnd_RSDA::Table().pages) all.push_back(page.errorNumber);
+    EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_TRUE(client.MainWnd().ShowModule(9));
+}
