@@ -439,14 +439,18 @@ TEST_F(ChargingTest, CounterPageScreenshotWithArrears) {
     EXPECT_LE(line, g.top() + QFontMetrics(group->font()).height()) << "through the title's height";
     EXPECT_FALSE(InkRunStarts(shot, g.left(), g.left() + 120, g.top(), line + 6, 8).isEmpty()) << "the title";
 
-    // The arrears grid's header shows its titles.
+    // The arrears grid's header shows its titles, in every column the grid shows whole.
     HeaderCtrl* header = page->ArrearsGrid().GetHeaderCtrl();
     ASSERT_NE(header, nullptr);
     const QImage head = header->GetWidget()->grab().toImage();
     ASSERT_GE(header->GetItemCount(), 6);
+    int shownWhole = 0;
     for (int i = 1; i < header->GetItemCount(); ++i) {
         Rect r;
         ASSERT_TRUE(header->GetItemRect(i, &r));
+        if (r.right > head.width()) continue;
+        ++shownWhole;
         EXPECT_FALSE(InkRunStarts(head, r.left, r.right, r.top, r.bottom, 8).isEmpty()) << "header " << i;
     }
+    EXPECT_GE(shownWhole, 4);
 }
