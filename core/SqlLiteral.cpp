@@ -2,6 +2,9 @@
 
 #include "GbkText.h"
 
+#include <QDate>
+#include <QTime>
+
 namespace SqlLiteral {
 
 QByteArray Clip(const QByteArray& text, int limit) {
@@ -22,6 +25,12 @@ QByteArray DoubleQuotes(const QByteArray& text) {
 
 QByteArray Quote(const QByteArray& text, int limit) {
     return '\'' + DoubleQuotes(Clip(text, limit)) + '\'';
+}
+
+QByteArray DateTime(const QDate& date, const QTime& time) {
+    return QByteArray("'") + QByteArray::number(date.year()) + '-' + QByteArray::number(date.month()) + '-' +
+           QByteArray::number(date.day()) + ' ' + QByteArray::number(time.hour()) + ':' +
+           QByteArray::number(time.minute()) + ':' + QByteArray::number(time.second()) + '\'';
 }
 
 }  // namespace SqlLiteral

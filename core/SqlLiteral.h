@@ -3,6 +3,9 @@
 // splitting a GBK character), single quotes doubled, enclosed in quotes.
 #include <QByteArray>
 
+class QDate;
+class QTime;
+
 namespace SqlLiteral {
 
 constexpr int kShort = 48;
@@ -15,6 +18,9 @@ QByteArray Quote(const QByteArray& text, int limit);
 QByteArray Clip(const QByteArray& text, int limit);
 // Every ' doubled, for user values that a page places inside filter text itself.
 QByteArray DoubleQuotes(const QByteArray& text);
+// A date and time as the server takes them: 'Y-M-D h:m:s', numbers without leading zeros
+// (a day range runs from 0:0:0 to 23:59:59).
+QByteArray DateTime(const QDate& date, const QTime& time);
 
 }  // namespace SqlLiteral
 

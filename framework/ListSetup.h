@@ -1,8 +1,9 @@
 #pragma once
 // How a page or pop-up sets up one of its skinned lists: the header strips (before the list is
 // subclassed, since the skinned header takes over then), report view with one or several
-// selectable rows and the selection always shown, grid lines and full-row selection, an
-// optional row background and placeholder columns titled " " of the given widths.
+// selectable rows and the selection always shown, grid lines (unless left out) and full-row
+// selection, an optional row background, and placeholder columns titled " " of the given
+// widths or columns with titles of their own.
 #include "ListCtrl.h"
 #include "WinTypes.h"
 
@@ -12,10 +13,18 @@
 class Wnd;
 
 struct ListSetup {
+    struct Heading {
+        const char* title;  // UTF-8 as the user sees it
+        int width;
+    };
+
     // The "IDB_LISTHEADER_N2" strips instead of "IDB_LISTHEADER_N".
     bool pickHeader = false;
     bool multiSelect = false;
+    bool gridLines = true;
     std::vector<int> columns = {20};
+    // When given, these columns (left-aligned) instead of `columns`.
+    std::vector<Heading> headings;
     std::optional<COLORREF> textBackground;
 
     // The header strips; before the list is subclassed.

@@ -124,8 +124,11 @@ protected:
         m_lists.push_back(PageListEntry{&list, id, setup, [&list, setup] { setup.ApplyHeader(list); }});
     }
     // A click on a column header of `list` sorts the list by that column, the direction flipping
-    // with every click and the first sorting descending (in the constructor).
-    void SortOnHeaderClick(ListCtrl& list) { m_sorted.push_back(SortedList{&list, 0}); }
+    // with every click (in the constructor). The flag starts at `descending`, which the first
+    // click flips: 0, the first sorting is descending; 1, ascending.
+    void SortOnHeaderClick(ListCtrl& list, BOOL descending = 0) {
+        m_sorted.push_back(SortedList{&list, descending});
+    }
     // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
     // heading's rectangle: the page's margins are the heading's offsets. Nothing is repainted.
     void StretchToMargins(int id, bool right, bool down, int cx, int cy);
