@@ -3,6 +3,8 @@
 #include "App.h"
 #include "CWnd_Bill.h"
 #include "CWnd_DA.h"
+#include "CWnd_DXPT.h"
+#include "CWnd_Doc.h"
 #include "CWnd_RSDA.h"
 #include "CWnd_SFXX.h"
 #include "ModuleWnd.h"
@@ -20,7 +22,9 @@ int main(int argc, char** argv) {
     ModuleWnd::Register(CWnd_SFXX::Table());
     ModuleWnd::Register(CWnd_DA::Table());
     ModuleWnd::Register(CWnd_Bill::Table());
+    ModuleWnd::Register(CWnd_Doc::Table());
     ModuleWnd::Register(CWnd_RSDA::Table());
+    ModuleWnd::Register(CWnd_DXPT::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }
