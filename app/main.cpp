@@ -7,6 +7,9 @@
 #include "CWnd_Doc.h"
 #include "CWnd_RSDA.h"
 #include "CWnd_SFXX.h"
+#include "CWnd_SF_DA.h"
+#include "CWnd_WX.h"
+#include "CWnd_YKBZ.h"
 #include "ModuleWnd.h"
 #include "WebEngineSupport.h"
 
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
     ModuleWnd::Register(CWnd_Doc::Table());
     ModuleWnd::Register(CWnd_RSDA::Table());
     ModuleWnd::Register(CWnd_DXPT::Table());
+    ModuleWnd::Register<CWnd_SF_DA>(CWnd_SF_DA::Table());
+    ModuleWnd::Register(CWnd_WX::Table());
+    ModuleWnd::Register<CWnd_YKBZ>(CWnd_YKBZ::Table());
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

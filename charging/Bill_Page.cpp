@@ -20,11 +20,6 @@ Bill_Page::Bill_Page(const DialogTemplate& tpl, Style style, std::vector<int> ou
     SetLook({.paper = true, .outlined = std::move(outlinedEdits)});
 }
 
-QByteArray Bill_Page::DayLiteral(const QDate& day, const char* time) {
-    return "'" + QByteArray::number(day.year()) + "-" + QByteArray::number(day.month()) + "-" +
-           QByteArray::number(day.day()) + " " + time + "'";
-}
-
 QByteArray Bill_Page::TrimBlanks(const QByteArray& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -54,11 +49,6 @@ BOOL Bill_Page::OnInitDialog() {
     for (const auto& b : m_combos) b.control->SetButtonBitmap(strip);
     for (const auto& b : m_numberEdits) b.control->m_allowPoint = 0;
     return TRUE;
-}
-
-BOOL Bill_Page::FillComboOnce(ComboBox& combo, const uint8_t* data, int length) {
-    if (!combo.IsCreated() || combo.GetCount() > 0) return FALSE;
-    return ResultReader::FillComboFromResult(data, length, &combo, &m_scratch);
 }
 
 BOOL Bill_Page::FillCombo(ComboBox& combo, const uint8_t* data, int length) {
@@ -91,8 +81,8 @@ BOOL Bill_Page::SendForSelectedRow(uint32_t code, const QByteArray& note, const 
 RequestBlock Bill_Page::DateRangeRequest(uint32_t code, const QDateTime& from, const QDateTime& to,
                                          const char* startTime) const {
     RequestBlock block = Request(code);
-    block.AddParam(DayLiteral(from.date(), startTime));
-    block.AddParam(DayLiteral(to.date(), "23:59:59"));
+    block.AddParam(SqlLiteral::Day(from.date(), startTime));
+    block.AddParam(SqlLiteral::Day(to.date(), "23:59:59"));
     return block;
 }
 

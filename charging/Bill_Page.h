@@ -61,10 +61,9 @@ public:
     };
 
     // The date-range parameters: the day of `from` at `startTime`, the day of `to` at 23:59:59,
-    // as "'Y-M-D h:m:s'" without leading zeros.
+    // as "'Y-M-D h:m:s'" without leading zeros (SqlLiteral::Day).
     static constexpr const char* kDayStart = "0:0:1";
     static constexpr const char* kDayStartMidnight = "0:0:0";
-    static QByteArray DayLiteral(const QDate& day, const char* time);
     // The text without the blanks (spaces) at both ends.
     static QByteArray TrimBlanks(const QByteArray& text);
 
@@ -80,8 +79,6 @@ protected:
     // Button `id` runs `action` when clicked.
     void AddButton(int id, std::function<void()> action) { m_buttons.push_back({id, std::move(action)}); }
 
-    // Fills the combo from an (id, name) reply only while it has no items.
-    BOOL FillComboOnce(ComboBox& combo, const uint8_t* data, int length);
     // Empties and fills it: item 0 chosen again.
     BOOL FillCombo(ComboBox& combo, const uint8_t* data, int length);
 

@@ -3,6 +3,8 @@
 #include "SFXX_BankDebit.h"
 #include "SFXX_BlankPage.h"
 #include "SFXX_CounterCharge.h"
+#include "SFXX_ReadingEntry.h"
+#include "SFXX_ReadingReview.h"
 
 #include <functional>
 
@@ -34,12 +36,12 @@ ModuleTable MakeTable() {
         Page::Reserved(1, {16094}),                                                    // meter-book manager, 200
         Page::Of<SFXX_BlankPage>(2, {}, std::cref(SFXX_BlankPage::kTemplate199)),
         Page::Of<SFXX_BlankPage>(3, {}, std::cref(SFXX_BlankPage::kTemplate198)),
-        Page::Reserved(4, {16064}),                                                    // meter-reading entry, 197
+        Page::Of<SFXX_ReadingEntry>(4, {16064}),
         Page::Of<SFXX_BlankPage>(5, {}, std::cref(SFXX_BlankPage::kTemplate201)),
         Page::Of<SFXX_CounterCharge>(6, {16034}),
         Page::Reserved(7, {16054}),                                                    // bank collection, 196
         Page::Reserved(8, {16044}),                                                    // prepayment, 195
-        Page::Reserved(9, {16074, 16084, 16085}),                                      // meter-reading review, 202
+        Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
         Page::Reserved(10, {16035}),                                                   // charge reversal, 206
         Page::Reserved(11, {16055}),                                                   // bank entrust, 209
         Page::Reserved(12, {17524}),                                                   // accounting orders, 210

@@ -20,10 +20,14 @@ function(tarnwick_library target)
   endif()
 endfunction()
 
-# tarnwick_test(<name> SOURCES_DIR <dir> DEPS <targets...>)
-# One test executable per folder: every .cpp below tests/<folder>, run under Qt's offscreen platform.
+# tarnwick_test(<name> [LABELS <labels...>] DEPS <targets...>)
+# One test executable per folder: every .cpp of the folder (not of its subfolders), run under
+# Qt's offscreen platform. Every test carries the label <name> and the LABELS given, and the
+# target suites_<label> builds every test executable of a label. The label outside-bytes marks
+# the suites of the code that reads bytes from outside (the network, files the user or a server
+# hands over); the sanitizer run in CI builds and runs exactly those (scripts/asan ci).
 function(tarnwick_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABELS;DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT _sources)
     return()
@@ -39,6 +43,26 @@ function(tarnwick_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300
                LABELS ${name})
+  if(ARG_LABELS)
+    # The further labels, for the same reason, from a file that ctest reads after the list of
+    # discovered tests (<name>_TESTS); an executable that was not built fails under its labels.
+    set(_labels "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    string(JOIN ";" _all ${name} ${ARG_LABELS})
+    file(CONFIGURE OUTPUT "${_labels}" CONTENT [[
+if(@name@_TESTS)
+  set_tests_properties(${@name@_TESTS} PROPERTIES LABELS "@_all@")
+else()
+  set_tests_properties(@name@_NOT_BUILT PROPERTIES LABELS "@_all@")
+endif()
+]] @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_labels}")
+  endif()
+  foreach(_label IN LISTS ARG_LABELS)
+    if(NOT TARGET suites_${_label})
+      add_custom_target(suites_${_label})
+    endif()
+    add_dependencies(suites_${_label} ${name})
+  endforeach()
 endfunction()
 
 include("${CMAKE_CURRENT_LIST_DIR}/FileVersion.cmake")

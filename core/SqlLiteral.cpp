@@ -13,6 +13,11 @@ QByteArray Clip(const QByteArray& text, int limit) {
     return QByteArray(text.constData(), GbkText::BoundaryAtMost(text.constData(), len, limit));
 }
 
+QByteArray Day(const QDate& day, const char* time) {
+    return "'" + QByteArray::number(day.year()) + '-' + QByteArray::number(day.month()) + '-' +
+           QByteArray::number(day.day()) + ' ' + time + "'";
+}
+
 QByteArray DoubleQuotes(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size() + 8);
@@ -28,9 +33,9 @@ QByteArray Quote(const QByteArray& text, int limit) {
 }
 
 QByteArray DateTime(const QDate& date, const QTime& time) {
-    return QByteArray("'") + QByteArray::number(date.year()) + '-' + QByteArray::number(date.month()) + '-' +
-           QByteArray::number(date.day()) + ' ' + QByteArray::number(time.hour()) + ':' +
-           QByteArray::number(time.minute()) + ':' + QByteArray::number(time.second()) + '\'';
+    const QByteArray clock = QByteArray::number(time.hour()) + ':' + QByteArray::number(time.minute()) + ':' +
+                             QByteArray::number(time.second());
+    return Day(date, clock.constData());
 }
 
 }  // namespace SqlLiteral

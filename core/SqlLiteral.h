@@ -18,8 +18,10 @@ QByteArray Quote(const QByteArray& text, int limit);
 QByteArray Clip(const QByteArray& text, int limit);
 // Every ' doubled, for user values that a page places inside filter text itself.
 QByteArray DoubleQuotes(const QByteArray& text);
-// A date and time as the server takes them: 'Y-M-D h:m:s', numbers without leading zeros
-// (a day range runs from 0:0:0 to 23:59:59).
+// "'Y-M-D <time>'" of the day, month and day without leading zeros: a day range is sent from
+// the first day's "0:0:0" (or "0:0:1") to the last day's "23:59:59".
+QByteArray Day(const QDate& day, const char* time);
+// The same with a time of day from a picker, written "h:m:s" without leading zeros.
 QByteArray DateTime(const QDate& date, const QTime& time);
 
 }  // namespace SqlLiteral

@@ -1,6 +1,7 @@
 #include "CWnd_DA.h"
 
 #include "DA_CustomerInfo.h"
+#include "DA_OrderReview.h"
 
 namespace CWnd_DA {
 
@@ -26,7 +27,7 @@ ModuleTable MakeTable() {
     t.minPageWidth = 1000;
     t.pages = {
         Page::Of<DA_CustomerInfo>(1, {DA_CustomerInfo::kFunctionId}),
-        Page::Reserved(2, {51524}),  // change-order review, 260
+        Page::Of<DA_OrderReview>(2, {DA_OrderReview::kFunctionId}),
         Page::RoleDef(3, {51724}),
         Page::RoleAssign(4, {51734}),
         Page::Period(5, {51744}),

@@ -1,8 +1,11 @@
 #include "DA_CustomerInfo.h"
 
 #include "CRuntime.h"
+#include "CustomerMapLink.h"
 #include "DataExchange.h"
 #include "DictRequests.h"
+#include "Dlg_Choose.h"
+#include "Dlg_Input.h"
 #include "GbkText.h"
 #include "RequestBlock.h"
 #include "ResultReader.h"
@@ -67,6 +70,51 @@ const char* const kFlagCaptions[] = {"锁定标志", "欠停标志", "停水保�
 }  // namespace
 
 const DialogTemplate DA_CustomerInfo::kTemplate{256, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "", kItems};
+
+namespace {
+
+const MenuItemTemplate kChangeItems[] = {
+    {32774, "修改电话"},
+    {32785, "修改手机"},
+    {32775, "修改发票类型"},
+    {32776, "修改收费方式"},
+    {32777, "修改用户性质"},
+    {32778, "修改用水人口"},
+    {32779, "修改身份证"},
+    {32780, "修改营业区域"},
+    {32781, "修改抄表周期"},
+    {32782, "修改阶梯类型"},
+    {32783, "修改GPSX信息"},
+    {32786, "修改GPSY信息"},
+    {32784, "修改减免水量"},
+    kMenuSeparator,
+    {DA_CustomerInfo::ID_CHANGE_WATER_TYPES, "修改用水类型"},
+    {DA_CustomerInfo::ID_CHANGE_BANK, "修改银行信息"},
+    kMenuSeparator,
+    {DA_CustomerInfo::ID_MAP, "GPS定位"},
+};
+const SubMenuTemplate kMenuBar[] = {{"档案变更", kChangeItems}};
+
+}  // namespace
+
+const MenuTemplate DA_CustomerInfo::kMenu{258, kMenuBar};
+
+// The menu's order; there is no field 1040.
+const std::array<DA_CustomerInfo::ChangeField, DA_CustomerInfo::kChangeFieldCount> DA_CustomerInfo::kChangeFields{{
+    {32774, 1000, "电话", "档案工单->电话", "'档案工单 修改电话'", 0},
+    {32785, 1010, "手机", "档案工单->手机", "'档案工单 修改手机'", 0},
+    {32775, 1020, "发票类型", "档案工单->发票类型", "'档案工单 发票类型'", 1021},
+    {32776, 1030, "收费方式", "档案工单->收费方式", "'档案工单 收费方式'", 1027},
+    {32777, 1050, "用户性质", "档案工单->用户性质", "'档案工单 用户性质'", 1108},
+    {32778, 1060, "用水人口", "档案工单->用水人口", "'档案工单 用水人口'", 0},
+    {32779, 1070, "身份证", "档案工单->身份证", "'档案工单 身份证'", 0},
+    {32780, 1080, "营业区域", "档案工单->营业区域", "'档案工单 营业区域'", 1109},
+    {32781, 1090, "抄表周期", "档案工单->抄表周期", "'档案工单 抄表周期'", 1013},
+    {32782, 1100, "阶梯类型", "档案工单->阶梯类型", "'档案工单 阶梯类型'", 1024},
+    {32783, 1110, "GPSX", "档案工单->GPSX", "'档案工单 GPSX'", 0},
+    {32786, 1120, "GPSY", "档案工单->GPSY", "'档案工单 GPSY'", 0},
+    {32784, 1130, "减免水量", "档案工单->减免水量", "'档案工单 减免水量'", 0},
+}};
 
 namespace {
 
@@ -186,6 +234,12 @@ void DA_CustomerInfo::OnReply(uint32_t code, const uint8_t* data, int length) {
         }
     }
     switch (code) {
+    case MSG_CHANGE_ORDER:
+        OnChangeOrderReply(data, length);
+        break;
+    case CustomerMapLink::MSG_CUSTOMER_GPS:
+        CustomerMapLink::OnCustomerGpsReply(data, length, &m_scratch);
+        break;
     case MSG_WATER_USE_TYPES:
         ResultReader::FillListFromResult(data, length, &m_waterList, &m_scratch, &m_curWater);
         RequestBankInfo();
@@ -284,6 +338,98 @@ void DA_CustomerInfo::RequestBankInfo() {
     Send(block);
 }
 
+// --- archive change orders ----------------------------------------------------------------
+
+void DA_CustomerInfo::OnResultRightClick() {
+    Point cursor;
+    GetCursorPos(&cursor);
+    Point inList = cursor;
+    m_resultList.ScreenToClient(&inList);
+    const int row = m_resultList.HitTest(inList);
+    if (row < 0) return;
+    Menu menu;
+    if (!menu.LoadMenu(kMenu)) return;
+    Menu* popup = menu.GetSubMenu(0);
+    if (!popup) return;
+    {
+        // The heartbeat runs on while the menu and the entry's dialog are open.
+        ModalFlagHold hold;
+        RunMenuCommand(popup->TrackPopupMenu(cursor.x, cursor.y, this), row);
+    }
+    menu.DestroyMenu();
+}
+
+void DA_CustomerInfo::RunMenuCommand(UINT command, int row) {
+    if (row < 0 || row >= m_resultList.GetItemCount()) return;
+    if (command == ID_MAP) {
+        CustomerMapLink::RequestCustomerGps(*this, int(m_resultList.GetItemData(row)));
+        return;
+    }
+    for (const ChangeField& f : kChangeFields) {
+        if (f.menuId != command) continue;
+        const QByteArray caption = GbkText::FromUtf8(f.caption);
+        const QByteArray title = GbkText::FromUtf8(f.title);
+        const QByteArray orderText = GbkText::FromUtf8(f.orderText);
+        ComboBox* dictionary = f.dictionary ? Dictionary(f.dictionary) : nullptr;
+        if (dictionary) {
+            RaiseDictionaryChangeOrder(f.fieldCode, row, caption, title, orderText, *dictionary);
+        } else {
+            RaiseTextChangeOrder(f.fieldCode, row, caption, title, orderText);
+        }
+        return;
+    }
+}
+
+QByteArray DA_CustomerInfo::CellUnderCaption(int row, const QByteArray& caption) {
+    const int column = m_resultList.Header().FindColumnByCaption(caption);
+    return column < 0 ? QByteArray() : m_resultList.GetItemText(row, column);
+}
+
+void DA_CustomerInfo::RaiseTextChangeOrder(int fieldCode, int row, const QByteArray& caption, const QByteArray& title,
+                                           const QByteArray& orderText) {
+    const int customer = int(m_resultList.GetItemData(row));
+    const QByteArray current = CellUnderCaption(row, caption);
+    Dlg_Input dlg(this);
+    dlg.m_prompt = title;
+    dlg.m_value = current;
+    if (RunModal(dlg) != IDOK) return;
+    // An empty or unchanged value goes too: the review decides.
+    SendChangeOrder(customer, fieldCode, SqlQuote(current), SqlQuote(dlg.m_value), SqlQuote(current),
+                    SqlQuote(dlg.m_value), orderText);
+}
+
+void DA_CustomerInfo::RaiseDictionaryChangeOrder(int fieldCode, int row, const QByteArray& caption,
+                                                 const QByteArray& title, const QByteArray& orderText,
+                                                 ComboBox& dictionary) {
+    const int customer = int(m_resultList.GetItemData(row));
+    // For coded fields the list holds the code.
+    const int oldId = CRuntime::Atoi(CellUnderCaption(row, caption));
+    Dlg_Choose dlg(this);
+    for (int i = 0; i < dictionary.GetCount(); ++i) dlg.SetChoice(dictionary.GetLBText(i), int(dictionary.GetItemData(i)));
+    dlg.m_mode = 1;
+    dlg.m_presetId = oldId;
+    dlg.m_prompt = title;
+    if (RunModal(dlg) != IDOK) return;
+    // Nothing chosen goes as id -1 with an empty name: the review decides.
+    SendChangeOrder(customer, fieldCode, "'" + QByteArray::number(oldId) + "'", "'" + QByteArray::number(dlg.m_chosenId) + "'",
+                    SqlQuote(dlg.m_presetText), SqlQuote(dlg.m_chosenText), orderText);
+}
+
+void DA_CustomerInfo::SendChangeOrder(int customer, int fieldCode, const QByteArray& oldValue,
+                                      const QByteArray& newValue, const QByteArray& oldText,
+                                      const QByteArray& newText, const QByteArray& orderText) {
+    RequestBlock block = Request(MSG_CHANGE_ORDER);
+    block.AddInt(customer).AddInt(fieldCode);
+    block.AddParam(oldValue).AddParam(newValue).AddParam(oldText).AddParam(newText);
+    block.AddInt(EmployeeNumber()).AddParam(orderText).AddParam("1");
+    Send(block);
+}
+
+void DA_CustomerInfo::OnChangeOrderReply(const uint8_t* data, int length) {
+    // Accepted or refused, the server's words are shown; the list then shows its current values.
+    if (!ShowAnswer(data, length).isEmpty()) OnSearch();
+}
+
 BOOL DA_CustomerInfo::OnCommand(int id, int code) {
     if (id == IDC_SEARCH && code == BN_CLICKED) {
         OnSearch();
@@ -295,6 +441,11 @@ BOOL DA_CustomerInfo::OnCommand(int id, int code) {
 BOOL DA_CustomerInfo::OnNotify(int id, NMHDR* header, LRESULT* result) {
     if (id == IDC_RESULT_LIST && header && header->code == NM_CLICK) {
         OnCustomerRowClick();
+        if (result) *result = 0;
+        return TRUE;
+    }
+    if (id == IDC_RESULT_LIST && header && header->code == NM_RCLICK) {
+        OnResultRightClick();
         if (result) *result = 0;
         return TRUE;
     }

@@ -6,9 +6,15 @@
 //
 // Every showing reloads the dictionaries as a chain: each dictionary's reply fills its combo
 // box and sends the next request, so only one of them is ever in flight.
+//
+// A right click on a customer opens the menu "档案变更": its entries raise archive change
+// orders (51304) for one field of the customer under the cursor, the old value and the new one
+// typed or chosen from a dictionary; the server keeps each order for review and the page
+// searches again after its answer. "GPS定位" opens the customer's place on the web map.
 #include "ComboBox.h"
 #include "Font.h"
 #include "ModulePage.h"
+#include "PopupMenu.h"
 #include "SkinComboBox.h"
 #include "SkinListCtrl.h"
 
@@ -39,6 +45,29 @@ public:
 
     // The customer's lock types, a dictionary of this page alone.
     static constexpr uint32_t MSG_LOCK_TYPES = 51294;
+    // An archive change order; its answer is an outcome row.
+    static constexpr uint32_t MSG_CHANGE_ORDER = 51304;
+
+    // The result list's menu (resource 258; its first submenu is the one shown).
+    static const MenuTemplate kMenu;
+    static constexpr UINT ID_CHANGE_WATER_TYPES = 32787;  // no action
+    static constexpr UINT ID_CHANGE_BANK = 32788;         // no action
+    static constexpr UINT ID_MAP = 32858;
+
+    // One field a change order may change: the menu entry, the field code the server knows,
+    // the caption of the result list's column that holds the current value, the prompt of the
+    // dialog, the order text (sent as it stands, quotes included) and, for a coded field, the
+    // dictionary combo box whose items are the choices (0: the value is typed).
+    struct ChangeField {
+        UINT menuId;
+        int fieldCode;
+        const char* caption;    // UTF-8
+        const char* title;      // UTF-8
+        const char* orderText;  // UTF-8
+        int dictionary;
+    };
+    static constexpr int kChangeFieldCount = 13;
+    static const std::array<ChangeField, kChangeFieldCount> kChangeFields;
 
     // One link of the dictionary chain: the request, the combo box its reply fills and the
     // routine that sends it.
@@ -74,6 +103,17 @@ public:
     // A field's value as the detail list shows it: dictionary codes as names, flags as 是/否.
     QByteArray TranslateCustomerCell(const QByteArray& caption, const QByteArray& text) const;
 
+    // The result list's right click: the menu for the customer under the cursor (none beside
+    // the rows); the modal flag is held until the chosen entry's dialog has closed.
+    void OnResultRightClick();
+    // A menu command for a row of the result list (other commands do nothing).
+    void RunMenuCommand(UINT command, int row);
+    // The change-order dialogs of a typed and a coded field; OK sends the order.
+    void RaiseTextChangeOrder(int fieldCode, int row, const QByteArray& caption, const QByteArray& title,
+                              const QByteArray& orderText);
+    void RaiseDictionaryChangeOrder(int fieldCode, int row, const QByteArray& caption, const QByteArray& title,
+                                    const QByteArray& orderText, ComboBox& dictionary);
+
     SkinListCtrl& ResultList() { return m_resultList; }
     SkinListCtrl& DetailList() { return m_detailList; }
     SkinListCtrl& WaterList() { return m_waterList; }
@@ -95,6 +135,11 @@ protected:
 
 private:
     void SendDictStep(int step);
+    // The row's cell under the column titled `caption` (empty when no column has it).
+    QByteArray CellUnderCaption(int row, const QByteArray& caption);
+    void SendChangeOrder(int customer, int fieldCode, const QByteArray& oldValue, const QByteArray& newValue,
+                         const QByteArray& oldText, const QByteArray& newText, const QByteArray& orderText);
+    void OnChangeOrderReply(const uint8_t* data, int length);
     void OnCustomerSearchReply(const uint8_t* data, int length);
     void OnCustomerRowClick();
     void ClearDetailLists();

@@ -4,7 +4,7 @@
 #include "ChatFontDialog.h"
 #include "Clock.h"
 #include "ColorDialog.h"
-#include "ComboChoice.h"
+#include "ComboSelect.h"
 #include "DataExchange.h"
 #include "Dc.h"
 #include "Edit.h"
@@ -118,13 +118,13 @@ void FillChoices(SkinComboBox& box, const Choice (&choices)[N]) {
 
 // A loaded value: the item that stands for it, else its text in the box.
 void ShowLoadedValue(SkinComboBox& box, const QByteArray& cell) {
-    if (!ComboChoice::SelectByValue(box, DWORD_PTR(uint32_t(CRuntime::Atoi(cell))))) box.SetWindowText(cell);
+    if (!ComboSelect::ByValue(box, DWORD_PTR(uint32_t(CRuntime::Atoi(cell))))) box.SetWindowText(cell);
 }
 
 // The value the box names: the item with exactly its text, else its text as a number above 0.
 std::optional<int> ValueToSave(const SkinComboBox& box) {
     const QByteArray text = box.GetWindowText();
-    if (const auto value = ComboChoice::ValueOfText(box, text, ComboChoice::TextRule::Exact)) return int(*value);
+    if (const auto value = ComboSelect::ValueOfText(box, text, ComboSelect::TextRule::Exact)) return int(*value);
     const int number = CRuntime::Atoi(text);
     if (number > 0) return number;
     return std::nullopt;

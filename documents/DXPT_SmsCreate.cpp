@@ -77,14 +77,13 @@ const char* const DXPT_SmsCreate::kMessageTemplate =
 const char* const DXPT_SmsCreate::kTooLongText = "  发送内容过长.";
 
 DXPT_SmsCreate::DXPT_SmsCreate() : ModulePage(kTemplate) {
-    const ListSetup::Heading blank{" ", 20};
     AddList(m_recipients, IDC_RECIPIENTS,
-            {.pickHeader = true, .multiSelect = true, .headings = {blank, {"姓名", 120}, {"手机", 150}}});
+            {.pickHeader = true, .multiSelect = true, .columns = {20, 120, 150}, .titles = {" ", "姓名", "手机"}});
     AddList(m_departments, IDC_DEPARTMENTS,
-            {.pickHeader = true, .multiSelect = true, .headings = {blank, {"编号", 100}, {"名称", 180}}});
-    AddList(m_staff, IDC_STAFF, {.pickHeader = true, .multiSelect = true, .headings = {blank, {"姓名", 180}}});
+            {.pickHeader = true, .multiSelect = true, .columns = {20, 100, 180}, .titles = {" ", "编号", "名称"}});
+    AddList(m_staff, IDC_STAFF, {.pickHeader = true, .multiSelect = true, .columns = {20, 180}, .titles = {" ", "姓名"}});
     // The first click on a header sorts ascending.
-    for (ListCtrl* list : {&m_recipients, &m_departments, &m_staff}) SortOnHeaderClick(*list, 1);
+    for (ListCtrl* list : {&m_recipients, &m_departments, &m_staff}) SortOnHeaderClick(*list, TRUE);
     SetLook({.paper = true,
              .outlined = {IDC_CONTENT, IDC_RETRY, IDC_REMARK},
              .framed = {IDC_RECIPIENTS, IDC_DEPARTMENTS, IDC_STAFF}});

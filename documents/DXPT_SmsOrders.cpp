@@ -70,7 +70,7 @@ const DXPT_SmsOrders::Kind DXPT_SmsOrders::kStop{
 DXPT_SmsOrders::DXPT_SmsOrders(const Kind& kind) : ModulePage(*kind.tpl), m_kind(kind) {
     AddList(m_list, IDC_LIST, {.multiSelect = true});
     SetPageList(m_list);
-    SortOnHeaderClick(m_list, 1);  // the first click sorts ascending
+    SortOnHeaderClick(m_list, TRUE);  // the first click sorts ascending
     SetLook({.paper = true, .outlined = {IDC_REMARK}});
     m_startDate = m_endDate = Clock::Now();
 }
@@ -87,8 +87,8 @@ void DXPT_SmsOrders::DoDataExchange(DataExchange& dx) {
 void DXPT_SmsOrders::QueryOrders() {
     UpdateData(TRUE);
     RequestBlock block = Request(m_kind.listCode);
-    block.AddParam(SqlLiteral::DateTime(m_startDate.date(), QTime(0, 0, 0)));
-    block.AddParam(SqlLiteral::DateTime(m_endDate.date(), QTime(23, 59, 59)));
+    block.AddParam(SqlLiteral::Day(m_startDate.date(), "0:0:0"));
+    block.AddParam(SqlLiteral::Day(m_endDate.date(), "23:59:59"));
     Send(block);
 }
 

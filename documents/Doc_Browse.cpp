@@ -23,10 +23,12 @@ const DlgItemTemplate kItems[] = {
 };
 
 const MenuItemTemplate kBlankItems[] = {{P::ID_CREATE_DOCUMENT, "创建文档"}};
+const SubMenuTemplate kBlankBar[] = {{"文档浏览空白处右击", kBlankItems}};
 const MenuItemTemplate kRowItems[] = {
-    {P::ID_OPEN_DOCUMENT, "文档打开"},   {P::ID_DOWNLOAD_DOCUMENT, "文档下载"}, {0, ""},
+    {P::ID_OPEN_DOCUMENT, "文档打开"},   {P::ID_DOWNLOAD_DOCUMENT, "文档下载"}, kMenuSeparator,
     {P::ID_UPDATE_DOCUMENT, "文档更新"}, {P::ID_DELETE_DOCUMENT, "文档删除"},
 };
+const SubMenuTemplate kRowBar[] = {{"文档浏览选中右击", kRowItems}};
 
 // How the two tickets differ.
 struct TicketUse {
@@ -43,14 +45,16 @@ const TicketUse kTicketUses[] = {
 }  // namespace
 
 const DialogTemplate Doc_Browse::kTemplate{246, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kItems};
-const MenuTemplate Doc_Browse::kBlankMenu{264, "文档浏览空白处右击", kBlankItems};
-const MenuTemplate Doc_Browse::kRowMenu{265, "文档浏览选中右击", kRowItems};
+const MenuTemplate Doc_Browse::kBlankMenu{264, kBlankBar};
+const MenuTemplate Doc_Browse::kRowMenu{265, kRowBar};
 
 Doc_Browse::Doc_Browse() : ModulePage(kTemplate) {
     AddList(m_list, IDC_LIST,
             {.pickHeader = true,
              .gridLines = false,
-             .headings = {{" ", 20}, {"名称", 120}, {"大小", 80}, {"类型", 80}, {"修改日期", 120}}});
+             .fullRowSelect = true,
+             .columns = {20, 120, 80, 80, 120},
+             .titles = {" ", "名称", "大小", "类型", "修改日期"}});
     SetLook({.paper = true, .framed = {IDC_LIST, IDC_TREE}});
 }
 
@@ -118,7 +122,7 @@ void Doc_Browse::OnListRightClick() {
     UINT command = 0;
     {
         ModalFlagHold hold;
-        command = PopupMenu::Track(row < 0 ? kBlankMenu : kRowMenu, this, screen);
+        command = Menu::TrackSubMenu(row < 0 ? kBlankMenu : kRowMenu, 0, screen.x, screen.y, this);
     }
     switch (command) {
     case ID_OPEN_DOCUMENT:

@@ -37,17 +37,20 @@ const DlgItemTemplate kItems[] = {
 };
 
 const MenuItemTemplate kFolderItems[] = {{P::ID_EDIT, "编辑"}, {P::ID_INSERT, "插入"}, {P::ID_DELETE, "删除"}};
+const SubMenuTemplate kFolderBar[] = {{"文档结构右击", kFolderItems}};
 
 }  // namespace
 
 const DialogTemplate Doc_Struct::kTemplate{247, WS_CHILD, "宋体", 9, 0, 0, 541, 357, "", kItems};
-const MenuTemplate Doc_Struct::kFolderMenu{248, "文档结构右击", kFolderItems};
+const MenuTemplate Doc_Struct::kFolderMenu{248, kFolderBar};
 
 Doc_Struct::Doc_Struct() : ModulePage(kTemplate) {
     AddList(m_list, IDC_LIST,
             {.pickHeader = true,
              .gridLines = false,
-             .headings = {{" ", 20}, {"名称", 120}, {"大小", 80}, {"类型", 80}, {"修改日期", 120}}});
+             .fullRowSelect = true,
+             .columns = {20, 120, 80, 80, 120},
+             .titles = {" ", "名称", "大小", "类型", "修改日期"}});
     SetLook({.paper = true, .outlined = {IDC_CHILD_COUNT}, .framed = {IDC_LIST, IDC_TREE}, .reselected = {IDC_NODE}});
 }
 
@@ -95,7 +98,7 @@ void Doc_Struct::OnTreeRightClick() {
     GetCursorPos(&screen);
     // The flag stays held until the chosen action ends (the name dialog included).
     ModalFlagHold hold;
-    switch (PopupMenu::Track(kFolderMenu, this, screen)) {
+    switch (Menu::TrackSubMenu(kFolderMenu, 0, screen.x, screen.y, this)) {
     case ID_EDIT:
         m_tree.EditLabel(item);
         break;

@@ -6,13 +6,12 @@
 BOOL ListSetup::Apply(ListCtrl& list, Wnd& parent, int id) const {
     if (!list.IsCreated() && !list.SubclassDlgItem(id, &parent)) return FALSE;
     list.ModifyStyle(LVS_SINGLESEL, LVS_REPORT | LVS_SHOWSELALWAYS | (multiSelect ? 0 : LVS_SINGLESEL));
-    list.SetExtendedStyle(list.GetExtendedStyle() | (gridLines ? LVS_EX_GRIDLINES : 0) | LVS_EX_FULLROWSELECT);
+    const DWORD added = (gridLines ? LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT : 0) | (fullRowSelect ? LVS_EX_FULLROWSELECT : 0);
+    if (added) list.SetExtendedStyle(list.GetExtendedStyle() | added);
     if (textBackground) list.SetTextBkColor(*textBackground);
-    int column = 0;
-    if (!headings.empty()) {
-        for (const Heading& h : headings) list.InsertColumn(column++, GbkText::FromUtf8(h.title), LVCFMT_LEFT, h.width);
-        return TRUE;
+    for (size_t column = 0; column < columns.size(); ++column) {
+        const QByteArray title = column < titles.size() ? GbkText::FromUtf8(titles[column]) : QByteArray(" ");
+        list.InsertColumn(int(column), title, LVCFMT_LEFT, columns[column]);
     }
-    for (int width : columns) list.InsertColumn(column++, " ", LVCFMT_LEFT, width);
     return TRUE;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // How a page or pop-up sets up one of its skinned lists: the header strips (before the list is
 // subclassed, since the skinned header takes over then), report view with one or several
-// selectable rows and the selection always shown, grid lines (unless left out) and full-row
-// selection, an optional row background, and placeholder columns titled " " of the given
-// widths or columns with titles of their own.
+// selectable rows and the selection always shown, grid lines and full-row selection (or the
+// template's extended styles, perhaps with full-row selection), an optional row background and
+// placeholder columns of the given
+// widths, titled " " unless a title is given for their position.
 #include "ListCtrl.h"
 #include "WinTypes.h"
 
@@ -13,18 +14,16 @@
 class Wnd;
 
 struct ListSetup {
-    struct Heading {
-        const char* title;  // UTF-8 as the user sees it
-        int width;
-    };
-
     // The "IDB_LISTHEADER_N2" strips instead of "IDB_LISTHEADER_N".
     bool pickHeader = false;
     bool multiSelect = false;
+    // Grid lines and full-row selection; false keeps the extended styles the list has.
     bool gridLines = true;
+    // Full-row selection all the same, for lists without grid lines.
+    bool fullRowSelect = false;
     std::vector<int> columns = {20};
-    // When given, these columns (left-aligned) instead of `columns`.
-    std::vector<Heading> headings;
+    // UTF-8 titles of the placeholder columns, by position; columns past the list get " ".
+    std::vector<const char*> titles;
     std::optional<COLORREF> textBackground;
 
     // The header strips; before the list is subclassed.

@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "CKORVELDlg.h"
+#include "Font.h"
 #include "RequestBlock.h"
 
 namespace MainLink {
@@ -26,6 +27,30 @@ int EmployeeNumber() {
 }
 
 QByteArray EmployeeText() { return QByteArray::number(EmployeeNumber()); }
+
+QByteArray UserName() {
+    const App* app = AfxGetApp();
+    return app ? app->User().Name() : QByteArray();
+}
+
+namespace {
+
+BOOL FontFromSettings(Font& font, int height, int weight, const QByteArray& face) {
+    font.DeleteObject();
+    return font.CreateFont(height, 0, 0, 0, App::FontWeightFor(weight), 0, 0, 0, 0, 0, 0, 0, 0, face);
+}
+
+}  // namespace
+
+BOOL CreateListFont(Font& font) {
+    const App* app = AfxGetApp();
+    return app ? FontFromSettings(font, app->m_ListHeight, app->m_ListWeight, app->m_ListName) : FALSE;
+}
+
+BOOL CreateDialogFont(Font& font) {
+    const App* app = AfxGetApp();
+    return app ? FontFromSettings(font, app->m_DlgHeight, app->m_DlgWeight, app->m_DlgName) : FALSE;
+}
 
 int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold) {
     CKORVELDlg* main = AfxGetMainWnd();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class Font;
 class RequestBlock;
 
 namespace MainLink {
@@ -29,6 +30,14 @@ BOOL SendCodeOnly(uint32_t code, HWND replyWnd, uint32_t kind = kDefaultKind);
 // The logged-in employee's number, -1 before a login; as decimal text.
 int EmployeeNumber();
 QByteArray EmployeeText();
+// The logged-in employee's name (GBK), empty before a login.
+QByteArray UserName();
+
+// The fonts of cfg.htm's [Font] section: the list font (ListName, ListHeight, ListWeight) and
+// the dialog font (DlgName, DlgHeight, DlgWeight), bold for a weight setting above 0. FALSE
+// (the font untouched) without an application.
+BOOL CreateListFont(Font& font);
+BOOL CreateDialogFont(Font& font);
 
 // The skinned message box under `title` (GBK texts); with `hold` the modal flag is held while
 // it shows. IDOK for "确定", IDCANCEL otherwise; 0 without a main window.

@@ -11,9 +11,6 @@
 #include "ResultSet.h"
 
 #include <QDesktopServices>
-#include <QApplication>
-#include <QScrollBar>
-#include <QStyle>
 #include <QUrl>
 #include <QWidget>
 
@@ -64,22 +61,7 @@ ModuleFrame::~ModuleFrame() {
 
 BOOL ModuleFrame::OnInitDialog() {
     Dialog::OnInitDialog();
-    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
-        auto* sb = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, GetWidget());
-        sb->setRange(0, 0);
-        sb->setSingleStep(1);
-        sb->hide();
-        // The frame decides every position: the bar's action becomes a scroll message and the
-        // bar then shows what the frame set.
-        QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, bar](int action) { OnScrollAction(bar, action); });
-        QObject::connect(sb, &QAbstractSlider::sliderReleased, sb, [this, bar] {
-            const UINT msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
-            SendMessage(msg, MAKEWPARAM(SB_THUMBPOSITION, uint16_t(m_bars[bar]->sliderPosition())), 0);
-            SendMessage(msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
-            SyncScrollBar(bar);
-        });
-        m_bars[bar] = sb;
-    }
+    m_bars.Create(this, [](int bar, int maxPos) { return bar == SB_VERT ? std::max(20, maxPos / 3) : 20; });
     if (F_CreateSubWnd() <= 0) {
         // Cancelled: the window goes, so that its creator sees the failure.
         DestroyWindow();
@@ -137,6 +119,14 @@ ModulePage* ModuleFrame::PageForFunction(int functionId) const {
     return nullptr;
 }
 
+bool ModuleFrame::ClaimsFunction(int functionId) const {
+    if (m_table.webPageName && functionId == ModuleTable::kWebPageId) return true;
+    for (const ModuleTable::Page& entry : m_table.pages) {
+        if (std::find(entry.functionIds.begin(), entry.functionIds.end(), functionId) != entry.functionIds.end()) return true;
+    }
+    return false;
+}
+
 ModulePage* ModuleFrame::VisiblePage() const {
     for (ModulePage* page : m_pageTable) {
         if (page && page->IsCreated() && page->IsWindowVisible()) return page;
@@ -170,14 +160,7 @@ BOOL ModuleFrame::ActivatePage(HWND hwnd) {
     return TRUE;
 }
 
-Rect ModuleFrame::GetViewRect() const {
-    Rect c = GetClientRect();
-    if (IsScrollBarShown(SB_VERT)) c.right -= ScrollBarExtent();
-    if (IsScrollBarShown(SB_HORZ)) c.bottom -= ScrollBarExtent();
-    c.right = std::max(c.right, c.left);
-    c.bottom = std::max(c.bottom, c.top);
-    return c;
-}
+Rect ModuleFrame::GetViewRect() const { return m_bars.ViewRect(); }
 
 void ModuleFrame::UpdateScrollRanges() {
     // Showing a bar takes room from the client area, which may call for the other bar: two
@@ -190,19 +173,19 @@ void ModuleFrame::UpdateScrollRanges() {
             ScreenToClient(&r);
             if (r.Width() > c.Width()) {
                 const int maxPos = r.Width() - c.Width();
-                SetScrollRange(SB_HORZ, 0, maxPos);
-                if (GetScrollPos(SB_HORZ) > maxPos) SetScrollPos(SB_HORZ, maxPos);
+                m_bars.SetScrollRange(SB_HORZ, 0, maxPos);
+                if (GetScrollPos(SB_HORZ) > maxPos) m_bars.SetScrollPos(SB_HORZ, maxPos);
             } else {
-                SetScrollRange(SB_HORZ, 0, 0);
-                SetScrollPos(SB_HORZ, 0);
+                m_bars.SetScrollRange(SB_HORZ, 0, 0);
+                m_bars.SetScrollPos(SB_HORZ, 0);
             }
             if (r.Height() > c.Height()) {
                 const int maxPos = r.Height() - c.Height();
-                SetScrollRange(SB_VERT, 0, maxPos);
-                if (GetScrollPos(SB_VERT) > maxPos) SetScrollPos(SB_VERT, maxPos);
+                m_bars.SetScrollRange(SB_VERT, 0, maxPos);
+                if (GetScrollPos(SB_VERT) > maxPos) m_bars.SetScrollPos(SB_VERT, maxPos);
             } else {
-                SetScrollRange(SB_VERT, 0, 0);
-                SetScrollPos(SB_VERT, 0);
+                m_bars.SetScrollRange(SB_VERT, 0, 0);
+                m_bars.SetScrollPos(SB_VERT, 0);
             }
         }
     }
@@ -218,100 +201,40 @@ void ModuleFrame::ScrollVisiblePage() {
     }
 }
 
-int ModuleFrame::GetScrollPos(int bar) const { return bar == SB_HORZ || bar == SB_VERT ? m_scroll[size_t(bar)].pos : 0; }
+int ModuleFrame::GetScrollPos(int bar) const { return m_bars.GetScrollPos(bar); }
 
-void ModuleFrame::GetScrollRange(int bar, int* minPos, int* maxPos) const {
-    const ScrollState s = bar == SB_HORZ || bar == SB_VERT ? m_scroll[size_t(bar)] : ScrollState{};
-    if (minPos) *minPos = s.min;
-    if (maxPos) *maxPos = s.max;
-}
+void ModuleFrame::GetScrollRange(int bar, int* minPos, int* maxPos) const { m_bars.GetScrollRange(bar, minPos, maxPos); }
 
-bool ModuleFrame::IsScrollBarShown(int bar) const {
-    if (bar != SB_HORZ && bar != SB_VERT) return false;
-    return m_scroll[size_t(bar)].max > m_scroll[size_t(bar)].min;
-}
-
-void ModuleFrame::SetScrollRange(int bar, int minPos, int maxPos) {
-    ScrollState& s = m_scroll[size_t(bar)];
-    s.min = minPos;
-    s.max = maxPos;
-    SyncScrollBar(bar);
-}
-
-void ModuleFrame::SetScrollPos(int bar, int pos) {
-    ScrollState& s = m_scroll[size_t(bar)];
-    s.pos = std::clamp(pos, s.min, std::max(s.min, s.max));
-    SyncScrollBar(bar);
-}
-
-void ModuleFrame::SyncScrollBar(int bar) {
-    QScrollBar* sb = m_bars[size_t(bar)];
-    if (!sb) return;
-    const ScrollState& s = m_scroll[size_t(bar)];
-    const QSignalBlocker block(sb);
-    sb->setRange(s.min, s.max);
-    sb->setPageStep(bar == SB_VERT ? std::max(20, s.max / 3) : 20);
-    if (!sb->isSliderDown()) sb->setValue(s.pos);
-    sb->setVisible(s.max > s.min);
-    LayoutScrollBars();
-}
-
-void ModuleFrame::LayoutScrollBars() {
-    if (!GetWidget()) return;
-    const Rect c = GetClientRect();
-    const bool h = IsScrollBarShown(SB_HORZ);
-    const bool v = IsScrollBarShown(SB_VERT);
-    const int vw = ScrollBarExtent();
-    const int hh = ScrollBarExtent();
-    if (m_bars[SB_VERT]) {
-        m_bars[SB_VERT]->setGeometry(c.right - vw, 0, vw, std::max(0, c.Height() - (h ? hh : 0)));
-        m_bars[SB_VERT]->raise();
-    }
-    if (m_bars[SB_HORZ]) {
-        m_bars[SB_HORZ]->setGeometry(0, c.bottom - hh, std::max(0, c.Width() - (v ? vw : 0)), hh);
-        m_bars[SB_HORZ]->raise();
-    }
-}
-
-void ModuleFrame::OnScrollAction(int bar, int action) {
-    QScrollBar* sb = m_bars[size_t(bar)];
-    UINT code = SB_ENDSCROLL;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    default: return;
-    }
-    SendMessage(bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(code, uint16_t(sb->sliderPosition())), 0);
-    sb->setSliderPosition(m_scroll[size_t(bar)].pos);
-}
+bool ModuleFrame::IsScrollBarShown(int bar) const { return m_bars.IsShown(bar); }
 
 void ModuleFrame::OnFrameHScroll(UINT code, int thumb) {
-    ScrollState& s = m_scroll[SB_HORZ];
+    int lo = 0;
+    int hi = 0;
+    m_bars.GetScrollRange(SB_HORZ, &lo, &hi);
+    const int pos = m_bars.GetScrollPos(SB_HORZ);
     switch (code) {
-    case SB_LINELEFT: SetScrollPos(SB_HORZ, std::max(s.min, s.pos - 1)); break;
-    case SB_PAGELEFT: SetScrollPos(SB_HORZ, std::max(s.min, s.pos - 20)); break;
-    case SB_LINERIGHT: SetScrollPos(SB_HORZ, std::min(s.max, s.pos + 1)); break;
-    case SB_PAGERIGHT: SetScrollPos(SB_HORZ, std::min(s.max, s.pos + 20)); break;
-    case SB_THUMBTRACK: SetScrollPos(SB_HORZ, thumb); break;
+    case SB_LINELEFT: m_bars.SetScrollPos(SB_HORZ, std::max(lo, pos - 1)); break;
+    case SB_PAGELEFT: m_bars.SetScrollPos(SB_HORZ, std::max(lo, pos - 20)); break;
+    case SB_LINERIGHT: m_bars.SetScrollPos(SB_HORZ, std::min(hi, pos + 1)); break;
+    case SB_PAGERIGHT: m_bars.SetScrollPos(SB_HORZ, std::min(hi, pos + 20)); break;
+    case SB_THUMBTRACK: m_bars.SetScrollPos(SB_HORZ, thumb); break;
     default: break;  // thumb released, left, right, end: nothing more
     }
     ScrollVisiblePage();
 }
 
 void ModuleFrame::OnFrameVScroll(UINT code, int thumb) {
-    ScrollState& s = m_scroll[SB_VERT];
-    const int page = std::max(20, s.max / 3);
+    int lo = 0;
+    int hi = 0;
+    m_bars.GetScrollRange(SB_VERT, &lo, &hi);
+    const int pos = m_bars.GetScrollPos(SB_VERT);
+    const int page = std::max(20, hi / 3);
     switch (code) {
-    case SB_LINEUP: SetScrollPos(SB_VERT, std::max(s.min, s.pos - 1)); break;
-    case SB_PAGEUP: SetScrollPos(SB_VERT, std::max(s.min, s.pos - page)); break;
-    case SB_LINEDOWN: SetScrollPos(SB_VERT, std::min(s.max, s.pos + 1)); break;
-    case SB_PAGEDOWN: SetScrollPos(SB_VERT, std::min(s.max, s.pos + page)); break;
-    case SB_THUMBTRACK: SetScrollPos(SB_VERT, thumb); break;
+    case SB_LINEUP: m_bars.SetScrollPos(SB_VERT, std::max(lo, pos - 1)); break;
+    case SB_PAGEUP: m_bars.SetScrollPos(SB_VERT, std::max(lo, pos - page)); break;
+    case SB_LINEDOWN: m_bars.SetScrollPos(SB_VERT, std::min(hi, pos + 1)); break;
+    case SB_PAGEDOWN: m_bars.SetScrollPos(SB_VERT, std::min(hi, pos + page)); break;
+    case SB_THUMBTRACK: m_bars.SetScrollPos(SB_VERT, thumb); break;
     default: break;
     }
     ScrollVisiblePage();
@@ -319,6 +242,11 @@ void ModuleFrame::OnFrameVScroll(UINT code, int thumb) {
 
 BOOL ModuleFrame::OnMouseWheel(UINT flags, short delta, Point screenPt) {
     if (!m_table.wheelScrolls) return Dialog::OnMouseWheel(flags, delta, screenPt);
+    if (m_table.wheelByPage) {
+        if (delta < 0) OnFrameVScroll(SB_PAGEDOWN, 0);
+        if (delta > 0) OnFrameVScroll(SB_PAGEUP, 0);
+        return Dialog::OnMouseWheel(flags, delta, screenPt);
+    }
     const int n = delta / 10;
     for (int i = 0; i < n; ++i) PostMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
     for (int i = 0; i < -n; ++i) PostMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
@@ -327,7 +255,7 @@ BOOL ModuleFrame::OnMouseWheel(UINT flags, short delta, Point screenPt) {
 
 void ModuleFrame::OnSize(UINT type, int cx, int cy) {
     Dialog::OnSize(type, cx, cy);
-    LayoutScrollBars();
+    m_bars.Layout();
     if (cx <= 0 || cy <= 0) return;
     // The client area the page sees is the frame's less its scroll bars.
     const int w = std::max(GetViewRect().Width(), m_minPageWidth);
@@ -372,7 +300,7 @@ BOOL ModuleFrame::OnWebPageReply(const uint8_t* result, int length) {
     return TRUE;
 }
 
-int ModuleFrame::ScrollBarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+int ModuleFrame::ScrollBarExtent() { return WindowScrollBars::Extent(); }
 
 void ModuleFrame::SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
 

@@ -11,6 +11,7 @@
 // module's web page, which opens in the desktop's browser when its address is http or https.
 #include "Dialog.h"
 #include "ModuleTable.h"
+#include "WindowScrollBars.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class ModulePage;
-class QScrollBar;
 
 // Scroll bar ids and the codes of WM_HSCROLL / WM_VSCROLL (SB_...) come from WinTypes.h.
 
@@ -51,6 +51,9 @@ public:
     ModulePage* PageSlot(int index) const;
     // The page a function id names, or nullptr.
     ModulePage* PageForFunction(int functionId) const;
+    // Whether the id is one of this frame's: a row of its table lists it (a reserved row too,
+    // whose page comes later), or it is the web page id of a frame with a web page.
+    bool ClaimsFunction(int functionId) const;
     // The first visible page in table order, or nullptr.
     ModulePage* VisiblePage() const;
     int MinPageWidth() const { return m_minPageWidth; }
@@ -82,23 +85,10 @@ protected:
     void OnFrameVScroll(UINT code, int thumb);
 
 private:
-    struct ScrollState {
-        int min = 0;
-        int max = 0;
-        int pos = 0;
-    };
-    void SetScrollRange(int bar, int minPos, int maxPos);
-    void SetScrollPos(int bar, int pos);
-    void SyncScrollBar(int bar);
-    void LayoutScrollBars();
-    void OnScrollAction(int bar, int action);
-
     const ModuleTable& m_table;
     std::vector<std::unique_ptr<ModulePage>> m_pages;  // the frame owns its pages
     std::array<ModulePage*, kPageSlots> m_pageTable{};
     std::vector<int> m_pageOfSlot;                    // table entry of each created slot
     int m_minPageWidth;
-    std::array<ScrollState, 2> m_scroll{};
-    std::array<QScrollBar*, 2> m_bars{};
-    bool m_syncing = false;
+    WindowScrollBars m_bars;
 };

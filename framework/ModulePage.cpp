@@ -3,7 +3,9 @@
 #include "Brush.h"
 #include "ComboBox.h"
 #include "Dc.h"
+#include "GbkText.h"
 #include "ListCtrl.h"
+#include "PermPageKit.h"
 #include "ResultReader.h"
 #include "RubberBandTracker.h"
 #include "SkinDialog.h"
@@ -57,6 +59,11 @@ int ModulePage::SelectedItemData(const ComboBox& combo) {
     return sel < 0 ? -1 : int(LPARAM(combo.GetItemData(sel)));
 }
 
+BOOL ModulePage::FillComboOnce(ComboBox& combo, const uint8_t* data, int length) {
+    if (!combo.IsCreated() || combo.GetCount() > 0) return FALSE;
+    return ResultReader::FillComboFromResult(data, length, &combo, &m_scratch);
+}
+
 OutcomeRow ModulePage::ShowOutcome(const uint8_t* data, int length) {
     const OutcomeRow row = ReadOutcome(data, length);
     if (row.hasRow) ShowMessage(row.title, row.text, TRUE);
@@ -76,8 +83,32 @@ BOOL ModulePage::OnNotify(int id, NMHDR* header, LRESULT* result) {
     return Dialog::OnNotify(id, header, result);
 }
 
+QList<QByteArray> ModulePage::ShowAnswer(const uint8_t* data, int length) {
+    return PermPageKit::ShowAnswer(data, length, m_scratch);
+}
+
 BOOL ModulePage::FillPageList(const uint8_t* data, int length) {
     if (m_pageList) ResultReader::FillListFromResult(data, length, m_pageList, &m_scratch, &m_currentRow);
+    return TRUE;
+}
+
+int ModulePage::FindColumn(const ListCtrl& list, const char* utf8Title) {
+    const QByteArray title = GbkText::FromUtf8(utf8Title);
+    if (title.isEmpty()) return -1;
+    for (int c = 0; c < list.GetColumnCount(); ++c) {
+        LVCOLUMN column;
+        column.mask = LVCF_TEXT;
+        if (list.GetColumn(c, &column) && column.text == title) return c;
+    }
+    return -1;
+}
+
+BOOL ModulePage::TakeSelectedAsCurrent(ListCtrl& list, int* current) {
+    if (*current >= 0 && *current < list.GetItemCount()) list.SetItemText(*current, 0, QByteArray());
+    const int row = list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) return FALSE;
+    *current = row;
+    list.SetItemText(row, 0, ">");
     return TRUE;
 }
 
@@ -102,6 +133,7 @@ void ModulePage::ShareAppImages(std::initializer_list<TreeCtrl*> trees) {
 
 BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
     Dialog::OnEraseBkgnd(dc);
+    if (m_look.white) dc.FillSolidRect(GetClientRect(), RGB(255, 255, 255));
     if (m_look.paper) {
         static const Brush white(RGB(255, 255, 255));
         const Brush* oldBrush = dc.SelectObject(&white);
@@ -116,13 +148,13 @@ BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
     return TRUE;
 }
 
-void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy) {
+void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy, int minHeight) {
     Wnd* ctl = GetDlgItem(id);
     if (!ctl || !GetDlgItem(kHeadingId)) return;
     const Rect h = SkinDialog::ChildRect(*this, kHeadingId);
     Rect r = SkinDialog::ChildRect(*this, id);
     if (right) r.right = cx - h.left;
-    if (down) r.bottom = cy - h.top;
+    if (down) r.bottom = std::max(cy - h.top, r.top + minHeight);
     ctl->MoveWindow(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()), FALSE);
 }
 

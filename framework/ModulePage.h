@@ -35,6 +35,7 @@
 #include "RequestBlock.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <array>
 #include <cstddef>
@@ -97,6 +98,10 @@ protected:
     static int ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold = TRUE) {
         return MainLink::ShowMessage(title, text, hold);
     }
+    // The outcome row of a changing request (cell 1 the title, cell 2 the text), shown with the
+    // modal flag held; "  未知错误类型!" under "提示" when the reply has no row. The row's cells,
+    // empty when there is none.
+    QList<QByteArray> ShowAnswer(const uint8_t* data, int length);
     // Runs a modal pop-up with the main window's modal flag held; its result.
     template <class ModalDialog>
     static int RunModal(ModalDialog& dialog) {
@@ -108,12 +113,23 @@ protected:
     // held). The row, for what the page does next.
     OutcomeRow ShowOutcome(const uint8_t* data, int length);
 
+    // Fills the combo from an (id, name) reply only while it has no items (a dictionary that
+    // loads once and keeps the user's choice on later visits).
+    BOOL FillComboOnce(ComboBox& combo, const uint8_t* data, int length);
+
     // --- the page's list ------------------------------------------------------------------
     // Names the list that FillPageList fills (once, in the constructor).
     void SetPageList(ListCtrl& list) { m_pageList = &list; }
     // The reply step of a page with one list: the result table into the page's list, with the
     // page's scratch buffer and current-row index. Always TRUE.
     BOOL FillPageList(const uint8_t* data, int length);
+
+    // The first column of the list titled `utf8Title` (byte for byte, as GBK), or -1.
+    static int FindColumn(const ListCtrl& list, const char* utf8Title);
+    // The current row of a report list whose column 0 is untitled shows ">" there: the mark
+    // of *current goes (when it is one of the list's rows), then the first selected row becomes
+    // current and shows it. FALSE, *current unchanged, without a selected row.
+    static BOOL TakeSelectedAsCurrent(ListCtrl& list, int* current);
 
     // --- set-up ---------------------------------------------------------------------------
     // Declares one of the page's lists (in the constructor). OnInitDialog gives it its header
@@ -124,14 +140,13 @@ protected:
         m_lists.push_back(PageListEntry{&list, id, setup, [&list, setup] { setup.ApplyHeader(list); }});
     }
     // A click on a column header of `list` sorts the list by that column, the direction flipping
-    // with every click (in the constructor). The flag starts at `descending`, which the first
-    // click flips: 0, the first sorting is descending; 1, ascending.
-    void SortOnHeaderClick(ListCtrl& list, BOOL descending = 0) {
-        m_sorted.push_back(SortedList{&list, descending});
-    }
+    // with every click and the first sorting descending, or ascending with `descending` TRUE
+    // (the flag flips before each sort; in the constructor).
+    void SortOnHeaderClick(ListCtrl& list, BOOL descending = FALSE) { m_sorted.push_back(SortedList{&list, descending}); }
     // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
-    // heading's rectangle: the page's margins are the heading's offsets. Nothing is repainted.
-    void StretchToMargins(int id, bool right, bool down, int cx, int cy);
+    // heading's rectangle: the page's margins are the heading's offsets; stretched down it is
+    // never lower than `minHeight`. Nothing is repainted.
+    void StretchToMargins(int id, bool right, bool down, int cx, int cy, int minHeight = 0);
     // The application's small icons (white as the key) for these trees (once the trees exist).
     void ShareAppImages(std::initializer_list<TreeCtrl*> trees);
 
@@ -139,6 +154,8 @@ protected:
     struct Look {
         // The paper box with its shadow over the client area.
         bool paper = false;
+        // The client area filled white, without the box (a page of many fields).
+        bool white = false;
         // Edits outlined in 0xAAAAAA, one pixel outside.
         std::vector<int> outlined;
         // Lists and trees framed in 0xA9A9A9, one pixel outside.

@@ -91,6 +91,13 @@ struct ModuleTable {
     // Per-frame switches: the wheel scrolls the frame; the frame answers replies (the web page).
     bool wheelScrolls = true;
     bool handlesReplies = true;
+    // The wheel moves the page by one page step per event, up or down by its sign, instead of
+    // a line per 10 units.
+    bool wheelByPage = false;
+    // The bar between the pane and the frames: its width, and whether its middle is a grip that
+    // folds and unfolds the pane.
+    int barWidth = 10;
+    bool barGrip = true;
 
     std::vector<Page> pages;
     PermRequestCodes::RoleDef roleDefCodes{};

@@ -70,6 +70,7 @@ BOOL ModuleWnd::S_CreateSubWnd() {
     m_frames = FrameWindows();
     for (size_t i = 0; i < m_frames.size(); ++i) {
         Dialog* frame = m_frames[i];
+        if (i > 0 && !CreateControlsBeforeFrame(int(i))) return FALSE;
         if (!frame || !frame->Create(this)) {
             AfxMessageBox(QByteArray("error: ") + m_table.word + "::S_CreateSubWnd " + QByteArray::number(int(i) + 2));
             return FALSE;
@@ -118,10 +119,11 @@ void ModuleWnd::OnSize(UINT type, int cx, int cy) {
     if (!SkinPainter::GetModuleInnerRect(GetClientRect(), &inner)) return;
     m_content = inner;
     if (!m_pane.IsCreated()) return;
-    if (m_paneWidth > m_content.Width() - kBarWidth) m_paneWidth = m_content.Width() - kBarWidth;
+    const int bar = m_table.barWidth;
+    if (m_paneWidth > m_content.Width() - bar) m_paneWidth = m_content.Width() - bar;
     m_pane.MoveWindow(m_content.left, m_content.top, m_paneWidth, m_content.Height(), TRUE);
     if (FramesCreated()) {
-        const int x = m_content.left + m_paneWidth + kBarWidth;
+        const int x = m_content.left + m_paneWidth + bar;
         for (Dialog* frame : m_frames) frame->MoveWindow(x, m_content.top, m_content.right - x, m_content.Height(), TRUE);
         Invalidate(TRUE);
     }
@@ -137,14 +139,16 @@ BOOL ModuleWnd::OnEraseBkgnd(Dc& dc) {
         const Pen* old = dc.SelectObject(&edge);
         dc.MoveTo(p.right, p.top);
         dc.LineTo(p.right, p.bottom);
-        dc.MoveTo(p.right + 9, p.top);
-        dc.LineTo(p.right + 9, p.bottom);
+        dc.MoveTo(p.right + m_table.barWidth - 1, p.top);
+        dc.LineTo(p.right + m_table.barWidth - 1, p.bottom);
         Pen grip(PS_SOLID, 1, 0x454545);
-        dc.SelectObject(&grip);
-        dc.MoveTo(p.right + 3, mid - 10);
-        dc.LineTo(p.right + 3, mid + 10);
-        dc.MoveTo(p.right + 5, mid - 10);
-        dc.LineTo(p.right + 5, mid + 10);
+        if (m_table.barGrip) {
+            dc.SelectObject(&grip);
+            dc.MoveTo(p.right + 3, mid - 10);
+            dc.LineTo(p.right + 3, mid + 10);
+            dc.MoveTo(p.right + 5, mid - 10);
+            dc.LineTo(p.right + 5, mid + 10);
+        }
         dc.SelectObject(old);
     }
     return TRUE;
@@ -154,7 +158,7 @@ Point ModuleWnd::TrackDrag(Point start) {
     if (DragHookRef()) return DragHookRef()(start);
     Rect p = m_pane.GetWindowRect();
     ScreenToClient(&p);
-    return RubberBandTracker::Track(GetWidget(), QRect(p.left, p.top, p.Width() + kBarWidth, p.Height()), true);
+    return RubberBandTracker::Track(GetWidget(), QRect(p.left, p.top, p.Width() + m_table.barWidth, p.Height()), true);
 }
 
 void ModuleWnd::OnLButtonDown(UINT flags, Point pt) {
@@ -162,14 +166,15 @@ void ModuleWnd::OnLButtonDown(UINT flags, Point pt) {
     Rect p = m_pane.GetWindowRect();
     ScreenToClient(&p);
     const int mid = p.top + (p.bottom - p.top) / 2;
-    const Rect bar{p.left, p.top, p.right + kBarWidth, p.bottom};
-    const Rect grip{p.left, mid - 10, p.right + kBarWidth, mid + 10};
+    const int width = m_table.barWidth;
+    const Rect bar{p.left, p.top, p.right + width, p.bottom};
+    const Rect grip{p.left, mid - 10, p.right + width, mid + 10};
     if (!bar.PtInRect(pt)) return Dialog::OnLButtonDown(flags, pt);
 
     Point start;
     GetCursorPos(&start);
     int dx = 0;
-    if (grip.PtInRect(pt)) {
+    if (m_table.barGrip && grip.PtInRect(pt)) {
         // The grip folds the pane, or opens it with its right edge at x = 180.
         dx = p.Width() >= 10 ? m_content.left - p.right : kDefaultPaneWidth - p.right;
     } else {
@@ -181,7 +186,7 @@ void ModuleWnd::OnLButtonDown(UINT flags, Point pt) {
         Rect f = m_frames.front()->GetWindowRect();
         ScreenToClient(&f);
         if (p.right + dx <= m_content.left) dx = m_content.left - p.right;
-        if (p.right + dx >= f.right) dx = f.right - p.right - kBarWidth;
+        if (p.right + dx >= f.right) dx = f.right - p.right - width;
     }
     Rect f = m_frames.front()->GetWindowRect();
     ScreenToClient(&f);

@@ -1,7 +1,8 @@
 #pragma once
 // A module window: the child dialog of the main window that holds, side by side, the left pane
-// (function tree above, chat room below) and the module's frame, separated by a 10-pixel bar
-// that the user drags, or clicks in its middle to fold and unfold the pane. One class serves
+// (function tree above, chat room below) and the module's frame, separated by a bar (10 pixels
+// unless the table says otherwise) that the user drags, or clicks in its middle to fold and
+// unfold the pane when the table gives it a grip. One class serves
 // every module; the module's table (ModuleTable.h) gives its numbers and texts.
 //
 // The main window relays three messages to it: WM_NET_BROADCAST goes on to the pane (chat),
@@ -9,8 +10,9 @@
 //
 // A module with more than one frame (laid over one another right of the bar, one shown at a
 // time) derives from it: FrameWindows lists them in creation order, OnNavigate routes a
-// function id between them, CreateModuleControls adds its own children (tool buttons). The
-// layout, the splitter and the painting serve every frame alike.
+// function id between them, CreateModuleControls (and CreateControlsBeforeFrame, for children
+// made between two frames) adds its own children (tool buttons). The layout, the splitter and
+// the painting serve every frame alike.
 #include "Comm_L.h"
 #include "Dialog.h"
 #include "ModuleFrame.h"
@@ -23,6 +25,7 @@
 class ModuleWnd : public Dialog {
 public:
     static constexpr int kDefaultPaneWidth = 180;
+    // The bar's width unless the module's table sets another.
     static constexpr int kBarWidth = 10;
 
     explicit ModuleWnd(const ModuleTable& table, Wnd* parent = nullptr);
@@ -66,6 +69,12 @@ protected:
     // the first is shown, the others start hidden; all take the same rectangle. By default
     // the page frame alone.
     virtual std::vector<Dialog*> FrameWindows();
+    // The module's own children that come before frame `index` (1, 2, ...) in creation order;
+    // FALSE cancels the module window before that frame is made. None by default.
+    virtual BOOL CreateControlsBeforeFrame(int index) {
+        (void)index;
+        return TRUE;
+    }
     // The module's own children, created after the frames; FALSE cancels the module window.
     virtual BOOL CreateModuleControls() { return TRUE; }
     // A function id chosen in the tree (ids below 0 never get here). By default the page frame

@@ -10,7 +10,8 @@ OutcomeRow OutcomeRow::Read(const uint8_t* data, int length, NetBuffer* scratch)
     QList<QByteArray> cells;
     if (!ResultReader::GetLastRowFromResult(data, length, &cells, scratch) || cells.isEmpty()) return row;
     row.hasRow = true;
-    row.result = CRuntime::Atoi(cells.value(0));
+    row.resultText = cells.value(0);
+    row.result = CRuntime::Atoi(row.resultText);
     row.title = cells.value(1);
     row.text = cells.value(2);
     return row;

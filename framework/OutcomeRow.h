@@ -12,6 +12,8 @@ struct OutcomeRow {
     // False for a reply without a data row: the page does nothing with it.
     bool hasRow = false;
     int result = 0;
+    // Cell 0 as sent, for pages that tell results apart by their text.
+    QByteArray resultText;
     QByteArray title;
     QByteArray text;
 

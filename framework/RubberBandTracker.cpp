@@ -1,5 +1,7 @@
 #include "RubberBandTracker.h"
 
+#include "Wnd.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -49,9 +51,21 @@ private:
     QEventLoop m_loop;
 };
 
+RubberBandTracker::Hook& HookRef() {
+    static RubberBandTracker::Hook hook;
+    return hook;
+}
+
 }  // namespace
 
+void RubberBandTracker::SetHook(Hook hook) { HookRef() = std::move(hook); }
+
 Point RubberBandTracker::Track(QWidget* over, const QRect& start, bool horizontal) {
+    if (HookRef()) {
+        Point cursor;
+        GetCursorPos(&cursor);
+        return HookRef()(cursor);
+    }
     if (!(QApplication::mouseButtons() & Qt::LeftButton)) {
         const QPoint p = QCursor::pos();
         return Point{p.x(), p.y()};

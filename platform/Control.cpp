@@ -32,9 +32,8 @@ std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
     case CtlKind::RichEdit: return std::make_unique<RichEdit>();
     case CtlKind::Progress: return std::make_unique<ProgressCtrl>();
     case CtlKind::WebBrowser: return std::make_unique<WebBrowser>();
-    default:
-        return nullptr;
     }
+    return nullptr;  // a value outside the list
 }
 
 Control::QuietScope::QuietScope(const Control* control) : m_host(control->Host()) {

@@ -1,7 +1,6 @@
 #pragma once
 // Base of the child controls. Static, Edit, Button and ComboBox are built on it; the list,
-// tree, rich edit, date picker, progress bar, web browser and scroll bar controls follow the
-// same pattern:
+// tree, rich edit, date picker, progress bar and web browser controls follow the same pattern:
 //  - CreateWidget(parent, style) makes the Qt widget as HostWidget<QtClass> and connects its
 //    signals with lambdas that find the current owner through the host (OwnerOf), never a
 //    pointer captured at creation, so SubclassDlgItem can hand the widget to another object.
@@ -15,7 +14,8 @@
 //  - Painting: the default OnPaint paints the Qt look (Default()); a skinned control overrides
 //    OnEraseBkgnd/OnPaint. OnEraseBkgnd of a control paints nothing by default (the parent's
 //    background shows through).
-//  - Dialog templates create controls through MakeForKind: add the new kind there.
+//  - Dialog templates create controls through MakeForKind: a new kind enters CtlKind and
+//    MakeForKind together (a template naming a kind MakeForKind cannot make fails to create).
 #include "DialogTemplate.h"
 #include "Wnd.h"
 
@@ -25,7 +25,7 @@ class QObject;
 
 class Control : public Wnd {
 public:
-    // A new, not yet created object for a template entry; nullptr for kinds not built yet.
+    // A new, not yet created object for a template entry; nullptr for a value outside CtlKind.
     static std::unique_ptr<Wnd> MakeForKind(CtlKind kind, DWORD style);
 
 protected:

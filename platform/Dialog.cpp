@@ -8,6 +8,7 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "MessageBoxHook.h"
 
 #include <QEventLoop>
 #include <QPalette>
@@ -24,6 +25,11 @@ COLORREF g_textColor = RGB(0, 0, 0);
 Dialog::OpenHook& Hook() {
     static Dialog::OpenHook hook;
     return hook;
+}
+
+std::function<bool(const Dialog&)>& CreateFailure() {
+    static std::function<bool(const Dialog&)> fails;
+    return fails;
 }
 
 // a * b / c rounded to the nearest, halves away from zero, as dialog units are converted.
@@ -77,6 +83,13 @@ Dialog::ScopedOpenHook::ScopedOpenHook(OpenHook hook) : m_previous(std::move(Hoo
 
 Dialog::ScopedOpenHook::~ScopedOpenHook() { Hook() = std::move(m_previous); }
 
+Dialog::ScopedCreateFailure::ScopedCreateFailure(std::function<bool(const Dialog&)> fails)
+    : m_previous(std::move(CreateFailure())) {
+    CreateFailure() = std::move(fails);
+}
+
+Dialog::ScopedCreateFailure::~ScopedCreateFailure() { CreateFailure() = std::move(m_previous); }
+
 BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
     const DialogTemplate& t = m_template;
     const Size bu = m_baseUnits;
@@ -105,7 +118,13 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
 
     for (const DlgItemTemplate& item : t.items) {
         std::unique_ptr<Wnd> control = Control::MakeForKind(item.kind, item.style);
-        if (!control) control = std::make_unique<Wnd>();  // a kind not built yet keeps its place
+        if (!control) {
+            // A kind the platform cannot make: the dialog would lack a control its code expects.
+            DestroyWindow();
+            AfxMessageBox("error: Dialog::CreateFromTemplate " + QByteArray::number(t.id) + ' ' +
+                          QByteArray::number(item.id));
+            return FALSE;
+        }
         const int cx = MulDiv(item.x, bu.cx, 4);
         const int cy = MulDiv(item.y, bu.cy, 8);
         const Rect cr{cx, cy, cx + MulDiv(item.cx, bu.cx, 4), cy + MulDiv(item.cy, bu.cy, 8)};
@@ -148,6 +167,7 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
 
 BOOL Dialog::Create(Wnd* parent) {
     if (IsCreated()) return FALSE;
+    if (CreateFailure() && CreateFailure()(*this)) return FALSE;
     m_modal = false;
     m_ended = false;
     if (!CreateFromTemplate(parent, false)) return FALSE;

@@ -14,6 +14,8 @@
 //
 // DoModal runs it in a nested event loop and returns the EndDialog code (-1 when it cannot be
 // created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable.
+// A template entry of a kind that no control class makes fails Create and DoModal with the box
+// "error: Dialog::CreateFromTemplate <template id> <control id>".
 // Create(parent) makes it modeless: a child (WS_CHILD in the template) or an owned pop-up;
 // EndDialog on a modeless dialog hides it. Controls are created from the table, then
 // OnInitDialog runs (the default exchanges the fields into the controls), then pop-ups are
@@ -30,6 +32,8 @@
 //
 // Tests: SetOpenHook installs a function that every modal dialog calls once it is shown and
 // before its loop runs; it can fill fields, click buttons (Button::Click) or call EndDialog.
+// ScopedCreateFailure makes the modeless creation of the dialogs it names fail, as a window
+// that cannot be made does, so that a test reaches a creator's failure path.
 #include "DialogTemplate.h"
 #include "Wnd.h"
 
@@ -78,6 +82,17 @@ public:
 
     private:
         OpenHook m_previous;
+    };
+    // While one lives, Create of a dialog for which `fails` answers true fails (nothing is made).
+    class ScopedCreateFailure {
+    public:
+        explicit ScopedCreateFailure(std::function<bool(const Dialog&)> fails);
+        ~ScopedCreateFailure();
+        ScopedCreateFailure(const ScopedCreateFailure&) = delete;
+        ScopedCreateFailure& operator=(const ScopedCreateFailure&) = delete;
+
+    private:
+        std::function<bool(const Dialog&)> m_previous;
     };
 
 protected:

@@ -27,7 +27,6 @@ enum class CtlKind {
     DateTime,
     Progress,
     WebBrowser,
-    ScrollBar,
 };
 
 struct DlgItemTemplate {

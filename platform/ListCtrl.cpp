@@ -285,6 +285,11 @@ int ListCtrl::GetNextItem(int start, UINT flags) const {
     return start + 1 < count ? start + 1 : -1;
 }
 
+BOOL ListCtrl::IsClickPending() const {
+    ListView* view = View();
+    return view && view->IsClickPending();
+}
+
 UINT ListCtrl::GetSelectedCount() const {
     ListView* view = View();
     if (!view) return 0;

@@ -153,6 +153,9 @@ public:
     // ascending order), LVNI_FOCUSED, LVNI_ALL. -1 when none.
     int GetNextItem(int start, UINT flags) const;
     UINT GetSelectedCount() const;
+    // TRUE between a left press on the list and its release: a selection change the press made
+    // belongs to the click whose NM_CLICK is still to come (keyboard changes are never inside).
+    BOOL IsClickPending() const;
     // Position 0 means none; otherwise the row is position - 1.
     int GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(int& pos) const;

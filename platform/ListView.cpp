@@ -287,6 +287,15 @@ void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (ListCtrl* owner = Owner()) owner->NotifyActivate(NM_DBLCLK, m_pressPos, e->modifiers());
 }
 
+// --- keyboard ---------------------------------------------------------------------------------
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // As the original list: Home and End go to the first and the last row (the table view's own
+    // go to the first and last column of the row).
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
 // --- keyboard search ------------------------------------------------------------------------
 
 void ListView::keyboardSearch(const QString& search) {

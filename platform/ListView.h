@@ -48,6 +48,8 @@ public:
     int CountPerPage() const;
     void SetTopIndex(int top);
     bool IsRowSelected(int row) const;
+    // From a left press on the view until its release: the NM_CLICK that ends it is to come.
+    bool IsClickPending() const { return m_leftPressed && !m_afterDouble; }
     // The view's own handling of the mouse event being routed, now instead of after the
     // handler (once; a later Default() does nothing more).
     void RunDefaultNow();
@@ -70,6 +72,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void keyboardSearch(const QString& search) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

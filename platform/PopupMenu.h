@@ -1,59 +1,120 @@
 #pragma once
-// A pop-up menu as the pages keep them: a menu resource (its id and name) whose items are
-// commands (id and text) and separators. Track shows it at a screen point, owned by a window,
-// and returns the chosen command (0 when the user chose nothing), as a menu tracked with
-// TPM_RETURNCMD did; nothing reaches the owner's OnCommand.
+// Pop-up menus from a menu resource table kept next to the window that shows them, as dialog
+// templates are:
 //
-// Tests: while a PopupMenu::Hook lives, no menu is shown: every Track is recorded (the menu,
-// where and for whom) and answered at once with the next command pushed, or 0 when none is
-// left. Hooks nest; the newest answers.
+//   const MenuItemTemplate kEdit[] = {{32774, "修改电话"}, kMenuSeparator, {32858, "GPS定位"}};
+//   const SubMenuTemplate kSubMenus[] = {{"档案变更", kEdit}};
+//   const MenuTemplate kMenu{258, kSubMenus};
+//
+//   Menu menu;
+//   if (menu.LoadMenu(kMenu)) {
+//       Menu* popup = menu.GetSubMenu(0);
+//       const UINT command = popup->TrackPopupMenu(screenX, screenY, this);   // 0: nothing chosen
+//       menu.DestroyMenu();
+//   }
+//
+// (Menu::TrackSubMenu(kMenu, 0, screenX, screenY, this) does the same in one call.)
+//
+// TrackPopupMenu shows the entries at a point in screen coordinates, with the owner's window
+// as the menu's parent, runs until the user chooses an entry or dismisses the menu (Esc, a
+// click elsewhere) and returns the chosen entry's command id, or 0. Nothing is sent to the
+// owner: the caller acts on the result. Texts are UTF-8 as the user sees them.
+//
+// Tests: while a PopupMenuHook object lives, no menu shows: every tracking is recorded (the
+// resource's id, the entries, the point, the owner) and answered at once with the next command pushed, else 0
+// (the menu dismissed). Hooks nest; the newest one answers.
 #include "WinTypes.h"
 
-#include <QByteArray>
+#include <QString>
 
 #include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
 class Wnd;
 
 struct MenuItemTemplate {
-    UINT id;           // 0: a separator
-    const char* text;  // UTF-8 as the user sees it
+    UINT id;           // 0 with a null text: a separator
+    const char* text;  // UTF-8
+};
+inline constexpr MenuItemTemplate kMenuSeparator{0, nullptr};
+
+struct SubMenuTemplate {
+    const char* text;  // UTF-8, the entry's text in the menu bar
+    std::span<const MenuItemTemplate> items;
 };
 
 struct MenuTemplate {
     int id;
-    const char* name;  // UTF-8
-    std::span<const MenuItemTemplate> items;
+    std::span<const SubMenuTemplate> subMenus;
 };
 
-class PopupMenu {
+class Menu {
 public:
-    // The command chosen from the menu shown at `screenPt`; 0 for none.
-    static UINT Track(const MenuTemplate& menu, Wnd* owner, Point screenPt);
-
-    class Hook {
-    public:
-        struct Shown {
-            int menuId = 0;
-            std::vector<UINT> items;  // the command ids, 0 for separators
-            Point at;
-            HWND owner = 0;
-        };
-        Hook();
-        ~Hook();
-        Hook(const Hook&) = delete;
-        Hook& operator=(const Hook&) = delete;
-
-        void PushCommand(UINT id);
-        const std::vector<Shown>& Records() const { return m_records; }
-        int Count() const { return int(m_records.size()); }
-
-    private:
-        friend class PopupMenu;
-        std::deque<UINT> m_answers;
-        std::vector<Shown> m_records;
-        Hook* m_previous;
+    struct Entry {
+        UINT id = 0;  // 0 for a separator
+        QString text;
+        bool separator = false;
     };
+
+    Menu() = default;
+    ~Menu();
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
+
+    // The menu bar of the resource with its submenus; FALSE when one is loaded already.
+    BOOL LoadMenu(const MenuTemplate& tpl);
+    // Drops the entries and submenus (the menu can be loaded again).
+    BOOL DestroyMenu();
+    bool IsLoaded() const { return m_loaded; }
+
+    // The submenu at `position`, or nullptr.
+    Menu* GetSubMenu(int position) const;
+    int GetMenuItemCount() const { return int(m_entries.size()); }
+    // The command id at `position` (0 for a separator), or UINT(-1) for none or a submenu.
+    UINT GetMenuItemID(int position) const;
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    int ResourceId() const { return m_resourceId; }
+
+    // Shows the menu at (x, y) in screen coordinates for `owner`; the chosen command, or 0.
+    UINT TrackPopupMenu(int x, int y, Wnd* owner) const;
+    // Loads `tpl`, tracks its submenu at `position` and drops it again: the chosen command, or 0.
+    static UINT TrackSubMenu(const MenuTemplate& tpl, int position, int x, int y, Wnd* owner);
+
+private:
+    std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<Menu>> m_subMenus;  // one per entry; null for a command
+    int m_resourceId = 0;
+    bool m_loaded = false;
+};
+
+class PopupMenuHook {
+public:
+    struct Tracked {
+        int menuId = 0;  // the resource's id
+        std::vector<Menu::Entry> entries;
+        Point at;
+        HWND owner = 0;
+    };
+
+    PopupMenuHook();
+    ~PopupMenuHook();
+    PopupMenuHook(const PopupMenuHook&) = delete;
+    PopupMenuHook& operator=(const PopupMenuHook&) = delete;
+
+    // The command the next menu answers with (0: dismissed); answers are used in order.
+    void PushAnswer(UINT command);
+    const std::vector<Tracked>& Records() const { return m_records; }
+    int Count() const { return int(m_records.size()); }
+    const Tracked& Last() const { return m_records.back(); }
+
+    // A menu about to be tracked: recorded and answered by the newest hook (TRUE), or FALSE
+    // when no hook is installed.
+    static bool Offer(const Menu& menu, Point at, const Wnd* owner, UINT* answer);
+
+private:
+    std::deque<UINT> m_answers;
+    std::vector<Tracked> m_records;
+    PopupMenuHook* m_previous;
 };

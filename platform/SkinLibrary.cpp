@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 #include <QResource>
 
+#include <utility>
+
 namespace {
 
 // Mounted under a root of its own, so skin names cannot collide with other resources.
@@ -16,6 +18,7 @@ struct State {
     QMutex mutex;
     QString path;  // registered file; empty when nothing is loaded
     QHash<QByteArray, QImage> cache;
+    QList<QByteArray> missing;  // names a test takes out of the skin
 };
 
 State& S() {
@@ -61,6 +64,7 @@ QImage SkinLibrary::Bitmap(const char* name) {
     QMutexLocker lock(&s.mutex);
     if (s.path.isEmpty()) return QImage();
     QByteArray key(name);
+    if (s.missing.contains(key)) return QImage();
     auto it = s.cache.constFind(key);
     if (it != s.cache.constEnd()) return it.value();
     // Names are plain identifiers; anything else cannot name a picture of the skin.
@@ -85,4 +89,16 @@ QImage SkinLibrary::Bitmap(const char* name) {
 QSize SkinLibrary::BitmapSize(const char* name) {
     QImage img = Bitmap(name);
     return img.isNull() ? QSize() : img.size();
+}
+
+SkinLibrary::ScopedMissing::ScopedMissing(QList<QByteArray> names) {
+    State& s = S();
+    QMutexLocker lock(&s.mutex);
+    m_previous = std::exchange(s.missing, std::move(names));
+}
+
+SkinLibrary::ScopedMissing::~ScopedMissing() {
+    State& s = S();
+    QMutexLocker lock(&s.mutex);
+    s.missing = std::move(m_previous);
 }

@@ -9,7 +9,9 @@
 // QImage::Format_ARGB32_Premultiplied.
 //
 // GUI thread or any thread: the calls are serialised internally.
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -27,4 +29,17 @@ public:
     static QImage Bitmap(const char* name);
     // Its size, or an invalid QSize when missing.
     static QSize BitmapSize(const char* name);
+
+    // Tests: while one lives, the named bitmaps are missing from the skin, as from a skin made
+    // without them. Scopes nest; the newest one decides.
+    class ScopedMissing {
+    public:
+        explicit ScopedMissing(QList<QByteArray> names);
+        ~ScopedMissing();
+        ScopedMissing(const ScopedMissing&) = delete;
+        ScopedMissing& operator=(const ScopedMissing&) = delete;
+
+    private:
+        QList<QByteArray> m_previous;
+    };
 };

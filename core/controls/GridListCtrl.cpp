@@ -35,6 +35,15 @@ int GridListCtrl::SetRowColors(int row, COLORREF background, COLORREF text) {
     return 1;
 }
 
+bool GridListCtrl::GetRowColors(int row, COLORREF* background, COLORREF* text) const {
+    const auto back = m_rowBackground.find(row);
+    const auto fore = m_rowText.find(row);
+    if (back == m_rowBackground.end() || fore == m_rowText.end()) return false;
+    if (background) *background = back->second;
+    if (text) *text = fore->second;
+    return true;
+}
+
 int GridListCtrl::ClearRowColors() {
     m_rowBackground.clear();
     m_rowText.clear();

@@ -47,6 +47,8 @@ public:
 
     int SetRowColors(int row, COLORREF background, COLORREF text);
     int ClearRowColors();
+    // The colours set for row `row`; false when it has none.
+    bool GetRowColors(int row, COLORREF* background, COLORREF* text) const;
 
     // Called by the editors when they lose the focus.
     void CommitEdit(const QByteArray& text, int row, int column);

@@ -16,7 +16,9 @@
 #include "SFXX_CounterCharge.h"
 #include "TestUtil.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -83,6 +85,13 @@ inline ResultSetBuilder Balance(int customer, const QString& balance) {
     ResultSetBuilder t(QStringList{"id", "上次结存"});
     t.AddRow({QString::number(customer), balance});
     return t;
+}
+
+// A mouse move over `w` at `p` (widget coordinates), no button held.
+inline void MoveMouse(QWidget* w, QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
 }
 
 inline ResultSetBuilder Outcome(const QString& result, const QString& title, const QString& text) {

@@ -2,19 +2,7 @@
 // look of its combos, and the invoice number moving on after a charge.
 #include "ChargingFixture.h"
 
-#include <QMouseEvent>
-
 using namespace charging_test;
-
-namespace {
-
-void MoveMouse(QWidget* w, QPoint p) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-}  // namespace
 
 TEST_F(ChargingTest, EditsAreFramedInGrey) {
     ASSERT_NE(ShowCounter(), nullptr);

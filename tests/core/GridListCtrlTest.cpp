@@ -121,6 +121,12 @@ TEST(GridListCtrl, RowsTakeTheirColoursAndSelectionIsWhiteOnBlue) {
     EXPECT_EQ(f.Pixel(1, 1), 0xE1FFFFu) << "the list's own text background";
     EXPECT_EQ(f.grid.SetRowColors(1, RGB(255, 200, 200), RGB(128, 0, 0)), 1);
     EXPECT_EQ(f.Pixel(1, 1), 0xFFC8C8u);
+    COLORREF background = 0;
+    COLORREF text = 0;
+    EXPECT_TRUE(f.grid.GetRowColors(1, &background, &text));
+    EXPECT_EQ(background, RGB(255, 200, 200));
+    EXPECT_EQ(text, RGB(128, 0, 0));
+    EXPECT_FALSE(f.grid.GetRowColors(2, &background, &text));
     EXPECT_EQ(f.Pixel(2, 1), 0xE1FFFFu);
     f.grid.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(f.Pixel(1, 1), 0x0000FFu) << "selected: blue whatever its colours";
@@ -131,6 +137,7 @@ TEST(GridListCtrl, RowsTakeTheirColoursAndSelectionIsWhiteOnBlue) {
     EXPECT_EQ(f.Pixel(1, 1), 0xFFC8C8u);
     EXPECT_EQ(f.grid.ClearRowColors(), 1);
     EXPECT_EQ(f.Pixel(1, 1), 0xE1FFFFu);
+    EXPECT_FALSE(f.grid.GetRowColors(1, nullptr, nullptr));
 
     // The selected row's text is white.
     f.grid.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);

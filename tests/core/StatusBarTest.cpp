@@ -54,6 +54,9 @@ protected:
         ASSERT_TRUE(client->WaitIdle());
     }
     void Repaint() { Bar().GetWidget()->repaint(); }
+    // The tests step the drawing by hand; the real 500 ms timer would add steps of its own
+    // whenever waiting for a reply takes longer on a busy machine.
+    void StopDrawTimer() { Bar().KillTimer(Dlg_StatusBar::kDrawTimer); }
 
     std::unique_ptr<LoggedInClient> client;
 };
@@ -159,6 +162,7 @@ TEST_F(StatusBarTest, StillForcedNoticeIsABandAcrossTheMiddleOfTheScreen) {
 }
 
 TEST_F(StatusBarTest, ScrollingForcedNoticeMovesAndReentersAtTheRight) {
+    StopDrawTimer();
     Announce(32034, {"1", "", "10", "255", "0", "255", "12", "400", "0", "宋体", "公告", "1", "10"});
     RequestAnnouncements();
     const int screenW = GetSystemMetrics(SM_CXSCREEN);
@@ -180,6 +184,7 @@ TEST_F(StatusBarTest, ScrollingForcedNoticeMovesAndReentersAtTheRight) {
 }
 
 TEST_F(StatusBarTest, NormalNoticeScrollsOnlyWhenCell11IsSet) {
+    StopDrawTimer();
     Announce(32084, {"1", "", "1", "255", "0", "255", "12", "400", "0", "宋体", "抄表通知", "0", "7"});
     RequestAnnouncements();
     EXPECT_FALSE(Bar().NormalNotice().scroll);

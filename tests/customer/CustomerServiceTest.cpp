@@ -6,6 +6,7 @@
 #include "CWnd_DA.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
+#include "CustomerServiceFixture.h"
 #include "DA_CustomerInfo.h"
 #include "DevServer.h"
 #include "Gbk.h"
@@ -30,68 +31,8 @@
 
 namespace {
 
-constexpr int kEmployee = 10001;
-
 using testutil::FromGbk;
 using testutil::Gbk;
-
-const QList<uint32_t> kChainCodes = {16104, 7045, 8944, 10024, 10034, 7047, 7051, 7048, 7034, 51294, 19044};
-
-class CustomerServiceTest : public ModuleTest {
-protected:
-    CustomerServiceTest() : ModuleTest(CWnd_DA::Table()) {}
-
-    void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_NE(Module(), nullptr);
-    }
-
-    ModuleFrame& Frame() { return Module()->Frame(); }
-    DA_CustomerInfo& Page() { return *dynamic_cast<DA_CustomerInfo*>(Frame().PageForFunction(DA_CustomerInfo::kFunctionId)); }
-
-    // Clicks the node of the customer information page and waits for the whole chain.
-    void OpenPage() {
-        ASSERT_TRUE(testutil::WaitUntil([&] { return !Module()->Pane().Tree().Nodes().empty(); }));
-        ASSERT_TRUE(client.WaitIdle());
-        const int from = Mark();
-        Navigate(DA_CustomerInfo::kFunctionId);
-        ASSERT_FALSE(RequestsSince(from, 19044).isEmpty());
-    }
-
-    // Fills the search controls as a user would and presses 查询.
-    void Search(int condition, const QString& text, bool fuzzy) {
-        DA_CustomerInfo& page = Page();
-        page.ConditionCombo().SetCurSel(condition);
-        page.GetDlgItemAs<Button>(DA_CustomerInfo::IDC_FUZZY)->SetCheck(fuzzy ? BST_CHECKED : BST_UNCHECKED);
-        page.SetDlgItemText(DA_CustomerInfo::IDC_SEARCH_TEXT, Gbk(text));
-        Click(page, DA_CustomerInfo::IDC_SEARCH);
-    }
-
-    // Searches and waits for the search, the water-use and the bank replies.
-    void SearchAndWait(int condition, const QString& text, bool fuzzy) {
-        const int from = Mark();
-        Search(condition, text, fuzzy);
-        ASSERT_TRUE(client.Server().WaitForRequest(DA_CustomerInfo::kConditions[size_t(condition)].code, 5000, from).has_value());
-        ASSERT_TRUE(client.WaitIdle());
-    }
-
-    // The detail list as (caption, value) texts, row by row, four cells a row.
-    QStringList DetailRow(int row) {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c) cells << Page().DetailList().GetItemTextW(row, c);
-        return cells;
-    }
-    // The value shown for a caption in the detail list, or a marker when it is missing.
-    QString DetailValue(const QString& caption) {
-        SkinListCtrl& list = Page().DetailList();
-        for (int r = 0; r < list.GetItemCount(); ++r) {
-            for (int c = 0; c < 4; c += 2) {
-                if (list.GetItemTextW(r, c) == caption) return list.GetItemTextW(r, c + 1);
-            }
-        }
-        return QStringLiteral("<no such caption>");
-    }
-};
 
 ResultSetBuilder SevenColumns() {
     ResultSetBuilder t(QStringList{"id", "户号", "用户名称", "营业区域", "锁定标志", "欠停标志", "停水保户标志"});
@@ -141,13 +82,10 @@ TEST_F(CustomerServiceTest, WebPageNodeOpensTheModulePageAndKeepsTheVisiblePage)
     EXPECT_EQ(opened[0], "http://127.0.0.1:8080/portal/index.aspx?p1=da_default");
     EXPECT_EQ(Frame().VisiblePage(), before);
 
-    // The change-order review page is still to come, and a request code names no page: both
-    // change nothing and send nothing.
+    // A request code names no page: it changes nothing and sends nothing.
     const int count = Mark();
-    for (int id : {51524, 51534}) {
-        Navigate(id);
-        EXPECT_EQ(Frame().VisiblePage(), before) << id;
-    }
+    Navigate(51534);
+    EXPECT_EQ(Frame().VisiblePage(), before);
     EXPECT_TRUE(RequestsSince(count).isEmpty());
 }
 
@@ -367,11 +305,12 @@ TEST_F(CustomerServiceTest, FoundCustomerIsDetailedWithNamesFlagsAndLists) {
     EXPECT_EQ(result.GetItemTextW(0, 2), "李建国");
     EXPECT_EQ(result.GetNextItem(-1, LVNI_SELECTED), 0);
 
-    // 23 result columns (the untitled id column first): 12 detail rows, the first pair empty.
-    ASSERT_EQ(result.GetColumnCount(), 23);
-    ASSERT_EQ(Page().DetailList().GetItemCount(), 12);
+    // 28 result columns (the untitled id column first): 14 detail rows, the first pair empty.
+    ASSERT_EQ(result.GetColumnCount(), 28);
+    ASSERT_EQ(Page().DetailList().GetItemCount(), 14);
     EXPECT_EQ(DetailRow(0), (QStringList{"", "", "户号", "100233"}));
-    EXPECT_EQ(DetailRow(11), (QStringList{"立户日期", "2020-06-15", "", ""}));
+    EXPECT_EQ(DetailRow(11), (QStringList{"立户日期", "2020-06-15", "用水人口", "2"}));
+    EXPECT_EQ(DetailRow(13), (QStringList{"GPSY", "30.263456", "减免水量", "5"}));
     const struct {
         const char* caption;
         const char* value;

@@ -36,8 +36,8 @@ protected:
         ASSERT_TRUE(client.WaitIdle());
     }
     // A right click on the list at a point of its client area, answered with `command`.
-    void RightClickList(Point at, UINT command, PopupMenu::Hook& menus) {
-        menus.PushCommand(command);
+    void RightClickList(Point at, UINT command, PopupMenuHook& menus) {
+        menus.PushAnswer(command);
         ListView* view = page->List().View();
         view->Sync();
         Point screen = at;
@@ -123,14 +123,14 @@ TEST_F(DocBrowseTest, FoldersBeforeTheirParentsAndTitleOnlyReplies) {
 
 TEST_F(DocBrowseTest, TheListMenusAndWhatTheyDo) {
     ASSERT_NE(Open(), nullptr);
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     MessageBoxHook boxes;
     // An empty list: the blank menu; 创建文档 does nothing yet.
     int from = Mark();
     RightClickList(BelowRows(), Doc_Browse::ID_CREATE_DOCUMENT, menus);
     ASSERT_EQ(menus.Count(), 1);
     EXPECT_EQ(menus.Records()[0].menuId, 264);
-    EXPECT_EQ(menus.Records()[0].items, std::vector<UINT>{32789});
+    EXPECT_EQ(Commands(menus.Records()[0]), std::vector<UINT>{32789});
     EXPECT_EQ(menus.Records()[0].owner, page->GetSafeHwnd());
     EXPECT_FALSE(client.MainWnd().GetModalFlag());
 
@@ -139,7 +139,7 @@ TEST_F(DocBrowseTest, TheListMenusAndWhatTheyDo) {
     EXPECT_EQ(menus.Records()[1].menuId, 264) << "beside the rows";
     RightClickList(RowPoint(1), 0, menus);
     EXPECT_EQ(menus.Records()[2].menuId, 265);
-    EXPECT_EQ(menus.Records()[2].items, (std::vector<UINT>{32790, 32791, 0, 32793, 32794}));
+    EXPECT_EQ(Commands(menus.Records()[2]), (std::vector<UINT>{32790, 32791, 0, 32793, 32794}));
     Point screen = RowPoint(1);
     page->List().ClientToScreen(&screen);
     EXPECT_EQ(menus.Records()[2].at.x, screen.x);
@@ -165,7 +165,7 @@ TEST_F(DocBrowseTest, TicketsWithoutRowsSayTheRightIsMissing) {
     ClickFolder("人事制度");
     Answer(22164, ResultSetBuilder({"用户"}));
     Answer(22174, ResultSetBuilder({"用户"}));
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     MessageBoxHook boxes;
     for (const auto& [command, code, text] :
          {std::tuple{Doc_Browse::ID_OPEN_DOCUMENT, 22164u, "  您没有查看权限."},
@@ -195,7 +195,7 @@ TEST_F(DocBrowseTest, OpenAndDownloadAgainstARealFtpServer) {
 
     ASSERT_NE(Open(), nullptr);
     ClickFolder("人事制度");
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     MessageBoxHook boxes;
     FileDialog::Hook files;
     DesktopShell::Hook shell;
@@ -279,6 +279,8 @@ TEST_F(DocBrowseTest, ScreenshotOfAFolderWithItsDocuments) {
         return FromGbk(col.text);
     };
     EXPECT_EQ(column(4), QStringLiteral("修改日期"));
+    // Full-row selection without grid lines.
+    EXPECT_EQ(List().GetExtendedStyle() & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT), DWORD(LVS_EX_FULLROWSELECT));
 
     page->UpdateWindow();
     const QImage shot = page->GetWidget()->grab().toImage();

@@ -19,6 +19,8 @@
 #include <QCursor>
 #include <QTest>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace doc_test {
@@ -83,6 +85,12 @@ protected:
         wnd.ClientToScreen(&screen);
         QCursor::setPos(screen.x, screen.y);
         QTest::mouseClick(wnd.GetWidget(), button, {}, QPoint(at.x, at.y));
+    }
+    // The command ids of a menu shown, 0 for separators.
+    static std::vector<UINT> Commands(const PopupMenuHook::Tracked& shown) {
+        std::vector<UINT> ids;
+        for (const Menu::Entry& e : shown.entries) ids.push_back(e.id);
+        return ids;
     }
     // The texts of the tree, depth first, indented by two blanks a level.
     static QStringList Outline(TreeCtrl& tree, HTREEITEM from = nullptr, int depth = 0) {

@@ -21,10 +21,10 @@ protected:
     TreeCtrl& Tree() { return page->Tree(); }
 
     // A right click on the folder, answered with `command`.
-    void Menu(const QString& folder, UINT command, PopupMenu::Hook& menus) {
+    void Menu(const QString& folder, UINT command, PopupMenuHook& menus) {
         HTREEITEM item = FindTreeItem(Tree(), folder);
         ASSERT_NE(item, nullptr) << folder.toStdString();
-        menus.PushCommand(command);
+        menus.PushAnswer(command);
         ClickTreeItem(Tree(), item, Qt::RightButton);
     }
     QByteArray Change(uint32_t code, std::initializer_list<QByteArray> params) const {
@@ -46,9 +46,10 @@ TEST_F(DocStructTest, TreeLoadSelectsNothingAndTheMenuIsForFoldersOnly) {
     EXPECT_EQ(Outline(Tree()).size(), 6);
     EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
     EXPECT_EQ(page->List().GetColumnCount(), 5);
+    EXPECT_EQ(page->List().GetExtendedStyle() & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT), DWORD(LVS_EX_FULLROWSELECT));
     EXPECT_EQ(page->NodeBox().GetCount(), 0);
 
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     // Empty space: no menu.
     const Rect area = Tree().GetClientRect();
     ClickAt(Tree(), Point{area.Width() / 2, area.Height() - 3}, Qt::RightButton);
@@ -57,14 +58,14 @@ TEST_F(DocStructTest, TreeLoadSelectsNothingAndTheMenuIsForFoldersOnly) {
     Menu("财务制度", 0, menus);
     ASSERT_EQ(menus.Count(), 1);
     EXPECT_EQ(menus.Records()[0].menuId, 248);
-    EXPECT_EQ(menus.Records()[0].items, (std::vector<UINT>{32773, 32771, 32772}));
+    EXPECT_EQ(Commands(menus.Records()[0]), (std::vector<UINT>{32773, 32771, 32772}));
     EXPECT_EQ(Tree().GetSelectedItem(), FindTreeItem(Tree(), "财务制度"));
     EXPECT_FALSE(client.MainWnd().GetModalFlag());
 }
 
 TEST_F(DocStructTest, RenameInPlaceSendsTheFirstFortyEightBytesAndTakesTheStoredName) {
     ASSERT_NE(Open(), nullptr);
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     Menu("人事制度", Doc_Struct::ID_EDIT, menus);
     QLineEdit* edit = Tree().GetEditControl();
     ASSERT_NE(edit, nullptr);
@@ -102,7 +103,7 @@ TEST_F(DocStructTest, RenameInPlaceSendsTheFirstFortyEightBytesAndTakesTheStored
 
 TEST_F(DocStructTest, EscCancelsTheEditAndNothingIsSentEvenWhenTheFocusMovesOn) {
     ASSERT_NE(Open(), nullptr);
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     Menu("技术资料", Doc_Struct::ID_EDIT, menus);
     QLineEdit* edit = Tree().GetEditControl();
     ASSERT_NE(edit, nullptr);
@@ -121,7 +122,7 @@ TEST_F(DocStructTest, EscCancelsTheEditAndNothingIsSentEvenWhenTheFocusMovesOn) 
 
 TEST_F(DocStructTest, InsertAsksForANameAndAddsTheAnsweredFolderUnderTheSelectedOne) {
     ASSERT_NE(Open(), nullptr);
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     Outcome(21064, {"57", "", "新文件夹"});
     QString prompt;
     bool held = false;
@@ -178,7 +179,7 @@ TEST_F(DocStructTest, InsertAsksForANameAndAddsTheAnsweredFolderUnderTheSelected
 
 TEST_F(DocStructTest, DeleteOnlyLeavesAndTheAnswerRemovesOrExplains) {
     ASSERT_NE(Open(), nullptr);
-    PopupMenu::Hook menus;
+    PopupMenuHook menus;
     MessageBoxHook boxes;
     // A folder with sub-folders: nothing is sent, nothing said.
     int from = Mark();

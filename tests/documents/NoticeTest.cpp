@@ -6,7 +6,6 @@
 #include "ChatFontDialog.h"
 #include "ColorDialog.h"
 #include "Dlg_StatusBar.h"
-#include "ServerDateTime.h"
 #include "SqlLiteral.h"
 
 #include <QApplication>
@@ -177,41 +176,7 @@ TEST_F(NoticeTest, AForcedLoadWithoutRowResetsTheColoursOnlyAtTheNextRepaint) {
     EXPECT_TRUE(shot.save(testutil::ArtefactDir() + "/notice-forced-page.png"));
 }
 
-TEST_F(NoticeTest, DisplayPeriodTextsTheServerWrites) {
-    const struct {
-        const char* text;
-        QDateTime expected;  // invalid: not read
-    } cases[] = {
-        {"2009-3-5 8:0:0", QDateTime(QDate(2009, 3, 5), QTime(8, 0, 0))},
-        {"2009-03-05 08:00:00", QDateTime(QDate(2009, 3, 5), QTime(8, 0, 0))},
-        {"2009/3/5 8:00:07", QDateTime(QDate(2009, 3, 5), QTime(8, 0, 7))},
-        {"2009-03-05 23:59:59.997", QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59))},
-        {"2009-3-5", QDateTime(QDate(2009, 3, 5), QTime(0, 0, 0))},
-        {"  2012-2-29 0:0:0 ", QDateTime(QDate(2012, 2, 29), QTime(0, 0, 0))},
-        {"2009-3-5  8:0:0", QDateTime(QDate(2009, 3, 5), QTime(8, 0, 0))},
-        {"", {}},
-        {"abc", {}},
-        {"2009-2-29", {}},
-        {"2009-13-1", {}},
-        {"2009-3-5 24:0:0", {}},
-        {"2009-3-5 8:0", {}},
-        {"2009-3/5", {}},
-        {"2009-3-5 8:0:0x", {}},
-        {"20090-3-5", {}},
-        {"2009-3-5 8:0:0.", {}},
-        {"-2009-3-5", {}},
-    };
-    for (const auto& c : cases) {
-        const std::optional<QDateTime> read = ServerDateTime::Read(c.text);
-        if (c.expected.isValid()) {
-            ASSERT_TRUE(read.has_value()) << c.text;
-            EXPECT_EQ(*read, c.expected) << c.text;
-        } else {
-            EXPECT_FALSE(read.has_value()) << c.text;
-        }
-    }
-
-    // A period the page cannot read leaves its pickers as they were.
+TEST_F(NoticeTest, APeriodThePageCannotReadLeavesItsPickers) {
     Answer(32084, Announcement{});
     ASSERT_NE(Open(DXPT_Notice::kNormal), nullptr);
     Announcement unreadable;

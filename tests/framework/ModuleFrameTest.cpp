@@ -568,6 +568,11 @@ TEST_F(ModuleFrameTest, AReservedPageKeepsItsSlotEmptyAndItsIdsDoNothing) {
     EXPECT_EQ(arg->value, 42);
     EXPECT_EQ(arg->GetTemplateId(), kPageTemplate.id);
     EXPECT_EQ(frame.PageForFunction(kReservedId), nullptr);
+    // The reserved row's ids stay the frame's own, though they show nothing yet.
+    EXPECT_TRUE(frame.ClaimsFunction(kReservedId));
+    EXPECT_TRUE(frame.ClaimsFunction(kArgPageId));
+    EXPECT_TRUE(frame.ClaimsFunction(ModuleTable::kWebPageId));
+    EXPECT_FALSE(frame.ClaimsFunction(12345));
 
     // Only ids of pages that exist, and the web page, are the frame's.
     EXPECT_TRUE(frame.ShowPage(kPageBId));

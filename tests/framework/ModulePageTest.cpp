@@ -256,6 +256,7 @@ TEST_F(ModulePageTest, AnOutcomeRowIsShownWhenThereIsOneAndShortRowsReadEmptyCel
         EXPECT_EQ(page->outcome.hasRow, c.hasRow) << c.name;
         EXPECT_EQ(page->outcome.result, c.result) << c.name;
         EXPECT_EQ(page->outcome.Refused(), c.result < 0) << c.name;
+        EXPECT_EQ(FromGbk(page->outcome.resultText), c.hasRow ? c.rows.last().value(0) : QString()) << c.name;
         EXPECT_EQ(FromGbk(page->outcome.title), c.title) << c.name;
         EXPECT_EQ(FromGbk(page->outcome.text), c.text) << c.name;
         ASSERT_EQ(boxes.Count(), c.hasRow ? 1 : 0) << c.name;

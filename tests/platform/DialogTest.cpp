@@ -385,15 +385,49 @@ TEST(Dialog, ManyControlsOpenAndAreFoundById) {
     EXPECT_EQ(combo->GetLBText(1), Gbk("乙"));
 }
 
-TEST(Dialog, KindsNotBuiltYetKeepTheirPlace) {
-    static const DlgItemTemplate items[] = {
-        {1014, CtlKind::ListCtrl, "", kVis, 10, 10, 100, 50},
+TEST(Dialog, AKindNoControlClassMakesFailsTheDialogWithItsError) {
+    // A value outside the list of kinds, as a table written against a newer platform holds.
+    const auto unknown = static_cast<CtlKind>(99);
+    DlgItemTemplate items[] = {
+        {1013, CtlKind::Static, "前", kVis, 10, 10, 100, 12},
+        {1014, unknown, "", kVis, 10, 30, 100, 50},
+        {1001, CtlKind::Edit, "", kVis | WS_BORDER, 10, 90, 100, 12},
     };
-    static const DialogTemplate t{188, WS_POPUP, "宋体", 9, 0, 0, 150, 80, "", items};
-    PlainDlg dlg(t);
-    ASSERT_TRUE(dlg.Create(nullptr));
-    ASSERT_NE(dlg.GetDlgItem(1014), nullptr);
-    Rect r = dlg.GetDlgItem(1014)->GetWindowRect();
-    dlg.ScreenToClient(&r);
-    EXPECT_EQ(r, (Rect{15, 15, 165, 90}));
+    const DialogTemplate t{188, WS_POPUP, "宋体", 9, 0, 0, 150, 120, "", items};
+    PlainDlg main(kMain);
+    ASSERT_TRUE(main.Create(nullptr));
+    Wnd::SetMainWnd(&main);
+    MessageBoxHook boxes;
+    const QString expected = QStringLiteral("error: Dialog::CreateFromTemplate 188 1014");
+
+    InputDlg modeless(nullptr, t);
+    EXPECT_FALSE(modeless.Create(&main));
+    EXPECT_FALSE(modeless.IsCreated()) << "no half-made window stays behind";
+    EXPECT_EQ(modeless.initCalls, 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), expected);
+
+    bool opened = false;
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog&) { opened = true; });
+        InputDlg modal(nullptr, t);
+        EXPECT_EQ(modal.DoModal(), -1);
+        EXPECT_FALSE(modal.IsCreated());
+        EXPECT_EQ(modal.initCalls, 0);
+    }
+    EXPECT_FALSE(opened) << "a dialog that failed is never shown";
+    EXPECT_TRUE(main.IsWindowEnabled()) << "the owner is enabled again";
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().Text(), expected);
+
+    // The same table with a kind that is made opens, the control in its template place.
+    items[1].kind = CtlKind::ListCtrl;
+    InputDlg good(nullptr, t);
+    ASSERT_TRUE(good.Create(&main));
+    ASSERT_NE(good.GetDlgItem(1014), nullptr);
+    Rect r = good.GetDlgItem(1014)->GetWindowRect();
+    good.ScreenToClient(&r);
+    EXPECT_EQ(r, (Rect{15, 45, 165, 120}));
+    EXPECT_EQ(boxes.Count(), 2);
+    Wnd::SetMainWnd(nullptr);
 }

@@ -432,6 +432,31 @@ TEST(ListCtrl, EverySelectionChangeByTheUserIsNoticed) {
     EXPECT_TRUE(row6Got);
 }
 
+TEST(ListCtrl, HomeAndEndGoToTheFirstAndLastRowAndAClickIsPendingUntilItsRelease) {
+    Fixture f;
+    f.list.SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    f.Focus();
+    QTest::keyClick(f.View(), Qt::Key_End);
+    EXPECT_EQ(f.Selected(), std::vector<int>{9});
+    QTest::keyClick(f.View(), Qt::Key_Home);
+    EXPECT_EQ(f.Selected(), std::vector<int>{0});
+    EXPECT_FALSE(f.list.IsClickPending()) << "keys are no click";
+
+    // The press selects its row; the click it starts ends with the release's NM_CLICK.
+    QTest::mousePress(f.View()->viewport(), Qt::LeftButton, {}, f.CellPoint(5, 1));
+    EXPECT_TRUE(f.list.IsClickPending());
+    EXPECT_EQ(f.Selected(), std::vector<int>{5});
+    EXPECT_TRUE(f.host.Of(NM_CLICK).empty());
+    QTest::mouseRelease(f.View()->viewport(), Qt::LeftButton, {}, f.CellPoint(5, 1));
+    EXPECT_FALSE(f.list.IsClickPending());
+    EXPECT_EQ(f.host.Of(NM_CLICK).size(), 1u);
+    // A right press is no pending click.
+    QTest::mousePress(f.View()->viewport(), Qt::RightButton, {}, f.CellPoint(7, 1));
+    EXPECT_FALSE(f.list.IsClickPending());
+    EXPECT_EQ(f.Selected(), std::vector<int>{7});
+    QTest::mouseRelease(f.View()->viewport(), Qt::RightButton, {}, f.CellPoint(7, 1));
+}
+
 TEST(ListCtrl, SortsByGbkBytesStablyWithDataAndSelection) {
     Fixture f(LVS_REPORT | LVS_SHOWSELALWAYS, 0);
     // 啊 (B0A1) < 吧 (B0C9) < 张 (D5C5) in GBK; ASCII before them; a prefix first.

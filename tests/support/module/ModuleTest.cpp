@@ -9,6 +9,7 @@
 #include "ListView.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
+#include "RubberBandTracker.h"
 #include "ServerAddress.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
@@ -48,6 +49,7 @@ void ModuleTest::TearDown() {
     ModuleFrame::SetUrlOpener(nullptr);
     ModuleWnd::SetDragHook(nullptr);
     ModulePage::SetDragHook(nullptr);
+    RubberBandTracker::SetHook(nullptr);
     ModuleRegistry::Unregister(m_table.number);
 }
 
@@ -154,6 +156,15 @@ QList<uint32_t> ModuleTest::CodesSince(int mark) const {
     return codes;
 }
 
+bool ModuleTest::SentSince(int mark) {
+    constexpr uint32_t kProbe = 99994;
+    client.MainWnd().SendSimpleRequest(kProbe, 0, 1);
+    EXPECT_TRUE(client.Server().WaitForRequest(kProbe, 5000, mark).has_value());
+    EXPECT_TRUE(client.WaitIdle());
+    const QList<ParsedRequest> sent = RequestsSince(mark);
+    return !sent.isEmpty() && sent.first().code != kProbe;
+}
+
 void ModuleTest::ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
     ListView* view = list.View();
     ASSERT_NE(view, nullptr);
@@ -162,15 +173,17 @@ void ModuleTest::ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifie
     Rect r;
     ASSERT_TRUE(list.GetSubItemRect(row, column, LVIR_LABEL, r)) << "no row " << row;
     const QPoint cell = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
+    QCursor::setPos(view->viewport()->mapToGlobal(cell));
     QTest::mouseClick(view->viewport(), button, modifiers, cell);
 }
 
-void ModuleTest::ClickBelowRows(ListCtrl& list) {
+void ModuleTest::ClickBelowRows(ListCtrl& list, Qt::MouseButton button) {
     ListView* view = list.View();
     ASSERT_NE(view, nullptr);
     view->Sync();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      QPoint(view->viewport()->width() / 2, view->viewport()->height() - 4));
+    const QPoint below(view->viewport()->width() / 2, view->viewport()->height() - 4);
+    QCursor::setPos(view->viewport()->mapToGlobal(below));
+    QTest::mouseClick(view->viewport(), button, {}, below);
 }
 
 void ModuleTest::ClickHeader(ListCtrl& list, int column) {

@@ -93,13 +93,17 @@ protected:
     QList<ParsedRequest> RequestsSince(int mark, uint32_t code = 0) const;
     // The request codes received since `mark`, in order.
     QList<uint32_t> CodesSince(int mark) const;
+    // Whether the client sent anything since `mark`: a probe that the server answers goes out
+    // last, and what reaches the server first tells. Waits until the client is idle.
+    bool SentSince(int mark);
 
     // --- what a user does ---------------------------------------------------------------------
-    // A click in the middle of a cell of column 1 (column 0 when the list has one column).
+    // A click in the middle of a cell of column 1 (column 0 when the list has one column), with
+    // the cursor put there first (handlers that hit-test read the cursor).
     static void ClickRow(ListCtrl& list, int row, Qt::KeyboardModifiers modifiers = {},
                          Qt::MouseButton button = Qt::LeftButton);
-    // A left click in the list's empty space below its rows.
-    static void ClickBelowRows(ListCtrl& list);
+    // A click in the list's empty space below its rows, the cursor put there first.
+    static void ClickBelowRows(ListCtrl& list, Qt::MouseButton button = Qt::LeftButton);
     // A left click on the header of column `column`.
     static void ClickHeader(ListCtrl& list, int column);
     // Types into edit `id` of `page` as a user does: the old text selected, then the keys

@@ -1,5 +1,8 @@
 #include "SqlLiteral.h"
 
+#include <QDate>
+#include <QTime>
+
 #include <gtest/gtest.h>
 
 TEST(SqlLiteral, QuoteCutsFirstThenDoublesQuotes) {
@@ -24,4 +27,12 @@ TEST(SqlLiteral, ClipKeepsQuotesAsTheyAre) {
     EXPECT_EQ(ClipText("O'Brien"), QByteArray("O'Brien"));
     EXPECT_EQ(ClipTextLong(QByteArray(500, 'q')).size(), 498);
     EXPECT_EQ(SqlLiteral::DoubleQuotes("a'b''c"), QByteArray("a''b''''c"));
+}
+
+TEST(SqlLiteral, DaysHaveNoLeadingZerosAndTakeTheGivenTime) {
+    EXPECT_EQ(SqlLiteral::Day(QDate(2009, 5, 7), "0:0:0"), QByteArray("'2009-5-7 0:0:0'"));
+    EXPECT_EQ(SqlLiteral::Day(QDate(2024, 12, 31), "23:59:59"), QByteArray("'2024-12-31 23:59:59'"));
+    EXPECT_EQ(SqlLiteral::Day(QDate(2010, 10, 1), "0:0:1"), QByteArray("'2010-10-1 0:0:1'"));
+    EXPECT_EQ(SqlLiteral::DateTime(QDate(2009, 3, 5), QTime(8, 0, 7)), QByteArray("'2009-3-5 8:0:7'"));
+    EXPECT_EQ(SqlLiteral::DateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), QByteArray("'2024-12-31 23:59:59'"));
 }

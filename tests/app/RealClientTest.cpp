@@ -1,7 +1,9 @@
-// The client program itself, as a user starts it: on a virtual X display, from a folder of its
-// own whose cfg.htm names the stand-in server, the last user and the delivered password. The
-// Enter key in the login dialog logs in; the main window then covers the screen with its bars.
+// The client program itself, as the build delivers it and as a user starts it: on a virtual X
+// display, from a folder of its own whose cfg.htm names the stand-in server, the last user and
+// the delivered password. The Enter key in the login dialog logs in; the main window then
+// covers the screen with its bars.
 #include "DevServer.h"
+#include "ElfVersionNote.h"
 #include "LoggedInClient.h"
 #include "TestUtil.h"
 #include "WireProtocol.h"
@@ -88,6 +90,12 @@ void Stop(QProcess& process) {
 }
 
 }  // namespace
+
+TEST(RealClient, CarriesTheFileVersionTheLauncherCompares) {
+    const QString client = QStringLiteral(TARNWICK_CLIENT_PATH);
+    EXPECT_EQ(QFileInfo(client).fileName(), QStringLiteral("Tarnwick"));
+    EXPECT_EQ(ElfVersionNote::Read(client), QByteArray("1, 0, 1, 1"));
+}
 
 TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));

@@ -1,11 +1,9 @@
-#include "CUpdaterApp.h"
+#include "ElfBuilder.h"
 #include "ElfVersionNote.h"
 #include "LauncherTestUtil.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,97 +19,6 @@ using launchertest::WriteFile;
 
 namespace {
 
-// Little ELF images built by hand, in either word size and byte order.
-class ElfBuilder {
-public:
-    ElfBuilder(bool is64, bool bigEndian) : m_is64(is64), m_big(bigEndian) {}
-
-    void Put(QByteArray& out, uint64_t v, int width) const {
-        for (int i = 0; i < width; ++i) {
-            const int shift = m_big ? (width - 1 - i) * 8 : i * 8;
-            out.append(char((v >> shift) & 0xFF));
-        }
-    }
-    void PutAt(QByteArray& out, int at, uint64_t v, int width) const {
-        QByteArray b;
-        Put(b, v, width);
-        out.replace(at, width, b);
-    }
-
-    QByteArray Note(const QByteArray& name, uint32_t type, const QByteArray& desc, int align = 4) const {
-        QByteArray n;
-        Put(n, uint64_t(name.size()) + 1, 4);
-        Put(n, uint64_t(desc.size()), 4);
-        Put(n, type, 4);
-        n += name;
-        n += '\0';
-        while (n.size() % align) n += '\0';
-        n += desc;
-        while (n.size() % align) n += '\0';
-        return n;
-    }
-
-    // Header, one program header, the note region, then a null and a note section header.
-    QByteArray Image(const QByteArray& notes, bool sections = true, bool segments = true, int align = 4) const {
-        const int ehsize = m_is64 ? 64 : 52, phentsize = m_is64 ? 56 : 32, shentsize = m_is64 ? 64 : 40;
-        const int phoff = ehsize, noteOff = phoff + phentsize;
-        int shoff = noteOff + int(notes.size());
-        shoff = (shoff + 7) / 8 * 8;
-        QByteArray img;
-        img += "\x7F" "ELF";
-        img += char(m_is64 ? 2 : 1);
-        img += char(m_big ? 2 : 1);
-        img += char(1);
-        img += QByteArray(9, '\0');
-        Put(img, 2, 2);                      // e_type EXEC
-        Put(img, m_is64 ? 62 : 3, 2);        // e_machine
-        Put(img, 1, 4);                      // e_version
-        const int w = m_is64 ? 8 : 4;
-        Put(img, 0, w);                      // e_entry
-        Put(img, segments ? phoff : 0, w);   // e_phoff
-        Put(img, sections ? shoff : 0, w);   // e_shoff
-        Put(img, 0, 4);                      // e_flags
-        Put(img, ehsize, 2);
-        Put(img, phentsize, 2);
-        Put(img, segments ? 1 : 0, 2);
-        Put(img, shentsize, 2);
-        Put(img, sections ? 2 : 0, 2);
-        Put(img, 0, 2);                      // e_shstrndx
-        // program header
-        if (m_is64) {
-            Put(img, 4, 4); Put(img, 4, 4);
-            Put(img, noteOff, 8); Put(img, 0, 8); Put(img, 0, 8);
-            Put(img, notes.size(), 8); Put(img, notes.size(), 8); Put(img, align, 8);
-        } else {
-            Put(img, 4, 4); Put(img, noteOff, 4); Put(img, 0, 4); Put(img, 0, 4);
-            Put(img, notes.size(), 4); Put(img, notes.size(), 4); Put(img, 4, 4); Put(img, align, 4);
-        }
-        img += notes;
-        while (img.size() < shoff) img += '\0';
-        img += QByteArray(shentsize, '\0');  // null section
-        Put(img, 1, 4);                      // sh_name
-        Put(img, 7, 4);                      // SHT_NOTE
-        Put(img, 2, w);                      // SHF_ALLOC
-        Put(img, 0, w);                      // sh_addr
-        Put(img, noteOff, w);
-        Put(img, notes.size(), w);
-        Put(img, 0, 4); Put(img, 0, 4);
-        Put(img, align, w);
-        Put(img, 0, w);
-        return img;
-    }
-
-    int ShoffField() const { return m_is64 ? 40 : 32; }
-    int ShnumField() const { return m_is64 ? 60 : 48; }
-    int ShentsizeField() const { return m_is64 ? 58 : 46; }
-    int PhoffField() const { return m_is64 ? 32 : 28; }
-    int Width() const { return m_is64 ? 8 : 4; }
-
-private:
-    bool m_is64;
-    bool m_big;
-};
-
 QString FakeClient() { return QString::fromUtf8(LAUNCHER_FAKE_CLIENT); }
 
 }  // namespace
@@ -121,14 +28,6 @@ TEST(ElfVersionNote, BuiltClientCarriesItsVersion) {
     const QByteArray image = ReadAll(FakeClient());
     EXPECT_EQ(ElfVersionNote::ReadBytes(image), QByteArray("1, 0, 1, 1"));
 }
-
-#ifdef TARNWICK_CLIENT_BINARY
-TEST(ElfVersionNote, TheRealClientCarriesItsFileVersion) {
-    const QString client = QString::fromUtf8(TARNWICK_CLIENT_BINARY);
-    EXPECT_EQ(QFileInfo(client).fileName(), QStringLiteral("Tarnwick"));
-    EXPECT_EQ(ElfVersionNote::Read(client), QByteArray("1, 0, 1, 1"));
-}
-#endif
 
 TEST(ElfVersionNote, ExecutablesWithoutTheNoteGiveEmpty) {
     EXPECT_EQ(ElfVersionNote::Read(QCoreApplication::applicationFilePath()), QByteArray());
@@ -254,60 +153,4 @@ TEST(ElfVersionNote, FilesThatAreNotRegularGiveEmptyAtOnce) {
     EXPECT_EQ(ElfVersionNote::Read(dir.filePath("fifo")), QByteArray()) << "and does not wait for a writer";
     WriteFile(dir.filePath("empty"), "");
     EXPECT_EQ(ElfVersionNote::Read(dir.filePath("empty")), QByteArray());
-}
-
-// ---- the application's view of the client ----
-
-TEST(UpdaterApp, FolderSizeAndVersionOfTheClientBesideTheLauncher) {
-    QTemporaryDir dir;
-    const CUpdaterApp app(dir.filePath("ostrellan"));
-    EXPECT_EQ(app.GetAppFolder(), dir.path());
-    EXPECT_EQ(app.ClientExePath(), dir.path() + "/" TARNWICK_CLIENT_EXE);
-    EXPECT_EQ(app.GetClientExeSize(), -1) << "missing client";
-    EXPECT_EQ(app.GetClientExeVersion(), QByteArray());
-
-    ASSERT_TRUE(QFile::copy(FakeClient(), app.ClientExePath()));
-    EXPECT_EQ(app.GetClientExeSize(), int(QFileInfo(FakeClient()).size()));
-    EXPECT_EQ(app.GetClientExeVersion(), QByteArray("1,0,1,1")) << "blanks removed";
-
-    WriteFile(app.ClientExePath(), "not an executable");
-    EXPECT_EQ(app.GetClientExeSize(), 17);
-    EXPECT_EQ(app.GetClientExeVersion(), QByteArray()) << "no version note";
-
-    QFile::remove(app.ClientExePath());
-    ASSERT_TRUE(QDir(dir.path()).mkdir(TARNWICK_CLIENT_EXE));
-    EXPECT_EQ(app.GetClientExeSize(), -1) << "a folder is no client";
-    EXPECT_EQ(app.GetClientExeVersion(), QByteArray());
-}
-
-TEST(UpdaterApp, VersionWithManyBlanksLosesThemAll) {
-    const ElfBuilder b(true, false);
-    QTemporaryDir dir;
-    const CUpdaterApp app(dir.filePath("ostrellan"));
-    WriteFile(app.ClientExePath(), b.Image(b.Note("Tarnwick", 1, " 1 ,  0, 1,1 ")));
-    EXPECT_EQ(app.GetClientExeVersion(), QByteArray("1,0,1,1"));
-    WriteFile(app.ClientExePath(), b.Image(b.Note("Tarnwick", 1, "1,\t0")));
-    EXPECT_EQ(app.GetClientExeVersion(), QByteArray("1,\t0")) << "only the blank character goes";
-}
-
-TEST(UpdaterApp, ModulePathWithoutSeparatorIsTheWholeFolderAndFindsNoClient) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QFile::copy(FakeClient(), dir.filePath(TARNWICK_CLIENT_EXE)));
-    const QString cwd = QDir::currentPath();
-    QDir::setCurrent(dir.path());  // a client in the working folder is not looked at either
-    const CUpdaterApp app("ostrellan");
-    EXPECT_EQ(app.GetAppFolder(), QString("ostrellan"));
-    EXPECT_EQ(app.ClientExePath(), QString());
-    EXPECT_EQ(app.GetClientExeSize(), -1);
-    EXPECT_EQ(app.GetClientExeVersion(), QByteArray());
-    QDir::setCurrent(cwd);
-    const CUpdaterApp unknown{QString()};
-    EXPECT_EQ(unknown.GetAppFolder(), QString());
-    EXPECT_EQ(unknown.GetClientExeSize(), -1);
-}
-
-TEST(UpdaterApp, ModuleFileNameIsTheRunningExecutable) {
-    EXPECT_EQ(CUpdaterApp::ModuleFileName(), QCoreApplication::applicationFilePath());
-    const CUpdaterApp app;
-    EXPECT_EQ(app.GetAppFolder(), QCoreApplication::applicationDirPath());
 }

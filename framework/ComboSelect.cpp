@@ -1,10 +1,18 @@
-#include "ComboChoice.h"
+#include "ComboSelect.h"
 
 #include "ComboBox.h"
 
-namespace ComboChoice {
+namespace ComboSelect {
 
-bool SelectByValue(ComboBox& combo, DWORD_PTR value, int from) {
+int ByText(ComboBox& combo, const QByteArray& text, Rule rule) {
+    int index = combo.FindStringExact(rule.startAfter, text);
+    if (index == CB_ERR) index = combo.FindString(rule.startAfter, text);
+    if (index == CB_ERR) index = rule.fallback < combo.GetCount() ? rule.fallback : -1;
+    combo.SetCurSel(index);
+    return combo.GetCurSel();
+}
+
+bool ByValue(ComboBox& combo, DWORD_PTR value, int from) {
     for (int i = from < 0 ? 0 : from; i < combo.GetCount(); ++i) {
         if (combo.GetItemData(i) == value) {
             combo.SetCurSel(i);
@@ -20,4 +28,4 @@ std::optional<DWORD_PTR> ValueOfText(const ComboBox& combo, const QByteArray& te
     return combo.GetItemData(index);
 }
 
-}  // namespace ComboChoice
+}  // namespace ComboSelect

@@ -1,0 +1,67 @@
+#include "CWnd_WX.h"
+
+#include "WX_OrderCreate.h"
+#include "WX_WebPage.h"
+
+namespace CWnd_WX {
+
+const DialogTemplate kWindowTemplate{177, WS_CHILD, "宋体", 9, 0, 0, 251, 186, "", {}};
+const DialogTemplate kFrameTemplate{139, WS_CHILD, "宋体", 9, 0, 0, 187, 100, "", {}};
+
+namespace {
+
+using Page = ModuleTable::Page;
+
+ModuleTable MakeTable() {
+    ModuleTable t;
+    t.number = kModuleNumber;
+    t.word = "WX";
+    t.windowClass = "CWnd_WX";
+    t.frameClass = "WX_Frame";
+    t.title = "日常维护";
+    t.windowTemplate = &kWindowTemplate;
+    t.frameTemplate = &kFrameTemplate;
+    t.treeRoot = 11024;
+    t.defaultNode = WX_OrderCreate::kFunctionId;
+    t.webPageName = "wx_default";
+    t.minPageWidth = 800;
+    // In creation order, one slot each. Error numbers as the module has always reported them:
+    // 14 is not used, and the permission pages repeat 3, 4 and 5.
+    t.pages = {
+        Page::Reserved(1, {11034}),                                      // repair-fee registration, 179
+        Page::Reserved(2, {11044}),                                      // repair-fee charging, 180
+        Page::Reserved(3, {11054}),                                      // repair categories, 181
+        Page::Of<WX_OrderCreate>(4, {WX_OrderCreate::kFunctionId}),
+        Page::Reserved(5, {11324}),                                      // cost entry, 220
+        Page::Reserved(6, {11374}),                                      // audit, 222
+        Page::Reserved(7, {11404}),                                      // dispatch, 223
+        Page::Reserved(8, {11434}),                                      // processing, 224
+        Page::Reserved(9, {11484}),                                      // recheck, 226
+        Page::Reserved(10, {11174}),                                     // order charging, 228
+        Page::Reserved(11, {11184}),                                     // fee reversal, 229
+        Page::Reserved(12, {11189}),                                     // void request, 230
+        Page::Reserved(13, {11190}),                                     // void audit, 231
+        Page::Of<WX_WebPage>(15, {}),                                    // never shown
+        Page::Reserved(16, {19824}),                                     // tracking plan, 234
+        Page::Reserved(17, {19874}),                                     // tracking approval, 236
+        Page::Reserved(18, {19924}),                                     // tracking end, 237
+        Page::Reserved(19, {19974}),                                     // tracking entry, 238
+        Page::RoleDef(3, {13024}),
+        Page::RoleAssign(4, {13034}),
+        Page::Period(5, {13044}),
+    };
+    t.roleDefCodes = {13054, 13064, 13074};
+    t.roleAssignCodes = {13104, 13114, 13054, 13084, 13124, 13074, PermRequestCodes::MSG_DEPARTMENT_LIST,
+                         PermRequestCodes::MSG_DEPARTMENTS_STAFF, 13094, PermRequestCodes::MSG_DEPARTMENT_STAFF};
+    t.periodCodes = {13134, 13144, 13154, 13074, PermRequestCodes::MSG_PERIOD_DEPARTMENT_LIST};
+    return t;
+}
+
+}  // namespace
+
+const ModuleTable& Table() {
+    static const ModuleTable table = MakeTable();
+    return table;
+}
+
+}  // namespace CWnd_WX
