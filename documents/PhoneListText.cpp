@@ -42,7 +42,11 @@ QList<PhoneListText::Entry> PhoneListText::Read(const QByteArray& bytes) {
         const void* nul = std::memchr(data + lineStart, '\0', size_t(stop - lineStart));
         if (nul) stop = static_cast<const char*>(nul) - data;
         const QList<QByteArray> pieces = Pieces(data + lineStart, data + stop, 2);
-        if (pieces.size() == 2) entries.append(Entry{WithoutTrailingBreaks(pieces[0]), WithoutTrailingBreaks(pieces[1])});
+        if (pieces.size() == 2) {
+            Entry e{WithoutTrailingBreaks(pieces[0]), WithoutTrailingBreaks(pieces[1])};
+            // A piece of carriage returns alone is no name or number.
+            if (!e.name.isEmpty() && !e.mobile.isEmpty()) entries.append(e);
+        }
         lineStart = next;
     }
     return entries;

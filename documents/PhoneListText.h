@@ -2,7 +2,8 @@
 // The recipients of a phone-list text file: one recipient a line, its first two pieces (split at
 // blanks, tabs and line feeds) the name and the mobile number; further pieces are ignored and a
 // line with fewer than two pieces gives nothing. Line breaks may be LF or CR LF; a carriage
-// return at the end of a piece is dropped. Lines may be of any length and are GBK, which never
+// return at the end of a piece is dropped, and a line whose name or number is left empty so
+// gives nothing. Lines may be of any length and are GBK, which never
 // has a blank, tab or line feed inside a character. A NUL ends its line, as it ends a C text.
 #include <QByteArray>
 #include <QList>

@@ -31,6 +31,8 @@ TEST(PhoneListText, LinesGiveTheirFirstTwoPieces) {
         {"empty and blank lines", QByteArray("\n\n   \n\t\r\n"), {}},
         {"GBK names whose bytes look like ASCII", QByteArray("\x81\x40\x81\x7e 5\n"), {{QByteArray("\x81\x40\x81\x7e"), "5"}}},
         {"a NUL ends its line", QByteArray("x\0y 1\nz 2\n", 10), {E("z", "2")}},
+        {"a piece of carriage returns alone: nothing", QByteArray("a \r\r b\n\r\r c\n", 12), {}},
+        {"a NUL after a carriage-return piece", QByteArray("\xf7\t\t\r\0\0 5\n", 9), {}},
         {"nothing at all", QByteArray(), {}},
     };
     for (const auto& c : cases) EXPECT_EQ(PhoneListText::Read(c.bytes), c.expected) << c.what;
