@@ -3,6 +3,8 @@
 #include "App.h"
 #include "CWnd_Bill.h"
 #include "CWnd_DA.h"
+#include "CWnd_DXPT.h"
+#include "CWnd_Doc.h"
 #include "CWnd_RSDA.h"
 #include "CWnd_SFXX.h"
 #include "CWnd_SF_DA.h"
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
     ModuleWnd::Register(CWnd_SFXX::Table());
     ModuleWnd::Register(CWnd_DA::Table());
     ModuleWnd::Register(CWnd_Bill::Table());
+    ModuleWnd::Register(CWnd_Doc::Table());
     ModuleWnd::Register(CWnd_RSDA::Table());
+    ModuleWnd::Register(CWnd_DXPT::Table());
     ModuleWnd::Register<CWnd_SF_DA>(CWnd_SF_DA::Table());
     ModuleWnd::Register(CWnd_WX::Table());
     ModuleWnd::Register<CWnd_YKBZ>(CWnd_YKBZ::Table());

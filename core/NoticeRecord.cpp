@@ -3,11 +3,13 @@
 #include "CRuntime.h"
 #include "GbkText.h"
 
-void NoticeRecord::FromRow(const QList<QByteArray>& cells) {
+void NoticeRecord::FromRow(const QList<QByteArray>& cells, Cells which) {
     auto cell = [&](int i) { return i < cells.size() ? cells[i] : QByteArray(); };
     auto number = [&](int i) { return CRuntime::Atoi(cell(i)); };
-    position = number(2);
-    bandColor = COLORREF(number(3));
+    if (which == Cells::All) {
+        position = number(2);
+        bandColor = COLORREF(number(3));
+    }
     textColor = COLORREF(number(4));
     textBkColor = COLORREF(number(5));
     height = number(6);

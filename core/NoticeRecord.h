@@ -23,8 +23,12 @@ struct NoticeRecord {
     QByteArray face = QByteArray("\xCB\xCE\xCC\xE5");  // 宋体 (GBK)
     QByteArray text;               // GBK
 
+    // Which cells a reading takes: all of 2..12, or without the band's (2 position, 3 band
+    // colour), which keep their values.
+    enum class Cells { All, WithoutBand };
+
     void Reset() { *this = NoticeRecord(); }
     // Cells 2..12 of the announcement row; a row with fewer cells reads the missing ones as
     // empty. The face and the text are cut at a whole character to fit their fields.
-    void FromRow(const QList<QByteArray>& cells);
+    void FromRow(const QList<QByteArray>& cells, Cells which = Cells::All);
 };

@@ -44,8 +44,8 @@ private:
 }  // namespace
 
 std::optional<QDateTime> Read(const QByteArray& text) {
-    Scanner s(text);
-    s.SkipBlanks();
+    const QByteArray trimmed = text.trimmed();
+    Scanner s(trimmed);
     int year = 0;
     int month = 0;
     int day = 0;
@@ -62,8 +62,11 @@ std::optional<QDateTime> Read(const QByteArray& text) {
     int second = 0;
     if (s.SkipBlanks() > 0 && !s.AtEnd()) {
         if (!s.Number(2, &hour) || !s.Take(':') || !s.Number(2, &minute)) return std::nullopt;
-        if (s.Take(':') && !s.Number(2, &second)) return std::nullopt;
-        s.SkipBlanks();
+        if (s.Take(':')) {
+            if (!s.Number(2, &second)) return std::nullopt;
+            int fraction = 0;
+            if (s.Take('.') && !s.Number(9, &fraction)) return std::nullopt;
+        }
     }
     if (!s.AtEnd()) return std::nullopt;
     const QTime time(hour, minute, second);

@@ -1,9 +1,10 @@
 #pragma once
 // The date-and-time cells the server sends, read one way wherever a page shows them in a date
-// picker: "Y-M-D" with an optional time of day "h:m" or "h:m:s" after one or more blanks; the
-// date's parts separated by "-" or by "/" (the same both times); leading zeros optional; blanks
-// around the whole allowed. A date that does not exist, a time out of range or anything more
-// does not read, and the caller takes its own default (usually Clock::Now()).
+// picker: "Y-M-D" with an optional time of day "h:m" or "h:m:s" after one or more blanks, the
+// seconds perhaps with a fraction (dropped); the date's parts separated by "-" or by "/" (the
+// same both times); leading zeros optional; white space around the whole allowed. A date that
+// does not exist, a time out of range or anything more does not read, and the caller takes its
+// own default (usually Clock::Now()).
 #include <QByteArray>
 #include <QDateTime>
 

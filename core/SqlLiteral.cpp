@@ -3,6 +3,7 @@
 #include "GbkText.h"
 
 #include <QDate>
+#include <QTime>
 
 namespace SqlLiteral {
 
@@ -29,6 +30,12 @@ QByteArray DoubleQuotes(const QByteArray& text) {
 
 QByteArray Quote(const QByteArray& text, int limit) {
     return '\'' + DoubleQuotes(Clip(text, limit)) + '\'';
+}
+
+QByteArray DateTime(const QDate& date, const QTime& time) {
+    const QByteArray clock = QByteArray::number(time.hour()) + ':' + QByteArray::number(time.minute()) + ':' +
+                             QByteArray::number(time.second());
+    return Day(date, clock.constData());
 }
 
 }  // namespace SqlLiteral

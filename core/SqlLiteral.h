@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 class QDate;
+class QTime;
 
 namespace SqlLiteral {
 
@@ -20,6 +21,8 @@ QByteArray DoubleQuotes(const QByteArray& text);
 // "'Y-M-D <time>'" of the day, month and day without leading zeros: a day range is sent from
 // the first day's "0:0:0" (or "0:0:1") to the last day's "23:59:59".
 QByteArray Day(const QDate& day, const char* time);
+// The same with a time of day from a picker, written "h:m:s" without leading zeros.
+QByteArray DateTime(const QDate& date, const QTime& time);
 
 }  // namespace SqlLiteral
 

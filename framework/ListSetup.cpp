@@ -6,7 +6,8 @@
 BOOL ListSetup::Apply(ListCtrl& list, Wnd& parent, int id) const {
     if (!list.IsCreated() && !list.SubclassDlgItem(id, &parent)) return FALSE;
     list.ModifyStyle(LVS_SINGLESEL, LVS_REPORT | LVS_SHOWSELALWAYS | (multiSelect ? 0 : LVS_SINGLESEL));
-    if (gridLines) list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    const DWORD added = (gridLines ? LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT : 0) | (fullRowSelect ? LVS_EX_FULLROWSELECT : 0);
+    if (added) list.SetExtendedStyle(list.GetExtendedStyle() | added);
     if (textBackground) list.SetTextBkColor(*textBackground);
     for (size_t column = 0; column < columns.size(); ++column) {
         const QByteArray title = column < titles.size() ? GbkText::FromUtf8(titles[column]) : QByteArray(" ");

@@ -2,7 +2,8 @@
 // How a page or pop-up sets up one of its skinned lists: the header strips (before the list is
 // subclassed, since the skinned header takes over then), report view with one or several
 // selectable rows and the selection always shown, grid lines and full-row selection (or the
-// template's extended styles), an optional row background and placeholder columns of the given
+// template's extended styles, perhaps with full-row selection), an optional row background and
+// placeholder columns of the given
 // widths, titled " " unless a title is given for their position.
 #include "ListCtrl.h"
 #include "WinTypes.h"
@@ -18,6 +19,8 @@ struct ListSetup {
     bool multiSelect = false;
     // Grid lines and full-row selection; false keeps the extended styles the list has.
     bool gridLines = true;
+    // Full-row selection all the same, for lists without grid lines.
+    bool fullRowSelect = false;
     std::vector<int> columns = {20};
     // UTF-8 titles of the placeholder columns, by position; columns past the list get " ".
     std::vector<const char*> titles;

@@ -5,6 +5,7 @@
 #include "GbkText.h"
 #include "ResultReader.h"
 #include "SkinDialog.h"
+#include "TreeClick.h"
 #include "TreeFiller.h"
 
 namespace {
@@ -138,14 +139,7 @@ void RSDA_StaffList::OnDetailReply(const uint8_t* data, int length) {
 }
 
 void RSDA_StaffList::OnTreeClick() {
-    Point pt;
-    GetCursorPos(&pt);
-    m_tree.ScreenToClient(&pt);
-    HTREEITEM item = m_tree.HitTest(pt);
-    if (!item) return;
-    m_tree.SelectItem(item);
-    m_path.clear();
-    TreeFiller::GetTreeItemPath(&m_tree, item, m_path);
+    if (!TreeClick::ChooseAtCursor(m_tree, m_path)) return;
     UpdateData(FALSE);
     OnFirstPage();
 }

@@ -86,6 +86,13 @@ UINT Menu::TrackPopupMenu(int x, int y, Wnd* owner) const {
     return command;
 }
 
+UINT Menu::TrackSubMenu(const MenuTemplate& tpl, int position, int x, int y, Wnd* owner) {
+    Menu menu;
+    if (!menu.LoadMenu(tpl)) return 0;
+    const Menu* popup = menu.GetSubMenu(position);
+    return popup ? popup->TrackPopupMenu(x, y, owner) : 0;
+}
+
 PopupMenuHook::PopupMenuHook() : m_previous(g_hook) { g_hook = this; }
 
 PopupMenuHook::~PopupMenuHook() { g_hook = m_previous; }
@@ -95,6 +102,7 @@ void PopupMenuHook::PushAnswer(UINT command) { m_answers.push_back(command); }
 bool PopupMenuHook::Offer(const Menu& menu, Point at, const Wnd* owner, UINT* answer) {
     if (!g_hook) return false;
     Tracked t;
+    t.menuId = menu.ResourceId();
     t.entries = menu.Entries();
     t.at = at;
     t.owner = owner ? owner->GetSafeHwnd() : 0;

@@ -13,13 +13,15 @@
 //       menu.DestroyMenu();
 //   }
 //
+// (Menu::TrackSubMenu(kMenu, 0, screenX, screenY, this) does the same in one call.)
+//
 // TrackPopupMenu shows the entries at a point in screen coordinates, with the owner's window
 // as the menu's parent, runs until the user chooses an entry or dismisses the menu (Esc, a
 // click elsewhere) and returns the chosen entry's command id, or 0. Nothing is sent to the
 // owner: the caller acts on the result. Texts are UTF-8 as the user sees them.
 //
 // Tests: while a PopupMenuHook object lives, no menu shows: every tracking is recorded (the
-// entries, the point, the owner) and answered at once with the next command pushed, else 0
+// resource's id, the entries, the point, the owner) and answered at once with the next command pushed, else 0
 // (the menu dismissed). Hooks nest; the newest one answers.
 #include "WinTypes.h"
 
@@ -77,6 +79,8 @@ public:
 
     // Shows the menu at (x, y) in screen coordinates for `owner`; the chosen command, or 0.
     UINT TrackPopupMenu(int x, int y, Wnd* owner) const;
+    // Loads `tpl`, tracks its submenu at `position` and drops it again: the chosen command, or 0.
+    static UINT TrackSubMenu(const MenuTemplate& tpl, int position, int x, int y, Wnd* owner);
 
 private:
     std::vector<Entry> m_entries;
@@ -88,6 +92,7 @@ private:
 class PopupMenuHook {
 public:
     struct Tracked {
+        int menuId = 0;  // the resource's id
         std::vector<Menu::Entry> entries;
         Point at;
         HWND owner = 0;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -81,6 +82,11 @@ public:
     int m_top = 0;   // first row in view
     int m_hpos = 0;  // horizontal scroll in pixels
     unsigned m_generation = 0;  // counts DeleteAllItems, so a click can tell its item went away
+
+    // The open label edit and its item.
+    QPointer<QLineEdit> m_editor;
+    TreeNode* m_editItem = nullptr;
+    bool m_endingEdit = false;
 
     // Pressed item and part, for the click on release.
     TreeNode* m_pressItem = nullptr;
@@ -309,7 +315,20 @@ public:
         else if (n->row >= m_top + page) SetTop(n->row - page + 1);
     }
 
+    // Drops the label edit without a word (its item is going away).
+    void DropEditor() {
+        if (m_editor) {
+            m_endingEdit = true;
+            m_editor->hide();
+            m_editor->deleteLater();
+            m_endingEdit = false;
+        }
+        m_editor = nullptr;
+        m_editItem = nullptr;
+    }
+
     void Clear() {
+        DropEditor();
         m_nodes.clear();
         m_live.clear();
         m_root = TreeNode{};
@@ -415,6 +434,7 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::RightButton) m_rightPressed = true;
         if (e->button() != Qt::LeftButton) return;
         UINT flags = 0;
         TreeNode* n = Hit(e->position().toPoint(), &flags);
@@ -448,6 +468,15 @@ protected:
         e->accept();
     }
 
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_editor && e->type() == QEvent::FocusOut && !m_endingEdit) {
+            if (auto* owner = dynamic_cast<TreeCtrl*>(HostBase::Of(this) ? HostBase::Of(this)->owner : nullptr)) {
+                owner->EndEditLabelNow(FALSE);
+            }
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+
 public:
     bool TakeClientChanged() { return std::exchange(m_clientChanged, false); }
 
@@ -459,6 +488,7 @@ private:
     bool m_settingBars = false;
     bool m_clientChanged = false;
     bool m_inResize = false;
+    bool m_rightPressed = false;
     int m_contentWidth = 0;
     int m_wheel = 0;
 
@@ -466,6 +496,12 @@ private:
 };
 
 void TreeView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton && std::exchange(m_rightPressed, false)) {
+        if (auto* owner = dynamic_cast<TreeCtrl*>(HostBase::Of(this) ? HostBase::Of(this)->owner : nullptr)) {
+            owner->SendClick(NM_RCLICK);
+        }
+        return;
+    }
     if (e->button() != Qt::LeftButton) return;
     const QPointer<TreeView> self(this);
     TreeNode* pressed = m_pressItem;
@@ -505,9 +541,9 @@ BOOL TreeCtrl::OnEraseBkgnd(Dc& dc) {
     return TRUE;
 }
 
-void TreeCtrl::SendClick() {
+void TreeCtrl::SendClick(UINT code) {
     NMHDR header;
-    header.code = NM_CLICK;
+    header.code = code;
     SendNotify(header);
 }
 
@@ -585,7 +621,34 @@ BOOL TreeCtrl::DeleteAllItems() {
 
 UINT TreeCtrl::GetCount() const {
     TreeView* v = View();
-    return v ? UINT(v->m_nodes.size()) : 0;
+    return v ? UINT(v->m_live.size()) : 0;
+}
+
+BOOL TreeCtrl::DeleteItem(HTREEITEM item) {
+    TreeView* v = View();
+    if (!v) return FALSE;
+    if (item == TVI_ROOT) return DeleteAllItems();
+    if (!item || !v->Contains(item)) return FALSE;
+    // The nodes stay in the arena (handles elsewhere stay harmless) but leave the tree.
+    std::vector<TreeNode*> gone{item};
+    for (size_t i = 0; i < gone.size(); ++i) {
+        for (TreeNode* c = gone[i]->first; c; c = c->next) gone.push_back(c);
+    }
+    for (TreeNode* n : gone) {
+        v->m_live.erase(n);
+        if (n == v->m_selected) v->m_selected = nullptr;
+        if (n == v->m_pressItem) v->m_pressItem = nullptr;
+        if (n == v->m_editItem) v->DropEditor();
+    }
+    TreeNode* p = item->parent;
+    if (item->prev) item->prev->next = item->next;
+    else p->first = item->next;
+    if (item->next) item->next->prev = item->prev;
+    else p->last = item->prev;
+    item->parent = nullptr;
+    item->prev = item->next = nullptr;
+    v->Dirty();
+    return TRUE;
 }
 
 namespace {
@@ -741,6 +804,70 @@ BOOL TreeCtrl::EnsureVisible(HTREEITEM item) {
     if (!v || !IsItem(item)) return FALSE;
     v->EnsureRowVisible(item);
     return TRUE;
+}
+
+QLineEdit* TreeCtrl::EditLabel(HTREEITEM item) {
+    TreeView* v = View();
+    if (!v || !item || !v->Contains(item)) return nullptr;
+    EndEditLabelNow(FALSE);
+    if (!v->Contains(item)) return nullptr;  // the parent's answer may have changed the tree
+    v->EnsureRowVisible(item);
+    const TreeView::RowGeometry g = v->Geometry(item);
+    auto* editor = new QLineEdit(v);
+    editor->setFont(v->font());
+    editor->setText(item->text);
+    const int width = std::max(g.labelRight - g.labelLeft + 40, 80);
+    editor->setGeometry(g.labelLeft, g.top, std::min(width, std::max(20, v->ClientWidth() - g.labelLeft)),
+                        g.bottom - g.top);
+    editor->selectAll();
+    v->m_editor = editor;
+    v->m_editItem = item;
+    // Leaving the edit ends it as Enter does (TreeView::eventFilter).
+    editor->installEventFilter(v);
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    return editor;
+}
+
+QLineEdit* TreeCtrl::GetEditControl() const {
+    TreeView* v = View();
+    return v ? v->m_editor.data() : nullptr;
+}
+
+BOOL TreeCtrl::EndEditLabelNow(BOOL cancel) {
+    TreeView* v = View();
+    if (!v || !v->m_editor || v->m_endingEdit) return FALSE;
+    const QPointer<TreeView> view(v);
+    QLineEdit* editor = v->m_editor;
+    TreeNode* item = v->m_editItem;
+    const QByteArray text = GbkText::FromUnicode(editor->text());
+    const bool hadFocus = editor->hasFocus();
+    v->m_endingEdit = true;
+    editor->removeEventFilter(v);
+    editor->hide();
+    editor->deleteLater();
+    v->m_editor = nullptr;
+    v->m_editItem = nullptr;
+    v->m_endingEdit = false;
+    if (hadFocus) v->setFocus(Qt::OtherFocusReason);
+
+    NMTVDISPINFO info;
+    info.hdr.code = TVN_ENDLABELEDIT;
+    info.item.hItem = item;
+    info.item.pszText = cancel ? nullptr : text.constData();
+    info.item.lParam = LPARAM(item->data);
+    const LRESULT keep = SendNotify(info.hdr);
+    if (!view) return TRUE;
+    if (!cancel && keep && v->Contains(item)) SetItemText(item, text);
+    return TRUE;
+}
+
+BOOL TreeCtrl::PreTranslateMessage(MSG& msg) {
+    if (msg.message == WM_KEYDOWN && GetEditControl()) {
+        if (msg.wParam == VK_RETURN) return EndEditLabelNow(FALSE);
+        if (msg.wParam == VK_ESCAPE) return EndEditLabelNow(TRUE);
+    }
+    return Control::PreTranslateMessage(msg);
 }
 
 HTREEITEM TreeCtrl::HitTest(Point pt, UINT* flags) const {

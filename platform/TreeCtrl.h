@@ -13,7 +13,14 @@
 // a press on its icon or label selects it; on release the parent gets NM_CLICK (a WM_NOTIFY
 // with an NMHDR; the handler finds the item with GetCursorPos and HitTest), and after that a
 // click on the check box flips the item's check. A double click on an item expands or
-// collapses it. SetCheck, SelectItem, Expand and the other calls notify nothing.
+// collapses it. A right click notifies NM_RCLICK on release, and selects nothing. SetCheck,
+// SelectItem, Expand and the other calls notify nothing.
+//
+// Label editing: EditLabel opens an edit over the item's label with its text. Enter, or the
+// focus leaving the edit, ends it; Esc cancels it. Either way the parent gets TVN_ENDLABELEDIT
+// (an NMTVDISPINFO whose pszText is the new text, or null when cancelled) and the edit goes;
+// the label takes the new text only when the parent's notification result is non-zero. The
+// tree takes Enter and Esc from its edit before its parents' PreTranslateMessage sees them.
 //
 // Geometry: each level is indented by GetIndent pixels (top-level items too with
 // TVS_LINESATROOT); in a row come the check box (16 px), the image and the label. The client
@@ -25,6 +32,7 @@
 #include <cstdint>
 
 class ImageList;
+class QLineEdit;
 class QScrollBar;
 struct TreeNode;
 using HTREEITEM = TreeNode*;
@@ -85,6 +93,20 @@ constexpr int TVSIL_STATE = 2;
 constexpr UINT TVM_GETINDENT = 0x1100 + 6;
 constexpr UINT TVM_SETINDENT = 0x1100 + 7;
 
+constexpr UINT TVN_ENDLABELEDIT = UINT(-411);
+
+struct TVITEM {
+    UINT mask = 0;
+    HTREEITEM hItem = nullptr;
+    const char* pszText = nullptr;  // GBK, NUL-terminated; null: the edit was cancelled
+    LPARAM lParam = 0;              // the item's data
+};
+
+struct NMTVDISPINFO {
+    NMHDR hdr;
+    TVITEM item;
+};
+
 class TreeCtrl : public Control {
 public:
     BOOL Create(DWORD style, const Rect& rect, Wnd* parent, int id);
@@ -98,6 +120,8 @@ public:
                          HTREEITEM after = TVI_LAST);
     HTREEITEM InsertItem(const QByteArray& text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     virtual BOOL DeleteAllItems();
+    // The item and everything below it; the selection goes when it was among them.
+    BOOL DeleteItem(HTREEITEM item);
     UINT GetCount() const;
 
     // --- navigation (nullptr when there is none) ------------------------------------------
@@ -135,6 +159,12 @@ public:
     BOOL SelectItem(HTREEITEM item);
     // Expands the item's parents and scrolls so that its row is in the client area.
     BOOL EnsureVisible(HTREEITEM item);
+    // Opens the label edit over the item (ending an edit that is open); its edit, or nullptr.
+    QLineEdit* EditLabel(HTREEITEM item);
+    // The open label edit, or nullptr.
+    QLineEdit* GetEditControl() const;
+    // Ends the open label edit as Enter (FALSE) or Esc (TRUE) does; FALSE when none is open.
+    BOOL EndEditLabelNow(BOOL cancel);
 
     // --- geometry -------------------------------------------------------------------------
     // The item under a client point, with TVHT_ flags for the part of the row; nullptr off
@@ -166,6 +196,8 @@ public:
 
     // TVM_SETINDENT and TVM_GETINDENT by number.
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Enter and Esc end an open label edit.
+    BOOL PreTranslateMessage(MSG& msg) override;
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget, DWORD style) override;
@@ -176,5 +208,5 @@ private:
     friend class TreeView;
     class TreeView* View() const;
     void ClientAreaChanged(int cx, int cy);
-    void SendClick();
+    void SendClick(UINT code = NM_CLICK);
 };

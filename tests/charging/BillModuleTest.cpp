@@ -22,20 +22,12 @@
 #include <QHeaderView>
 #include <QTest>
 
-#include <list>
 #include <typeinfo>
 
 using namespace bill_test;
 using testutil::U32;
 
 namespace {
-
-// A page whose window cannot be made.
-class BrokenPage : public ModulePage {
-public:
-    BrokenPage() : ModulePage(Bill_TypeSet::kTemplate) {}
-    BOOL Create(Wnd*) override { return FALSE; }
-};
 
 // The simple request block {1, page, 0, 0, code, 10001} and the code-only one.
 QByteArray SimpleBlock(const Wnd& page, uint32_t code) {
@@ -193,24 +185,10 @@ TEST_F(BillTest, PermissionPagesAskWithTheModulesCodes) {
 TEST_F(BillTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     // Each page in turn cannot be created: the frame reports the entry's number, the module
     // window its frame, and the switcher opens nothing.
-    static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
-    const ModuleTable& real = CWnd_Bill::Table();
-    QList<QByteArray> reported;
-    for (size_t broken = 0; broken < real.pages.size(); ++broken) {
-        ModuleTable& table = tables.emplace_back(real);
-        table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
-        ModuleWnd::Register(table);
-        MessageBoxHook boxes;
-        EXPECT_FALSE(client.MainWnd().ShowModule(CWnd_Bill::kModuleNumber)) << broken;
-        ASSERT_EQ(boxes.Count(), 2) << broken;
-        reported << boxes.Records()[0].text;
-        EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: Bill::S_CreateSubWnd 2"));
-    }
     // 3 stands for the receipt, hand-in and role pages; 4 and 5 serve twice.
     QList<QByteArray> expected;
     for (int n : {1, 2, 3, 3, 4, 5, 6, 7, 3, 4, 5}) expected << "error: Bill_Frame::F_CreateSubWnd " + QByteArray::number(n);
-    EXPECT_EQ(reported, expected);
-    ModuleWnd::Register(real);
+    EXPECT_EQ(CreationErrors(), expected);
     EXPECT_TRUE(client.MainWnd().ShowModule(CWnd_Bill::kModuleNumber));
 }
 

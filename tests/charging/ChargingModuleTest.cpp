@@ -19,20 +19,7 @@
 #include "SFXX_ReadingReview.h"
 #include "WireProtocol.h"
 
-#include <list>
-
 using namespace charging_test;
-
-namespace {
-
-// A page whose window cannot be made.
-class BrokenPage : public ModulePage {
-public:
-    BrokenPage() : ModulePage(SFXX_BlankPage::kTemplate199) {}
-    BOOL Create(Wnd*) override { return FALSE; }
-};
-
-}  // namespace
 
 TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
     const int from = Mark();
@@ -171,31 +158,17 @@ TEST_F(ChargingTest, WebPageNodeKeepsThePageAndOpensTheAddressWithItsName) {
 TEST_F(ChargingTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     // Each page the table creates in turn cannot be created: the frame reports the entry's
     // number, the module window reports its frame, and the switcher opens nothing.
-    static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
-    const ModuleTable& real = CWnd_SFXX::Table();
-    QList<QByteArray> reported;
-    for (size_t broken = 0; broken < real.pages.size(); ++broken) {
-        if (real.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
-        ModuleTable& table = tables.emplace_back(real);
-        table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
-        ModuleWnd::Register(table);
-        MessageBoxHook boxes;
-        EXPECT_FALSE(client.MainWnd().ShowModule(3)) << broken;
-        ASSERT_EQ(boxes.Count(), 2) << broken;
-        reported << boxes.Records()[0].text;
-        EXPECT_EQ(boxes.Records()[1].text, QByteArray("error: SFXX::S_CreateSubWnd 2"));
-    }
     // The numbers as the module has always reported them: the blanks 2, 3 and 5, meter reading
     // entry 4, the counter page 6, meter reading review 9, bank debit 19, the permission pages
     // 3, 4 and 5.
     QList<QByteArray> expected;
     for (int n : {2, 3, 4, 5, 6, 9, 19, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
-    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(CreationErrors(), expected);
+    const ModuleTable& real = CWnd_SFXX::Table();
     // The pages still to come keep their numbers for when they land; 14 is not used.
     std::vector<int> all;
     for (const auto& page : real.pages) all.push_back(page.errorNumber);
     EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 3, 4, 5}));
-    ModuleWnd::Register(real);
     EXPECT_TRUE(client.MainWnd().ShowModule(3));
 }
 

@@ -48,12 +48,12 @@ TEST(DataSet, SampleDataLoads) {
         EXPECT_TRUE(found) << tree.root;
     }
 
-    // Announcements: thirteen cells; no forced one, one normal one.
+    // Announcements: fifteen cells (the display period last); no forced one, one normal one.
     const ResultSetBuilder forced = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(9, 0, 32034, 10001)));
-    EXPECT_EQ(forced.ColumnCount(), 13);
+    EXPECT_EQ(forced.ColumnCount(), 15);
     EXPECT_EQ(forced.RowCount(), 0);
     const ResultSetBuilder normal = data.Answer(ParsedRequest::Parse(RawWireClient::SimpleBlock(9, 0, 32084, 10001)));
-    EXPECT_EQ(normal.ColumnCount(), 13);
+    EXPECT_EQ(normal.ColumnCount(), 15);
     ASSERT_EQ(normal.RowCount(), 1);
     EXPECT_FALSE(normal.CellGbk(0, 10).isEmpty());
     EXPECT_EQ(normal.Cell(0, 9), QStringLiteral(u"宋体"));

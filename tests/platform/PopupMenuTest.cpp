@@ -73,12 +73,29 @@ TEST(PopupMenu, HookRecordsEachTrackingAndAnswersInOrderThenWithNothing) {
     EXPECT_EQ(OpenMenu(), nullptr);
     ASSERT_EQ(hook.Count(), 3);
     const PopupMenuHook::Tracked& first = hook.Records()[0];
+    EXPECT_EQ(first.menuId, 258);
     EXPECT_EQ(first.at, (Point{150, 160}));
     EXPECT_EQ(first.owner, owner.wnd.GetSafeHwnd());
     ASSERT_EQ(first.entries.size(), 6u);
     EXPECT_EQ(first.entries[5].id, 32858u);
     EXPECT_EQ(first.entries[5].text, QString::fromUtf8("GPS定位"));
     EXPECT_EQ(hook.Records()[1].owner, 0u);
+}
+
+TEST(PopupMenu, TrackSubMenuLoadsTracksAndDropsTheResource) {
+    Owner owner;
+    PopupMenuHook hook;
+    hook.PushAnswer(40001);
+    EXPECT_EQ(Menu::TrackSubMenu(kMenu, 1, 30, 40, &owner.wnd), 40001u);
+    EXPECT_EQ(Menu::TrackSubMenu(kMenu, 0, 30, 40, &owner.wnd), 0u) << "no answer left";
+    EXPECT_EQ(Menu::TrackSubMenu(kMenu, 2, 30, 40, &owner.wnd), 0u) << "no such submenu";
+    ASSERT_EQ(hook.Count(), 2);
+    EXPECT_EQ(hook.Records()[0].menuId, 258);
+    ASSERT_EQ(hook.Records()[0].entries.size(), 1u);
+    EXPECT_EQ(hook.Records()[0].entries[0].text, QString::fromUtf8("刷新"));
+    EXPECT_EQ(hook.Records()[1].entries.size(), 6u);
+    EXPECT_EQ(hook.Records()[1].at, (Point{30, 40}));
+    EXPECT_EQ(hook.Records()[1].owner, owner.wnd.GetSafeHwnd());
 }
 
 TEST(PopupMenu, HooksNestAndTheNewestAnswers) {

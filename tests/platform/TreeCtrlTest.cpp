@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,12 +28,31 @@ public:
         UINT flags;
         BOOL checkSeen;  // the item's check when the notification arrived
     };
+    struct LabelEnd {
+        HTREEITEM item;
+        std::optional<QByteArray> text;  // none: cancelled
+    };
     std::vector<Click> clicks;
+    std::vector<LabelEnd> labelEnds;
+    int rightClicks = 0;
+    LRESULT keepLabel = 0;  // the answer to the end of a label edit
     TreeCtrl* tree = nullptr;
     std::function<void()> onClick;
 
 protected:
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override {
+        if (id == 1009 && header->code == TVN_ENDLABELEDIT) {
+            const auto* info = reinterpret_cast<const NMTVDISPINFO*>(header);
+            labelEnds.push_back({info->item.hItem, info->item.pszText ? std::optional<QByteArray>(info->item.pszText)
+                                                                       : std::nullopt});
+            *result = keepLabel;
+            return TRUE;
+        }
+        if (id == 1009 && header->code == NM_RCLICK) {
+            ++rightClicks;
+            *result = 0;
+            return TRUE;
+        }
         if (id == 1009 && header->code == NM_CLICK && tree) {
             Point pt;
             GetCursorPos(&pt);
@@ -431,4 +452,86 @@ TEST(TreeCtrl, PlainLookScreenshot) {
     ASSERT_TRUE(f.tree.GetItemRect(b, &label, TRUE));
     const QImage tree = f.tree.GetWidget()->grab().toImage();
     EXPECT_NE(tree.pixel(label.left + 1, label.top + 1) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(TreeCtrl, LabelEditEndsWithEnterOrLeavingAndIsCancelledWithEsc) {
+    Fixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS);
+    HTREEITEM a = f.tree.InsertItem(Gbk("公司制度"));
+    HTREEITEM b = f.tree.InsertItem(Gbk("技术资料"));
+    const auto press = [&](UINT vk) {
+        MSG msg{f.tree.GetSafeHwnd(), WM_KEYDOWN, vk, 0};
+        return f.tree.PreTranslateMessage(msg);
+    };
+
+    // Enter: the parent is told the new text; its answer 0 keeps the old label.
+    QLineEdit* edit = f.tree.EditLabel(a);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("公司制度"));
+    EXPECT_EQ(f.tree.GetEditControl(), edit);
+    edit->setText(QStringLiteral("规章制度"));
+    EXPECT_TRUE(press(VK_RETURN)) << "the tree takes Enter from its edit";
+    EXPECT_EQ(f.tree.GetEditControl(), nullptr);
+    ASSERT_EQ(f.host.labelEnds.size(), 1u);
+    EXPECT_EQ(f.host.labelEnds[0].item, a);
+    EXPECT_EQ(f.host.labelEnds[0].text, std::optional<QByteArray>(Gbk("规章制度")));
+    EXPECT_EQ(f.tree.GetItemText(a), Gbk("公司制度"));
+
+    // A non-zero answer takes the new text.
+    f.host.keepLabel = 1;
+    f.tree.EditLabel(a)->setText(QStringLiteral("规章制度"));
+    press(VK_RETURN);
+    EXPECT_EQ(f.tree.GetItemText(a), Gbk("规章制度"));
+
+    // Esc: the parent is told it was cancelled, and the label stays.
+    f.tree.EditLabel(b)->setText(QStringLiteral("别的"));
+    EXPECT_TRUE(press(VK_ESCAPE));
+    ASSERT_EQ(f.host.labelEnds.size(), 3u);
+    EXPECT_EQ(f.host.labelEnds[2].text, std::nullopt);
+    EXPECT_EQ(f.tree.GetItemText(b), Gbk("技术资料"));
+    // Without an edit the keys are not the tree's.
+    EXPECT_FALSE(press(VK_ESCAPE));
+    EXPECT_EQ(f.host.labelEnds.size(), 3u);
+
+    // Leaving the edit ends it as Enter does.
+    f.host.GetWidget()->activateWindow();
+    edit = f.tree.EditLabel(b);
+    edit->setText(QStringLiteral("资料"));
+    ASSERT_TRUE(testutil::WaitUntil([&] { return edit->hasFocus(); }));
+    f.tree.GetWidget()->setFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return f.host.labelEnds.size() == 4; }));
+    EXPECT_EQ(f.host.labelEnds[3].text, std::optional<QByteArray>(Gbk("资料")));
+    EXPECT_EQ(f.tree.GetItemText(b), Gbk("资料"));
+}
+
+TEST(TreeCtrl, DeleteItemTakesItsBranchAndTheSelection) {
+    Fixture f;
+    HTREEITEM a = f.tree.InsertItem(Gbk("甲"));
+    HTREEITEM a1 = f.tree.InsertItem(Gbk("甲一"), a);
+    f.tree.InsertItem(Gbk("甲一一"), a1);
+    HTREEITEM b = f.tree.InsertItem(Gbk("乙"));
+    f.tree.Expand(a, TVE_EXPAND);
+    f.tree.SelectItem(a1);
+    ASSERT_EQ(f.tree.GetCount(), 4u);
+
+    EXPECT_TRUE(f.tree.DeleteItem(a1));
+    EXPECT_EQ(f.tree.GetCount(), 2u);
+    EXPECT_EQ(f.tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(f.tree.GetChildItem(a), nullptr);
+    EXPECT_FALSE(f.tree.ItemHasChildren(a));
+    EXPECT_EQ(f.tree.GetNextSiblingItem(a), b);
+    EXPECT_FALSE(f.tree.DeleteItem(a1)) << "gone already";
+    EXPECT_TRUE(f.tree.DeleteItem(a));
+    EXPECT_EQ(f.tree.GetRootItem(), b);
+    EXPECT_EQ(f.tree.GetCount(), 1u);
+}
+
+TEST(TreeCtrl, RightClickNotifiesAndSelectsNothing) {
+    Fixture f;
+    HTREEITEM a = f.tree.InsertItem(Gbk("甲"));
+    Rect r;
+    ASSERT_TRUE(f.tree.GetItemRect(a, &r, TRUE));
+    QTest::mouseClick(f.tree.GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(r.left + 3, (r.top + r.bottom) / 2));
+    EXPECT_EQ(f.host.rightClicks, 1);
+    EXPECT_EQ(f.tree.GetSelectedItem(), nullptr);
+    EXPECT_TRUE(f.host.clicks.empty());
 }

@@ -1,6 +1,7 @@
 #include "SqlLiteral.h"
 
 #include <QDate>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -32,4 +33,6 @@ TEST(SqlLiteral, DaysHaveNoLeadingZerosAndTakeTheGivenTime) {
     EXPECT_EQ(SqlLiteral::Day(QDate(2009, 5, 7), "0:0:0"), QByteArray("'2009-5-7 0:0:0'"));
     EXPECT_EQ(SqlLiteral::Day(QDate(2024, 12, 31), "23:59:59"), QByteArray("'2024-12-31 23:59:59'"));
     EXPECT_EQ(SqlLiteral::Day(QDate(2010, 10, 1), "0:0:1"), QByteArray("'2010-10-1 0:0:1'"));
+    EXPECT_EQ(SqlLiteral::DateTime(QDate(2009, 3, 5), QTime(8, 0, 7)), QByteArray("'2009-3-5 8:0:7'"));
+    EXPECT_EQ(SqlLiteral::DateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), QByteArray("'2024-12-31 23:59:59'"));
 }

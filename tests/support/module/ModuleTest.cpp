@@ -93,7 +93,7 @@ private:
 
 }  // namespace
 
-QList<QByteArray> ModuleTest::CreationErrors() {
+QList<QByteArray> ModuleTest::CreationErrors(bool reservedToo) {
     static std::list<ModuleTable> tables;  // they outlive the windows that refer to them
     auto registerTable = [this](const ModuleTable& table) {
         if (m_registration) {
@@ -105,8 +105,10 @@ QList<QByteArray> ModuleTest::CreationErrors() {
     const QByteArray frameError = QByteArray("error: ") + m_table.word + "::S_CreateSubWnd 2";
     QList<QByteArray> reported;
     for (size_t broken = 0; broken < m_table.pages.size(); ++broken) {
-        if (m_table.pages[broken].kind == ModuleTable::Page::Kind::Reserved) continue;
+        const bool reserved = m_table.pages[broken].kind == ModuleTable::Page::Kind::Reserved;
+        if (reserved && !reservedToo) continue;
         ModuleTable& table = tables.emplace_back(m_table);
+        if (reserved) table.pages[broken].kind = ModuleTable::Page::Kind::Plain;
         table.pages[broken].make = [] { return std::unique_ptr<ModulePage>(new BrokenPage()); };
         registerTable(table);
         MessageBoxHook boxes;
@@ -229,7 +231,7 @@ void ModuleTest::Click(Wnd& page, int id) {
 
 void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }
 
-void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item) {
+void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item, Qt::MouseButton button) {
     ASSERT_NE(item, nullptr);
     tree.EnsureVisible(item);
     Rect r;
@@ -238,7 +240,7 @@ void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item) {
     Point screen = pt;
     tree.ClientToScreen(&screen);
     QCursor::setPos(screen.x, screen.y);
-    QTest::mouseClick(tree.GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+    QTest::mouseClick(tree.GetWidget(), button, Qt::NoModifier, QPoint(pt.x, pt.y));
 }
 
 HTREEITEM ModuleTest::FindTreeItem(const TreeCtrl& tree, const QString& text) {

@@ -75,10 +75,11 @@ protected:
         return dynamic_cast<PageClass*>(Module()->Frame().PageForFunction(functionId));
     }
     // Each page the table creates, in turn, fails to create while the module is opened: the
-    // frame's messages in table order (reserved entries are skipped). Every such opening must
-    // fail, with the module window reporting its frame ("error: <word>::S_CreateSubWnd 2").
-    // The table is registered as it was afterwards.
-    QList<QByteArray> CreationErrors();
+    // frame's messages in table order (reserved entries are skipped, unless `reservedToo`: a
+    // page then stands in their slot). Every such opening must fail, with the module window
+    // reporting its frame ("error: <word>::S_CreateSubWnd 2"). The table is registered as it
+    // was afterwards.
+    QList<QByteArray> CreationErrors(bool reservedToo = false);
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
@@ -110,9 +111,9 @@ protected:
     static void Type(Wnd& page, int id, const QString& text);
     // Presses button `id` of `page`.
     static void Click(Wnd& page, int id);
-    // A left click on the label of a tree's item, the cursor placed there first (pages find
-    // the clicked item with GetCursorPos).
-    static void ClickTreeItem(TreeCtrl& tree, HTREEITEM item);
+    // A click (left unless told) on the label of a tree's item, the cursor placed there first
+    // (pages find the clicked item with GetCursorPos).
+    static void ClickTreeItem(TreeCtrl& tree, HTREEITEM item, Qt::MouseButton button = Qt::LeftButton);
     // The first item in depth-first order whose text is `text`, or nullptr.
     static HTREEITEM FindTreeItem(const TreeCtrl& tree, const QString& text);
     // A user's choice in a combo box.

@@ -1,0 +1,20 @@
+#pragma once
+// The recipients of a phone-list text file: one recipient a line, its first two pieces (split at
+// blanks, tabs and line feeds) the name and the mobile number; further pieces are ignored and a
+// line with fewer than two pieces gives nothing. Line breaks may be LF or CR LF; a carriage
+// return at the end of a piece is dropped, and a line whose name or number is left empty so
+// gives nothing. Lines may be of any length and are GBK, which never
+// has a blank, tab or line feed inside a character. A NUL ends its line, as it ends a C text.
+#include <QByteArray>
+#include <QList>
+
+class PhoneListText {
+public:
+    struct Entry {
+        QByteArray name;    // GBK
+        QByteArray mobile;  // GBK
+        bool operator==(const Entry&) const = default;
+    };
+
+    static QList<Entry> Read(const QByteArray& bytes);
+};
