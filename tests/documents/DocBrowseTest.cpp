@@ -167,9 +167,10 @@ TEST_F(DocBrowseTest, TicketsWithoutRowsSayTheRightIsMissing) {
     Answer(22174, ResultSetBuilder({"用户"}));
     PopupMenuHook menus;
     MessageBoxHook boxes;
-    for (const auto& [command, code, text] :
+    for (const auto& [command, code, said] :
          {std::tuple{Doc_Browse::ID_OPEN_DOCUMENT, 22164u, "  您没有查看权限."},
           std::tuple{Doc_Browse::ID_DOWNLOAD_DOCUMENT, 22174u, "  您没有下载权限."}}) {
+        const QString text = QString::fromUtf8(said);  // a lambda may not capture a binding here
         const int from = Mark();
         RightClickList(RowPoint(2), command, menus);
         ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > 0 && boxes.Last().Text() == text; }));

@@ -418,7 +418,8 @@ TEST_F(NoticeTest, FontChooserOffersTheContentFontWithoutItsColourStep) {
 TEST_F(NoticeTest, ASaveReachesTheStatusBarAtItsNextPoll) {
     // A server that keeps what was saved and answers the loads with it.
     auto stored = std::make_shared<QMap<uint32_t, QList<QByteArray>>>();
-    for (const auto& [save, load] : {std::pair<uint32_t, uint32_t>{32044, 32034}, {32094, 32084}}) {
+    for (const auto& codes : {std::pair<uint32_t, uint32_t>{32044, 32034}, {32094, 32084}}) {
+        const uint32_t save = codes.first, load = codes.second;
         client.Server().SetHandler(save, [stored, load](const ParsedRequest& r) {
             const QList<QByteArray>& p = r.params;
             (*stored)[load] = {"1",      "",     p[0],       p[1],       p[2],       p[3],       p[4],      p[5],
