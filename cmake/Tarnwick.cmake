@@ -11,7 +11,13 @@ function(tarnwick_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     if(ARG_QT)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
-      target_precompile_headers(${target} PRIVATE <QtWidgets/QtWidgets>)
+      # One precompiled Qt Widgets header for every Qt library (they compile with the same
+      # flags and definitions): the platform layer's, built once.
+      if(target STREQUAL "platform")
+        target_precompile_headers(${target} PRIVATE <QtWidgets/QtWidgets>)
+      else()
+        target_precompile_headers(${target} REUSE_FROM platform)
+      endif()
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -34,6 +40,11 @@ function(tarnwick_test name)
   endif()
   add_executable(${name} ${_sources})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY "${TARNWICK_RUN_DIR}")
+  # A suite's files compile in batches: each test file parses much the same Qt and gtest headers,
+  # which take half its compile time.
+  if(TARNWICK_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${name} PRIVATE tarnwick_testsupport ${ARG_DEPS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${TARNWICK_RUN_DIR}"

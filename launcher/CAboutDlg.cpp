@@ -6,23 +6,17 @@
 
 namespace {
 
-// Styles of the compiled template that the platform's table does not name.
-constexpr DWORD kDsModalFrame = 0x80;
-constexpr DWORD kSsIcon = 0x03;
-constexpr DWORD kSsNoPrefix = 0x80;
-constexpr int kIdcStatic = 0xFFFF;
-
 const DlgItemTemplate kItems[] = {
-    {CAboutDlg::kIconId, CtlKind::Static, "", WS_VISIBLE | kSsIcon, 11, 17, 20, 20},
-    {kIdcStatic, CtlKind::Static, "Brevantis 1.0 版", WS_VISIBLE | SS_LEFT | kSsNoPrefix, 40, 10, 119, 8},
-    {kIdcStatic, CtlKind::Static, "Ostrellan 客户端更新程序", WS_VISIBLE | SS_LEFT, 40, 25, 119, 8},
+    {CAboutDlg::kIconId, CtlKind::Static, "", WS_VISIBLE | SS_ICON, 11, 17, 20, 20},
+    {IDC_STATIC, CtlKind::Static, "Brevantis 1.0 版", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 40, 10, 119, 8},
+    {IDC_STATIC, CtlKind::Static, "Ostrellan 客户端更新程序", WS_VISIBLE | SS_LEFT, 40, 25, 119, 8},
     {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 178, 7, 50, 14},
 };
 
 }  // namespace
 
 const DialogTemplate CAboutDlg::kTemplate{
-    100, WS_POPUP | WS_CAPTION | WS_SYSMENU | kDsModalFrame, "宋体", 9, 0, 0, 235, 55, "关于 Brevantis", kItems};
+    100, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "宋体", 9, 0, 0, 235, 55, "关于 Brevantis", kItems};
 
 BOOL CAboutDlg::OnInitDialog() {
     Dialog::OnInitDialog();

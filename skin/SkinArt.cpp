@@ -16,12 +16,6 @@ namespace {
 using P = SkinPaint;
 using G = SkinGlyphs;
 
-QColor C(quint32 rgb, int alpha = 255) {
-    QColor c = P::Hex(rgb);
-    c.setAlpha(alpha);
-    return c;
-}
-
 constexpr int kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3;
 
 // Launcher geometry in pixels (the bar is 77 high; module buttons are 35 x 35 dialog units at

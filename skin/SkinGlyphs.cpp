@@ -1,4 +1,5 @@
 #include "SkinGlyphs.h"
+#include "SkinPaint.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -6,10 +7,6 @@
 #include <QtMath>
 
 namespace {
-
-QColor C(quint32 rgb, int alpha = 255) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
-}
 
 QLinearGradient VG(double y0, double y1, quint32 top, quint32 bottom) {
     QLinearGradient g(0, y0, 0, y1);

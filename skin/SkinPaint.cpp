@@ -25,8 +25,8 @@ QString AddFont(const char* file, const char* fallback) {
 
 }  // namespace
 
-QColor SkinPaint::Hex(quint32 rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+QColor SkinPaint::Hex(quint32 rgb, int alpha) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
 }
 
 QColor SkinPaint::Mix(const QColor& a, const QColor& b, double t) {

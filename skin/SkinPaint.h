@@ -21,7 +21,7 @@ public:
         quint32 rgb;
     };
 
-    static QColor Hex(quint32 rgb);
+    static QColor Hex(quint32 rgb, int alpha = 255);
     static QColor Mix(const QColor& a, const QColor& b, double t);
     static QColor Ramp(const std::vector<Stop>& stops, double y);
 
@@ -72,3 +72,6 @@ public:
     static QImage Strip(int cellW, int cellH,
                         const std::function<void(QImage& cell, int state)>& paintCell);
 };
+
+// The art files' short name for a colour written as 0xRRGGBB (and an alpha).
+inline QColor C(quint32 rgb, int alpha = 255) { return SkinPaint::Hex(rgb, alpha); }

@@ -11,7 +11,7 @@ using namespace reading_test;
 namespace {
 
 constexpr int kRatio = SFXX_ReadingReview::IDC_RATIO_RULE;
-constexpr int kVolume = SFXX_ReadingReview::IDC_VOLUME_RULE;
+constexpr int kVolumeRule = SFXX_ReadingReview::IDC_VOLUME_RULE;
 constexpr int kChange = SFXX_ReadingReview::IDC_CHANGE_RULE;
 constexpr int kDifference = SFXX_ReadingReview::IDC_DIFFERENCE_RULE;
 
@@ -40,7 +40,7 @@ TEST_F(ReadingReviewTest, ThreeNodesShowThePageWhichListsTheBooksOnce) {
         const char* text;
     } limits[] = {{1001, "20"}, {1002, "30"}, {1015, "0.5000"}, {1016, "1.5000"}};
     for (const auto& l : limits) EXPECT_EQ(review->GetDlgItem(l.id)->GetWindowTextW(), QString(l.text)) << l.id;
-    for (int id : {kRatio, kVolume, kChange, kDifference}) {
+    for (int id : {kRatio, kVolumeRule, kChange, kDifference}) {
         EXPECT_EQ(review->GetDlgItemAs<Button>(id)->GetCheck(), BST_UNCHECKED) << id;
     }
     // The grid: several rows selectable, one placeholder column, display only.
@@ -99,24 +99,24 @@ TEST_F(ReadingReviewTest, RuleBoundaries) {
         {"average negative never", {kRatio}, {"5", "5", "0", "-10", "0"}, "0", false},
         // |V - A| past 32 bits: 3221225471 / 2147483647 is just above 1.5.
         {"difference past 32 bits", {kRatio}, {"-1073741824", "0", "0", "2147483647", "0"}, "0", false},
-        {"volume 20 included", {kVolume}, {"20", "20", "0", "20", "0"}, "2", true},
-        {"volume 30 included", {kVolume}, {"30", "30", "0", "30", "0"}, "2", true},
-        {"volume 19 outside", {kVolume}, {"19", "19", "0", "19", "0"}, "0", false},
-        {"volume 31 outside", {kVolume}, {"31", "31", "0", "31", "0"}, "0", false},
+        {"volume 20 included", {kVolumeRule}, {"20", "20", "0", "20", "0"}, "2", true},
+        {"volume 30 included", {kVolumeRule}, {"30", "30", "0", "30", "0"}, "2", true},
+        {"volume 19 outside", {kVolumeRule}, {"19", "19", "0", "19", "0"}, "0", false},
+        {"volume 31 outside", {kVolumeRule}, {"31", "31", "0", "31", "0"}, "0", false},
         {"meter change", {kChange}, {"5", "5", "5", "5", ""}, "3", true},
         {"no meter change", {kChange}, {"5", "5", "0", "5", ""}, "", false},
         {"billed differs", {kDifference}, {"5", "6", "0", "5", "0"}, "4", true},
         {"billed equal", {kDifference}, {"6", "6", "0", "5", "0"}, "0", false},
         {"4 over 3", {kChange, kDifference}, {"5", "6", "5", "5", "0"}, "4", true},
-        {"2 over 3", {kChange, kVolume}, {"25", "25", "5", "5", "0"}, "2", true},
-        {"4 over 2", {kVolume, kDifference}, {"25", "20", "0", "5", "0"}, "4", true},
-        {"1 over all", {kRatio, kVolume, kChange, kDifference}, {"25", "20", "5", "60", "0"}, "1", true},
+        {"2 over 3", {kChange, kVolumeRule}, {"25", "25", "5", "5", "0"}, "2", true},
+        {"4 over 2", {kVolumeRule, kDifference}, {"25", "20", "0", "5", "0"}, "4", true},
+        {"1 over all", {kRatio, kVolumeRule, kChange, kDifference}, {"25", "20", "5", "60", "0"}, "1", true},
         {"rules off keep the server's flag", {}, {"25", "20", "5", "40", "7"}, "7", false},
         {"a rule that fails keeps it too", {kChange}, {"25", "20", "0", "40", "7"}, "7", false},
     };
     ASSERT_NE(ShowReview(), nullptr);
     for (const auto& c : cases) {
-        for (int id : {kRatio, kVolume, kChange, kDifference}) Rule(id, c.rules.contains(id));
+        for (int id : {kRatio, kVolumeRule, kChange, kDifference}) Rule(id, c.rules.contains(id));
         LoadTable(Readings({c.row}));
         ASSERT_EQ(Grid().GetItemCount(), 1) << c.what;
         EXPECT_EQ(Flag(0), QString(c.flag)) << c.what;
@@ -140,7 +140,7 @@ TEST_F(ReadingReviewTest, RulesAndLimitsCountOnlyAtTheNextLoad) {
     for (int r : {0, 1, 3, 4}) EXPECT_FALSE(Coloured(r)) << r;
     // Limits likewise: 25 comes within 24 to 26 only after the load.
     Rule(kChange, false);
-    Rule(kVolume, true);
+    Rule(kVolumeRule, true);
     ModuleTest::Type(*review, 1001, "24");
     ModuleTest::Type(*review, 1002, "26");
     EXPECT_FALSE(Coloured(0));
@@ -152,7 +152,7 @@ TEST_F(ReadingReviewTest, RulesAndLimitsCountOnlyAtTheNextLoad) {
 
 TEST_F(ReadingReviewTest, AMissingRuleColumnFlagsNothing) {
     ASSERT_NE(ShowReview(), nullptr);
-    for (int id : {kRatio, kVolume, kChange, kDifference}) Rule(id, true);
+    for (int id : {kRatio, kVolumeRule, kChange, kDifference}) Rule(id, true);
     const QStringList all = {"id", "户号", "实抄水量", "实际水量", "拆换水量", "平均水量", "标志"};
     for (int drop = 2; drop < all.size(); ++drop) {
         QStringList titles = all;

@@ -283,7 +283,7 @@ TEST(AppSkin, MissingSkinOrImageListBitmapStopsWithItsMessage) {
 TEST(AppStartup, LoginThenMainWindowThenShutDown) {
     DataSet data;
     QString error;
-    ASSERT_TRUE(DataSet::Load(QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"), &data, &error));
+    ASSERT_TRUE(DataSet::Load(testutil::SampleDataDir(), &data, &error));
     DevServer server(data);
     ASSERT_TRUE(server.Start());
     AppFolder folder;

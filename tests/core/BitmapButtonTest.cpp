@@ -21,7 +21,7 @@ void Release(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonRelease, 
 
 // A window that holds skinned buttons the way dialogs do: it paints its own background and
 // clears its buttons' hover look when the mouse moves over it.
-class Holder : public Wnd {
+class BitmapHolder : public Wnd {
 public:
     std::vector<BitmapButton*> buttons;
     std::vector<int> clicks;
@@ -59,7 +59,7 @@ protected:
     bool ShowsCell(int state) { return Shows(Face(), 10, 10, Cell(state)); }
     bool Invisible() { return Uniform(Face(), QRect(10, 10, 20, 20), kBack); }
 
-    Holder holder;
+    BitmapHolder holder;
     BitmapButton button;
     QImage strip;
 };

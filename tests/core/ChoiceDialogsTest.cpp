@@ -24,7 +24,7 @@ namespace {
 
 using testutil::Gbk;
 
-constexpr uint32_t kTreeCode = 61234;
+constexpr uint32_t kChoiceTreeCode = 61234;
 
 ResultSetBuilder DepartmentTree() {
     ResultSetBuilder b({"id", "pid", "level", "text", "data"});
@@ -73,11 +73,11 @@ protected:
 }  // namespace
 
 TEST_F(ChoiceDialogsTest, TreeChooseLoadsClicksAndReturnsPathAndNote) {
-    client.Server().SetHandler(kTreeCode, [](const ParsedRequest&) { return DevReply::Of(DepartmentTree()); });
+    client.Server().SetHandler(kChoiceTreeCode, [](const ParsedRequest&) { return DevReply::Of(DepartmentTree()); });
     const int from = client.Server().RecordCount();
     Dlg_TreeChoose dlg(&client.MainWnd());
     dlg.m_title = Gbk("选择部门");
-    dlg.m_requestCode = int(kTreeCode);
+    dlg.m_requestCode = int(kChoiceTreeCode);
     dlg.m_note = Gbk("原备注");
     HWND dialogHandle = 0;
     QString pathAfterLoad, pathAfterClick, pathAfterMiss;
@@ -114,7 +114,7 @@ TEST_F(ChoiceDialogsTest, TreeChooseLoadsClicksAndReturnsPathAndNote) {
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
 
-    auto request = client.Server().WaitForRequest(kTreeCode, 5000, from);
+    auto request = client.Server().WaitForRequest(kChoiceTreeCode, 5000, from);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->request->kind, 2u);
     EXPECT_EQ(request->request->handle, dialogHandle);
@@ -135,17 +135,17 @@ TEST_F(ChoiceDialogsTest, TreeChooseOkRightAfterLoadingAndOtherReplies) {
     // The first answer is held back; a reply with another echoed code comes first and is not
     // taken for the tree.
     std::optional<ParsedRequest> held;
-    client.Server().SetHandler(kTreeCode, [&](const ParsedRequest& r) {
+    client.Server().SetHandler(kChoiceTreeCode, [&](const ParsedRequest& r) {
         held = r;
         return DevReply::NoReply();
     });
     Dlg_TreeChoose dlg(&client.MainWnd());
-    dlg.m_requestCode = int(kTreeCode);
+    dlg.m_requestCode = int(kChoiceTreeCode);
     Dialog::ScopedOpenHook hook([&](Dialog& d) {
         auto& t = dynamic_cast<Dlg_TreeChoose&>(d);
         ASSERT_TRUE(WaitUntil([&] { return held.has_value(); }));
         ParsedRequest other = *held;
-        other.code = kTreeCode + 10;
+        other.code = kChoiceTreeCode + 10;
         ASSERT_TRUE(client.Server().SendReply(client.ClientId(), other, DevReply::Of(DepartmentTree())));
         // Its delivery pops the loading entry of the request.
         ASSERT_TRUE(client.WaitIdle());
@@ -161,10 +161,10 @@ TEST_F(ChoiceDialogsTest, TreeChooseOkRightAfterLoadingAndOtherReplies) {
 }
 
 TEST_F(ChoiceDialogsTest, TreeChooseCancels) {
-    client.Server().SetHandler(kTreeCode, [](const ParsedRequest&) { return DevReply::Of(DepartmentTree()); });
+    client.Server().SetHandler(kChoiceTreeCode, [](const ParsedRequest&) { return DevReply::Of(DepartmentTree()); });
     for (int how : {1005, 1003, int(IDCANCEL)}) {
         Dlg_TreeChoose dlg(&client.MainWnd());
-        dlg.m_requestCode = int(kTreeCode);
+        dlg.m_requestCode = int(kChoiceTreeCode);
         dlg.m_note = "kept";
         Dialog::ScopedOpenHook hook([&](Dialog& d) {
             auto& t = dynamic_cast<Dlg_TreeChoose&>(d);

@@ -27,7 +27,7 @@ struct Edited {
     int column;
 };
 
-class Page : public Wnd {
+class GridPage : public Wnd {
 public:
     std::vector<Edited> edited;
     std::vector<int> doubleClicks;
@@ -52,7 +52,7 @@ protected:
 };
 
 struct GridFixture {
-    Page page;
+    GridPage page;
     GridListCtrl grid;
     Edit other;
 

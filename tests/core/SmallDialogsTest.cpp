@@ -33,7 +33,7 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button
     QMouseEvent e(type, QPointF(pos), QPointF(global), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
-void Move(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton, w->mapToGlobal(pos)); }
+void MoveOnScreen(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton, w->mapToGlobal(pos)); }
 
 // Drags the window's widget from a client point by (dx, dy), the way the pointer does it: the
 // press, moves reported at the pointer's screen position while the window follows, the release.
@@ -140,10 +140,10 @@ TEST_F(SmallDialogs, MovingOverTheDialogClearsTheCloseButtonsHover) {
     Dialog::ScopedOpenHook hook([](Dialog& d) {
         auto& dlg = static_cast<Dlg_Message&>(d);
         BitmapButton& close = dlg.CloseButton();
-        Move(close.GetWidget(), {5, 5});
+        MoveOnScreen(close.GetWidget(), {5, 5});
         EXPECT_EQ(close.HoverFlag(), 1);
         EXPECT_EQ(close.GetState(), BitmapButton::Hover);
-        Move(d.GetWidget(), {150, 150});
+        MoveOnScreen(d.GetWidget(), {150, 150});
         EXPECT_EQ(close.HoverFlag(), 0);
         EXPECT_EQ(close.GetState(), BitmapButton::Normal);
         d.EndDialog(IDOK);

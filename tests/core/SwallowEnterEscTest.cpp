@@ -20,17 +20,17 @@ const DlgItemTemplate kPopupItems[] = {
 };
 const DialogTemplate kPopup{310, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", kPopupItems};
 
-const DlgItemTemplate kPageItems[] = {
+const DlgItemTemplate kSwallowItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 0, 0, 10, 10},
     {1001, CtlKind::Edit, "", kVis | WS_TABSTOP | WS_BORDER, 5, 5, 100, 12},
     {1002, CtlKind::Button, "保存", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 5, 40, 14},
 };
-const DialogTemplate kPage{311, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 200, 60, "", kPageItems};
+const DialogTemplate kPage{311, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 200, 60, "", kSwallowItems};
 
 // A page as the modules build them.
-class Page : public SwallowEnterEsc<Dialog> {
+class SwallowPage : public SwallowEnterEsc<Dialog> {
 public:
-    Page() : SwallowEnterEsc<Dialog>(kPage) {}
+    SwallowPage() : SwallowEnterEsc<Dialog>(kPage) {}
     std::vector<int> commands;
 
 protected:
@@ -62,7 +62,7 @@ TEST(SwallowEnterEsc, RecognisesOnlyEnterAndEscKeyPresses) {
 }
 
 TEST(SwallowEnterEsc, InAPageEnterPressesNoButtonAndEscClosesNothing) {
-    Page page;
+    SwallowPage page;
     int result = 0;
     Dialog::ScopedOpenHook hook([&](Dialog& d) {
         ASSERT_TRUE(page.Create(&d));

@@ -17,7 +17,7 @@ namespace {
 using testutil::Gbk;
 using testutil::SendMouse;
 
-class Holder : public Wnd {
+class TextHolder : public Wnd {
 public:
     int clicks = 0;
 
@@ -78,7 +78,7 @@ protected:
         }
         return false;
     }
-    Holder holder;
+    TextHolder holder;
     TextButton button;
 };
 

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-inline constexpr int kEmployee = 10001;
+using testutil::kEmployee;
 
 inline const QList<uint32_t> kChainCodes = {16104, 7045, 8944, 10024, 10034, 7047, 7051, 7048, 7034, 51294, 19044};
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kSampleData = QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data");
 
 using testutil::WriteFile;
 
@@ -20,7 +19,7 @@ using testutil::WriteFile;
 TEST(DataSet, SampleDataLoads) {
     DataSet data;
     QString error;
-    ASSERT_TRUE(DataSet::Load(kSampleData, &data, &error)) << error.toStdString();
+    ASSERT_TRUE(DataSet::Load(testutil::SampleDataDir(), &data, &error)) << error.toStdString();
 
     const DevUser* zhang = data.FindUser(10001);
     ASSERT_NE(zhang, nullptr);

@@ -1,6 +1,7 @@
 // The devserver program as a newcomer runs it: options, the port line on stdout, one log line
 // per connection and request on stderr, and never a password in the log.
 #include "RawWireClient.h"
+#include "TestUtil.h"
 #include "WireProtocol.h"
 
 #include <QProcess>
@@ -11,13 +12,12 @@
 namespace {
 
 const QString kProgram = QStringLiteral(TARNWICK_RUN_DIR "/devserver");
-const QString kSampleData = QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data");
 
 }  // namespace
 
 TEST(DevServerProgram, ServesTheSampleDataAndLogsWithoutPasswords) {
     QProcess p;
-    p.start(kProgram, {"--port", "0", "--data", kSampleData, "--fragment-size", "20", "--channel", "1", "--bind", "127.0.0.1",
+    p.start(kProgram, {"--port", "0", "--data", testutil::SampleDataDir(), "--fragment-size", "20", "--channel", "1", "--bind", "127.0.0.1",
                        "--mask", "0x33"});
     ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
     QByteArray out;
@@ -66,7 +66,7 @@ TEST(DevServerProgram, BadOptionsAndDataAreReported) {
         {{"--mask", "256"}, 2, QStringLiteral("bad option --mask 256")},
         {{"--mask", "0x5Z"}, 2, QStringLiteral("bad option --mask 0x5Z")},
         {{"--port", "0", "--data", "/nonexistent/devserver-data"}, 1, QStringLiteral("no such folder")},
-        {{"--port", "0", "--data", kSampleData, "--bind", "localhost"}, 1, QStringLiteral("no dotted IPv4 address")},
+        {{"--port", "0", "--data", testutil::SampleDataDir(), "--bind", "localhost"}, 1, QStringLiteral("no dotted IPv4 address")},
     };
     for (const auto& c : cases) {
         QProcess p;

@@ -4,6 +4,7 @@
 
 #include "Gbk.h"
 #include "RawWireClient.h"
+#include "TestUtil.h"
 #include "WireProtocol.h"
 
 #include <QRandomGenerator>
@@ -26,7 +27,6 @@ namespace {
 using Disposition = DevServer::Disposition;
 using U = RawWireClient;
 
-const QString kSampleData = QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data");
 
 uint32_t U32At(const QByteArray& b, int offset) {
     return wire::ReadU32(reinterpret_cast<const uint8_t*>(b.constData()) + offset);
@@ -80,7 +80,7 @@ class DevServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(DataSet::Load(kSampleData, &data_, &error)) << error.toStdString();
+        ASSERT_TRUE(DataSet::Load(testutil::SampleDataDir(), &data_, &error)) << error.toStdString();
     }
 
     DevServer& Start() { return Start(DevServer::Options()); }

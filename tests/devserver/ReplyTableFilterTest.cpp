@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "Gbk.h"
 #include "RawWireClient.h"
+#include "TestUtil.h"
 
 #include <QDir>
 
@@ -13,7 +14,7 @@ namespace {
 
 using testutil::Gbk;
 
-ParsedRequest Request(uint32_t code, const QList<QByteArray>& params) {
+ParsedRequest CodedRequest(uint32_t code, const QList<QByteArray>& params) {
     return ParsedRequest::Parse(RawWireClient::RequestBlock(1, 0, code, params));
 }
 
@@ -62,7 +63,7 @@ TEST(ReplyTableFilter, RowsAreKeptByCellAgainstParameter) {
         {"missing parameter is the empty text", {}, {}},
     };
     for (const auto& c : cases) {
-        const ResultSetBuilder r = t.Answer(Request(51224, c.params));
+        const ResultSetBuilder r = t.Answer(CodedRequest(51224, c.params));
         EXPECT_EQ(Ids(r), c.ids) << c.what;
         EXPECT_EQ(r.ColumnCount(), 3) << c.what;
     }
@@ -91,7 +92,7 @@ TEST(ReplyTableFilter, MisplacedOrBadFiltersAreErrors) {
 TEST(ReplyTableFilter, SampleCustomerSearchAnswersByTheText) {
     DataSet data;
     QString error;
-    ASSERT_TRUE(DataSet::Load(QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"), &data, &error)) << error.toStdString();
+    ASSERT_TRUE(DataSet::Load(testutil::SampleDataDir(), &data, &error)) << error.toStdString();
     const struct {
         uint32_t code;
         QString text;
@@ -108,11 +109,11 @@ TEST(ReplyTableFilter, SampleCustomerSearchAnswersByTheText) {
     };
     for (const auto& c : cases) {
         const QByteArray text = Gbk(c.text);
-        const ResultSetBuilder r = data.Answer(Request(c.code, {"'" + text + "'", c.fuzzy, text}));
+        const ResultSetBuilder r = data.Answer(CodedRequest(c.code, {"'" + text + "'", c.fuzzy, text}));
         EXPECT_EQ(Ids(r), c.ids) << c.code << " " << c.text.toStdString() << " " << c.fuzzy;
     }
     // The customer's lists by its id.
-    EXPECT_EQ(data.Answer(Request(7154, {"1003", "1003"})).RowCount(), 2);
-    EXPECT_EQ(data.Answer(Request(7144, {"1003"})).RowCount(), 1);
-    EXPECT_EQ(data.Answer(Request(7144, {"1002"})).RowCount(), 0);
+    EXPECT_EQ(data.Answer(CodedRequest(7154, {"1003", "1003"})).RowCount(), 2);
+    EXPECT_EQ(data.Answer(CodedRequest(7144, {"1003"})).RowCount(), 1);
+    EXPECT_EQ(data.Answer(CodedRequest(7144, {"1002"})).RowCount(), 0);
 }

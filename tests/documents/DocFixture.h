@@ -28,7 +28,7 @@ namespace doc_test {
 using testutil::FromGbk;
 using testutil::Gbk;
 
-constexpr int kEmployee = 10001;
+using testutil::kEmployee;
 
 // The module's function tree.
 inline ResultSetBuilder FunctionTree() {

@@ -27,7 +27,7 @@ namespace sms_test {
 using testutil::FromGbk;
 using testutil::Gbk;
 
-constexpr int kEmployee = 10001;
+using testutil::kEmployee;
 
 class SmsTest : public ModuleTest {
 protected:

@@ -34,6 +34,9 @@ inline QString ChatHistoryText(Comm_Chat& c) {
 // Slot colours of the test settings: admin, everyone, my receipts, to me.
 constexpr COLORREF kSlotColors[4] = {0x0000C0, 0x202020, 0x008000, 0xC00000};
 
+// Where a test opens the chat page: on its own, or inside its module's room.
+enum class Via { Alone, Room };
+
 class ChatRoomTestBase : public ::testing::Test {
 protected:
     void SetUp() override {

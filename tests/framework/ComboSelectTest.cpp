@@ -11,10 +11,10 @@
 
 namespace {
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kComboItems[] = {
     {1001, CtlKind::ComboBox, "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 80, 60},
 };
-const DialogTemplate kTemplate{991, WS_POPUP, "宋体", 9, 0, 0, 100, 80, "", kItems};
+const DialogTemplate kComboTemplate{991, WS_POPUP, "宋体", 9, 0, 0, 100, 80, "", kComboItems};
 
 }  // namespace
 
@@ -37,7 +37,7 @@ TEST(ComboSelect, TheEqualItemWinsThenThePrefixSearchByTheRule) {
         {{}, "丙", {.startAfter = 0, .fallback = 0}, -1},
     };
     for (const auto& c : cases) {
-        Dialog dialog(kTemplate);
+        Dialog dialog(kComboTemplate);
         ASSERT_TRUE(dialog.Create(nullptr));
         auto* combo = dialog.GetDlgItemAs<ComboBox>(1001);
         ASSERT_NE(combo, nullptr);
@@ -49,7 +49,7 @@ TEST(ComboSelect, TheEqualItemWinsThenThePrefixSearchByTheRule) {
 }
 
 TEST(ComboSelect, ByTheValueInTheItemsDataAndTheValueATextNames) {
-    Dialog dialog(kTemplate);
+    Dialog dialog(kComboTemplate);
     ASSERT_TRUE(dialog.Create(nullptr));
     auto* combo = dialog.GetDlgItemAs<ComboBox>(1001);
     ASSERT_NE(combo, nullptr);

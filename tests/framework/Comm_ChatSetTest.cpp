@@ -18,13 +18,11 @@
 
 namespace {
 
-// How the settings dialog is opened: on its own, or from a chat room's settings button (which
-// loads the room's settings again after OK).
-enum class Via { Alone, Room };
-
 // What Run returns when the room opened the dialog: the room keeps the dialog's code to itself.
 constexpr int kCodeNotSeen = -2;
 
+// The parameter (Via), how the settings dialog is opened: on its own, or from a chat room's
+// settings button (which loads the room's settings again after OK).
 class Comm_ChatSetTest : public ChatRoomTestBase, public ::testing::WithParamInterface<Via> {
 protected:
     void SetUp() override {

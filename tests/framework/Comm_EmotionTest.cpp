@@ -16,10 +16,6 @@
 
 namespace {
 
-// How the picker is opened: on its own above a button at (100, 300), or from a chat room's
-// emoticon button (which appends the picked code to the room's input box).
-enum class Via { Alone, Room };
-
 // The centre of a cell of the shipped 24 x 24 grid, 8 cells a row.
 Point Centre(int cell) { return Point{(cell % 8) * 24 + 12, (cell / 8) * 24 + 12}; }
 
@@ -30,6 +26,8 @@ struct Picked {
     int opened = 0;  // times the picker was shown
 };
 
+// The parameter (Via), how the picker is opened: on its own above a button at (100, 300), or
+// from a chat room's emoticon button (which appends the picked code to the room's input box).
 class Comm_EmotionTest : public ChatRoomTestBase, public ::testing::WithParamInterface<Via> {
 protected:
     bool InRoom() const { return GetParam() == Via::Room; }

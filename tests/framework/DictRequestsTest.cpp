@@ -28,7 +28,7 @@ namespace {
 
 using testutil::U32;
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kPersonItems[] = {
     {1020, CtlKind::ComboBox, "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 90, 120},
 };
 
@@ -55,7 +55,7 @@ public:
     NetBuffer m_scratch;
     std::vector<uint32_t> m_replies;
 };
-const DialogTemplate PersonPage::kTemplate{9101, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 120, 140, "", kItems};
+const DialogTemplate PersonPage::kTemplate{9101, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 120, 140, "", kPersonItems};
 
 class DictRequestsTest : public ::testing::Test {
 protected:

@@ -30,7 +30,7 @@ using testutil::FromGbk;
 using testutil::Gbk;
 using testutil::U32;
 
-constexpr uint32_t kTreeRoot = 98024;
+constexpr uint32_t kProbeTreeRoot = 98024;
 constexpr int kProbeId = 98034;
 constexpr uint32_t kListCode = 98044;
 constexpr uint32_t kOutcomeCode = 98094;
@@ -47,8 +47,8 @@ const DlgItemTemplate kNoListItems[] = {
     {1000, CtlKind::Static, "测试->缺表页面", WS_VISIBLE | SS_LEFT, 40, 20, 150, 10},
 };
 const DialogTemplate kNoListTemplate{922, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", kNoListItems};
-const DialogTemplate kWndTemplate{923, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", {}};
-const DialogTemplate kFrameTemplate{924, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 300, 200, "", {}};
+const DialogTemplate kProbeWndTemplate{923, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", {}};
+const DialogTemplate kProbeFrameTemplate{924, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 300, 200, "", {}};
 
 // A page as business pages are written on the base: its list declared, its look set, its
 // replies filling the list.
@@ -92,16 +92,16 @@ public:
     NoListPage() : ProbePage(kNoListTemplate) {}
 };
 
-ModuleTable MakeTable(int number, std::vector<ModuleTable::Page> pages) {
+ModuleTable MakeProbeTable(int number, std::vector<ModuleTable::Page> pages) {
     ModuleTable t;
     t.number = number;
     t.word = "Probe";
     t.windowClass = "CWnd_Probe";
     t.frameClass = "Probe_Frame";
     t.title = "探针模块";
-    t.windowTemplate = &kWndTemplate;
-    t.frameTemplate = &kFrameTemplate;
-    t.treeRoot = kTreeRoot;
+    t.windowTemplate = &kProbeWndTemplate;
+    t.frameTemplate = &kProbeFrameTemplate;
+    t.treeRoot = kProbeTreeRoot;
     t.defaultNode = kProbeId;
     t.minPageWidth = 800;
     t.pages = std::move(pages);
@@ -109,7 +109,7 @@ ModuleTable MakeTable(int number, std::vector<ModuleTable::Page> pages) {
 }
 
 const ModuleTable& ProbeTable() {
-    static const ModuleTable t = MakeTable(6, {ModuleTable::Page::Of<ProbePage>(1, {kProbeId})});
+    static const ModuleTable t = MakeProbeTable(6, {ModuleTable::Page::Of<ProbePage>(1, {kProbeId})});
     return t;
 }
 
@@ -220,7 +220,7 @@ TEST_F(ModulePageTest, AClickOnTheBackgroundGivesTheHeadingTheFocus) {
 
 TEST_F(ModulePageTest, APageWhoseTemplateLacksADeclaredListCannotBeCreated) {
     static const ModuleTable broken =
-        MakeTable(7, {ModuleTable::Page::Of<ProbePage>(1, {kProbeId}), ModuleTable::Page::Of<NoListPage>(2, {98084})});
+        MakeProbeTable(7, {ModuleTable::Page::Of<ProbePage>(1, {kProbeId}), ModuleTable::Page::Of<NoListPage>(2, {98084})});
     ModuleWnd::Register(broken);
     MessageBoxHook boxes;
     EXPECT_FALSE(client.MainWnd().ShowModule(7));

@@ -35,7 +35,7 @@ protected:
     }
 };
 
-constexpr DWORD kVis = WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kTabStop = WS_VISIBLE | WS_TABSTOP;
 
 }  // namespace
 
@@ -44,8 +44,8 @@ TEST(Button, PushButtonsClickAndNotify) {
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
     host.ShowWindow(SW_SHOW);
     Button ok, plain;
-    ASSERT_TRUE(ok.Create(Gbk("确定"), kVis | BS_DEFPUSHBUTTON, Rect{10, 10, 80, 35}, &host, IDOK));
-    ASSERT_TRUE(plain.Create(Gbk("取消"), kVis, Rect{90, 10, 160, 35}, &host, IDCANCEL));
+    ASSERT_TRUE(ok.Create(Gbk("确定"), kTabStop | BS_DEFPUSHBUTTON, Rect{10, 10, 80, 35}, &host, IDOK));
+    ASSERT_TRUE(plain.Create(Gbk("取消"), kTabStop, Rect{90, 10, 160, 35}, &host, IDCANCEL));
     EXPECT_TRUE(qobject_cast<QPushButton*>(ok.GetWidget())->isDefault());
     EXPECT_FALSE(qobject_cast<QPushButton*>(plain.GetWidget())->isDefault());
     EXPECT_EQ(ok.GetButtonStyle() & BS_TYPEMASK, BS_DEFPUSHBUTTON);
@@ -70,10 +70,10 @@ TEST(Button, CheckBoxesToggleOnClickButNotOnSetCheck) {
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr));
     host.ShowWindow(SW_SHOW);
     Button autoBox, leftText, manual, three;
-    ASSERT_TRUE(autoBox.Create(Gbk("扣款"), kVis | BS_AUTOCHECKBOX, Rect{10, 10, 100, 30}, &host, 1059));
-    ASSERT_TRUE(leftText.Create(Gbk("全选"), kVis | BS_AUTOCHECKBOX | BS_LEFTTEXT, Rect{10, 40, 100, 60}, &host, 1064));
-    ASSERT_TRUE(manual.Create(Gbk("手动"), kVis | BS_CHECKBOX, Rect{10, 70, 100, 90}, &host, 1062));
-    ASSERT_TRUE(three.Create(Gbk("三态"), kVis | BS_AUTO3STATE, Rect{10, 100, 100, 120}, &host, 1063));
+    ASSERT_TRUE(autoBox.Create(Gbk("扣款"), kTabStop | BS_AUTOCHECKBOX, Rect{10, 10, 100, 30}, &host, 1059));
+    ASSERT_TRUE(leftText.Create(Gbk("全选"), kTabStop | BS_AUTOCHECKBOX | BS_LEFTTEXT, Rect{10, 40, 100, 60}, &host, 1064));
+    ASSERT_TRUE(manual.Create(Gbk("手动"), kTabStop | BS_CHECKBOX, Rect{10, 70, 100, 90}, &host, 1062));
+    ASSERT_TRUE(three.Create(Gbk("三态"), kTabStop | BS_AUTO3STATE, Rect{10, 100, 100, 120}, &host, 1063));
     EXPECT_EQ(leftText.GetWidget()->layoutDirection(), Qt::RightToLeft) << "text left of the box";
     EXPECT_EQ(autoBox.GetWidget()->layoutDirection(), Qt::LeftToRight);
 
@@ -102,7 +102,7 @@ TEST(Button, RadioGroupsRunFromOneWsGroupToTheNext) {
     const DWORD styles[6] = {WS_GROUP, 0, 0, WS_GROUP, 0, 0};
     for (int i = 0; i < 6; ++i) {
         const DWORD type = i == 5 ? BS_RADIOBUTTON : BS_AUTORADIOBUTTON;
-        ASSERT_TRUE(r[i].Create(QByteArray::number(i), kVis | styles[i] | type, Rect{10 + 60 * i, 10, 60 + 60 * i, 30},
+        ASSERT_TRUE(r[i].Create(QByteArray::number(i), kTabStop | styles[i] | type, Rect{10 + 60 * i, 10, 60 + 60 * i, 30},
                                 &host, 1065 + i));
     }
     r[0].SetCheck(BST_CHECKED);

@@ -14,10 +14,10 @@ namespace {
 using testutil::CommandHost;
 using testutil::Gbk;
 
-struct Fixture {
+struct ComboFixture {
     CommandHost host;
     ComboBox combo;
-    explicit Fixture(DWORD style = CBS_DROPDOWNLIST, int height = 120) {
+    explicit ComboFixture(DWORD style = CBS_DROPDOWNLIST, int height = 120) {
         host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr);
         QFont font("WenQuanYi Zen Hei");
         font.setPixelSize(12);
@@ -33,7 +33,7 @@ struct Fixture {
 }  // namespace
 
 TEST(ComboBox, ItemsDataAndSelection) {
-    Fixture f;
+    ComboFixture f;
     EXPECT_EQ(f.combo.AddString(Gbk("营业厅")), 0);
     EXPECT_EQ(f.combo.AddString(Gbk("银行")), 1);
     EXPECT_EQ(f.combo.GetCurSel(), CB_ERR) << "adding items selects nothing";
@@ -69,14 +69,14 @@ TEST(ComboBox, ItemsDataAndSelection) {
 }
 
 TEST(ComboBox, GbkTextsComeBackByteForByte) {
-    Fixture f;
+    ComboFixture f;
     const QByteArray odd("\x81\x41\x81\x61");  // two characters whose trail bytes look like 'A' and 'a'
     f.combo.AddString(odd);
     EXPECT_EQ(f.combo.GetLBText(0), odd);
 }
 
 TEST(ComboBox, FindStringIsAPrefixSearchThatWrapsAround) {
-    Fixture f;
+    ComboFixture f;
     f.Fill({"Apple", "banana", "apricot", "张三", "张三丰", "Bar"});
     struct Case {
         int start;
@@ -103,7 +103,7 @@ TEST(ComboBox, FindStringIsAPrefixSearchThatWrapsAround) {
 }
 
 TEST(ComboBox, FindStringExactIgnoresCaseOfLettersOnly) {
-    Fixture f;
+    ComboFixture f;
     f.Fill({"龟速", "步行", "单车", "摩托车", "Car", "car"});
     f.combo.AddString(QByteArray("\x81\x41"));
     struct Case {
@@ -126,7 +126,7 @@ TEST(ComboBox, FindStringExactIgnoresCaseOfLettersOnly) {
 }
 
 TEST(ComboBox, SortedCombosOrderByGbkBytes) {
-    Fixture f(CBS_DROPDOWNLIST | CBS_SORT);
+    ComboFixture f(CBS_DROPDOWNLIST | CBS_SORT);
     for (const char* s : {"张三", "b", "A", "李四", "a"}) f.combo.AddString(Gbk(s));
     std::vector<QByteArray> order;
     for (int i = 0; i < f.combo.GetCount(); ++i) order.push_back(f.combo.GetLBText(i));
@@ -136,7 +136,7 @@ TEST(ComboBox, SortedCombosOrderByGbkBytes) {
 }
 
 TEST(ComboBox, SelChangeOnlyForTheUsersChoice) {
-    Fixture f;
+    ComboFixture f;
     f.Fill({"一", "二", "三"});
     f.combo.SetCurSel(0);
     EXPECT_TRUE(f.host.commands.empty());
@@ -152,7 +152,7 @@ TEST(ComboBox, SelChangeOnlyForTheUsersChoice) {
 }
 
 TEST(ComboBox, TheCreateRectIncludesTheDroppedList) {
-    Fixture f(CBS_DROPDOWNLIST, 100);
+    ComboFixture f(CBS_DROPDOWNLIST, 100);
     EXPECT_EQ(f.combo.GetClientRect().Height(), 20) << "one line of the 12-px font";
     EXPECT_EQ(f.combo.GetDroppedHeight(), 80);
     EXPECT_EQ(f.combo.QtCombo()->maxVisibleItems(), 5);
@@ -160,7 +160,7 @@ TEST(ComboBox, TheCreateRectIncludesTheDroppedList) {
 }
 
 TEST(ComboBox, EditableComboTakesTypedText) {
-    Fixture f(CBS_DROPDOWN | CBS_AUTOHSCROLL);
+    ComboFixture f(CBS_DROPDOWN | CBS_AUTOHSCROLL);
     f.Fill({"上", "中", "下"});
     ASSERT_NE(f.combo.QtCombo()->lineEdit(), nullptr);
     f.combo.SetWindowText(Gbk("37"));
@@ -171,7 +171,7 @@ TEST(ComboBox, EditableComboTakesTypedText) {
     f.combo.SetCurSel(-1);
     EXPECT_EQ(f.combo.GetWindowText(), QByteArray()) << "clearing the selection clears the edit";
 
-    Fixture list;
+    ComboFixture list;
     list.Fill({"x"});
     list.combo.SetWindowText("typed");
     EXPECT_EQ(list.combo.GetWindowText(), QByteArray()) << "a drop-down list has no edit text";

@@ -16,20 +16,20 @@ namespace {
 
 using testutil::Gbk;
 
-constexpr DWORD kVis = WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kDdxVis = WS_VISIBLE | WS_TABSTOP;
 
-const DlgItemTemplate kItems[] = {
-    {1001, CtlKind::Edit, "", kVis | WS_BORDER, 5, 5, 80, 12},          // name
-    {1002, CtlKind::Edit, "", kVis | WS_BORDER, 5, 20, 80, 12},         // count (int)
-    {1003, CtlKind::Edit, "", kVis | WS_BORDER, 5, 35, 80, 12},         // share (double)
-    {1004, CtlKind::Button, "模糊查询", kVis | BS_AUTOCHECKBOX | BS_LEFTTEXT, 5, 50, 60, 10},
-    {1065, CtlKind::Button, "现金", kVis | WS_GROUP | BS_AUTORADIOBUTTON, 5, 65, 40, 10},
-    {1066, CtlKind::Button, "支票", kVis | BS_AUTORADIOBUTTON, 50, 65, 40, 10},
-    {1067, CtlKind::Button, "转账", kVis | BS_AUTORADIOBUTTON, 95, 65, 40, 10},
-    {1068, CtlKind::Button, "另一组", kVis | WS_GROUP | BS_AUTORADIOBUTTON, 140, 65, 40, 10},
-    {1009, CtlKind::Button, "", kVis | BS_OWNERDRAW, 150, 5, 20, 20},
+const DlgItemTemplate kDdxItems[] = {
+    {1001, CtlKind::Edit, "", kDdxVis | WS_BORDER, 5, 5, 80, 12},          // name
+    {1002, CtlKind::Edit, "", kDdxVis | WS_BORDER, 5, 20, 80, 12},         // count (int)
+    {1003, CtlKind::Edit, "", kDdxVis | WS_BORDER, 5, 35, 80, 12},         // share (double)
+    {1004, CtlKind::Button, "模糊查询", kDdxVis | BS_AUTOCHECKBOX | BS_LEFTTEXT, 5, 50, 60, 10},
+    {1065, CtlKind::Button, "现金", kDdxVis | WS_GROUP | BS_AUTORADIOBUTTON, 5, 65, 40, 10},
+    {1066, CtlKind::Button, "支票", kDdxVis | BS_AUTORADIOBUTTON, 50, 65, 40, 10},
+    {1067, CtlKind::Button, "转账", kDdxVis | BS_AUTORADIOBUTTON, 95, 65, 40, 10},
+    {1068, CtlKind::Button, "另一组", kDdxVis | WS_GROUP | BS_AUTORADIOBUTTON, 140, 65, 40, 10},
+    {1009, CtlKind::Button, "", kDdxVis | BS_OWNERDRAW, 150, 5, 20, 20},
 };
-const DialogTemplate kTemplate{280, WS_POPUP, "宋体", 9, 0, 0, 200, 90, "", kItems};
+const DialogTemplate kDdxTemplate{280, WS_POPUP, "宋体", 9, 0, 0, 200, 90, "", kDdxItems};
 
 class SkinButton : public Button {
 public:
@@ -41,7 +41,7 @@ protected:
 
 class FormDlg : public Dialog {
 public:
-    FormDlg() : Dialog(kTemplate) {}
+    FormDlg() : Dialog(kDdxTemplate) {}
     QByteArray name;
     int count = 0;
     double share = 0;

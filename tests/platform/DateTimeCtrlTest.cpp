@@ -13,7 +13,7 @@
 
 namespace {
 
-class Host : public Wnd {
+class DateTimeHost : public Wnd {
 public:
     std::vector<std::pair<int, UINT>> notes;
 
@@ -24,15 +24,15 @@ protected:
     }
 };
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kDateItems[] = {
     {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_RIGHTALIGN, 10, 10, 90, 14},
     {1014, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 10, 30, 90, 14},
 };
-const DialogTemplate kTemplate{400, WS_POPUP, "宋体", 9, 0, 0, 150, 60, "", kItems};
+const DialogTemplate kDateTemplate{400, WS_POPUP, "宋体", 9, 0, 0, 150, 60, "", kDateItems};
 
 class PickerDlg : public Dialog {
 public:
-    PickerDlg() : Dialog(kTemplate) {}
+    PickerDlg() : Dialog(kDateTemplate) {}
     QDateTime day;
     QDateTime clock;
 
@@ -46,7 +46,7 @@ protected:
 }  // namespace
 
 TEST(DateTimeCtrl, ADateFormatKeepsTheTimeOfDayAndNotifiesUserChanges) {
-    Host host;
+    DateTimeHost host;
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 100}, nullptr));
     DateTimeCtrl picker;
     ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 150, 32}, &host, 1013));
@@ -81,7 +81,7 @@ TEST(DateTimeCtrl, ADateFormatKeepsTheTimeOfDayAndNotifiesUserChanges) {
 }
 
 TEST(DateTimeCtrl, TheTimeFormatStepsTheTimeAndKeepsTheDay) {
-    Host host;
+    DateTimeHost host;
     ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 300, 100}, nullptr));
     DateTimeCtrl picker;
     ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, Rect{10, 10, 150, 32}, &host, 1014));

@@ -17,10 +17,10 @@ namespace {
 using testutil::CommandHost;
 using testutil::Gbk;
 
-struct Fixture {
+struct EditFixture {
     CommandHost host;
     Edit edit;
-    explicit Fixture(DWORD style) {
+    explicit EditFixture(DWORD style) {
         host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr);
         edit.Create(style | WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 250, 80}, &host, 1018);
         host.ShowWindow(SW_SHOW);
@@ -76,7 +76,7 @@ TEST(Edit, StylesMapToTheQtEdit) {
         {ES_CENTER, false, false, QLineEdit::Normal, Qt::AlignHCenter},
     };
     for (const Case& c : cases) {
-        Fixture f(c.style);
+        EditFixture f(c.style);
         QLineEdit* line = f.edit.LineEdit();
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->hasFrame(), c.frame) << std::hex << c.style;
@@ -87,14 +87,14 @@ TEST(Edit, StylesMapToTheQtEdit) {
 }
 
 TEST(Edit, PasswordTextIsMaskedButReadable) {
-    Fixture f(ES_PASSWORD);
+    EditFixture f(ES_PASSWORD);
     QTest::keyClicks(f.edit.GetWidget(), "517");
     EXPECT_EQ(f.edit.GetWindowText(), QByteArray("517"));
     EXPECT_NE(f.edit.LineEdit()->displayText(), QString("517"));
 }
 
 TEST(Edit, ReadOnlyRefusesTyping) {
-    Fixture f(ES_READONLY);
+    EditFixture f(ES_READONLY);
     f.edit.SetWindowText(Gbk("路径"));
     QTest::keyClicks(f.edit.GetWidget(), "x");
     EXPECT_EQ(f.edit.GetWindowText(), Gbk("路径"));
@@ -104,7 +104,7 @@ TEST(Edit, ReadOnlyRefusesTyping) {
 }
 
 TEST(Edit, DigitsOnlyDropsTypedNonDigitsButNotPastedText) {
-    Fixture f(ES_NUMBER);
+    EditFixture f(ES_NUMBER);
     QTest::keyClicks(f.edit.GetWidget(), "1a2-3.");
     EXPECT_EQ(f.edit.GetWindowText(), QByteArray("123"));
     QTest::keyClick(f.edit.GetWidget(), Qt::Key_Backspace);
@@ -136,7 +136,7 @@ TEST(Edit, OnCharOverrideFiltersAsTheNumericEditNeeds) {
 }
 
 TEST(Edit, MultiLineTextUsesCrLf) {
-    Fixture f(ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_BORDER);
+    EditFixture f(ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_BORDER);
     ASSERT_NE(f.edit.TextEdit(), nullptr);
     f.edit.SetWindowText(Gbk("第一行\r\n第二行"));
     EXPECT_EQ(f.edit.GetLineCount(), 2);
@@ -150,7 +150,7 @@ TEST(Edit, MultiLineTextUsesCrLf) {
 }
 
 TEST(Edit, SelectionAndReplaceSel) {
-    Fixture f(WS_BORDER);
+    EditFixture f(WS_BORDER);
     f.edit.SetWindowText("hello world");
     struct Case {
         int start, end;
@@ -182,7 +182,7 @@ TEST(Edit, SelectionAndReplaceSel) {
 
 TEST(Edit, LimitTextCountsGbkBytes) {
     for (DWORD style : {DWORD(WS_BORDER), DWORD(ES_MULTILINE)}) {
-        Fixture f(style);
+        EditFixture f(style);
         f.edit.LimitText(5);
         EXPECT_EQ(f.edit.GetLimitText(), 5u);
         Type(f.edit.GetWidget(), QString::fromUtf8("登录x"));
@@ -195,7 +195,7 @@ TEST(Edit, LimitTextCountsGbkBytes) {
 }
 
 TEST(Edit, EnChangeOnEveryChange) {
-    Fixture f(WS_BORDER);
+    EditFixture f(WS_BORDER);
     QTest::keyClicks(f.edit.GetWidget(), "ab");
     f.edit.SetWindowText("c");
     f.edit.ReplaceSel("d");

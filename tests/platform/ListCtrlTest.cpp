@@ -36,7 +36,7 @@ struct Notice {
     Point pt;
 };
 
-class Host : public Wnd {
+class ListHost : public Wnd {
 public:
     std::vector<Notice> notices;
 
@@ -70,11 +70,11 @@ protected:
 };
 
 // A list of `rows` rows and three columns in a window sized so that `perPage` rows fit exactly.
-struct Fixture {
-    Host host;
+struct ListFixture {
+    ListHost host;
     ListCtrl list;
 
-    explicit Fixture(DWORD style = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, int rows = 10, int perPage = 7) {
+    explicit ListFixture(DWORD style = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, int rows = 10, int perPage = 7) {
         host.Create(WS_POPUP, Rect{0, 0, 420, 400}, nullptr);
         list.Create(style | WS_VISIBLE | WS_BORDER, Rect{10, 10, 410, 200}, &host, 1010);
         list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
@@ -131,7 +131,7 @@ QRgb PixelAt(QWidget* widget, QPoint p) { return widget->grab().toImage().pixel(
 }  // namespace
 
 TEST(ListCtrl, ColumnsKeepTitlesFormatsAndWidths) {
-    Fixture f;
+    ListFixture f;
     EXPECT_EQ(f.list.GetColumnCount(), 3);
     ASSERT_NE(f.list.GetHeaderCtrl(), nullptr);
     EXPECT_EQ(f.list.GetHeaderCtrl()->GetItemCount(), 3);
@@ -167,7 +167,7 @@ TEST(ListCtrl, ColumnsKeepTitlesFormatsAndWidths) {
 }
 
 TEST(ListCtrl, ItemsHoldTextsDataAndImages) {
-    Fixture f(LVS_REPORT, 3);
+    ListFixture f(LVS_REPORT, 3);
     EXPECT_EQ(f.list.GetItemCount(), 3);
     EXPECT_EQ(f.list.InsertItem(1, Gbk("中间")), 1);
     EXPECT_EQ(f.list.InsertItem(50, Gbk("尾")), 4) << "beyond the end appends";
@@ -207,7 +207,7 @@ TEST(ListCtrl, ItemsHoldTextsDataAndImages) {
 }
 
 TEST(ListCtrl, ColumnChangesShiftTheCellsOfEveryKindOfRow) {
-    Fixture f(LVS_REPORT, 2);
+    ListFixture f(LVS_REPORT, 2);
     // Row 2 is adopted from wire cells, rows 0 and 1 were set one by one.
     ListRowBlock block;
     block.cellsPerRow = 3;
@@ -242,7 +242,7 @@ TEST(ListCtrl, ColumnChangesShiftTheCellsOfEveryKindOfRow) {
 }
 
 TEST(ListCtrl, SingleSelectionHasAtMostOneRow) {
-    Fixture f;
+    ListFixture f;
     EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), -1);
     EXPECT_EQ(f.list.GetFirstSelectedItemPosition(), 0);
     EXPECT_TRUE(f.list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
@@ -260,7 +260,7 @@ TEST(ListCtrl, SingleSelectionHasAtMostOneRow) {
 }
 
 TEST(ListCtrl, MultipleSelectionWalksInAscendingOrder) {
-    Fixture f(LVS_REPORT | LVS_SHOWSELALWAYS);
+    ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS);
     for (int row : {8, 2, 5, 3}) f.list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(f.Selected(), (std::vector<int>{2, 3, 5, 8}));
     EXPECT_EQ(f.list.GetSelectedCount(), 4u);
@@ -289,7 +289,7 @@ TEST(ListCtrl, MultipleSelectionWalksInAscendingOrder) {
 }
 
 TEST(ListCtrl, TopIndexPageAndEnsureVisible) {
-    Fixture f(LVS_REPORT | LVS_SINGLESEL, 30, 7);
+    ListFixture f(LVS_REPORT | LVS_SINGLESEL, 30, 7);
     EXPECT_EQ(f.list.GetCountPerPage(), 7);
     EXPECT_EQ(f.list.GetTopIndex(), 0);
     EXPECT_TRUE(f.list.EnsureVisible(6, FALSE));
@@ -315,7 +315,7 @@ TEST(ListCtrl, TopIndexPageAndEnsureVisible) {
 }
 
 TEST(ListCtrl, HitTestsAndRectanglesAgree) {
-    Fixture f;
+    ListFixture f;
     Rect cell;
     ASSERT_TRUE(f.list.GetSubItemRect(2, 1, LVIR_LABEL, cell));
     EXPECT_EQ(cell.Width(), 100);
@@ -345,7 +345,7 @@ TEST(ListCtrl, HitTestsAndRectanglesAgree) {
 }
 
 TEST(ListCtrl, ClicksReachTheParentOnRelease) {
-    Fixture f;
+    ListFixture f;
     f.Focus();
     QWidget* area = f.View()->viewport();
     QTest::mouseClick(area, Qt::LeftButton, {}, f.CellPoint(4, 2));
@@ -371,7 +371,7 @@ TEST(ListCtrl, ClicksReachTheParentOnRelease) {
 }
 
 TEST(ListCtrl, RightClickSelectsTheRowUnderIt) {
-    Fixture f(LVS_REPORT | LVS_SHOWSELALWAYS);
+    ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS);
     f.Focus();
     QWidget* area = f.View()->viewport();
     f.list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
@@ -387,7 +387,7 @@ TEST(ListCtrl, RightClickSelectsTheRowUnderIt) {
 }
 
 TEST(ListCtrl, HeaderClickReportsTheColumn) {
-    Fixture f;
+    ListFixture f;
     Rect item;
     HeaderCtrl* header = f.list.GetHeaderCtrl();
     ASSERT_TRUE(header->GetItemRect(2, &item));
@@ -405,7 +405,7 @@ TEST(ListCtrl, HeaderClickReportsTheColumn) {
 }
 
 TEST(ListCtrl, EverySelectionChangeByTheUserIsNoticed) {
-    Fixture f;
+    ListFixture f;
     f.list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_TRUE(f.host.notices.empty()) << "calls are silent";
     f.Focus();
@@ -433,7 +433,7 @@ TEST(ListCtrl, EverySelectionChangeByTheUserIsNoticed) {
 }
 
 TEST(ListCtrl, HomeAndEndGoToTheFirstAndLastRowAndAClickIsPendingUntilItsRelease) {
-    Fixture f;
+    ListFixture f;
     f.list.SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     f.Focus();
     QTest::keyClick(f.View(), Qt::Key_End);
@@ -458,7 +458,7 @@ TEST(ListCtrl, HomeAndEndGoToTheFirstAndLastRowAndAClickIsPendingUntilItsRelease
 }
 
 TEST(ListCtrl, SortsByGbkBytesStablyWithDataAndSelection) {
-    Fixture f(LVS_REPORT | LVS_SHOWSELALWAYS, 0);
+    ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS, 0);
     // 啊 (B0A1) < 吧 (B0C9) < 张 (D5C5) in GBK; ASCII before them; a prefix first.
     const char* texts[] = {"张", "b", "吧", "啊", "b", "ab", "a", "吧"};
     for (int i = 0; i < 8; ++i) {
@@ -483,7 +483,7 @@ TEST(ListCtrl, SortsByGbkBytesStablyWithDataAndSelection) {
 }
 
 TEST(ListCtrl, SortOrderMatchesTheCLibraryForLongAndShortTexts) {
-    Fixture f(LVS_REPORT, 0);
+    ListFixture f(LVS_REPORT, 0);
     // Texts around the first eight bytes, which the sort keeps beside each key.
     const std::vector<QByteArray> texts = {"abcdefghij", "abcdefgh", "abcdefghi", "abcdefg", "abcdefgha",
                                            "abcdefgh",   "",         "abcdefghij\x81\x40", Gbk("营业所第一营业厅"),
@@ -508,7 +508,7 @@ TEST(ListCtrl, SortOrderMatchesTheCLibraryForLongAndShortTexts) {
 }
 
 TEST(ListCtrl, ReverseTradesContentsAndKeepsStatesInPlace) {
-    Fixture f(LVS_REPORT | LVS_SINGLESEL, 5);
+    ListFixture f(LVS_REPORT | LVS_SINGLESEL, 5);
     f.list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     f.list.ReverseItems();
     EXPECT_EQ(f.list.GetItemText(0, 1), "1004");
@@ -519,7 +519,7 @@ TEST(ListCtrl, ReverseTradesContentsAndKeepsStatesInPlace) {
 }
 
 TEST(ListCtrl, AdoptedRowsStayInTheirBlock) {
-    Fixture f(LVS_REPORT, 0);
+    ListFixture f(LVS_REPORT, 0);
     constexpr int kRows = 100000;
     ListRowBlock block;
     block.cellsPerRow = 3;
@@ -560,7 +560,7 @@ TEST(ListCtrl, AdoptedRowsStayInTheirBlock) {
 }
 
 TEST(ListCtrl, RewrittenCellsDoNotPileUp) {
-    Fixture f(LVS_REPORT, 200);
+    ListFixture f(LVS_REPORT, 200);
     // The current-row marker moves over the rows again and again.
     for (int round = 0; round < 60; ++round) {
         for (int i = 0; i < 200; ++i) {
@@ -575,7 +575,7 @@ TEST(ListCtrl, RewrittenCellsDoNotPileUp) {
 }
 
 TEST(ListCtrl, RowsAppendedOneByOneAreAnnouncedTogether) {
-    Fixture f(LVS_REPORT, 0);
+    ListFixture f(LVS_REPORT, 0);
     QSignalSpy inserted(f.list.Model(), &QAbstractItemModel::rowsInserted);
     f.list.SetRedraw(FALSE);
     for (int i = 0; i < 5000; ++i) {
@@ -658,7 +658,7 @@ protected:
 }  // namespace
 
 TEST(ListCtrl, OwnerDrawnListsDrawEveryVisibleRow) {
-    Host host;
+    ListHost host;
     host.Create(WS_POPUP, Rect{0, 0, 300, 300}, nullptr);
     OwnerDrawn list;
     list.Create(WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, Rect{0, 0, 300, 300}, &host, 1);
@@ -687,7 +687,7 @@ TEST(ListCtrl, OwnerDrawnListsDrawEveryVisibleRow) {
 }
 
 TEST(ListCtrl, ColoursOfRowsAndSelection) {
-    Fixture f(LVS_REPORT | LVS_SINGLESEL);
+    ListFixture f(LVS_REPORT | LVS_SINGLESEL);
     f.list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     EXPECT_EQ(f.list.GetTextBkColor(), RGB(255, 255, 255));
     EXPECT_EQ(f.list.GetTextColor(), RGB(0, 0, 0));
@@ -708,7 +708,7 @@ TEST(ListCtrl, ColoursOfRowsAndSelection) {
 }
 
 TEST(ListCtrl, TextsTooWideForTheirColumnEndInAnEllipsis) {
-    Fixture f(LVS_REPORT, 1);
+    ListFixture f(LVS_REPORT, 1);
     f.list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     f.list.SetColumnWidth(1, 60);
     f.list.SetColumnWidth(2, 200);
@@ -735,7 +735,7 @@ TEST(ListCtrl, TextsTooWideForTheirColumnEndInAnEllipsis) {
 }
 
 TEST(ListCtrl, GridLinesCoverTheWholeArea) {
-    Fixture f(LVS_REPORT, 2);
+    ListFixture f(LVS_REPORT, 2);
     QWidget* area = f.View()->viewport();
     const int h = f.View()->RowHeight();
     const QImage shot = area->grab().toImage();
@@ -747,7 +747,7 @@ TEST(ListCtrl, GridLinesCoverTheWholeArea) {
 }
 
 TEST(ListCtrl, SmallImagesShowInColumnZero) {
-    Fixture f(LVS_REPORT, 0);
+    ListFixture f(LVS_REPORT, 0);
     ImageList* images = ShellIcons::SmallImageList();
     const int txt = ShellIcons::SmallIconIndex("report.txt");
     const int txt2 = ShellIcons::SmallIconIndex(Gbk("说明.TXT"));
@@ -775,7 +775,7 @@ TEST(ListCtrl, SmallImagesShowInColumnZero) {
 }
 
 TEST(ListCtrl, TypingFindsRowsByTheirFirstColumn) {
-    Fixture f(LVS_REPORT | LVS_SINGLESEL, 0);
+    ListFixture f(LVS_REPORT | LVS_SINGLESEL, 0);
     for (const char* t : {"apple", "Banana", "berry", "cherry", "bean"}) f.list.InsertItem(f.list.GetItemCount(), t);
     f.Focus();
     QTest::keyClicks(f.View(), "b");

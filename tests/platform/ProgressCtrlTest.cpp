@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const DlgItemTemplate kItems[] = {{1112, CtlKind::Progress, "", WS_VISIBLE, 10, 10, 100, 9}};
-const DialogTemplate kTemplate{267, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", kItems};
+const DlgItemTemplate kProgressItems[] = {{1112, CtlKind::Progress, "", WS_VISIBLE, 10, 10, 100, 9}};
+const DialogTemplate kProgressTemplate{267, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", kProgressItems};
 }  // namespace
 
 TEST(ProgressCtrl, RangePositionAndClamping) {
@@ -38,7 +38,7 @@ TEST(ProgressCtrl, RangePositionAndClamping) {
 }
 
 TEST(ProgressCtrl, MadeFromATemplate) {
-    Dialog dlg(kTemplate);
+    Dialog dlg(kProgressTemplate);
     ASSERT_TRUE(dlg.Create());
     auto* bar = dlg.GetDlgItemAs<ProgressCtrl>(1112);
     ASSERT_NE(bar, nullptr);

@@ -18,10 +18,10 @@ namespace {
 
 using testutil::Gbk;
 
-struct Fixture {
+struct RichEditFixture {
     Wnd host;
     RichEdit edit;
-    Fixture() {
+    RichEditFixture() {
         host.Create(WS_POPUP, Rect{0, 0, 320, 200}, nullptr);
         edit.Create(WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, Rect{0, 0, 320, 200}, &host,
                     1123);
@@ -69,7 +69,7 @@ QImage Smiley(QColor face) {
 }  // namespace
 
 TEST(RichEdit, AppendsRunsWithTheirFormats) {
-    Fixture f;
+    RichEditFixture f;
     f.Append("张三 ", CFE_BOLD, RGB(0, 0, 255));
     f.Append("你好", CFE_ITALIC | CFE_UNDERLINE, RGB(255, 0, 0), 16);
     f.Append("!", CFE_STRIKEOUT, RGB(0, 128, 0));
@@ -103,7 +103,7 @@ TEST(RichEdit, AppendsRunsWithTheirFormats) {
 }
 
 TEST(RichEdit, ReceivedTextIsNeverMarkup) {
-    Fixture f;
+    RichEditFixture f;
     const char* texts[] = {"<b>粗</b>", "&lt;tag&gt; &amp;", "<img src=\"file:///etc/passwd\">", "<a href=x>y</a>",
                            "<!-- c -->", "<table><tr><td>1</td></tr></table>"};
     QByteArray all;
@@ -118,7 +118,7 @@ TEST(RichEdit, ReceivedTextIsNeverMarkup) {
 }
 
 TEST(RichEdit, LineBreaksSelectionAndScrolling) {
-    Fixture f;
+    RichEditFixture f;
     f.edit.SetSel(-1, -1);
     f.edit.ReplaceSel("one\r\ntwo\r\n");
     f.edit.SetSel(-1, -1);
@@ -156,7 +156,7 @@ TEST(RichEdit, LineBreaksSelectionAndScrolling) {
 }
 
 TEST(RichEdit, DefaultFormatFromTheFontAndBack) {
-    Fixture f;
+    RichEditFixture f;
     CHARFORMAT cf;
     cf.dwMask = CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_BOLD;
     cf.dwEffects = CFE_BOLD;
@@ -177,7 +177,7 @@ TEST(RichEdit, DefaultFormatFromTheFontAndBack) {
 }
 
 TEST(RichEdit, PicturesInlineWithTheText) {
-    Fixture f;
+    RichEditFixture f;
     QImage smile = Smiley(QColor(0xFF, 0xD8, 0x40));
     f.edit.SetSel(-1, -1);
     f.edit.ReplaceSel("ab");

@@ -11,9 +11,9 @@ namespace {
 
 using testutil::Gbk;
 
-struct Fixture {
+struct StaticFixture {
     Wnd host;
-    Fixture() { host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr); }
+    StaticFixture() { host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr); }
 };
 
 }  // namespace
@@ -30,7 +30,7 @@ TEST(Static, LabelsAlignWrapAndShowTextAsIs) {
         {SS_LEFTNOWORDWRAP, Qt::AlignLeft, false},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        StaticFixture f;
         Static label;
         ASSERT_TRUE(label.Create(Gbk("<b>户号</b>"), WS_VISIBLE | c.style, Rect{10, 10, 100, 30}, &f.host, 1011));
         auto* q = qobject_cast<QLabel*>(label.GetWidget());
@@ -45,7 +45,7 @@ TEST(Static, LabelsAlignWrapAndShowTextAsIs) {
 }
 
 TEST(Static, LinesFramesAndGroupBoxes) {
-    Fixture f;
+    StaticFixture f;
     Static line, vline, frame, sunken, group;
     ASSERT_TRUE(line.Create("", WS_VISIBLE | SS_ETCHEDHORZ, Rect{0, 0, 100, 2}, &f.host));
     ASSERT_TRUE(vline.Create("", WS_VISIBLE | SS_ETCHEDVERT, Rect{0, 0, 2, 100}, &f.host));
@@ -66,7 +66,7 @@ TEST(Static, LinesFramesAndGroupBoxes) {
 }
 
 TEST(Static, StaticsTakeNoMouseAndNoTabFocus) {
-    Fixture f;
+    StaticFixture f;
     Static label;
     ASSERT_TRUE(label.Create("x", WS_VISIBLE, Rect{0, 0, 50, 20}, &f.host, 1000));
     EXPECT_TRUE(label.GetWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));

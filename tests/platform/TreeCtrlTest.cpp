@@ -21,7 +21,7 @@ namespace {
 
 using testutil::Gbk;
 
-class Host : public Wnd {
+class TreeHost : public Wnd {
 public:
     struct Click {
         HTREEITEM item;
@@ -68,10 +68,10 @@ protected:
     }
 };
 
-struct Fixture {
-    Host host;
+struct TreeFixture {
+    TreeHost host;
     TreeCtrl tree;
-    explicit Fixture(DWORD style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, Rect rect = {10, 10, 250, 210}) {
+    explicit TreeFixture(DWORD style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, Rect rect = {10, 10, 250, 210}) {
         host.Create(WS_POPUP, Rect{0, 0, 300, 240}, nullptr);
         QFont font("WenQuanYi Zen Hei");
         font.setPixelSize(12);
@@ -94,7 +94,7 @@ struct Fixture {
 }  // namespace
 
 TEST(TreeCtrl, InsertsInOrderAndNavigates) {
-    Fixture f;
+    TreeFixture f;
     HTREEITEM a = f.tree.InsertItem(Gbk("部门"), 0, 1);
     HTREEITEM b = f.tree.InsertItem(Gbk("乙"), 2, 3, a);
     HTREEITEM c = f.tree.InsertItem(Gbk("丙"), 2, 3, a, TVI_LAST);
@@ -148,7 +148,7 @@ TEST(TreeCtrl, InsertsInOrderAndNavigates) {
 }
 
 TEST(TreeCtrl, ExpandOnlyItemsWithChildrenAndVisibleRows) {
-    Fixture f;
+    TreeFixture f;
     HTREEITEM r1 = f.tree.InsertItem("R1");
     HTREEITEM a = f.tree.InsertItem("A", r1);
     HTREEITEM leaf = f.tree.InsertItem("leaf", a);
@@ -190,7 +190,7 @@ TEST(TreeCtrl, ExpandOnlyItemsWithChildrenAndVisibleRows) {
 }
 
 TEST(TreeCtrl, GeometryFollowsIndentImagesAndCheckBoxes) {
-    Fixture f(TVS_HASBUTTONS | TVS_LINESATROOT);
+    TreeFixture f(TVS_HASBUTTONS | TVS_LINESATROOT);
     HTREEITEM top = f.tree.InsertItem("Top");
     HTREEITEM child = f.tree.InsertItem("Child", top);
     f.tree.Expand(top, TVE_EXPAND);
@@ -245,7 +245,7 @@ TEST(TreeCtrl, GeometryFollowsIndentImagesAndCheckBoxes) {
 }
 
 TEST(TreeCtrl, CheckBoxesAndTheClickOrder) {
-    Fixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES);
+    TreeFixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES);
     HTREEITEM top = f.tree.InsertItem(Gbk("权限"));
     HTREEITEM child = f.tree.InsertItem(Gbk("查询"), top);
     f.tree.Expand(top, TVE_EXPAND);
@@ -288,7 +288,7 @@ TEST(TreeCtrl, CheckBoxesAndTheClickOrder) {
 }
 
 TEST(TreeCtrl, ButtonClickExpandsAndHandlerMayRefill) {
-    Fixture f;
+    TreeFixture f;
     HTREEITEM top = f.tree.InsertItem("Top");
     f.tree.InsertItem("Child", top);
     Rect label;
@@ -320,7 +320,7 @@ TEST(TreeCtrl, ButtonClickExpandsAndHandlerMayRefill) {
 }
 
 TEST(TreeCtrl, TwoThousandItemsScrollByRows) {
-    Fixture f(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
+    TreeFixture f(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
     std::vector<HTREEITEM> items;
     HTREEITEM top = f.tree.InsertItem("root");
     for (int i = 0; i < 1999; ++i) {
@@ -374,7 +374,7 @@ protected:
 }  // namespace
 
 TEST(TreeCtrl, ScrollBarComingGivesOnSize) {
-    Host host;
+    TreeHost host;
     host.Create(WS_POPUP, Rect{0, 0, 300, 240}, nullptr);
     SizeCountingTree tree;
     tree.Create(WS_VISIBLE | TVS_HASBUTTONS, Rect{0, 0, 200, 100}, &host, 1009);
@@ -432,7 +432,7 @@ TEST(TreeCtrl, TemplateMakesItAndSubclassingKeepsItems) {
 }
 
 TEST(TreeCtrl, PlainLookScreenshot) {
-    Fixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS,
+    TreeFixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS,
               Rect{10, 10, 250, 210});
     HTREEITEM dept = f.tree.InsertItem(Gbk("营业部"));
     HTREEITEM a = f.tree.InsertItem(Gbk("抄表组"), dept);
@@ -455,7 +455,7 @@ TEST(TreeCtrl, PlainLookScreenshot) {
 }
 
 TEST(TreeCtrl, LabelEditEndsWithEnterOrLeavingAndIsCancelledWithEsc) {
-    Fixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS);
+    TreeFixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS);
     HTREEITEM a = f.tree.InsertItem(Gbk("公司制度"));
     HTREEITEM b = f.tree.InsertItem(Gbk("技术资料"));
     const auto press = [&](UINT vk) {
@@ -504,7 +504,7 @@ TEST(TreeCtrl, LabelEditEndsWithEnterOrLeavingAndIsCancelledWithEsc) {
 }
 
 TEST(TreeCtrl, DeleteItemTakesItsBranchAndTheSelection) {
-    Fixture f;
+    TreeFixture f;
     HTREEITEM a = f.tree.InsertItem(Gbk("甲"));
     HTREEITEM a1 = f.tree.InsertItem(Gbk("甲一"), a);
     f.tree.InsertItem(Gbk("甲一一"), a1);
@@ -526,7 +526,7 @@ TEST(TreeCtrl, DeleteItemTakesItsBranchAndTheSelection) {
 }
 
 TEST(TreeCtrl, RightClickNotifiesAndSelectsNothing) {
-    Fixture f;
+    TreeFixture f;
     HTREEITEM a = f.tree.InsertItem(Gbk("甲"));
     Rect r;
     ASSERT_TRUE(f.tree.GetItemRect(a, &r, TRUE));

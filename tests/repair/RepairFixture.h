@@ -24,7 +24,7 @@ namespace repair_test {
 using testutil::FromGbk;
 using testutil::Gbk;
 
-constexpr int kEmployee = 10001;
+using testutil::kEmployee;
 
 class RepairTest : public ModuleTest {
 protected:

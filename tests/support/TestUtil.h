@@ -28,6 +28,9 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
 // Where tests may leave artefacts such as screenshots: under the build folder.
 QString ArtefactDir();
 
+// The stand-in server's sample data in the checkout.
+inline QString SampleDataDir() { return QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"); }
+
 // Writes `bytes` as the whole file at `path`; a file that cannot be opened fails the test.
 void WriteFile(const QString& path, const QByteArray& bytes);
 

@@ -23,4 +23,10 @@ inline QByteArray CellBytes(const QByteArray& bytes) {
     return out;
 }
 
+// A fragment of a server message, unframed: its type, the whole message's size, two zero words,
+// then its share of the bytes.
+inline QByteArray Fragment(uint32_t type, uint32_t total, const QByteArray& bytes) {
+    return U32(type) + U32(total) + U32(0) + U32(0) + bytes;
+}
+
 }  // namespace testutil

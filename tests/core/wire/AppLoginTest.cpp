@@ -8,6 +8,7 @@
 #include "LoggedInClient.h"
 #include "LoginBlock.h"
 #include "ServerWire.h"
+#include "TestUtil.h"
 #include "TestWireBytes.h"
 #include "WireProtocol.h"
 #include "Wnd.h"
@@ -20,7 +21,7 @@ using testutil::U32;
 TEST(AppLogin, SendLoginScramblesCodeAndBlock) {
     DataSet data;
     QString error;
-    ASSERT_TRUE(DataSet::Load(QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"), &data, &error)) << error.toStdString();
+    ASSERT_TRUE(DataSet::Load(testutil::SampleDataDir(), &data, &error)) << error.toStdString();
     DevServer server(data);
     ASSERT_TRUE(server.Start());
     AppFolder folder;

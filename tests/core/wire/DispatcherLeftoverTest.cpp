@@ -16,9 +16,7 @@ namespace {
 
 using testutil::U32;
 
-QByteArray Fragment(uint32_t type, uint32_t total, const QByteArray& bytes) {
-    return U32(type) + U32(total) + U32(0) + U32(0) + bytes;
-}
+using testutil::Fragment;
 
 class CountingHost : public ServerDispatcher::Host {
 public:

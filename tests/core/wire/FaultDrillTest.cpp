@@ -27,7 +27,6 @@ using testutil::WaitUntil;
 
 namespace {
 
-const QString kSampleData = QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data");
 
 uint32_t U32At(const uint8_t* p) { return wire::ReadU32(p); }
 
@@ -147,7 +146,7 @@ class FaultDrillTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(DataSet::Load(kSampleData, &data_, &error)) << error.toStdString();
+        ASSERT_TRUE(DataSet::Load(testutil::SampleDataDir(), &data_, &error)) << error.toStdString();
         StartServer(0);
     }
 

@@ -8,13 +8,13 @@
 
 namespace {
 
-std::string Word(uint32_t v) {
+std::string WordBytes(uint32_t v) {
     std::string b(4, '\0');
     wire::WriteU32(reinterpret_cast<uint8_t*>(b.data()), v);
     return b;
 }
 
-std::string Frame(const std::string& payload) { return Word(uint32_t(payload.size() + 4)) + payload; }
+std::string Framed(const std::string& payload) { return WordBytes(uint32_t(payload.size() + 4)) + payload; }
 
 // Feeds the stream in chunks of the given sizes (the last one repeated) and cuts after each,
 // as the receive thread does; returns the payloads and whether the stream broke.
@@ -52,8 +52,8 @@ Outcome Feed(const std::string& stream, std::vector<size_t> chunks) {
 }  // namespace
 
 TEST(FrameCutter, CutsFramesWhateverTheReadSizes) {
-    const std::string a = Frame("first"), b = Frame(std::string(6996, 'x')), c = Frame("");
-    const std::string stream = a + b + c + Frame("tail");
+    const std::string a = Framed("first"), b = Framed(std::string(6996, 'x')), c = Framed("");
+    const std::string stream = a + b + c + Framed("tail");
     for (size_t chunk : {size_t(1), size_t(3), size_t(4), size_t(7), size_t(4096), size_t(7000)}) {
         SCOPED_TRACE(chunk);
         const Outcome out = Feed(stream, {chunk});
@@ -65,7 +65,7 @@ TEST(FrameCutter, CutsFramesWhateverTheReadSizes) {
 TEST(FrameCutter, ImpossibleLengthWordsBreakTheStreamAfterTheGoodFrames) {
     for (uint32_t word : {0u, 1u, 3u, 7001u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(word);
-        const Outcome out = Feed(Frame("ok") + Word(word) + "rest", {7000});
+        const Outcome out = Feed(Framed("ok") + WordBytes(word) + "rest", {7000});
         EXPECT_TRUE(out.broken);
         EXPECT_EQ(out.frames, std::vector<std::string>{"ok"});
     }
@@ -74,7 +74,7 @@ TEST(FrameCutter, ImpossibleLengthWordsBreakTheStreamAfterTheGoodFrames) {
 TEST(FrameCutter, PopMovesTheRestToTheFrontAndZeroesTheTail) {
     FrameCutter cutter;
     cutter.Reset();
-    const std::string stream = Frame("abc") + Word(9) + "de";
+    const std::string stream = Framed("abc") + WordBytes(9) + "de";
     std::memcpy(cutter.FreeSpace(), stream.data(), stream.size());
     cutter.Commit(stream.size());
     const uint8_t* p = nullptr;
@@ -97,7 +97,7 @@ TEST(FrameCutter, PopMovesTheRestToTheFrontAndZeroesTheTail) {
 TEST(FrameCutter, AFullAreaHoldsExactlyOneMaximalFrame) {
     FrameCutter cutter;
     cutter.Reset();
-    const std::string stream = Frame(std::string(6996, 'm'));
+    const std::string stream = Framed(std::string(6996, 'm'));
     std::memcpy(cutter.FreeSpace(), stream.data(), stream.size());
     cutter.Commit(stream.size() + 100);  // more than fits is cut
     EXPECT_EQ(cutter.FreeBytes(), 0u);

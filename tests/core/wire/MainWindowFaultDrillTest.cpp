@@ -32,8 +32,8 @@ namespace {
 
 using testutil::U32;
 
-QByteArray Fragment(uint32_t type, uint32_t total, const QByteArray& bytes) {
-    return ServerWire::Frame(U32(type) + U32(total) + U32(0) + U32(0) + bytes);
+QByteArray FramedFragment(uint32_t type, uint32_t total, const QByteArray& bytes) {
+    return ServerWire::Frame(testutil::Fragment(type, total, bytes));
 }
 
 // A module window that records its replies and may answer one with a follow-up request.
@@ -182,7 +182,7 @@ TEST_F(MainWindowFaultDrill, GarbageAfterLoginNeverCrashesAndNeverSticks) {
             const uint32_t types[] = {0, 1, 2, 10, 11, 12, 20, 22, 30, 32, 80, 81, 82, 5, 42};
             const uint32_t type = types[rng() % 15];
             const uint32_t total = rng() % 2 ? uint32_t(bytes.size()) : rng() % 100000;
-            garbage += Fragment(type, total, bytes);
+            garbage += FramedFragment(type, total, bytes);
         }
         ASSERT_TRUE(Server().SendRaw(client->ClientId(), garbage));
         // Then ordinary work: a held request, answered.
@@ -205,7 +205,7 @@ TEST_F(MainWindowFaultDrill, ReplyAfterAnUnfinishedMessageOnItsChannelStillEndsT
         SCOPED_TRACE(first);
         Boot();
         const ParsedRequest request = HeldRequest(9104);
-        ASSERT_TRUE(Server().SendRaw(client->ClientId(), Fragment(0, 100000, U32(first) + QByteArray(60, '\0'))));
+        ASSERT_TRUE(Server().SendRaw(client->ClientId(), FramedFragment(0, 100000, U32(first) + QByteArray(60, '\0'))));
         ResultSetBuilder t(QStringList{"id"});
         t.AddRow({"1"});
         ASSERT_TRUE(Server().SendReply(client->ClientId(), request, DevReply::Of(t)));

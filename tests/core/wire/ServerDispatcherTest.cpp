@@ -28,14 +28,12 @@ namespace {
 
 using testutil::U32;
 
-uint32_t U32At(const QByteArray& b, int offset) {
+uint32_t U32AtOffset(const QByteArray& b, int offset) {
     return wire::ReadU32(reinterpret_cast<const uint8_t*>(b.constData()) + offset);
 }
 
 // One fragment payload: header (type, total, two words) and the bytes.
-QByteArray Fragment(uint32_t type, uint32_t total, const QByteArray& bytes) {
-    return U32(type) + U32(total) + U32(0) + U32(0) + bytes;
-}
+using testutil::Fragment;
 
 QByteArray Deflate(const QByteArray& bytes) {
     uLongf size = compressBound(uLong(bytes.size()));
@@ -52,7 +50,7 @@ QByteArray ReplyMessage(HWND target, uint32_t announced, uint32_t code, const QB
 }
 
 // Bytes that zlib cannot shrink, so that a reply of n bytes needs n / 6980 fragments.
-QByteArray Pattern(int n, int seed = 0) {
+QByteArray NoisePattern(int n, int seed = 0) {
     QByteArray b(n, '\0');
     uint32_t x = 2463534242u + uint32_t(seed) * 7919u;
     for (int i = 0; i < n; ++i) {
@@ -160,7 +158,7 @@ TEST_F(ServerDispatcherTest, DataReplyReachesTheWindowAsCodeAndInflatedResult) {
     const QByteArray result = table.ToWire();
     SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, result), 0);
     ASSERT_EQ(page.replies.size(), 1u);
-    EXPECT_EQ(U32At(page.replies[0], 0), 7051u);
+    EXPECT_EQ(U32AtOffset(page.replies[0], 0), 7051u);
     EXPECT_EQ(page.replies[0].mid(4), result);
     EXPECT_EQ(host.done, 1) << "one loading entry popped";
 }
@@ -172,18 +170,18 @@ TEST_F(ServerDispatcherTest, EmptyResultDeliversOnlyTheCode) {
     SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 32034, QByteArray()), 0);
     ASSERT_EQ(page.replies.size(), 1u);
     EXPECT_EQ(length, 4);
-    EXPECT_EQ(U32At(page.replies[0], 0), 32034u);
+    EXPECT_EQ(U32AtOffset(page.replies[0], 0), 32034u);
     EXPECT_EQ(host.done, 1);
 }
 
 TEST_F(ServerDispatcherTest, LargeReplyInManyFragmentsOnEveryChannel) {
     Receiver page;
-    const QByteArray result = Pattern(300000, 3);  // dozens of fragments
+    const QByteArray result = NoisePattern(300000, 3);  // dozens of fragments
     for (int channel : {0, 1, 2, 3, 8}) {
         page.replies.clear();
         SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 16024 + channel, result), channel);
         ASSERT_EQ(page.replies.size(), 1u) << "channel " << channel;
-        EXPECT_EQ(U32At(page.replies[0], 0), uint32_t(16024 + channel));
+        EXPECT_EQ(U32AtOffset(page.replies[0], 0), uint32_t(16024 + channel));
         EXPECT_TRUE(page.replies[0].mid(4) == result) << "channel " << channel;
         EXPECT_EQ(dispatcher.Collected(channel), 0) << "the channel is empty between messages";
     }
@@ -216,8 +214,8 @@ TEST_F(ServerDispatcherTest, PartOneAndTwoOnAnEmptyChannelAreCollected) {
 
 TEST_F(ServerDispatcherTest, InterleavedChannelsAreReassembledApart) {
     Receiver a, b;
-    const QByteArray ma = ServerWire::DataReply(a.GetSafeHwnd(), 1, 111, Pattern(4000, 1));
-    const QByteArray mb = ServerWire::DataReply(b.GetSafeHwnd(), 1, 222, Pattern(5000, 2));
+    const QByteArray ma = ServerWire::DataReply(a.GetSafeHwnd(), 1, 111, NoisePattern(4000, 1));
+    const QByteArray mb = ServerWire::DataReply(b.GetSafeHwnd(), 1, 222, NoisePattern(5000, 2));
     const auto fa = ServerWire::Fragment(ma, 1, 1500);
     const auto fb = ServerWire::Fragment(mb, 2, 1300);
     ASSERT_GE(fa.size(), 3);
@@ -230,14 +228,14 @@ TEST_F(ServerDispatcherTest, InterleavedChannelsAreReassembledApart) {
     SendAndSettle(payloads);
     ASSERT_EQ(a.replies.size(), 1u);
     ASSERT_EQ(b.replies.size(), 1u);
-    EXPECT_EQ(a.replies[0].mid(4), Pattern(4000, 1));
-    EXPECT_EQ(b.replies[0].mid(4), Pattern(5000, 2));
+    EXPECT_EQ(a.replies[0].mid(4), NoisePattern(4000, 1));
+    EXPECT_EQ(b.replies[0].mid(4), NoisePattern(5000, 2));
     EXPECT_EQ(host.done, 2);
 }
 
 TEST_F(ServerDispatcherTest, FragmentsOfOtherTypesChangeNoBuffer) {
     Receiver page;
-    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, Pattern(3000));
+    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, NoisePattern(3000));
     const uint32_t total = uint32_t(message.size());
     // A message begun on channel 0; the bad types between its parts must not touch it.
     std::vector<QByteArray> payloads = {Fragment(0, total, message.left(100))};
@@ -249,7 +247,7 @@ TEST_F(ServerDispatcherTest, FragmentsOfOtherTypesChangeNoBuffer) {
     EXPECT_EQ(host.done, 0);
     SendAndSettle({Fragment(2, total, message.mid(100))});
     ASSERT_EQ(page.replies.size(), 1u);
-    EXPECT_EQ(page.replies[0].mid(4), Pattern(3000));
+    EXPECT_EQ(page.replies[0].mid(4), NoisePattern(3000));
 }
 
 TEST_F(ServerDispatcherTest, PayloadShorterThanTheFragmentHeaderIsIgnored) {
@@ -279,7 +277,7 @@ TEST_F(ServerDispatcherTest, WrongTotalDiscardsTheMessageAndStillCountsTheReply)
 
 TEST_F(ServerDispatcherTest, ChannelCollectingMoreThanItsTotalIsDiscardedOnce) {
     Receiver page;
-    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, Pattern(2000));
+    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, NoisePattern(2000));
     const uint32_t total = uint32_t(message.size());
     // The header claims 30 bytes, the fragments carry far more; the rest of that message is
     // skipped up to its last part and counted once.
@@ -291,14 +289,14 @@ TEST_F(ServerDispatcherTest, ChannelCollectingMoreThanItsTotalIsDiscardedOnce) {
     EXPECT_EQ(host.done, 1);
     SendAndSettle({Fragment(20, total, message.left(700)), Fragment(22, total, message.mid(700))});
     ASSERT_EQ(page.replies.size(), 1u);
-    EXPECT_EQ(page.replies[0].mid(4), Pattern(2000));
+    EXPECT_EQ(page.replies[0].mid(4), NoisePattern(2000));
     EXPECT_EQ(host.done, 2);
 }
 
 TEST_F(ServerDispatcherTest, TotalBeyondTheLimitIsNeverCollected) {
     Receiver page;
     dispatcher.SetReplyLimit(10000);
-    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, Pattern(100));
+    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, NoisePattern(100));
     SendAndSettle({Fragment(30, 2000000000u, message.left(50)), Fragment(31, 2000000000u, message.mid(50))});
     EXPECT_EQ(dispatcher.Collected(3), 0);
     EXPECT_EQ(host.done, 1);
@@ -306,7 +304,7 @@ TEST_F(ServerDispatcherTest, TotalBeyondTheLimitIsNeverCollected) {
 
 TEST_F(ServerDispatcherTest, ReplyInflatingBeyondItsAnnouncedLengthIsNotDelivered) {
     Receiver page;
-    const QByteArray result = Pattern(5000);
+    const QByteArray result = NoisePattern(5000);
     // Announced 4000, inflates to 5000.
     SendMessageAndSettle(ReplyMessage(page.GetSafeHwnd(), 4000, 7051, Deflate(result)), 0);
     EXPECT_TRUE(page.replies.empty());
@@ -321,7 +319,7 @@ TEST_F(ServerDispatcherTest, ReplyInflatingBeyondItsAnnouncedLengthIsNotDelivere
     EXPECT_EQ(page.replies[1].size(), 4 + 5000);
     // After a large reply the buffer is larger than a small announced length; the limit is
     // still the announced length.
-    SendMessageAndSettle(ReplyMessage(page.GetSafeHwnd(), 100, 7051, Deflate(Pattern(200))), 0);
+    SendMessageAndSettle(ReplyMessage(page.GetSafeHwnd(), 100, 7051, Deflate(NoisePattern(200))), 0);
     EXPECT_EQ(page.replies.size(), 2u);
     EXPECT_EQ(host.done, 4);
 }
@@ -334,7 +332,7 @@ TEST_F(ServerDispatcherTest, BrokenOrShortRepliesAreDroppedAndCounted) {
         QByteArray message;
     } cases[] = {
         {"not a zlib stream", ReplyMessage(h, 100, 7051, "this is no zlib stream")},
-        {"cut-off stream", ReplyMessage(h, 5000, 7051, Deflate(Pattern(5000)).left(40))},
+        {"cut-off stream", ReplyMessage(h, 5000, 7051, Deflate(NoisePattern(5000)).left(40))},
         {"no stream at all", ReplyMessage(h, 0, 7051, QByteArray())},
         {"23 bytes", ReplyMessage(h, 0, 7051, QByteArray()).left(23)},
         {"4 bytes", U32(5555)},
@@ -352,7 +350,7 @@ TEST_F(ServerDispatcherTest, BrokenOrShortRepliesAreDroppedAndCounted) {
 TEST_F(ServerDispatcherTest, AnnouncedLengthAboveTheLimitIsDiscarded) {
     Receiver page;
     dispatcher.SetReplyLimit(64 * 1024);
-    const QByteArray big = Pattern(64 * 1024 + 1);
+    const QByteArray big = NoisePattern(64 * 1024 + 1);
     SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, big), 1);
     EXPECT_TRUE(page.replies.empty());
     EXPECT_EQ(host.done, 1);
@@ -391,9 +389,9 @@ TEST_F(ServerDispatcherTest, BroadcastRelayRelabelsChatLinesAfterTheFirstWindow)
     ASSERT_EQ(w1.broadcasts.size(), 1u);
     ASSERT_EQ(w2.broadcasts.size(), 1u);
     ASSERT_EQ(w3.broadcasts.size(), 1u);
-    EXPECT_EQ(U32At(w1.broadcasts[0], 0), wire::MSG_CHAT_SAY);
-    EXPECT_EQ(U32At(w2.broadcasts[0], 0), wire::MSG_CHAT_SAY_COPY);
-    EXPECT_EQ(U32At(w3.broadcasts[0], 0), wire::MSG_CHAT_SAY_COPY);
+    EXPECT_EQ(U32AtOffset(w1.broadcasts[0], 0), wire::MSG_CHAT_SAY);
+    EXPECT_EQ(U32AtOffset(w2.broadcasts[0], 0), wire::MSG_CHAT_SAY_COPY);
+    EXPECT_EQ(U32AtOffset(w3.broadcasts[0], 0), wire::MSG_CHAT_SAY_COPY);
     for (const auto* w : {&w1, &w2, &w3}) EXPECT_EQ(w->broadcasts[0].mid(4), QByteArray("line one"));
 
     const QByteArray echo = U32(wire::MSG_CHAT_ECHO) + QByteArray("receipt");
@@ -432,8 +430,8 @@ TEST_F(ServerDispatcherTest, DeliveredBlockSurvivesAFrameDispatchedInsideItsHand
     // A reply handler may run a nested event loop in which another frame is dispatched; the
     // block being delivered must stay as it was.
     Receiver page, other;
-    const QByteArray first = Pattern(20000, 5);
-    const QByteArray inner = ServerWire::DataReply(other.GetSafeHwnd(), 1, 999, Pattern(90000, 6));
+    const QByteArray first = NoisePattern(20000, 5);
+    const QByteArray inner = ServerWire::DataReply(other.GetSafeHwnd(), 1, 999, NoisePattern(90000, 6));
     bool intact = false;
     page.onReply = [&](WPARAM w, LPARAM l) {
         const QByteArray before(reinterpret_cast<const char*>(w), int(l));
@@ -447,7 +445,7 @@ TEST_F(ServerDispatcherTest, DeliveredBlockSurvivesAFrameDispatchedInsideItsHand
     ASSERT_EQ(page.replies.size(), 1u);
     EXPECT_TRUE(intact);
     ASSERT_EQ(other.replies.size(), 1u);
-    EXPECT_EQ(other.replies[0].mid(4), Pattern(90000, 6));
+    EXPECT_EQ(other.replies[0].mid(4), NoisePattern(90000, 6));
     EXPECT_EQ(host.done, 2);
     // Both channel 0 and the inflate buffer are usable afterwards.
     SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 112, "ok"), 0);
@@ -457,7 +455,7 @@ TEST_F(ServerDispatcherTest, DeliveredBlockSurvivesAFrameDispatchedInsideItsHand
 
 TEST_F(ServerDispatcherTest, ResetDropsPartialMessages) {
     Receiver page;
-    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, Pattern(3000));
+    const QByteArray message = ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, NoisePattern(3000));
     SendAndSettle({Fragment(0, uint32_t(message.size()), message.left(500))});
     EXPECT_EQ(dispatcher.Collected(0), 500);
     dispatcher.Reset();
@@ -469,13 +467,13 @@ TEST_F(ServerDispatcherTest, ResetDropsPartialMessages) {
 
 TEST_F(ServerDispatcherTest, LargeReplyBufferIsReleasedAfterDeliverySmallOnesAreReused) {
     Receiver page;
-    const QByteArray small = Pattern(20000);
+    const QByteArray small = NoisePattern(20000);
     SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, small), 1);
     ASSERT_EQ(page.replies.size(), 1u);
     const int kept = dispatcher.InflateCapacity();
     EXPECT_GE(kept, 20000 + 5) << "an ordinary reply's block stays for the next one";
 
-    const QByteArray big = Pattern(3 * ServerDispatcher::kKeepCapacity);
+    const QByteArray big = NoisePattern(3 * ServerDispatcher::kKeepCapacity);
     SendMessageAndSettle(ServerWire::DataReply(page.GetSafeHwnd(), 1, 7051, big), 1);
     ASSERT_EQ(page.replies.size(), 2u);
     EXPECT_EQ(page.replies[1].mid(4), big) << "delivered whole before the block goes";

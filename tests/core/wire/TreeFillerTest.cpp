@@ -19,7 +19,7 @@ struct Row {
     int data;
 };
 
-QByteArray Table(const std::vector<Row>& rows) {
+QByteArray TreeTable(const std::vector<Row>& rows) {
     ResultSetBuilder b({"id", "pid", "level", "text", "data"});
     for (const Row& r : rows) {
         b.AddRow({QString::number(r.id), QString::number(r.parent), QString::number(r.level),
@@ -68,7 +68,7 @@ struct Fixture {
 
 TEST(TreeFiller, FillsNodesInRowOrderExpandedWithImages) {
     Fixture f;
-    f.Fill(Table({{1, -1, 0, "甲", 10}, {2, 1, 1, "乙", 20}, {3, 1, 1, "丙", 30}}));
+    f.Fill(TreeTable({{1, -1, 0, "甲", 10}, {2, 1, 1, "乙", 20}, {3, 1, 1, "丙", 30}}));
     EXPECT_EQ(f.Shape(), (QStringList{"甲(10)", ".乙(20)", ".丙(30)"}));
     HTREEITEM top = f.tree.GetRootItem();
     EXPECT_EQ(f.tree.GetItemState(top, TVIS_EXPANDED), TVIS_EXPANDED);
@@ -81,7 +81,7 @@ TEST(TreeFiller, FillsNodesInRowOrderExpandedWithImages) {
     EXPECT_EQ(selected, 3);
 
     // A second fill replaces the items.
-    f.Fill(Table({{7, -1, 0, "新", 70}}));
+    f.Fill(TreeTable({{7, -1, 0, "新", 70}}));
     EXPECT_EQ(f.Shape(), (QStringList{"新(70)"}));
 }
 
@@ -105,7 +105,7 @@ TEST(TreeFiller, OrphansAndMisfitLevelsAreNotShownDuplicatesShowUnderBoth) {
     };
     for (const Case& c : cases) {
         Fixture f;
-        f.Fill(Table(c.rows));
+        f.Fill(TreeTable(c.rows));
         EXPECT_EQ(f.Shape(), c.shape) << c.name;
     }
 }
@@ -138,18 +138,18 @@ TEST(TreeFiller, RecordBoundsTextCutAndPartialRows) {
 
     // A table cut inside its last row: reading stops at the first cell that runs past the end
     // and the partial record is dropped; a cut on a cell boundary drops it too.
-    const QByteArray full = Table({{1, -1, 0, "A", 1}, {2, 1, 1, "B", 2}, {3, 1, 1, "C", 3}});
+    const QByteArray full = TreeTable({{1, -1, 0, "A", 1}, {2, 1, 1, "B", 2}, {3, 1, 1, "C", 3}});
     const QByteArray cutInCell = full.left(full.size() - 2);
     f.Fill(cutInCell);
     EXPECT_EQ(f.Shape(), (QStringList{"A(1)", ".B(2)"}));
     // Three whole cells of the last row: id, pid, level.
-    const QByteArray twoRows = Table({{1, -1, 0, "A", 1}, {2, 1, 1, "B", 2}});
+    const QByteArray twoRows = TreeTable({{1, -1, 0, "A", 1}, {2, 1, 1, "B", 2}});
     QByteArray cutOnCell = twoRows;
     for (const char* cell : {"3", "1", "1"}) testutil::PutCell(cutOnCell, cell);
     f.Fill(cutOnCell);
     EXPECT_EQ(f.Shape(), (QStringList{"A(1)", ".B(2)"}));
     // Titles only, a lone count word, nothing at all.
-    for (const QByteArray& empty : {Table({}), QByteArray("\5\0\0\0", 4), QByteArray()}) {
+    for (const QByteArray& empty : {TreeTable({}), QByteArray("\5\0\0\0", 4), QByteArray()}) {
         f.Fill(empty);
         EXPECT_EQ(f.tree.GetCount(), 0u);
     }
@@ -171,20 +171,20 @@ TEST(TreeFiller, ExpandTreeClimbsOneLevelOnly) {
     EXPECT_EQ(f.tree.GetItemState(r2, TVIS_EXPANDED), 0u) << "from the leaf it climbs to A, which has no next sibling";
 
     // Through a fill: the same shape from a table.
-    f.Fill(Table({{1, -1, 0, "R1", 1}, {2, 1, 1, "A", 2}, {3, 2, 2, "leaf", 3}, {4, -1, 0, "R2", 4}, {5, 4, 1, "B", 5}}));
+    f.Fill(TreeTable({{1, -1, 0, "R1", 1}, {2, 1, 1, "A", 2}, {3, 2, 2, "leaf", 3}, {4, -1, 0, "R2", 4}, {5, 4, 1, "B", 5}}));
     EXPECT_EQ(f.tree.GetItemState(f.ByText("R1"), TVIS_EXPANDED), TVIS_EXPANDED);
     EXPECT_EQ(f.tree.GetItemState(f.ByText("A"), TVIS_EXPANDED), TVIS_EXPANDED);
     EXPECT_EQ(f.tree.GetItemState(f.ByText("R2"), TVIS_EXPANDED), 0u);
 
     // Climbing one level does reach an uncle: R1 -> (A, C), A -> leaf.
-    f.Fill(Table({{1, -1, 0, "R1", 1}, {2, 1, 1, "A", 2}, {3, 2, 2, "leaf", 3}, {6, 1, 1, "C", 6}, {7, 6, 2, "c1", 7}}));
+    f.Fill(TreeTable({{1, -1, 0, "R1", 1}, {2, 1, 1, "A", 2}, {3, 2, 2, "leaf", 3}, {6, 1, 1, "C", 6}, {7, 6, 2, "c1", 7}}));
     EXPECT_EQ(f.tree.GetItemState(f.ByText("C"), TVIS_EXPANDED), TVIS_EXPANDED);
     TreeFiller::ExpandTree(&f.tree, nullptr);  // nothing to do
 }
 
 TEST(TreeFiller, ItemPath) {
     Fixture f;
-    f.Fill(Table({{1, -1, 0, "部门", 1}, {2, 1, 1, "B", 2}, {3, 2, 2, "C", 3}}));
+    f.Fill(TreeTable({{1, -1, 0, "部门", 1}, {2, 1, 1, "B", 2}, {3, 2, 2, "C", 3}}));
     QByteArray path;
     TreeFiller::GetTreeItemPath(&f.tree, f.ByText("部门"), path);
     EXPECT_EQ(path, Gbk("部门\\"));
@@ -198,7 +198,7 @@ TEST(TreeFiller, ItemPath) {
 
 TEST(TreeFiller, FindByDataWalksFromStartWithoutClimbing) {
     Fixture f;
-    f.Fill(Table({{1, -1, 0, "R1", 10}, {2, 1, 1, "A", 20}, {3, 1, 1, "B", 30}, {4, 3, 2, "B1", 40},
+    f.Fill(TreeTable({{1, -1, 0, "R1", 10}, {2, 1, 1, "A", 20}, {3, 1, 1, "B", 30}, {4, 3, 2, "B1", 40},
                   {5, -1, 0, "R2", 50}, {6, 5, 1, "C", 20}}));
     EXPECT_EQ(TreeFiller::FindTreeItemByData(&f.tree, f.tree.GetRootItem(), 20), f.ByText("A"))
         << "the first in depth-first order";
@@ -214,7 +214,7 @@ TEST(TreeFiller, FindByDataWalksFromStartWithoutClimbing) {
 
 TEST(TreeFiller, CheckSetsBothWays) {
     Fixture f;
-    f.Fill(Table({{1, -1, 0, "R", 0}, {2, 1, 1, "a", 5}, {3, 1, 1, "b", 7}, {4, 3, 2, "b1", 12},
+    f.Fill(TreeTable({{1, -1, 0, "R", 0}, {2, 1, 1, "a", 5}, {3, 1, 1, "b", 7}, {4, 3, 2, "b1", 12},
                   {5, 1, 1, "neg", -3}, {6, -1, 0, "S", 9}}));
     f.tree.SetCheck(f.ByText("a"), TRUE);
     f.tree.SetCheck(f.ByText("b1"), TRUE);
@@ -229,7 +229,7 @@ TEST(TreeFiller, CheckSetsBothWays) {
 
     // Applied to a fresh copy of the tree it checks the same items.
     Fixture g;
-    g.Fill(Table({{1, -1, 0, "R", 0}, {2, 1, 1, "a", 5}, {3, 1, 1, "b", 7}, {4, 3, 2, "b1", 12},
+    g.Fill(TreeTable({{1, -1, 0, "R", 0}, {2, 1, 1, "a", 5}, {3, 1, 1, "b", 7}, {4, 3, 2, "b1", 12},
                   {5, 1, 1, "neg", -3}, {6, -1, 0, "S", 9}}));
     TreeFiller::ApplyCheckedIds(text, &g.tree, TRUE);
     QByteArray again;
@@ -254,7 +254,7 @@ TEST(TreeFiller, CheckSetsBothWays) {
     };
     for (const auto& c : cases) {
         Fixture h;
-        h.Fill(Table({{1, -1, 0, "R", 0}, {2, 1, 1, "a", 5}, {3, 1, 1, "b", 7}, {4, 3, 2, "b1", 12},
+        h.Fill(TreeTable({{1, -1, 0, "R", 0}, {2, 1, 1, "a", 5}, {3, 1, 1, "b", 7}, {4, 3, 2, "b1", 12},
                       {5, 1, 1, "neg", -3}, {6, -1, 0, "S", 9}}));
         TreeFiller::ApplyCheckedIds(c.text, &h.tree, TRUE);
         QStringList checked;
@@ -272,7 +272,7 @@ TEST(TreeFiller, CheckSetsBothWays) {
 
 TEST(TreeFiller, RepeatedItemDataTicksOnlyTheFirst) {
     Fixture f;
-    f.Fill(Table({{1, -1, 0, "R", 1}, {2, 1, 1, "deep", 2}, {3, 2, 2, "first", 8}, {4, 1, 1, "second", 8},
+    f.Fill(TreeTable({{1, -1, 0, "R", 1}, {2, 1, 1, "deep", 2}, {3, 2, 2, "first", 8}, {4, 1, 1, "second", 8},
                   {5, -1, 0, "third", 8}}));
     TreeFiller::ApplyCheckedIds("B8E", &f.tree, TRUE);
     EXPECT_TRUE(f.tree.GetCheck(f.ByText("first")));
@@ -284,7 +284,7 @@ TEST(TreeFiller, RepeatedItemDataTicksOnlyTheFirst) {
 
 TEST(TreeFiller, SubtreeCheck) {
     Fixture f;
-    f.Fill(Table({{1, -1, 0, "N", 1}, {2, 1, 1, "c1", 2}, {3, 2, 2, "c1a", 3}, {4, 1, 1, "c2", 4},
+    f.Fill(TreeTable({{1, -1, 0, "N", 1}, {2, 1, 1, "c1", 2}, {3, 2, 2, "c1a", 3}, {4, 1, 1, "c2", 4},
                   {5, 4, 2, "c2a", 5}, {6, 5, 3, "c2a1", 6}, {7, -1, 0, "M", 7}, {8, 7, 1, "m1", 8}}));
     TreeFiller::SetSubtreeCheck(&f.tree, f.ByText("c1"), TRUE);
     for (const char* name : {"c1a", "c2", "c2a", "c2a1"}) EXPECT_TRUE(f.tree.GetCheck(f.ByText(name))) << name;

@@ -33,7 +33,7 @@ LoggedInClient::~LoggedInClient() {
 }
 
 bool LoggedInClient::LoadSampleData(DataSet* data, QString* error) {
-    return DataSet::Load(QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"), data, error);
+    return DataSet::Load(testutil::SampleDataDir(), data, error);
 }
 
 QString LoggedInClient::CfgPath() const { return m_folder.path() + "/source/cfg.htm"; }

@@ -22,10 +22,15 @@
 
 #include <memory>
 
+namespace testutil {
+// The sample user a logged-in client logs in as.
+inline constexpr int kEmployee = 10001;
+}  // namespace testutil
+
 class LoggedInClient {
 public:
     struct Options {
-        QByteArray number = "10001";
+        QByteArray number = QByteArray::number(testutil::kEmployee);
         QByteArray password = "517";
         // The main window's heartbeat; long by default so that heartbeats do not mix into
         // what a test looks at. Tests of the heartbeat shorten it; 0 keeps the client's own.
