@@ -13,65 +13,64 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr DWORD kEdit = kVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kTotal = kEdit | ES_READONLY;
-constexpr DWORD kCombo = kVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kButton = kVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kLabel = kVis | SS_RIGHT;
-constexpr DWORD kList = kVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+constexpr DWORD kBankDebitEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kTotal = kBankDebitEdit | ES_READONLY;
+constexpr DWORD kBankDebitCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD kBankDebitButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kBankDebitLabel = WS_VISIBLE | SS_RIGHT;
+constexpr DWORD kBankDebitList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
 
 // Three blocks under the heading, each its controls' rows above its list.
-const DlgItemTemplate kItems[] = {
-    {1000, CtlKind::Static, "托收管理->银行代扣", kVis | SS_LEFT, 55, 50, 120, 8},
+const DlgItemTemplate kBankDebitItems[] = {
+    {1000, CtlKind::Static, "托收管理->银行代扣", WS_VISIBLE | SS_LEFT, 55, 50, 120, 8},
     // 1 work orders
-    {-1, CtlKind::Static, "表册号:", kLabel, 52, 70, 34, 8},
-    {1012, CtlKind::ComboBox, "", kCombo, 88, 68, 90, 150},
-    {1003, CtlKind::Button, "刷新", kButton, 184, 67, 36, 14},
-    {-1, CtlKind::Static, "代扣银行:", kLabel, 224, 70, 40, 8},
-    {1014, CtlKind::ComboBox, "", kCombo, 266, 68, 100, 150},
-    {1004, CtlKind::Button, "生成工单", kButton, 372, 67, 48, 14},
-    {-1, CtlKind::Static, "备注:", kLabel, 424, 70, 24, 8},
-    {1001, CtlKind::Edit, "", kEdit, 450, 68, 157, 12},
-    {1010, CtlKind::ListCtrl, "", kList, 55, 86, 552, 118},
+    {-1, CtlKind::Static, "表册号:", kBankDebitLabel, 52, 70, 34, 8},
+    {1012, CtlKind::ComboBox, "", kBankDebitCombo, 88, 68, 90, 150},
+    {1003, CtlKind::Button, "刷新", kBankDebitButton, 184, 67, 36, 14},
+    {-1, CtlKind::Static, "代扣银行:", kBankDebitLabel, 224, 70, 40, 8},
+    {1014, CtlKind::ComboBox, "", kBankDebitCombo, 266, 68, 100, 150},
+    {1004, CtlKind::Button, "生成工单", kBankDebitButton, 372, 67, 48, 14},
+    {-1, CtlKind::Static, "备注:", kBankDebitLabel, 424, 70, 24, 8},
+    {1001, CtlKind::Edit, "", kBankDebitEdit, 450, 68, 157, 12},
+    {1010, CtlKind::ListCtrl, "", kBankDebitList, 55, 86, 552, 118},
     // 2 debit lists
-    {-1, CtlKind::Static, "表册号:", kLabel, 52, 216, 34, 8},
-    {1013, CtlKind::ComboBox, "", kCombo, 88, 214, 90, 150},
-    {1005, CtlKind::Button, "刷新", kButton, 184, 213, 36, 14},
-    {1007, CtlKind::Button, "撤消", kButton, 224, 213, 36, 14},
-    {-1, CtlKind::Static, "代扣帐号:", kLabel, 264, 216, 40, 8},
-    {1021, CtlKind::ComboBox, "", kCombo, 306, 214, 110, 150},
-    {1006, CtlKind::Button, "代扣单", kButton, 422, 213, 40, 14},
-    {-1, CtlKind::Static, "经手人:", kLabel, 52, 234, 34, 8},
-    {1024, CtlKind::ComboBox, "", kCombo, 88, 232, 90, 150},
-    {-1, CtlKind::Static, "备注:", kLabel, 182, 234, 24, 8},
-    {1016, CtlKind::Edit, "", kEdit, 208, 232, 254, 12},
-    {1011, CtlKind::ListCtrl, "", kList, 55, 250, 552, 110},
+    {-1, CtlKind::Static, "表册号:", kBankDebitLabel, 52, 216, 34, 8},
+    {1013, CtlKind::ComboBox, "", kBankDebitCombo, 88, 214, 90, 150},
+    {1005, CtlKind::Button, "刷新", kBankDebitButton, 184, 213, 36, 14},
+    {1007, CtlKind::Button, "撤消", kBankDebitButton, 224, 213, 36, 14},
+    {-1, CtlKind::Static, "代扣帐号:", kBankDebitLabel, 264, 216, 40, 8},
+    {1021, CtlKind::ComboBox, "", kBankDebitCombo, 306, 214, 110, 150},
+    {1006, CtlKind::Button, "代扣单", kBankDebitButton, 422, 213, 40, 14},
+    {-1, CtlKind::Static, "经手人:", kBankDebitLabel, 52, 234, 34, 8},
+    {1024, CtlKind::ComboBox, "", kBankDebitCombo, 88, 232, 90, 150},
+    {-1, CtlKind::Static, "备注:", kBankDebitLabel, 182, 234, 24, 8},
+    {1016, CtlKind::Edit, "", kBankDebitEdit, 208, 232, 254, 12},
+    {1011, CtlKind::ListCtrl, "", kBankDebitList, 55, 250, 552, 110},
     // 3 write-off
-    {-1, CtlKind::Static, "表册号:", kLabel, 52, 372, 34, 8},
-    {1025, CtlKind::ComboBox, "", kCombo, 88, 370, 90, 150},
-    {1008, CtlKind::Button, "刷新", kButton, 184, 369, 36, 14},
-    {1075, CtlKind::Button, "撤消", kButton, 224, 369, 36, 14},
-    {1071, CtlKind::Button, "强制撤消", kButton, 264, 369, 44, 14},
-    {-1, CtlKind::Static, "收费类别:", kLabel, 312, 372, 40, 8},
-    {1026, CtlKind::ComboBox, "", kCombo, 354, 370, 80, 150},
-    {SFXX_BankDebit::IDC_EXPORT, CtlKind::Button, "导出", kButton, 440, 369, 36, 14},
-    {SFXX_BankDebit::IDC_IMPORT, CtlKind::Button, "导入", kButton, 480, 369, 36, 14},
-    {-1, CtlKind::Static, "经手人:", kLabel, 52, 390, 34, 8},
-    {1027, CtlKind::ComboBox, "", kCombo, 88, 388, 90, 150},
-    {1074, CtlKind::Button, "销帐", kButton, 184, 387, 36, 14},
-    {-1, CtlKind::Static, "销帐金额:", kLabel, 224, 390, 40, 8},
+    {-1, CtlKind::Static, "表册号:", kBankDebitLabel, 52, 372, 34, 8},
+    {1025, CtlKind::ComboBox, "", kBankDebitCombo, 88, 370, 90, 150},
+    {1008, CtlKind::Button, "刷新", kBankDebitButton, 184, 369, 36, 14},
+    {1075, CtlKind::Button, "撤消", kBankDebitButton, 224, 369, 36, 14},
+    {1071, CtlKind::Button, "强制撤消", kBankDebitButton, 264, 369, 44, 14},
+    {-1, CtlKind::Static, "收费类别:", kBankDebitLabel, 312, 372, 40, 8},
+    {1026, CtlKind::ComboBox, "", kBankDebitCombo, 354, 370, 80, 150},
+    {SFXX_BankDebit::IDC_EXPORT, CtlKind::Button, "导出", kBankDebitButton, 440, 369, 36, 14},
+    {SFXX_BankDebit::IDC_IMPORT, CtlKind::Button, "导入", kBankDebitButton, 480, 369, 36, 14},
+    {-1, CtlKind::Static, "经手人:", kBankDebitLabel, 52, 390, 34, 8},
+    {1027, CtlKind::ComboBox, "", kBankDebitCombo, 88, 388, 90, 150},
+    {1074, CtlKind::Button, "销帐", kBankDebitButton, 184, 387, 36, 14},
+    {-1, CtlKind::Static, "销帐金额:", kBankDebitLabel, 224, 390, 40, 8},
     {1017, CtlKind::Edit, "", kTotal, 266, 388, 60, 12},
-    {-1, CtlKind::Static, "销帐笔数:", kLabel, 330, 390, 40, 8},
+    {-1, CtlKind::Static, "销帐笔数:", kBankDebitLabel, 330, 390, 40, 8},
     {1018, CtlKind::Edit, "", kTotal, 372, 388, 40, 12},
-    {-1, CtlKind::Static, "备注:", kLabel, 416, 390, 24, 8},
-    {1019, CtlKind::Edit, "", kEdit, 442, 388, 165, 12},
-    {1048, CtlKind::ListCtrl, "", kList, 55, 406, 552, 300},
+    {-1, CtlKind::Static, "备注:", kBankDebitLabel, 416, 390, 24, 8},
+    {1019, CtlKind::Edit, "", kBankDebitEdit, 442, 388, 165, 12},
+    {1048, CtlKind::ListCtrl, "", kBankDebitList, 55, 406, 552, 300},
 };
 
 }  // namespace
 
-const DialogTemplate SFXX_BankDebit::kTemplate{218, WS_CHILD, "宋体", 9, 0, 0, 667, 800, "", kItems};
+const DialogTemplate SFXX_BankDebit::kTemplate{218, WS_CHILD, "宋体", 9, 0, 0, 667, 800, "", kBankDebitItems};
 
 SFXX_BankDebit::SFXX_BankDebit()
     // 表册号 of the three blocks, 经手人 of blocks 2 and 3, 收费类别, 代扣帐号, 代扣银行.

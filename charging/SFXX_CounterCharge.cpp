@@ -20,50 +20,49 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr DWORD kEdit = kVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kReadOnly = kEdit | ES_READONLY;
-constexpr DWORD kCombo = kVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kLabel = kVis | SS_RIGHT;
-constexpr DWORD kRadio = kVis | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr DWORD kCounterChargeEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kReadOnly = kCounterChargeEdit | ES_READONLY;
+constexpr DWORD kCounterChargeCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD kCounterChargeLabel = WS_VISIBLE | SS_RIGHT;
+constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 
 // Labels of the right column stand left of their controls, which start at x 438.
-#define RIGHT_LABEL(text, y) {-1, CtlKind::Static, text, kLabel, 384, (y) + 2, 52, 8}
+#define RIGHT_LABEL(text, y) {-1, CtlKind::Static, text, kCounterChargeLabel, 384, (y) + 2, 52, 8}
 
-const DlgItemTemplate kItems[] = {
-    {1000, CtlKind::Static, "收费管理->窗口收费", kVis | SS_LEFT, 55, 50, 73, 8},
-    {-1, CtlKind::GroupBox, "选择查找类别:", kVis, 56, 67, 530, 27},
+const DlgItemTemplate kCounterChargeItems[] = {
+    {1000, CtlKind::Static, "收费管理->窗口收费", WS_VISIBLE | SS_LEFT, 55, 50, 73, 8},
+    {-1, CtlKind::GroupBox, "选择查找类别:", WS_VISIBLE, 56, 67, 530, 27},
     {1065, CtlKind::Button, "户号", kRadio | WS_GROUP, 121, 77, 32, 10},
     {1066, CtlKind::Button, "用户名称", kRadio, 166, 77, 48, 10},
     {1067, CtlKind::Button, "装表位置", kRadio, 227, 77, 48, 10},
     {1068, CtlKind::Button, "手机", kRadio, 288, 77, 32, 10},
     {1069, CtlKind::Button, "电话", kRadio, 333, 77, 32, 10},
     {1070, CtlKind::Button, "身份证", kRadio, 378, 77, 40, 10},
-    {1059, CtlKind::Button, "模糊查询", kVis | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 438, 77, 48, 10},
-    {1011, CtlKind::Static, "输入户号:", kVis | SS_RIGHT, 59, 99, 68, 8},
-    {1023, CtlKind::Edit, "", kEdit, 136, 98, 165, 12},
-    {1003, CtlKind::Button, "查询", kVis | WS_TABSTOP, 307, 97, 50, 14},
-    {-1, CtlKind::Static, "", kVis | SS_ETCHEDHORZ, 54, 114, 532, 1},
-    {1010, CtlKind::ListCtrl, "", kVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 57, 117,
+    {1059, CtlKind::Button, "模糊查询", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 438, 77, 48, 10},
+    {1011, CtlKind::Static, "输入户号:", WS_VISIBLE | SS_RIGHT, 59, 99, 68, 8},
+    {1023, CtlKind::Edit, "", kCounterChargeEdit, 136, 98, 165, 12},
+    {1003, CtlKind::Button, "查询", WS_VISIBLE | WS_TABSTOP, 307, 97, 50, 14},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 54, 114, 532, 1},
+    {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 57, 117,
      301, 150},
-    {1014, CtlKind::ListCtrl, "", kVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 57, 271, 301, 128},
-    {-1, CtlKind::Static, "", kVis | SS_ETCHEDVERT, 368, 117, 1, 282},
+    {1014, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 57, 271, 301, 128},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDVERT, 368, 117, 1, 282},
     RIGHT_LABEL("营业网点:", 118),
-    {1012, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 438, 118, 83, 140},
+    {1012, CtlKind::ComboBox, "", kCounterChargeCombo | WS_DISABLED, 438, 118, 83, 140},
     RIGHT_LABEL("发票代码:", 135),
-    {1025, CtlKind::ComboBox, "", kCombo, 438, 135, 122, 89},
-    {1022, CtlKind::Button, "锁定", kVis | WS_TABSTOP | BS_AUTOCHECKBOX, 565, 136, 32, 10},
+    {1025, CtlKind::ComboBox, "", kCounterChargeCombo, 438, 135, 122, 89},
+    {1022, CtlKind::Button, "锁定", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 565, 136, 32, 10},
     RIGHT_LABEL("当前发票号:", 154),
-    {1024, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 438, 154, 83, 95},
+    {1024, CtlKind::ComboBox, "", kCounterChargeCombo | WS_DISABLED, 438, 154, 83, 95},
     RIGHT_LABEL("收款累计:", 173),
-    {1046, CtlKind::Edit, "", kEdit, 438, 173, 58, 12},
-    {1004, CtlKind::Button, "清零", kVis | WS_TABSTOP, 505, 173, 31, 12},
-    {-1, CtlKind::Static, "", kVis | SS_ETCHEDHORZ, 373, 189, 167, 1},
+    {1046, CtlKind::Edit, "", kCounterChargeEdit, 438, 173, 58, 12},
+    {1004, CtlKind::Button, "清零", WS_VISIBLE | WS_TABSTOP, 505, 173, 31, 12},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 373, 189, 167, 1},
     RIGHT_LABEL("收费类别:", 196),
-    {1013, CtlKind::ComboBox, "", kCombo, 438, 196, 83, 94},
+    {1013, CtlKind::ComboBox, "", kCounterChargeCombo, 438, 196, 83, 94},
     RIGHT_LABEL("结存方式:", 213),
     {1021, CtlKind::ComboBox,
-     "零头结存\n全额结存\n全额找零\n不算结存(零头结存)\n不算结存(全额结存)\n不算结存(全额找零)", kCombo, 438, 213,
+     "零头结存\n全额结存\n全额找零\n不算结存(零头结存)\n不算结存(全额结存)\n不算结存(全额找零)", kCounterChargeCombo, 438, 213,
      81, 112},
     RIGHT_LABEL("上次结存:", 230),
     {1002, CtlKind::Edit, "", kReadOnly, 438, 230, 74, 12},
@@ -76,26 +75,26 @@ const DlgItemTemplate kItems[] = {
     RIGHT_LABEL("应收金额:", 295),
     {1017, CtlKind::Edit, "", kReadOnly, 438, 295, 74, 12},
     RIGHT_LABEL("收款金额:", 311),
-    {1018, CtlKind::Edit, "", kEdit, 438, 311, 74, 12},
+    {1018, CtlKind::Edit, "", kCounterChargeEdit, 438, 311, 74, 12},
     RIGHT_LABEL("本次预收:", 330),
     {1019, CtlKind::Edit, "", kReadOnly, 438, 330, 74, 12},
     RIGHT_LABEL("找零:", 349),
     {1020, CtlKind::Edit, "", kReadOnly, 438, 349, 74, 12},
     RIGHT_LABEL("备注:", 368),
-    {1001, CtlKind::Edit, "", kEdit, 438, 368, 134, 12},
-    {1008, CtlKind::Button, "收款", kVis | WS_TABSTOP | WS_DISABLED, 437, 384, 51, 14},
-    {-1, CtlKind::Static, "", kVis | SS_ETCHEDHORZ, 53, 404, 532, 1},
+    {1001, CtlKind::Edit, "", kCounterChargeEdit, 438, 368, 134, 12},
+    {1008, CtlKind::Button, "收款", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 437, 384, 51, 14},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 53, 404, 532, 1},
     {1028, CtlKind::Static,
-     "   笔数          户号        发生水量      基本水费       附加费        违约金          合计", kVis | SS_LEFT,
+     "   笔数          户号        发生水量      基本水费       附加费        违约金          合计", WS_VISIBLE | SS_LEFT,
      60, 411, 519, 11},
-    {1029, CtlKind::Static, "", kVis | SS_LEFT, 59, 426, 45, 8},
-    {1030, CtlKind::Static, "", kVis | SS_LEFT, 114, 426, 45, 8},
-    {1031, CtlKind::Static, "", kVis | SS_LEFT, 169, 426, 45, 8},
-    {1032, CtlKind::Static, "", kVis | SS_LEFT, 224, 426, 45, 8},
-    {1033, CtlKind::Static, "", kVis | SS_LEFT, 279, 426, 45, 8},
-    {1034, CtlKind::Static, "", kVis | SS_LEFT, 334, 426, 45, 8},
-    {1035, CtlKind::Static, "", kVis | SS_LEFT, 389, 426, 65, 8},
-    {-1, CtlKind::Static, "", kVis | SS_ETCHEDHORZ, 53, 442, 532, 1},
+    {1029, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 59, 426, 45, 8},
+    {1030, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 114, 426, 45, 8},
+    {1031, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 169, 426, 45, 8},
+    {1032, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 224, 426, 45, 8},
+    {1033, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 279, 426, 45, 8},
+    {1034, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 334, 426, 45, 8},
+    {1035, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 389, 426, 65, 8},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 53, 442, 532, 1},
 };
 
 #undef RIGHT_LABEL
@@ -118,7 +117,7 @@ const Category kCategories[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_CounterCharge::kTemplate{194, WS_CHILD, "宋体", 9, 0, 0, 653, 497, "", kItems};
+const DialogTemplate SFXX_CounterCharge::kTemplate{194, WS_CHILD, "宋体", 9, 0, 0, 653, 497, "", kCounterChargeItems};
 
 SFXX_CounterCharge::SFXX_CounterCharge()
     : ModulePage(kTemplate), m_block(this, &m_office, &m_code, &m_number, &m_lock) {

@@ -1,3 +1,16 @@
+# tarnwick_unity(<target>)
+# The target's files compile in batches of eight, one translation unit each: most of a file's
+# compile time goes to the Qt, gtest and platform headers that its neighbours parse too. Files of
+# one target therefore must not define the same name at namespace scope: the list of the target's
+# files goes to unity_sources/<target>.txt, which the UnityNames check in ctest reads.
+function(tarnwick_unity target)
+  if(TARNWICK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/unity_sources/${target}.txt"
+         CONTENT "$<JOIN:$<FILTER:$<TARGET_PROPERTY:${target},SOURCES>,INCLUDE,\\.cpp$>,\n>\n")
+  endif()
+endfunction()
+
 # tarnwick_library(<target> [QT] [DEPS <targets...>])
 # A folder's library: every .cpp and .h of the folder (not of its subfolders). A folder that has
 # no sources yet becomes an INTERFACE library so that dependants can already link it.
@@ -11,6 +24,7 @@ function(tarnwick_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     if(ARG_QT)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      tarnwick_unity(${target})
       # One precompiled Qt Widgets header for every Qt library (they compile with the same
       # flags and definitions): the platform layer's, built once.
       if(target STREQUAL "platform")
@@ -40,10 +54,12 @@ function(tarnwick_test name)
   endif()
   add_executable(${name} ${_sources})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY "${TARNWICK_RUN_DIR}")
-  # A suite's files compile in batches: each test file parses much the same Qt and gtest headers,
-  # which take half its compile time.
-  if(TARNWICK_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  tarnwick_unity(${name})
+  # Test code needs neither speed nor a debugger's view of its locals: optimised lightly and with
+  # line tables only (a backtrace still names file and line), it compiles in half the time. The
+  # code under test keeps the preset's flags.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
   target_link_libraries(${name} PRIVATE tarnwick_testsupport ${ARG_DEPS})
   gtest_discover_tests(${name}

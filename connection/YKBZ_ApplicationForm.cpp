@@ -24,7 +24,7 @@ constexpr int kNarrow = 90, kWide = 394, kLabelW = 48;
 
 #define LABEL(id, text, x, y) {id, CtlKind::Static, text, kLabel, x, (y) + 2, kLabelW, 9}
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kApplicationFormItems[] = {
     {1000, CtlKind::Static, "业务申请表", SS_LEFT, 22, 12, 80, 10},
     {F::IDC_CLOSE_SMALL, CtlKind::Button, "", kVis | BS_OWNERDRAW, 462, 8, 13, 13},
     LABEL(1011, "业务编号：", kLabelA, 40),
@@ -66,7 +66,7 @@ const DlgItemTemplate kItems[] = {
 
 }  // namespace
 
-const DialogTemplate YKBZ_ApplicationForm::kTemplate{159, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 489, 259, "", kItems};
+const DialogTemplate YKBZ_ApplicationForm::kTemplate{159, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 489, 259, "", kApplicationFormItems};
 
 const YKBZ_StepDialog::Config YKBZ_ApplicationForm::kConfig{
     .stepType = 50,

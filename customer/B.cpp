@@ -8,7 +8,7 @@ const DialogTemplate B::kTemplate{143, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "å®‹ä
 
 namespace {
 
-ModuleTable MakeTable() {
+ModuleTable MakeBTable() {
     ModuleTable t;
     t.word = "B";
     t.frameClass = "B";
@@ -23,7 +23,7 @@ ModuleTable MakeTable() {
 }  // namespace
 
 const ModuleTable& B::Table() {
-    static const ModuleTable table = MakeTable();
+    static const ModuleTable table = MakeBTable();
     return table;
 }
 

@@ -2,11 +2,11 @@
 
 namespace {
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kSFDAItems[] = {
     {CWnd_SF_DA::kToolButtonId, CtlKind::Button, "", WS_TABSTOP | BS_OWNERDRAW, 22, 27, 50, 14},
 };
 
-ModuleTable MakeTable() {
+ModuleTable MakeSFDATable() {
     ModuleTable t;
     t.number = CWnd_SF_DA::kModuleNumber;
     t.word = "SF_DA";
@@ -26,10 +26,10 @@ ModuleTable MakeTable() {
 
 }  // namespace
 
-const DialogTemplate CWnd_SF_DA::kWindowTemplate{131, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", kItems};
+const DialogTemplate CWnd_SF_DA::kWindowTemplate{131, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", kSFDAItems};
 
 const ModuleTable& CWnd_SF_DA::Table() {
-    static const ModuleTable table = MakeTable();
+    static const ModuleTable table = MakeSFDATable();
     return table;
 }
 

@@ -7,13 +7,13 @@
 
 namespace {
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kCustListItems[] = {
     {SF_DA_CustList::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 0, 300, 80},
 };
 
 }  // namespace
 
-const DialogTemplate SF_DA_CustList::kTemplate{142, WS_CHILD, "宋体", 9, 0, 0, 300, 80, "", kItems};
+const DialogTemplate SF_DA_CustList::kTemplate{142, WS_CHILD, "宋体", 9, 0, 0, 300, 80, "", kCustListItems};
 
 SF_DA_CustList::SF_DA_CustList(B* container) : ModulePage(kTemplate), m_container(container) {
     AddList(m_list, IDC_LIST, {.pickHeader = true, .columns = {15}, .textBackground = kListBackground});

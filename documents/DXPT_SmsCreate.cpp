@@ -18,59 +18,56 @@
 
 namespace {
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kSmsCreateLabel = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kSmsCreatePush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kSmsCreateCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kSmsCreateEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
-constexpr DWORD kDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-constexpr DWORD kTime = WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT;
+constexpr DWORD kSmsCreateDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
+constexpr DWORD kSmsCreateTime = WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT;
 
-using P = DXPT_SmsCreate;
 
-const DlgItemTemplate kItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->创建工单", kLabel, 47, 30, 200, 12},
-    {-1, CtlKind::Static, "发送内容(一条短信最多70个字，如超出，则自动进行拆分发送)：", kLabel, 47, 46, 330, 12},
-    {P::IDC_COUNT, CtlKind::Edit, "", kEdit | ES_READONLY | ES_RIGHT, 437, 44, 50, 13},
-    {P::IDC_CONTENT, CtlKind::Edit, "",
+const DlgItemTemplate kSmsCreateItems[] = {
+    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->创建工单", kSmsCreateLabel, 47, 30, 200, 12},
+    {-1, CtlKind::Static, "发送内容(一条短信最多70个字，如超出，则自动进行拆分发送)：", kSmsCreateLabel, 47, 46, 330, 12},
+    {DXPT_SmsCreate::IDC_COUNT, CtlKind::Edit, "", kSmsCreateEdit | ES_READONLY | ES_RIGHT, 437, 44, 50, 13},
+    {DXPT_SmsCreate::IDC_CONTENT, CtlKind::Edit, "",
      WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 47, 60, 440,
      56},
-    {-1, CtlKind::Static, "发送开始时间：", kLabel, 47, 126, 56, 12},
-    {P::IDC_START_DATE, CtlKind::DateTime, "", kDate, 103, 123, 64, 14},
-    {P::IDC_START_TIME, CtlKind::DateTime, "", kTime, 170, 123, 58, 14},
-    {-1, CtlKind::Static, "发送结束时间：", kLabel, 245, 126, 56, 12},
-    {P::IDC_END_DATE, CtlKind::DateTime, "", kDate, 301, 123, 64, 14},
-    {P::IDC_END_TIME, CtlKind::DateTime, "", kTime, 368, 123, 58, 14},
-    {-1, CtlKind::Static, "失败尝试次数：", kLabel, 47, 146, 56, 12},
-    {P::IDC_RETRY, CtlKind::Edit, "", kEdit, 103, 143, 40, 13},
-    {-1, CtlKind::Static, "备注：", kLabel, 160, 146, 26, 12},
-    {P::IDC_REMARK, CtlKind::Edit, "", kEdit, 186, 143, 245, 13},
-    {P::IDC_CREATE, CtlKind::Button, "创建", kPush, 441, 142, 46, 15},
-    {-1, CtlKind::Static, "发送对象：", kLabel, 47, 166, 40, 12},
-    {P::IDC_IMPORT_TEXT, CtlKind::Button, "文件导入", kPush, 88, 163, 40, 15},
-    {P::IDC_ADD_BY_HAND, CtlKind::Button, "手工加入", kPush, 130, 163, 40, 15},
-    {P::IDC_IMPORT_EXCEL, CtlKind::Button, "EXCEL导入", kPush, 172, 163, 44, 15},
-    {P::IDC_ALL_RECIPIENTS, CtlKind::Button, "全选", kCheck, 219, 165, 28, 12},
-    {P::IDC_RECIPIENTS, CtlKind::ListCtrl, "", kList, 47, 182, 200, 300},
-    {P::IDC_ADD_DEPARTMENTS, CtlKind::Button, "<<", kPush, 251, 230, 22, 15},
-    {P::IDC_REMOVE, CtlKind::Button, ">>", kPush, 251, 300, 22, 15},
-    {P::IDC_ADD_STAFF, CtlKind::Button, "<<", kPush, 251, 390, 22, 15},
-    {-1, CtlKind::Static, "部门列表：", kLabel, 277, 168, 44, 12},
-    {P::IDC_ALL_DEPARTMENTS, CtlKind::Button, "全选", kCheck, 325, 167, 32, 12},
-    {P::IDC_DEPARTMENTS, CtlKind::ListCtrl, "", kList, 277, 182, 210, 130},
-    {-1, CtlKind::Static, "部门员工列表：", kLabel, 277, 319, 56, 12},
-    {P::IDC_ALL_STAFF, CtlKind::Button, "全选", kCheck, 337, 318, 32, 12},
-    {P::IDC_STAFF, CtlKind::ListCtrl, "", kList, 277, 332, 210, 150},
+    {-1, CtlKind::Static, "发送开始时间：", kSmsCreateLabel, 47, 126, 56, 12},
+    {DXPT_SmsCreate::IDC_START_DATE, CtlKind::DateTime, "", kSmsCreateDate, 103, 123, 64, 14},
+    {DXPT_SmsCreate::IDC_START_TIME, CtlKind::DateTime, "", kSmsCreateTime, 170, 123, 58, 14},
+    {-1, CtlKind::Static, "发送结束时间：", kSmsCreateLabel, 245, 126, 56, 12},
+    {DXPT_SmsCreate::IDC_END_DATE, CtlKind::DateTime, "", kSmsCreateDate, 301, 123, 64, 14},
+    {DXPT_SmsCreate::IDC_END_TIME, CtlKind::DateTime, "", kSmsCreateTime, 368, 123, 58, 14},
+    {-1, CtlKind::Static, "失败尝试次数：", kSmsCreateLabel, 47, 146, 56, 12},
+    {DXPT_SmsCreate::IDC_RETRY, CtlKind::Edit, "", kSmsCreateEdit, 103, 143, 40, 13},
+    {-1, CtlKind::Static, "备注：", kSmsCreateLabel, 160, 146, 26, 12},
+    {DXPT_SmsCreate::IDC_REMARK, CtlKind::Edit, "", kSmsCreateEdit, 186, 143, 245, 13},
+    {DXPT_SmsCreate::IDC_CREATE, CtlKind::Button, "创建", kSmsCreatePush, 441, 142, 46, 15},
+    {-1, CtlKind::Static, "发送对象：", kSmsCreateLabel, 47, 166, 40, 12},
+    {DXPT_SmsCreate::IDC_IMPORT_TEXT, CtlKind::Button, "文件导入", kSmsCreatePush, 88, 163, 40, 15},
+    {DXPT_SmsCreate::IDC_ADD_BY_HAND, CtlKind::Button, "手工加入", kSmsCreatePush, 130, 163, 40, 15},
+    {DXPT_SmsCreate::IDC_IMPORT_EXCEL, CtlKind::Button, "EXCEL导入", kSmsCreatePush, 172, 163, 44, 15},
+    {DXPT_SmsCreate::IDC_ALL_RECIPIENTS, CtlKind::Button, "全选", kSmsCreateCheck, 219, 165, 28, 12},
+    {DXPT_SmsCreate::IDC_RECIPIENTS, CtlKind::ListCtrl, "", kList, 47, 182, 200, 300},
+    {DXPT_SmsCreate::IDC_ADD_DEPARTMENTS, CtlKind::Button, "<<", kSmsCreatePush, 251, 230, 22, 15},
+    {DXPT_SmsCreate::IDC_REMOVE, CtlKind::Button, ">>", kSmsCreatePush, 251, 300, 22, 15},
+    {DXPT_SmsCreate::IDC_ADD_STAFF, CtlKind::Button, "<<", kSmsCreatePush, 251, 390, 22, 15},
+    {-1, CtlKind::Static, "部门列表：", kSmsCreateLabel, 277, 168, 44, 12},
+    {DXPT_SmsCreate::IDC_ALL_DEPARTMENTS, CtlKind::Button, "全选", kSmsCreateCheck, 325, 167, 32, 12},
+    {DXPT_SmsCreate::IDC_DEPARTMENTS, CtlKind::ListCtrl, "", kList, 277, 182, 210, 130},
+    {-1, CtlKind::Static, "部门员工列表：", kSmsCreateLabel, 277, 319, 56, 12},
+    {DXPT_SmsCreate::IDC_ALL_STAFF, CtlKind::Button, "全选", kSmsCreateCheck, 337, 318, 32, 12},
+    {DXPT_SmsCreate::IDC_STAFF, CtlKind::ListCtrl, "", kList, 277, 332, 210, 150},
 };
 
 // Where the widest order number does not make a row too long, no order number does.
 constexpr int kWidestOrderNumber = INT_MIN;
 
-QByteArray FromUtf8(const char* text) { return GbkText::FromUtf8(text); }
-
 }  // namespace
 
-const DialogTemplate DXPT_SmsCreate::kTemplate{252, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kItems};
+const DialogTemplate DXPT_SmsCreate::kTemplate{252, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kSmsCreateItems};
 
 const char* const DXPT_SmsCreate::kMessageTemplate =
     "尊敬的&&HH&&客户:您好!您已欠缴&&QFQS&&期水费金额为$$QFJE$$元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! ";
@@ -89,7 +86,7 @@ DXPT_SmsCreate::DXPT_SmsCreate() : ModulePage(kTemplate) {
              .framed = {IDC_RECIPIENTS, IDC_DEPARTMENTS, IDC_STAFF}});
     const QDateTime now = Clock::Now();
     m_startDate = m_startTime = m_endDate = m_endTime = now;
-    m_content = FromUtf8(kMessageTemplate);
+    m_content = GbkText::FromUtf8(kMessageTemplate);
 }
 
 DXPT_SmsCreate::~DXPT_SmsCreate() = default;
@@ -118,7 +115,7 @@ BOOL DXPT_SmsCreate::OnInitDialog() {
             {IDC_CONTENT, "输入您要发送的内容"},           {IDC_RETRY, "输入失败尝试的次数"},
             {IDC_REMARK, "备注信息"},
         };
-        for (const auto& t : tips) m_toolTip.AddTool(GetDlgItem(t.id), FromUtf8(t.tip));
+        for (const auto& t : tips) m_toolTip.AddTool(GetDlgItem(t.id), GbkText::FromUtf8(t.tip));
         m_toolTip.SetDelayTime(TTDT_AUTOMATIC, 150);
     }
     return TRUE;
@@ -210,8 +207,8 @@ void DXPT_SmsCreate::AppendRecipient(const QByteArray& name, const QByteArray& m
 }
 
 void DXPT_SmsCreate::AddSelectedStaff() {
-    const int nameColumn = m_staff.Header().FindColumnByCaption(FromUtf8("姓名"));
-    const int mobileColumn = m_staff.Header().FindColumnByCaption(FromUtf8("手机"));
+    const int nameColumn = m_staff.Header().FindColumnByCaption(GbkText::FromUtf8("姓名"));
+    const int mobileColumn = m_staff.Header().FindColumnByCaption(GbkText::FromUtf8("手机"));
     if (nameColumn < 0 || mobileColumn < 0) return;
     for (int row = m_staff.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_staff.GetNextItem(row, LVNI_SELECTED)) {
         AppendRecipient(m_staff.GetItemText(row, nameColumn), m_staff.GetItemText(row, mobileColumn));
@@ -240,9 +237,9 @@ void DXPT_SmsCreate::SelectAll(int boxId) {
 
 void DXPT_SmsCreate::AddRecipientByHand() {
     Dlg_Input2 dialog(this);
-    dialog.m_title = FromUtf8("输入发送人姓名与手机:");
-    dialog.m_label1 = FromUtf8("姓名：");
-    dialog.m_label2 = FromUtf8("手机：");
+    dialog.m_title = GbkText::FromUtf8("输入发送人姓名与手机:");
+    dialog.m_label1 = GbkText::FromUtf8("姓名：");
+    dialog.m_label2 = GbkText::FromUtf8("手机：");
     if (RunModal(dialog) != IDOK) return;
     const QByteArray name = dialog.m_value1.trimmed();
     const QByteArray mobile = dialog.m_value2.trimmed();
@@ -304,7 +301,7 @@ void DXPT_SmsCreate::CreateOrder() {
     if (!CanMakeRows()) return;
     for (int row = 0; row < rows; ++row) {
         if (RecipientRequest(row, kWidestOrderNumber).Size() - RequestBlock::kHeaderSize > kMaxRecipientBody) {
-            ShowMessage(FromUtf8("提示"), FromUtf8(kTooLongText));
+            ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooLongText));
             return;
         }
     }
@@ -316,7 +313,7 @@ void DXPT_SmsCreate::OnOrderCreated(const uint8_t* data, int length) {
     QList<QByteArray> cells;
     ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
     if (cells.isEmpty()) {
-        ShowMessage(FromUtf8("失败"), FromUtf8("  短信工单创建失败1."));
+        ShowMessage(GbkText::FromUtf8("失败"), GbkText::FromUtf8("  短信工单创建失败1."));
         return;
     }
     m_orderNumber = CRuntime::Atoi(cells[0]);
@@ -327,13 +324,13 @@ void DXPT_SmsCreate::SendNextRecipient() {
     UpdateData(TRUE);
     if (!CanMakeRows()) return;
     if (m_recipientCursor == 0) {
-        ShowMessage(FromUtf8("完成"), FromUtf8("  短信工单创建完成."));
+        ShowMessage(GbkText::FromUtf8("完成"), GbkText::FromUtf8("  短信工单创建完成."));
         return;
     }
     const int row = m_recipients.GetNextSelectedItem(m_recipientCursor);
     const RequestBlock block = RecipientRequest(row, m_orderNumber);
     if (block.Size() - RequestBlock::kHeaderSize > kMaxRecipientBody) {
-        ShowMessage(FromUtf8("提示"), FromUtf8(kTooLongText));
+        ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooLongText));
         return;
     }
     Send(block);
@@ -342,7 +339,7 @@ void DXPT_SmsCreate::SendNextRecipient() {
 void DXPT_SmsCreate::OnRecipientResult(const uint8_t* data, int length) {
     const OutcomeRow row = ReadOutcome(data, length);
     if (!row.hasRow) {
-        ShowMessage(FromUtf8("提示"), FromUtf8("  未知错误类型!"));
+        ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"));
         return;
     }
     if (row.Refused()) {

@@ -12,23 +12,22 @@
 
 namespace {
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
+constexpr DWORD kSmsOrdersLabel = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kSmsOrdersPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kSmsOrdersEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kSmsOrdersDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
 
-using P = DXPT_SmsOrders;
 
 // What both templates share; each adds its heading and its buttons.
 constexpr std::array<DlgItemTemplate, 8> kCommonItems{{
-    {-1, CtlKind::Static, "时间范围：", kLabel, 47, 50, 40, 12},
-    {P::IDC_START_DATE, CtlKind::DateTime, "", kDate, 88, 47, 64, 14},
-    {P::IDC_END_DATE, CtlKind::DateTime, "", kDate, 156, 47, 64, 14},
-    {P::IDC_QUERY, CtlKind::Button, "查询", kPush, 226, 46, 40, 15},
-    {-1, CtlKind::Static, "备注：", kLabel, 47, 69, 26, 12},
-    {P::IDC_REMARK, CtlKind::Edit, "", kEdit, 75, 66, 190, 13},
-    {P::IDC_ROW_COUNT, CtlKind::Edit, "", kEdit | ES_READONLY | ES_RIGHT, 427, 66, 60, 13},
-    {P::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 47, 86, 440, 390},
+    {-1, CtlKind::Static, "时间范围：", kSmsOrdersLabel, 47, 50, 40, 12},
+    {DXPT_SmsOrders::IDC_START_DATE, CtlKind::DateTime, "", kSmsOrdersDate, 88, 47, 64, 14},
+    {DXPT_SmsOrders::IDC_END_DATE, CtlKind::DateTime, "", kSmsOrdersDate, 156, 47, 64, 14},
+    {DXPT_SmsOrders::IDC_QUERY, CtlKind::Button, "查询", kSmsOrdersPush, 226, 46, 40, 15},
+    {-1, CtlKind::Static, "备注：", kSmsOrdersLabel, 47, 69, 26, 12},
+    {DXPT_SmsOrders::IDC_REMARK, CtlKind::Edit, "", kSmsOrdersEdit, 75, 66, 190, 13},
+    {DXPT_SmsOrders::IDC_ROW_COUNT, CtlKind::Edit, "", kSmsOrdersEdit | ES_READONLY | ES_RIGHT, 427, 66, 60, 13},
+    {DXPT_SmsOrders::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 47, 86, 440, 390},
 }};
 
 template <std::size_t N>
@@ -41,24 +40,22 @@ constexpr std::array<DlgItemTemplate, N + kCommonItems.size()> WithCommonItems(
 }
 
 constexpr auto kAuditItems = WithCommonItems(std::array<DlgItemTemplate, 5>{{
-    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->审核工单", kLabel, 47, 30, 200, 12},
-    {1004, CtlKind::Button, "通过", kPush, 272, 65, 36, 15},
-    {1005, CtlKind::Button, "不通过", kPush, 311, 65, 36, 15},
-    {1006, CtlKind::Button, "全选", kPush, 350, 65, 36, 15},
-    {1007, CtlKind::Button, "反选", kPush, 389, 65, 36, 15},
+    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->审核工单", kSmsOrdersLabel, 47, 30, 200, 12},
+    {1004, CtlKind::Button, "通过", kSmsOrdersPush, 272, 65, 36, 15},
+    {1005, CtlKind::Button, "不通过", kSmsOrdersPush, 311, 65, 36, 15},
+    {1006, CtlKind::Button, "全选", kSmsOrdersPush, 350, 65, 36, 15},
+    {1007, CtlKind::Button, "反选", kSmsOrdersPush, 389, 65, 36, 15},
 }});
 
 constexpr auto kStopItems = WithCommonItems(std::array<DlgItemTemplate, 4>{{
-    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->短信中止", kLabel, 47, 30, 200, 12},
-    {1004, CtlKind::Button, "中止", kPush, 272, 65, 36, 15},
-    {1005, CtlKind::Button, "全选", kPush, 311, 65, 36, 15},
-    {1006, CtlKind::Button, "反选", kPush, 350, 65, 36, 15},
+    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->短信中止", kSmsOrdersLabel, 47, 30, 200, 12},
+    {1004, CtlKind::Button, "中止", kSmsOrdersPush, 272, 65, 36, 15},
+    {1005, CtlKind::Button, "全选", kSmsOrdersPush, 311, 65, 36, 15},
+    {1006, CtlKind::Button, "反选", kSmsOrdersPush, 350, 65, 36, 15},
 }});
 
 const DialogTemplate kAuditTemplate{261, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kAuditItems};
 const DialogTemplate kStopTemplate{290, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kStopItems};
-
-QByteArray FromUtf8(const char* text) { return GbkText::FromUtf8(text); }
 
 }  // namespace
 
@@ -94,7 +91,7 @@ void DXPT_SmsOrders::QueryOrders() {
 
 void DXPT_SmsOrders::OnOrderList(const uint8_t* data, int length) {
     FillPageList(data, length);
-    m_rowCount = FromUtf8("当前") + QByteArray::number(m_list.GetItemCount()) + FromUtf8("行");
+    m_rowCount = GbkText::FromUtf8("当前") + QByteArray::number(m_list.GetItemCount()) + GbkText::FromUtf8("行");
     UpdateData(FALSE);
 }
 
@@ -111,7 +108,7 @@ void DXPT_SmsOrders::SendNextDecision() {
     if (!m_running) return;
     if (m_rowCursor == 0) {
         m_running = nullptr;
-        ShowMessage(FromUtf8("完成"), FromUtf8("  处理完成."));
+        ShowMessage(GbkText::FromUtf8("完成"), GbkText::FromUtf8("  处理完成."));
         QueryOrders();
         return;
     }
@@ -131,7 +128,7 @@ void DXPT_SmsOrders::OnDecisionResult(const uint8_t* data, int length) {
         return;
     }
     m_running = nullptr;
-    if (!row.hasRow) ShowMessage(FromUtf8("提示"), FromUtf8("  未知错误类型!"));
+    if (!row.hasRow) ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"));
     else ShowMessage(row.title, row.text);
 }
 

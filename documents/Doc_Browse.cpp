@@ -11,22 +11,21 @@
 
 namespace {
 
-using P = Doc_Browse;
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kBrowseItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "文档中心->文档浏览", WS_VISIBLE | SS_LEFT, 47, 30, 200, 12},
-    {P::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 47, 46, 440, 13},
-    {P::IDC_TREE, CtlKind::TreeCtrl, "",
+    {Doc_Browse::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 47, 46, 440, 13},
+    {Doc_Browse::IDC_TREE, CtlKind::TreeCtrl, "",
      WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 47,
      66, 130, 400},
-    {P::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 182, 66, 305, 400},
+    {Doc_Browse::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 182, 66, 305, 400},
 };
 
-const MenuItemTemplate kBlankItems[] = {{P::ID_CREATE_DOCUMENT, "创建文档"}};
+const MenuItemTemplate kBlankItems[] = {{Doc_Browse::ID_CREATE_DOCUMENT, "创建文档"}};
 const SubMenuTemplate kBlankBar[] = {{"文档浏览空白处右击", kBlankItems}};
 const MenuItemTemplate kRowItems[] = {
-    {P::ID_OPEN_DOCUMENT, "文档打开"},   {P::ID_DOWNLOAD_DOCUMENT, "文档下载"}, kMenuSeparator,
-    {P::ID_UPDATE_DOCUMENT, "文档更新"}, {P::ID_DELETE_DOCUMENT, "文档删除"},
+    {Doc_Browse::ID_OPEN_DOCUMENT, "文档打开"},   {Doc_Browse::ID_DOWNLOAD_DOCUMENT, "文档下载"}, kMenuSeparator,
+    {Doc_Browse::ID_UPDATE_DOCUMENT, "文档更新"}, {Doc_Browse::ID_DELETE_DOCUMENT, "文档删除"},
 };
 const SubMenuTemplate kRowBar[] = {{"文档浏览选中右击", kRowItems}};
 
@@ -38,13 +37,13 @@ struct TicketUse {
     BOOL open;            // open the file, or show it in its folder
 };
 const TicketUse kTicketUses[] = {
-    {P::MSG_OPEN_TICKET, "  您没有查看权限.", "文档中心->文档打开 ", TRUE},
-    {P::MSG_DOWNLOAD_TICKET, "  您没有下载权限.", "文档中心->文档下载 ", FALSE},
+    {Doc_Browse::MSG_OPEN_TICKET, "  您没有查看权限.", "文档中心->文档打开 ", TRUE},
+    {Doc_Browse::MSG_DOWNLOAD_TICKET, "  您没有下载权限.", "文档中心->文档下载 ", FALSE},
 };
 
 }  // namespace
 
-const DialogTemplate Doc_Browse::kTemplate{246, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kItems};
+const DialogTemplate Doc_Browse::kTemplate{246, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kBrowseItems};
 const MenuTemplate Doc_Browse::kBlankMenu{264, kBlankBar};
 const MenuTemplate Doc_Browse::kRowMenu{265, kRowBar};
 

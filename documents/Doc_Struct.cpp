@@ -11,37 +11,36 @@
 
 namespace {
 
-using P = Doc_Struct;
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kStructLabel = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kStructPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
-const DlgItemTemplate kItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "文档设置->文档结构", kLabel, 47, 30, 200, 12},
-    {P::IDC_TREE, CtlKind::TreeCtrl, "",
+const DlgItemTemplate kStructItems[] = {
+    {ModulePage::kHeadingId, CtlKind::Static, "文档设置->文档结构", kStructLabel, 47, 30, 200, 12},
+    {Doc_Struct::IDC_TREE, CtlKind::TreeCtrl, "",
      WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS, 47, 48,
      150, 300},
-    {-1, CtlKind::Static, "当前选择结点：", kLabel, 202, 50, 56, 12},
-    {P::IDC_NODE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 260, 48, 110, 100},
-    {-1, CtlKind::Static, "该结点子结点数：", kLabel, 202, 69, 64, 12},
-    {P::IDC_CHILD_COUNT, CtlKind::Edit, "", WS_VISIBLE | ES_AUTOHSCROLL | ES_READONLY, 268, 67, 40, 13},
-    {-1, CtlKind::Static, "该结节点文件数：", kLabel, 318, 69, 64, 12},
+    {-1, CtlKind::Static, "当前选择结点：", kStructLabel, 202, 50, 56, 12},
+    {Doc_Struct::IDC_NODE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 260, 48, 110, 100},
+    {-1, CtlKind::Static, "该结点子结点数：", kStructLabel, 202, 69, 64, 12},
+    {Doc_Struct::IDC_CHILD_COUNT, CtlKind::Edit, "", WS_VISIBLE | ES_AUTOHSCROLL | ES_READONLY, 268, 67, 40, 13},
+    {-1, CtlKind::Static, "该结节点文件数：", kStructLabel, 318, 69, 64, 12},
     {1002, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 384, 67, 40, 13},
-    {1003, CtlKind::Button, "修改", kPush, 202, 87, 36, 15},
-    {1004, CtlKind::Button, "删除", kPush, 242, 87, 36, 15},
-    {1005, CtlKind::Button, "插入", kPush, 282, 87, 36, 15},
-    {1006, CtlKind::Button, "刷新", kPush, 322, 87, 36, 15},
-    {1007, CtlKind::Button, "<<", kPush, 362, 87, 24, 15},
-    {P::IDC_EXPAND, CtlKind::Button, "Button6", kPush, 390, 87, 50, 15},
-    {P::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 202, 108, 285, 240},
+    {1003, CtlKind::Button, "修改", kStructPush, 202, 87, 36, 15},
+    {1004, CtlKind::Button, "删除", kStructPush, 242, 87, 36, 15},
+    {1005, CtlKind::Button, "插入", kStructPush, 282, 87, 36, 15},
+    {1006, CtlKind::Button, "刷新", kStructPush, 322, 87, 36, 15},
+    {1007, CtlKind::Button, "<<", kStructPush, 362, 87, 24, 15},
+    {Doc_Struct::IDC_EXPAND, CtlKind::Button, "Button6", kStructPush, 390, 87, 50, 15},
+    {Doc_Struct::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 202, 108, 285, 240},
 };
 
-const MenuItemTemplate kFolderItems[] = {{P::ID_EDIT, "编辑"}, {P::ID_INSERT, "插入"}, {P::ID_DELETE, "删除"}};
+const MenuItemTemplate kFolderItems[] = {{Doc_Struct::ID_EDIT, "编辑"}, {Doc_Struct::ID_INSERT, "插入"}, {Doc_Struct::ID_DELETE, "删除"}};
 const SubMenuTemplate kFolderBar[] = {{"文档结构右击", kFolderItems}};
 
 }  // namespace
 
-const DialogTemplate Doc_Struct::kTemplate{247, WS_CHILD, "宋体", 9, 0, 0, 541, 357, "", kItems};
+const DialogTemplate Doc_Struct::kTemplate{247, WS_CHILD, "宋体", 9, 0, 0, 541, 357, "", kStructItems};
 const MenuTemplate Doc_Struct::kFolderMenu{248, kFolderBar};
 
 Doc_Struct::Doc_Struct() : ModulePage(kTemplate) {

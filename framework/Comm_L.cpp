@@ -8,7 +8,7 @@
 
 namespace {
 
-Comm_L::DragHook& DragHookRef() {
+Comm_L::DragHook& ChatDragHook() {
     static Comm_L::DragHook hook;
     return hook;
 }
@@ -17,7 +17,7 @@ Comm_L::DragHook& DragHookRef() {
 
 const DialogTemplate Comm_L::kTemplate{133, WS_CHILD, "宋体", 9, 0, 0, 187, 100, "", {}};
 
-void Comm_L::SetDragHook(DragHook hook) { DragHookRef() = std::move(hook); }
+void Comm_L::SetDragHook(DragHook hook) { ChatDragHook() = std::move(hook); }
 
 Comm_L::Comm_L(Wnd* parent) : Dialog(kTemplate, parent), m_tree(nullptr), m_chat(nullptr) {}
 
@@ -111,7 +111,7 @@ void Comm_L::OnLButtonDown(UINT flags, Point pt) {
         // The grip folds the tree, or brings it back to its first height.
         dy = t.Height() < 10 ? kDefaultTreeHeight - t.bottom : -t.bottom;
     } else {
-        const Point end = DragHookRef() ? DragHookRef()(start)
+        const Point end = ChatDragHook() ? ChatDragHook()(start)
                                          : RubberBandTracker::Track(GetWidget(), QRect(t.left, t.top, t.Width(), t.Height() + kBarHeight), false);
         Invalidate(TRUE);
         dy = end.y - start.y;

@@ -17,17 +17,17 @@
 
 namespace {
 
-ModulePage::DragHook& DragHookRef() {
+ModulePage::DragHook& PageDragHook() {
     static ModulePage::DragHook hook;
     return hook;
 }
 
 }  // namespace
 
-void ModulePage::SetDragHook(DragHook hook) { DragHookRef() = std::move(hook); }
+void ModulePage::SetDragHook(DragHook hook) { PageDragHook() = std::move(hook); }
 
 Point ModulePage::TrackSplitter(Point start, const Rect& band, bool horizontal) {
-    if (DragHookRef()) return DragHookRef()(start);
+    if (PageDragHook()) return PageDragHook()(start);
     return RubberBandTracker::Track(GetWidget(), QRect(band.left, band.top, band.Width(), band.Height()), horizontal);
 }
 

@@ -12,14 +12,14 @@
 
 namespace {
 
-ModuleWnd::DragHook& DragHookRef() {
+ModuleWnd::DragHook& ModuleDragHook() {
     static ModuleWnd::DragHook hook;
     return hook;
 }
 
 }  // namespace
 
-void ModuleWnd::SetDragHook(DragHook hook) { DragHookRef() = std::move(hook); }
+void ModuleWnd::SetDragHook(DragHook hook) { ModuleDragHook() = std::move(hook); }
 
 void ModuleWnd::Register(const ModuleTable& table) {
     const ModuleTable* t = &table;
@@ -155,7 +155,7 @@ BOOL ModuleWnd::OnEraseBkgnd(Dc& dc) {
 }
 
 Point ModuleWnd::TrackDrag(Point start) {
-    if (DragHookRef()) return DragHookRef()(start);
+    if (ModuleDragHook()) return ModuleDragHook()(start);
     Rect p = m_pane.GetWindowRect();
     ScreenToClient(&p);
     return RubberBandTracker::Track(GetWidget(), QRect(p.left, p.top, p.Width() + m_table.barWidth, p.Height()), true);

@@ -12,18 +12,15 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr int kStatic = 0xFFFF;
-
-const DlgItemTemplate kItems[] = {
-    {1000, CtlKind::Static, "操作权限->权限周期", kVis | SS_LEFT, 40, 22, 150, 10},
-    {kStatic, CtlKind::Static, "权限结构：", kVis | SS_LEFT, 40, 36, 60, 10},
+const DlgItemTemplate kPeriodItems[] = {
+    {1000, CtlKind::Static, "操作权限->权限周期", WS_VISIBLE | SS_LEFT, 40, 22, 150, 10},
+    {IDC_STATIC, CtlKind::Static, "权限结构：", WS_VISIBLE | SS_LEFT, 40, 36, 60, 10},
     {Perm_Period::kTreeId, CtlKind::TreeCtrl, "",
-     kVis | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 40, 48, 160, 256},
-    {1001, CtlKind::Edit, "", kVis | ES_AUTOHSCROLL | ES_READONLY, 210, 48, 150, 12},
-    {1003, CtlKind::Button, "增加", kVis | WS_TABSTOP, 372, 47, 46, 14},
-    {1004, CtlKind::Button, "删除", kVis | WS_TABSTOP, 425, 47, 46, 14},
-    {Perm_Period::kListId, CtlKind::ListCtrl, "", kVis | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+     WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 40, 48, 160, 256},
+    {1001, CtlKind::Edit, "", WS_VISIBLE | ES_AUTOHSCROLL | ES_READONLY, 210, 48, 150, 12},
+    {1003, CtlKind::Button, "增加", WS_VISIBLE | WS_TABSTOP, 372, 47, 46, 14},
+    {1004, CtlKind::Button, "删除", WS_VISIBLE | WS_TABSTOP, 425, 47, 46, 14},
+    {Perm_Period::kListId, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      210, 66, 261, 238},
 };
 
@@ -37,7 +34,7 @@ QByteArray DateTimeLiteral(const QDateTime& t) {
 
 }  // namespace
 
-const DialogTemplate Perm_Period::kTemplate{282, WS_CHILD, "宋体", 9, 0, 0, 511, 324, "", kItems};
+const DialogTemplate Perm_Period::kTemplate{282, WS_CHILD, "宋体", 9, 0, 0, 511, 324, "", kPeriodItems};
 
 Perm_Period::Perm_Period() : ModulePage(kTemplate) {
     AddList(m_list, kListId);

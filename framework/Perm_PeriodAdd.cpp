@@ -12,37 +12,35 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr int kStatic = 0xFFFF;
-constexpr DWORD kEdit = kVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kCheck = kVis | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kPeriodAddItems[] = {
     {1059, CtlKind::Button, "部门：", WS_DISABLED | BS_AUTOCHECKBOX, 30, 40, 62, 10},
     {1012, CtlKind::ComboBox, "", WS_DISABLED | WS_VSCROLL | CBS_DROPDOWNLIST, 95, 39, 150, 100},
     {1064, CtlKind::Button, "年（起）：", kCheck, 30, 58, 62, 10},
     {1001, CtlKind::Edit, "", kEdit, 95, 57, 70, 12},
-    {kStatic, CtlKind::Static, "年（止）：", kVis | SS_LEFT, 190, 58, 56, 10},
+    {IDC_STATIC, CtlKind::Static, "年（止）：", WS_VISIBLE | SS_LEFT, 190, 58, 56, 10},
     {1002, CtlKind::Edit, "", kEdit, 250, 57, 70, 12},
     {1113, CtlKind::Button, "月（起）：", kCheck, 30, 76, 62, 10},
     {1015, CtlKind::Edit, "", kEdit, 95, 75, 70, 12},
-    {kStatic, CtlKind::Static, "月（止）：", kVis | SS_LEFT, 190, 76, 56, 10},
+    {IDC_STATIC, CtlKind::Static, "月（止）：", WS_VISIBLE | SS_LEFT, 190, 76, 56, 10},
     {1016, CtlKind::Edit, "", kEdit, 250, 75, 70, 12},
     {1062, CtlKind::Button, "日（起）：", kCheck, 30, 94, 62, 10},
     {1017, CtlKind::Edit, "", kEdit, 95, 93, 70, 12},
-    {kStatic, CtlKind::Static, "日（止）：", kVis | SS_LEFT, 190, 94, 56, 10},
+    {IDC_STATIC, CtlKind::Static, "日（止）：", WS_VISIBLE | SS_LEFT, 190, 94, 56, 10},
     {1018, CtlKind::Edit, "", kEdit, 250, 93, 70, 12},
     {1118, CtlKind::Button, "星期（起）：", kCheck, 30, 112, 62, 10},
     {1019, CtlKind::Edit, "", kEdit, 95, 111, 70, 12},
-    {kStatic, CtlKind::Static, "星期（止）：", kVis | SS_LEFT, 190, 112, 56, 10},
+    {IDC_STATIC, CtlKind::Static, "星期（止）：", WS_VISIBLE | SS_LEFT, 190, 112, 56, 10},
     {1020, CtlKind::Edit, "", kEdit, 250, 111, 70, 12},
     {1122, CtlKind::Button, "时分秒（起）：", kCheck, 30, 130, 64, 10},
-    {1013, CtlKind::DateTime, "", kVis | WS_TABSTOP | DTS_TIMEFORMAT, 95, 129, 70, 12},
-    {kStatic, CtlKind::Static, "时分秒（止）：", kVis | SS_LEFT, 190, 130, 58, 10},
-    {1049, CtlKind::DateTime, "", kVis | WS_TABSTOP | DTS_TIMEFORMAT, 250, 129, 70, 12},
-    {1005, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 240, 166, 52, 14},
-    {1006, CtlKind::Button, "取消", kVis | WS_TABSTOP, 300, 166, 52, 14},
-    {1004, CtlKind::Button, "", kVis | BS_OWNERDRAW, 363, 13, 13, 13},
+    {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 95, 129, 70, 12},
+    {IDC_STATIC, CtlKind::Static, "时分秒（止）：", WS_VISIBLE | SS_LEFT, 190, 130, 58, 10},
+    {1049, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 250, 129, 70, 12},
+    {1005, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 240, 166, 52, 14},
+    {1006, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 300, 166, 52, 14},
+    {1004, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 363, 13, 13, 13},
 };
 
 
@@ -50,7 +48,7 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-const DialogTemplate Perm_PeriodAdd::kTemplate{284, WS_POPUP, "宋体", 9, 0, 0, 386, 195, "", kItems};
+const DialogTemplate Perm_PeriodAdd::kTemplate{284, WS_POPUP, "宋体", 9, 0, 0, 386, 195, "", kPeriodAddItems};
 
 Perm_PeriodAdd::Perm_PeriodAdd(Wnd* parent)
     : SkinDialog(kTemplate, parent, 1004, 1005, 1006),

@@ -12,30 +12,28 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr int kStatic = 0xFFFF;
-constexpr DWORD kListStyle = kVis | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-constexpr DWORD kTreeStyle = kVis | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES;
+constexpr DWORD kRoleAssignListStyle = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+constexpr DWORD kTreeStyle = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES;
 
-const DlgItemTemplate kItems[] = {
-    {1000, CtlKind::Static, "操作权限->角色分配", kVis | SS_LEFT, 40, 22, 150, 10},
-    {kStatic, CtlKind::Static, "角色列表：", kVis | SS_LEFT, 40, 36, 60, 10},
-    {Perm_RoleAssign::kRoleListId, CtlKind::ListCtrl, "", kListStyle, 40, 48, 170, 150},
-    {kStatic, CtlKind::Static, "角色员工：", kVis | SS_LEFT, 40, 206, 60, 10},
-    {Perm_RoleAssign::kStaffListId, CtlKind::ListCtrl, "", kListStyle, 40, 218, 170, 170},
-    {kStatic, CtlKind::Static, "角色权限：", kVis | SS_LEFT, 222, 36, 60, 10},
+const DlgItemTemplate kRoleAssignItems[] = {
+    {1000, CtlKind::Static, "操作权限->角色分配", WS_VISIBLE | SS_LEFT, 40, 22, 150, 10},
+    {IDC_STATIC, CtlKind::Static, "角色列表：", WS_VISIBLE | SS_LEFT, 40, 36, 60, 10},
+    {Perm_RoleAssign::kRoleListId, CtlKind::ListCtrl, "", kRoleAssignListStyle, 40, 48, 170, 150},
+    {IDC_STATIC, CtlKind::Static, "角色员工：", WS_VISIBLE | SS_LEFT, 40, 206, 60, 10},
+    {Perm_RoleAssign::kStaffListId, CtlKind::ListCtrl, "", kRoleAssignListStyle, 40, 218, 170, 170},
+    {IDC_STATIC, CtlKind::Static, "角色权限：", WS_VISIBLE | SS_LEFT, 222, 36, 60, 10},
     {Perm_RoleAssign::kRoleTreeId, CtlKind::TreeCtrl, "", kTreeStyle, 222, 48, 260, 150},
-    {kStatic, CtlKind::Static, "附加权限：", kVis | SS_LEFT, 222, 206, 60, 10},
-    {1003, CtlKind::Button, "增加", kVis | WS_TABSTOP, 330, 202, 46, 14},
-    {1004, CtlKind::Button, "删除", kVis | WS_TABSTOP, 382, 202, 46, 14},
-    {1005, CtlKind::Button, "保存", kVis | WS_TABSTOP, 434, 202, 46, 14},
+    {IDC_STATIC, CtlKind::Static, "附加权限：", WS_VISIBLE | SS_LEFT, 222, 206, 60, 10},
+    {1003, CtlKind::Button, "增加", WS_VISIBLE | WS_TABSTOP, 330, 202, 46, 14},
+    {1004, CtlKind::Button, "删除", WS_VISIBLE | WS_TABSTOP, 382, 202, 46, 14},
+    {1005, CtlKind::Button, "保存", WS_VISIBLE | WS_TABSTOP, 434, 202, 46, 14},
     {Perm_RoleAssign::kExtraTreeId, CtlKind::TreeCtrl, "", kTreeStyle, 222, 218, 260, 170},
 };
 
 
 }  // namespace
 
-const DialogTemplate Perm_RoleAssign::kTemplate{281, WS_CHILD, "宋体", 9, 0, 0, 522, 412, "", kItems};
+const DialogTemplate Perm_RoleAssign::kTemplate{281, WS_CHILD, "宋体", 9, 0, 0, 522, 412, "", kRoleAssignItems};
 
 Perm_RoleAssign::Perm_RoleAssign() : ModulePage(kTemplate) {
     AddList(m_roleList, kRoleListId);

@@ -15,31 +15,29 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr int kStatic = 0xFFFF;
 
-const DlgItemTemplate kItems[] = {
-    {1000, CtlKind::Static, "操作权限->角色定义", kVis | SS_LEFT, 40, 22, 150, 10},
-    {kStatic, CtlKind::Static, "角色列表：", kVis | SS_LEFT, 40, 36, 60, 10},
-    {Perm_RoleDef::kListId, CtlKind::ListCtrl, "", kVis | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+const DlgItemTemplate kRoleDefItems[] = {
+    {1000, CtlKind::Static, "操作权限->角色定义", WS_VISIBLE | SS_LEFT, 40, 22, 150, 10},
+    {IDC_STATIC, CtlKind::Static, "角色列表：", WS_VISIBLE | SS_LEFT, 40, 36, 60, 10},
+    {Perm_RoleDef::kListId, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      40, 48, 376, 110},
-    {kStatic, CtlKind::Static, "角色ID：", kVis | SS_LEFT, 40, 168, 36, 10},
-    {1001, CtlKind::Edit, "", kVis | WS_TABSTOP | ES_AUTOHSCROLL, 78, 166, 70, 12},
-    {kStatic, CtlKind::Static, "角色名称：", kVis | SS_LEFT, 156, 168, 42, 10},
-    {1002, CtlKind::Edit, "", kVis | WS_TABSTOP | ES_AUTOHSCROLL, 200, 166, 110, 12},
-    {1022, CtlKind::Button, "有效：", kVis | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 322, 166, 40, 12},
-    {kStatic, CtlKind::Static, "备注：", kVis | SS_LEFT, 40, 186, 36, 10},
-    {1015, CtlKind::Edit, "", kVis | WS_TABSTOP | ES_AUTOHSCROLL, 78, 184, 232, 12},
-    {1003, CtlKind::Button, "保存", kVis | WS_TABSTOP, 322, 183, 50, 14},
+    {IDC_STATIC, CtlKind::Static, "角色ID：", WS_VISIBLE | SS_LEFT, 40, 168, 36, 10},
+    {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 78, 166, 70, 12},
+    {IDC_STATIC, CtlKind::Static, "角色名称：", WS_VISIBLE | SS_LEFT, 156, 168, 42, 10},
+    {1002, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 200, 166, 110, 12},
+    {1022, CtlKind::Button, "有效：", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 322, 166, 40, 12},
+    {IDC_STATIC, CtlKind::Static, "备注：", WS_VISIBLE | SS_LEFT, 40, 186, 36, 10},
+    {1015, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 78, 184, 232, 12},
+    {1003, CtlKind::Button, "保存", WS_VISIBLE | WS_TABSTOP, 322, 183, 50, 14},
     {Perm_RoleDef::kTreeId, CtlKind::TreeCtrl, "",
-     kVis | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS, 40, 204,
+     WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS, 40, 204,
      376, 206},
 };
 
 
 }  // namespace
 
-const DialogTemplate Perm_RoleDef::kTemplate{280, WS_CHILD, "宋体", 9, 0, 0, 456, 432, "", kItems};
+const DialogTemplate Perm_RoleDef::kTemplate{280, WS_CHILD, "宋体", 9, 0, 0, 456, 432, "", kRoleDefItems};
 
 Perm_RoleDef::Perm_RoleDef() : ModulePage(kTemplate) {
     AddList(m_list, kListId);

@@ -12,28 +12,26 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr int kStatic = 0xFFFF;
-constexpr DWORD kListStyle = kVis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+constexpr DWORD kStaffPickListStyle = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
 
-const DlgItemTemplate kItems[] = {
-    {kStatic, CtlKind::Static, "部门：", kVis | SS_LEFT, 12, 40, 60, 10},
-    {Perm_StaffPick::kDeptListId, CtlKind::ListCtrl, "", kListStyle, 12, 52, 150, 96},
-    {Perm_StaffPick::kStaffListId, CtlKind::ListCtrl, "", kListStyle, 12, 156, 150, 106},
-    {1006, CtlKind::Button, ">>", kVis | WS_TABSTOP, 170, 90, 22, 14},
-    {1007, CtlKind::Button, "<<", kVis | WS_TABSTOP, 170, 150, 22, 14},
-    {1008, CtlKind::Button, ">>", kVis | WS_TABSTOP, 170, 200, 22, 14},
-    {kStatic, CtlKind::Static, "选择员工：", kVis | SS_LEFT, 200, 40, 60, 10},
-    {Perm_StaffPick::kChosenListId, CtlKind::ListCtrl, "", kListStyle, 200, 52, 244, 210},
-    {1003, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 330, 272, 52, 14},
-    {1004, CtlKind::Button, "取消", kVis | WS_TABSTOP, 390, 272, 52, 14},
-    {1005, CtlKind::Button, "", kVis | BS_OWNERDRAW, 433, 13, 13, 13},
+const DlgItemTemplate kStaffPickItems[] = {
+    {IDC_STATIC, CtlKind::Static, "部门：", WS_VISIBLE | SS_LEFT, 12, 40, 60, 10},
+    {Perm_StaffPick::kDeptListId, CtlKind::ListCtrl, "", kStaffPickListStyle, 12, 52, 150, 96},
+    {Perm_StaffPick::kStaffListId, CtlKind::ListCtrl, "", kStaffPickListStyle, 12, 156, 150, 106},
+    {1006, CtlKind::Button, ">>", WS_VISIBLE | WS_TABSTOP, 170, 90, 22, 14},
+    {1007, CtlKind::Button, "<<", WS_VISIBLE | WS_TABSTOP, 170, 150, 22, 14},
+    {1008, CtlKind::Button, ">>", WS_VISIBLE | WS_TABSTOP, 170, 200, 22, 14},
+    {IDC_STATIC, CtlKind::Static, "选择员工：", WS_VISIBLE | SS_LEFT, 200, 40, 60, 10},
+    {Perm_StaffPick::kChosenListId, CtlKind::ListCtrl, "", kStaffPickListStyle, 200, 52, 244, 210},
+    {1003, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 330, 272, 52, 14},
+    {1004, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 390, 272, 52, 14},
+    {1005, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 433, 13, 13, 13},
 };
 
 
 }  // namespace
 
-const DialogTemplate Perm_StaffPick::kTemplate{283, WS_POPUP, "宋体", 9, 0, 0, 456, 298, "", kItems};
+const DialogTemplate Perm_StaffPick::kTemplate{283, WS_POPUP, "宋体", 9, 0, 0, 456, 298, "", kStaffPickItems};
 
 Perm_StaffPick::Perm_StaffPick(Wnd* parent) : SkinDialog(kTemplate, parent, 1005, 1003, 1004) {}
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 Qt::PenStyle ToPenStyle(int style) {
     switch (style) {
     case PS_DASH: return Qt::DashLine;

@@ -11,7 +11,7 @@
 
 namespace {
 
-DesktopShell::Hook* g_hook = nullptr;
+DesktopShell::Hook* g_desktopShellHook = nullptr;
 
 // Types that run something when opened, and the types derived from them (every script type
 // derives from application/x-executable in the shared MIME database).
@@ -59,8 +59,8 @@ bool IsRunnableType(const QMimeType& type) {
 
 }  // namespace
 
-DesktopShell::Hook::Hook() : m_previous(g_hook) { g_hook = this; }
-DesktopShell::Hook::~Hook() { g_hook = m_previous; }
+DesktopShell::Hook::Hook() : m_previous(g_desktopShellHook) { g_desktopShellHook = this; }
+DesktopShell::Hook::~Hook() { g_desktopShellHook = m_previous; }
 
 bool DesktopShell::IsProgramOrScript(const QString& path) {
     const QFileInfo info(path);
@@ -81,8 +81,8 @@ bool DesktopShell::IsProgramOrScript(const QString& path) {
 bool DesktopShell::OpenDocument(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const bool refused = path.isEmpty() || !QFileInfo(absolute).isFile() || IsProgramOrScript(absolute);
-    if (g_hook) {
-        g_hook->m_requests.push_back({Hook::Kind::Document, absolute, refused});
+    if (g_desktopShellHook) {
+        g_desktopShellHook->m_requests.push_back({Hook::Kind::Document, absolute, refused});
         return !refused;
     }
     if (refused) return false;
@@ -92,8 +92,8 @@ bool DesktopShell::OpenDocument(const QString& path) {
 bool DesktopShell::ShowInFolder(const QString& path) {
     const QString folder = QFileInfo(QFileInfo(path).absoluteFilePath()).absolutePath();
     const bool refused = path.isEmpty() || !QFileInfo(folder).isDir();
-    if (g_hook) {
-        g_hook->m_requests.push_back({Hook::Kind::Folder, folder, refused});
+    if (g_desktopShellHook) {
+        g_desktopShellHook->m_requests.push_back({Hook::Kind::Folder, folder, refused});
         return !refused;
     }
     if (refused) return false;

@@ -38,8 +38,6 @@ int MulDiv(int a, int b, int c) {
     return p >= 0 ? int((p + c / 2) / c) : -int((-p + c / 2) / c);
 }
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 }  // namespace
 
 void SetDialogBkColor(COLORREF background, COLORREF text) {

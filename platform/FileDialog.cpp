@@ -7,11 +7,11 @@
 #include <QFileInfo>
 
 namespace {
-FileDialog::Hook* g_hook = nullptr;
+FileDialog::Hook* g_fileDialogHook = nullptr;
 }
 
-FileDialog::Hook::Hook() : m_previous(g_hook) { g_hook = this; }
-FileDialog::Hook::~Hook() { g_hook = m_previous; }
+FileDialog::Hook::Hook() : m_previous(g_fileDialogHook) { g_fileDialogHook = this; }
+FileDialog::Hook::~Hook() { g_fileDialogHook = m_previous; }
 void FileDialog::Hook::PushFileName(const QString& path) { m_answers.emplace_back(path); }
 void FileDialog::Hook::PushCancel() { m_answers.emplace_back(std::nullopt); }
 
@@ -49,11 +49,11 @@ QString FileDialog::GetFileName() const { return QFileInfo(m_path).fileName(); }
 
 int FileDialog::DoModal() {
     m_path.clear();
-    if (g_hook) {
-        g_hook->m_records.push_back(Hook::Shown{m_open, m_fileName, m_filters, m_flags});
-        if (g_hook->m_answers.empty()) return IDCANCEL;
-        std::optional<QString> answer = g_hook->m_answers.front();
-        g_hook->m_answers.pop_front();
+    if (g_fileDialogHook) {
+        g_fileDialogHook->m_records.push_back(Hook::Shown{m_open, m_fileName, m_filters, m_flags});
+        if (g_fileDialogHook->m_answers.empty()) return IDCANCEL;
+        std::optional<QString> answer = g_fileDialogHook->m_answers.front();
+        g_fileDialogHook->m_answers.pop_front();
         if (!answer || answer->isEmpty()) return IDCANCEL;
         m_path = *answer;
         return IDOK;

@@ -27,8 +27,6 @@ const QColor kInactiveSelection(240, 240, 240);
 const QColor kGridLine(216, 216, 216);
 constexpr int kTextPad = 6;
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 // Paints every cell through the view, which reads the model's bytes directly.
 class ListDelegate : public QStyledItemDelegate {
 public:

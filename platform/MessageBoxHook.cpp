@@ -13,7 +13,7 @@
 
 namespace {
 
-MessageBoxHook* g_hook = nullptr;
+MessageBoxHook* g_messageBoxHook = nullptr;
 
 std::vector<int> ButtonsOf(UINT flags) {
     switch (flags & MB_TYPEMASK) {
@@ -94,9 +94,9 @@ int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT f
 QString MessageBoxHook::Shown::Text() const { return GbkText::ToUnicode(text); }
 QString MessageBoxHook::Shown::Caption() const { return GbkText::ToUnicode(caption); }
 
-MessageBoxHook::MessageBoxHook() : m_previous(std::exchange(g_hook, this)) {}
+MessageBoxHook::MessageBoxHook() : m_previous(std::exchange(g_messageBoxHook, this)) {}
 
-MessageBoxHook::~MessageBoxHook() { g_hook = m_previous; }
+MessageBoxHook::~MessageBoxHook() { g_messageBoxHook = m_previous; }
 
 void MessageBoxHook::PushAnswer(int answer) { m_answers.push_back(answer); }
 
@@ -108,7 +108,7 @@ int MessageBoxHook::DefaultAnswer(UINT flags) {
 
 bool MessageBoxHook::Offer(const Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags,
                            int* answer) {
-    MessageBoxHook* hook = g_hook;
+    MessageBoxHook* hook = g_messageBoxHook;
     if (!hook) return false;
     hook->m_records.push_back(Shown{owner ? owner->GetSafeHwnd() : 0, text, caption, flags});
     int a = DefaultAnswer(flags);

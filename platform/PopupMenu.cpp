@@ -8,7 +8,7 @@
 
 namespace {
 
-PopupMenuHook* g_hook = nullptr;
+PopupMenuHook* g_popupMenuHook = nullptr;
 
 }  // namespace
 
@@ -93,24 +93,24 @@ UINT Menu::TrackSubMenu(const MenuTemplate& tpl, int position, int x, int y, Wnd
     return popup ? popup->TrackPopupMenu(x, y, owner) : 0;
 }
 
-PopupMenuHook::PopupMenuHook() : m_previous(g_hook) { g_hook = this; }
+PopupMenuHook::PopupMenuHook() : m_previous(g_popupMenuHook) { g_popupMenuHook = this; }
 
-PopupMenuHook::~PopupMenuHook() { g_hook = m_previous; }
+PopupMenuHook::~PopupMenuHook() { g_popupMenuHook = m_previous; }
 
 void PopupMenuHook::PushAnswer(UINT command) { m_answers.push_back(command); }
 
 bool PopupMenuHook::Offer(const Menu& menu, Point at, const Wnd* owner, UINT* answer) {
-    if (!g_hook) return false;
+    if (!g_popupMenuHook) return false;
     Tracked t;
     t.menuId = menu.ResourceId();
     t.entries = menu.Entries();
     t.at = at;
     t.owner = owner ? owner->GetSafeHwnd() : 0;
-    g_hook->m_records.push_back(std::move(t));
+    g_popupMenuHook->m_records.push_back(std::move(t));
     UINT command = 0;
-    if (!g_hook->m_answers.empty()) {
-        command = g_hook->m_answers.front();
-        g_hook->m_answers.pop_front();
+    if (!g_popupMenuHook->m_answers.empty()) {
+        command = g_popupMenuHook->m_answers.front();
+        g_popupMenuHook->m_answers.pop_front();
     }
     if (answer) *answer = command;
     return true;

@@ -24,7 +24,6 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 const char* const kDefaultColorProperty = "tarnwickDefaultColor";
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 // Every inserted picture gets a resource name of its own, so each holds its own copy.

@@ -21,6 +21,7 @@
 #include "WinTypes.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -256,4 +257,5 @@ int GetSystemMetrics(int index);
 
 // Qt conversions.
 inline QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline Rect FromQRect(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }

@@ -23,7 +23,7 @@ constexpr DWORD kButton = kVis | WS_TABSTOP | BS_PUSHBUTTON;
     {-1, CtlKind::Static, text, kLabel, 47, 86 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", kShown, 97, 84 + 17 * (row), 150, 12}
 #define RIGHT_LABEL(text, row) {-1, CtlKind::Static, text, kLabel, 262, 86 + 17 * (row), 52, 8}
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kOrderCreateItems[] = {
     {1000, CtlKind::Static, "日常维护->创建工单", kVis | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单类型:", kLabel, 47, 50, 42, 8},
     {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kCombo, 92, 48, 100, 150},
@@ -116,7 +116,7 @@ WX_OrderPage::Controls CreateControls() {
 
 }  // namespace
 
-const DialogTemplate WX_OrderCreate::kTemplate{219, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kItems};
+const DialogTemplate WX_OrderCreate::kTemplate{219, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderCreateItems};
 
 const std::array<const char*, WX_OrderCreate::kReasonCount> WX_OrderCreate::kReasons{
     "坏",     "堆",   "关门", "私自动表", "埋",     "铜接管坏", "闸门漏水", "整改",  "表前闸漏水",

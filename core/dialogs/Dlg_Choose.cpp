@@ -6,19 +6,17 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kChooseItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 36, 158, 10},
-    {1012, CtlKind::ComboBox, "", kVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 21, 50, 158, 100},
-    {1004, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 86, 74, 45, 14},
-    {1005, CtlKind::Button, "取消", kVis | WS_TABSTOP, 136, 74, 45, 14},
-    {1003, CtlKind::Button, "", kVis | BS_OWNERDRAW, 175, 13, 13, 13},
+    {1012, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 21, 50, 158, 100},
+    {1004, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 86, 74, 45, 14},
+    {1005, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 136, 74, 45, 14},
+    {1003, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 175, 13, 13, 13},
 };
 
 }  // namespace
 
-const DialogTemplate Dlg_Choose::kTemplate{259, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kItems};
+const DialogTemplate Dlg_Choose::kTemplate{259, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kChooseItems};
 
 Dlg_Choose::Dlg_Choose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 

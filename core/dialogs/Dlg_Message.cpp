@@ -6,20 +6,18 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kMessageItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 14, 140, 10},
     {1011, CtlKind::Static, "", SS_LEFT, 21, 38, 158, 46},
     // The default button comes first so that it also has the focus when the box opens.
-    {1004, CtlKind::Button, "关闭", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 92, 45, 14},
-    {1003, CtlKind::Button, "确定", kVis | WS_TABSTOP, 86, 92, 45, 14},
-    {1005, CtlKind::Button, "", kVis | BS_OWNERDRAW, 175, 13, 13, 13},
+    {1004, CtlKind::Button, "关闭", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 92, 45, 14},
+    {1003, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 86, 92, 45, 14},
+    {1005, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 175, 13, 13, 13},
 };
 
 }  // namespace
 
-const DialogTemplate Dlg_Message::kTemplate{211, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 200, 120, "", kItems};
+const DialogTemplate Dlg_Message::kTemplate{211, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 200, 120, "", kMessageItems};
 
 Dlg_Message::Dlg_Message(Wnd* parent) : SkinDialog(kTemplate, parent, 1005, 1003, 1004) {}
 

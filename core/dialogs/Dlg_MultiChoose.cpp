@@ -9,21 +9,20 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
 constexpr int kComboLeft = 120;
 constexpr int kComboTop = 50;
 constexpr int kComboWidth = 270;
 constexpr int kComboDrop = 150;
 
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kMultiChooseItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 14, 200, 10},
-    {IDOK, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 141, 55, 45, 14},
-    {IDCANCEL, CtlKind::Button, "取消", kVis | WS_TABSTOP, 208, 55, 45, 14},
+    {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 141, 55, 45, 14},
+    {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 208, 55, 45, 14},
 };
 
 }  // namespace
 
-const DialogTemplate Dlg_MultiChoose::kTemplate{306, WS_POPUP, "宋体", 9, 0, 0, 274, 80, "", kItems};
+const DialogTemplate Dlg_MultiChoose::kTemplate{306, WS_POPUP, "宋体", 9, 0, 0, 274, 80, "", kMultiChooseItems};
 
 // No close button: the id names none of the template's controls.
 Dlg_MultiChoose::Dlg_MultiChoose(Wnd* parent) : SkinDialog(kTemplate, parent, -1) {}

@@ -6,19 +6,17 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-
-const DlgItemTemplate kItems[] = {
-    {1001, CtlKind::Edit, "", kVis | ES_MULTILINE | ES_READONLY, 20, 36, 200, 36},
-    {1112, CtlKind::Progress, "", kVis, 20, 76, 200, 9},
-    {1003, CtlKind::Button, "中止", kVis | WS_TABSTOP | BS_PUSHBUTTON, 120, 94, 48, 15},
-    {1004, CtlKind::Button, "", kVis | BS_OWNERDRAW, 216, 12, 13, 13},
-    {1005, CtlKind::Button, "完成", kVis | WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON, 172, 94, 48, 15},
+const DlgItemTemplate kTransferItems[] = {
+    {1001, CtlKind::Edit, "", WS_VISIBLE | ES_MULTILINE | ES_READONLY, 20, 36, 200, 36},
+    {1112, CtlKind::Progress, "", WS_VISIBLE, 20, 76, 200, 9},
+    {1003, CtlKind::Button, "中止", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 120, 94, 48, 15},
+    {1004, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 216, 12, 13, 13},
+    {1005, CtlKind::Button, "完成", WS_VISIBLE | WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON, 172, 94, 48, 15},
 };
 
 }  // namespace
 
-const DialogTemplate Dlg_Transfer::kTemplate{267, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 240, 124, "", kItems};
+const DialogTemplate Dlg_Transfer::kTemplate{267, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 240, 124, "", kTransferItems};
 
 const char* const Dlg_Transfer::kStatusFormat = "正在传送...\r\n文件大小:%1字节 已传送:%2字节\r\n速率:%3字节/秒 用时%4秒";
 

@@ -11,22 +11,20 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-
-const DlgItemTemplate kItems[] = {
+const DlgItemTemplate kTreeChooseItems[] = {
     {Dlg_TreeChoose::kTreeId, CtlKind::TreeCtrl, "",
-     kVis | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 15, 36, 190, 130},
-    {1001, CtlKind::Edit, "", kVis | ES_MULTILINE | ES_READONLY, 15, 170, 190, 18},
-    {0xFFFF, CtlKind::Static, "备注：", kVis | SS_LEFT, 15, 194, 28, 10},
-    {1002, CtlKind::Edit, "", kVis | WS_TABSTOP | ES_AUTOHSCROLL, 45, 193, 160, 11},
-    {1004, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 105, 212, 45, 14},
-    {1005, CtlKind::Button, "取消", kVis | WS_TABSTOP, 158, 212, 45, 14},
-    {1003, CtlKind::Button, "", kVis | BS_OWNERDRAW, 197, 13, 13, 13},
+     WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 15, 36, 190, 130},
+    {1001, CtlKind::Edit, "", WS_VISIBLE | ES_MULTILINE | ES_READONLY, 15, 170, 190, 18},
+    {0xFFFF, CtlKind::Static, "备注：", WS_VISIBLE | SS_LEFT, 15, 194, 28, 10},
+    {1002, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 45, 193, 160, 11},
+    {1004, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 105, 212, 45, 14},
+    {1005, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 158, 212, 45, 14},
+    {1003, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 197, 13, 13, 13},
 };
 
 }  // namespace
 
-const DialogTemplate Dlg_TreeChoose::kTemplate{321, WS_POPUP, "宋体", 9, 0, 0, 220, 236, "", kItems};
+const DialogTemplate Dlg_TreeChoose::kTemplate{321, WS_POPUP, "宋体", 9, 0, 0, 220, 236, "", kTreeChooseItems};
 
 Dlg_TreeChoose::Dlg_TreeChoose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 

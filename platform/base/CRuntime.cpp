@@ -92,4 +92,10 @@ QByteArray TrimBlanks(const QByteArray& text) {
     return text.mid(begin, end - begin);
 }
 
+void WipeSecret(QByteArray& secret) {
+    volatile char* bytes = secret.data();
+    for (qsizetype i = 0; i < secret.size(); ++i) bytes[i] = 0;
+    secret.clear();
+}
+
 }  // namespace CRuntime

@@ -31,4 +31,8 @@ QByteArray MbsUpper(const QByteArray& text);
 bool EqualsNoCase(const QByteArray& a, const QByteArray& b);
 bool StartsWithNoCase(const QByteArray& text, const QByteArray& prefix);
 
+// Overwrites a secret's bytes (a password typed in) before it is emptied, so that the freed
+// memory no longer holds it.
+void WipeSecret(QByteArray& secret);
+
 }  // namespace CRuntime
