@@ -171,6 +171,9 @@ TEST(WebBrowser, AddressesThatAreNotWebAreShownAsText) {
 }
 
 TEST(WebBrowser, APageCannotLeadToLocalFiles) {
+    // Declared before the browser: a page that goes away with a script's answer still pending
+    // calls the answer on the way out.
+    bool scriptRan = false, loadEnded = false;
     PageServer server;
     ShownBrowser shown;
     ASSERT_TRUE(shown.created);
@@ -180,12 +183,13 @@ TEST(WebBrowser, APageCannotLeadToLocalFiles) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return view->Engine()->title() == "escape"; }, 60000));
     // Give the page's script its chance; the page stays where it was.
-    bool loaded = false;
-    QObject::connect(view->Engine(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    QObject::connect(view->Engine(), &QWebEngineView::loadFinished, view->Engine(), [&](bool) { loadEnded = true; });
     view->Engine()->page()->runJavaScript("location.href='file:///etc/hostname'; 1", [&](const QVariant&) {
-        loaded = true;
+        scriptRan = true;
     });
-    ASSERT_TRUE(WaitUntil([&] { return loaded; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return scriptRan; }, 30000));
+    // The navigation the script asked for has started by now; a refused one ends its load.
+    WaitUntil([&] { return loadEnded; }, 3000);
     EXPECT_EQ(view->Engine()->url().scheme(), QString("http"));
     EXPECT_EQ(view->Engine()->title(), QString("escape"));
 }
