@@ -3,12 +3,53 @@
 # compile time goes to the Qt, gtest and platform headers that its neighbours parse too. Files of
 # one target therefore must not define the same name at namespace scope: the list of the target's
 # files goes to unity_sources/<target>.txt, which the UnityNames check in ctest reads.
+# The batch files include their sources by their path in the checkout (not an absolute path, as
+# CMake's own unity files do), so a clone in another folder still finds them in the compiler
+# cache. The batches are made when the folder's CMakeLists.txt is done, so sources added after
+# the target's creation (core's sub-folders) join them.
 function(tarnwick_unity target)
   if(TARNWICK_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/unity_sources/${target}.txt"
-         CONTENT "$<JOIN:$<FILTER:$<TARGET_PROPERTY:${target},SOURCES>,INCLUDE,\\.cpp$>,\n>\n")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tarnwick_unity_batches [[${target}]])")
   endif()
+endfunction()
+
+function(_tarnwick_unity_batches target)
+  get_target_property(_all ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_sources "")
+  foreach(_src IN LISTS _all)
+    if(NOT _src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH _src BASE_DIRECTORY "${_dir}" NORMALIZE OUTPUT_VARIABLE _abs)
+    get_source_file_property(_skip "${_abs}" SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT _skip)
+      list(APPEND _sources "${_abs}")
+    endif()
+  endforeach()
+  list(SORT _sources)
+  string(JOIN "\n" _listing ${_sources})
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/unity_sources/${target}.txt" CONTENT "${_listing}\n")
+  set(_batch "")
+  set(_index 0)
+  list(LENGTH _sources _count)
+  set(_n 0)
+  foreach(_abs IN LISTS _sources)
+    cmake_path(RELATIVE_PATH _abs BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE _rel)
+    string(APPEND _batch "#include \"${_rel}\"\n")
+    math(EXPR _n "${_n} + 1")
+    math(EXPR _left "${_count} - ${_n}")
+    math(EXPR _full "${_n} % 8")
+    if(_full EQUAL 0 OR _left EQUAL 0)
+      set(_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${_index}.cpp")
+      file(CONFIGURE OUTPUT "${_file}" CONTENT "${_batch}")
+      target_sources(${target} PRIVATE "${_file}")
+      set(_batch "")
+      math(EXPR _index "${_index} + 1")
+    endif()
+  endforeach()
+  set_source_files_properties(${_sources} PROPERTIES HEADER_FILE_ONLY ON)
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # tarnwick_library(<target> [QT] [DEPS <targets...>])
