@@ -102,6 +102,9 @@ function(tarnwick_test name)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
+  # In a batch a test file is an included file, and gcc warns of every TEST_F whose fixture lives
+  # in the file's anonymous namespace; that is where the fixtures belong.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${name} PRIVATE tarnwick_testsupport ${ARG_DEPS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${TARNWICK_RUN_DIR}"

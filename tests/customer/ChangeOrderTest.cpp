@@ -257,10 +257,14 @@ TEST_F(ChangeOrderTest, TheMenuActsOnTheRowUnderTheCursorNotTheDetailedOne) {
     const ParsedRequest order = Orders(from).value(0);
     EXPECT_EQ(order.params.value(0), QByteArray("502"));
     EXPECT_EQ(order.params.value(2), QByteArray("'13900000002'"));
-    // The right click asked nothing about the customer: the detail lists still show the first.
-    EXPECT_EQ(RequestsSince(from, DA_CustomerInfo::MSG_WATER_USE_TYPES).size(), 0);
-    EXPECT_EQ(DetailValue("用户名称"), "测试用户");
+    // The right click asked nothing about the customer before its order (the new search after
+    // the answer asks again, as a search does): the detail lists still show the first.
+    const QList<uint32_t> codes = CodesSince(from);
+    const qsizetype orderAt = codes.indexOf(DA_CustomerInfo::MSG_CHANGE_ORDER);
+    ASSERT_GE(orderAt, 0);
+    EXPECT_FALSE(codes.mid(0, orderAt).contains(DA_CustomerInfo::MSG_WATER_USE_TYPES));
     ASSERT_TRUE(client.WaitIdle());
+    EXPECT_EQ(DetailValue("用户名称"), "测试用户");
 }
 
 TEST_F(ChangeOrderTest, BesideTheRowsNoMenuShows) {
