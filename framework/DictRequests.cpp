@@ -44,4 +44,11 @@ BOOL RequestInvoiceNumbers(Wnd* page, int codeId) {
 
 BOOL RequestDeptTree(Wnd* page) { return MainLink::SendCodeOnly(MSG_DEPT_TREE, ReplyWindow(page), kDefaultKind); }
 
+BOOL RequestWaterTypeCatalogue(Wnd* page, uint32_t kind) {
+    return MainLink::SendCodeOnly(MSG_WATER_TYPE_CATALOGUE, ReplyWindow(page), kind);
+}
+BOOL RequestPriceItemCatalogue(Wnd* page, uint32_t kind) {
+    return MainLink::SendCodeOnly(MSG_PRICE_ITEM_CATALOGUE, ReplyWindow(page), kind);
+}
+
 }  // namespace DictRequests

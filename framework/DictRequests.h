@@ -62,4 +62,14 @@ constexpr uint32_t MSG_DEPT_TREE = 61084;
 // The code-only request {1, window, 0, 0, 61084}: 20 bytes, no employee number.
 BOOL RequestDeptTree(Wnd* page);
 
+// The two water-use type catalogues (rows titled 用水类型 and 价格): the types on offer and the
+// price items on offer. The charging module's accounting orders ask with kind 1, the
+// new-connection water-use editor with its own kind.
+constexpr uint32_t MSG_WATER_TYPE_CATALOGUE = 8604;
+constexpr uint32_t MSG_PRICE_ITEM_CATALOGUE = 8614;
+
+// Code-only requests {kind, window, 0, 0, code}: 20 bytes, no employee number.
+BOOL RequestWaterTypeCatalogue(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestPriceItemCatalogue(Wnd* page, uint32_t kind = kDefaultKind);
+
 }  // namespace DictRequests

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using testutil::WaitUntil;
@@ -144,6 +145,25 @@ TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePageWithTheKindAsked) {
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->request->kind, 1u);
     ASSERT_TRUE(client.WaitIdle());
+}
+
+TEST_F(DictRequestsTest, TheTypeCataloguesAreCodeOnlyWithTheKindAsked) {
+    for (auto [ask, code] : {std::pair{DictRequests::RequestWaterTypeCatalogue, 8604u},
+                             std::pair{DictRequests::RequestPriceItemCatalogue, 8614u}}) {
+        for (uint32_t kind : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << code << " kind " << kind);
+            const int from = client.Server().RecordCount();
+            const size_t replies = page.m_replies.size();
+            EXPECT_TRUE(ask(&page, kind));
+            auto rec = client.Server().WaitForRequest(code, 5000, from);
+            ASSERT_TRUE(rec);
+            // {kind, the page's window, 0, 0, code}: 20 bytes, no employee number.
+            EXPECT_EQ(rec->request->block, U32(kind) + U32(page.GetSafeHwnd()) + U32(0) + U32(0) + U32(code));
+            ASSERT_TRUE(WaitUntil([&] { return page.m_replies.size() == replies + 1; }));
+            EXPECT_EQ(page.m_replies.back(), code);
+            ASSERT_TRUE(client.WaitIdle());
+        }
+    }
 }
 
 TEST(DictRequestsNoMainWindow, NothingIsSentWithoutAMainWindow) {
