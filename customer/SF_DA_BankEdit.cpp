@@ -41,10 +41,11 @@ const DlgItemTemplate kBankEditItems[] = {
     {BankEd::IDC_CLOSE, CtlKind::Button, "Button3", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 140, 166, 50, 14},
 };
 
-const struct {
+struct BankCaption {
     const char* caption;
     int id;
-} kBankCaptions[] = {
+};
+const BankCaption kBankCaptions[] = {
     {"银行名称", BankEd::IDC_BANK},           {"银行分理处", BankEd::IDC_BRANCH},
     {"开户名", BankEd::IDC_HOLDER},           {"银行帐号", BankEd::IDC_ACCOUNT},
     {"银行分理处电话", BankEd::IDC_BRANCH_PHONE}, {"银行分理处手机", BankEd::IDC_BRANCH_MOBILE},

@@ -68,10 +68,11 @@ const DlgItemTemplate kBaseEditItems[] = {
 };
 
 // The record view's captions and the controls they fill.
-const struct {
+struct BaseCaption {
     const char* caption;
     int id;
-} kBaseCaptions[] = {
+};
+const BaseCaption kBaseCaptions[] = {
     {"户号", BaseEd::IDC_NUMBER},       {"客户号", BaseEd::IDC_CUSTOMER_NO},  {"用户姓名", BaseEd::IDC_USER_NAME},
     {"地址", BaseEd::IDC_ADDRESS},      {"用户全称", BaseEd::IDC_FULL_NAME},  {"电话", BaseEd::IDC_PHONE},
     {"手机", BaseEd::IDC_MOBILE},       {"发票类型", BaseEd::IDC_INVOICE_TYPE}, {"状态", BaseEd::IDC_STATUS},
@@ -81,11 +82,12 @@ const struct {
 };
 
 // The dictionary chain: each reply fills its combo box (or two) and asks for the next.
-const struct {
+struct BaseLink {
     uint32_t code;
     int combo;
     int alsoCombo;
-} kBaseChain[] = {
+};
+const BaseLink kBaseChain[] = {
     {DictRequests::MSG_METER_BOOK_LIST, BaseEd::IDC_BOOK, 0},
     {DictRequests::MSG_EMPLOYEE_LIST, BaseEd::IDC_READER, BaseEd::IDC_COLLECTOR},
     {DictRequests::MSG_INVOICE_TYPE_LIST, BaseEd::IDC_INVOICE_TYPE, 0},
