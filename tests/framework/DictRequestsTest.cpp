@@ -148,8 +148,9 @@ TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePageWithTheKindAsked) {
 }
 
 TEST_F(DictRequestsTest, TheTypeCataloguesAreCodeOnlyWithTheKindAsked) {
-    for (auto [ask, code] : {std::pair{DictRequests::RequestWaterTypeCatalogue, 8604u},
-                             std::pair{DictRequests::RequestPriceItemCatalogue, 8614u}}) {
+    using Ask = BOOL (*)(Wnd*, uint32_t);
+    for (auto [ask, code] : {std::pair<Ask, uint32_t>{DictRequests::RequestWaterTypeCatalogue, 8604u},
+                             std::pair<Ask, uint32_t>{DictRequests::RequestPriceItemCatalogue, 8614u}}) {
         for (uint32_t kind : {1u, 3u}) {
             SCOPED_TRACE(testing::Message() << code << " kind " << kind);
             const int from = client.Server().RecordCount();
