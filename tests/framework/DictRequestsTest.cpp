@@ -121,6 +121,7 @@ TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePageWithTheKindAsked) {
         {DictRequests::RequestTierTypeList, 8944},         {DictRequests::RequestMeterTypeList, 10024},
         {DictRequests::RequestMeterModelList, 10034},      {DictRequests::RequestReadingCycleList, 16104},
         {DictRequests::RequestBookManagerList, 19044},     {DictRequests::RequestInvoiceCodeList, 11754},
+        {DictRequests::RequestCabinetTree, 64054},
     };
     for (const Case& c : cases) {
         for (uint32_t kind : {1u, 2u}) {
