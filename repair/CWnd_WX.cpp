@@ -1,6 +1,8 @@
 #include "CWnd_WX.h"
 
+#include "WX_FeeReversal.h"
 #include "WX_OrderAudit.h"
+#include "WX_OrderCharge.h"
 #include "WX_OrderCreate.h"
 #include "WX_OrderDispatch.h"
 #include "WX_OrderEntry.h"
@@ -48,8 +50,8 @@ ModuleTable MakeTable() {
         Page::Of<WX_OrderDispatch>(7, {WX_OrderDispatch::kFunctionId}),
         Page::Of<WX_OrderProcess>(8, {WX_OrderProcess::kFunctionId}),
         Page::Of<WX_OrderRecheck>(9, {WX_OrderRecheck::kFunctionId}),
-        Page::Reserved(10, {11174}),                                     // order charging, 228
-        Page::Reserved(11, {11184}),                                     // fee reversal, 229
+        Page::Of<WX_OrderCharge>(10, {WX_OrderCharge::kFunctionId}),
+        Page::Of<WX_FeeReversal>(11, {WX_FeeReversal::kFunctionId}),
         Page::Of<WX_OrderVoid>(12, {WX_OrderVoid::kFunctionId}),
         Page::Of<WX_VoidAudit>(13, {WX_VoidAudit::kFunctionId}),
         Page::Of<WX_WebPage>(15, {}),                                    // never shown
