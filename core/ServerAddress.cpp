@@ -6,6 +6,7 @@
 #include "MessageBoxHook.h"
 
 #include <QDesktopServices>
+#include <QUrlQuery>
 
 namespace {
 
@@ -13,6 +14,9 @@ ServerAddress::OpenFunction& OpenOverride() {
     static ServerAddress::OpenFunction open;
     return open;
 }
+
+// The messenger's chat address; the number follows "uin=".
+constexpr const char* kChatLinkFormat = "tencent://message/?uin=%1&Site=&Menu=yes";
 
 }  // namespace
 
@@ -43,4 +47,25 @@ BOOL ServerAddress::Open(const QByteArray& gbk, Wnd* owner) {
         MessageBox(owner, text, title, MB_OK | MB_ICONEXCLAMATION);
     }
     return FALSE;
+}
+
+BOOL ServerAddress::OpenBuilt(const QUrl& url) {
+    if (!url.isValid()) return FALSE;
+    const bool opened = OpenOverride() ? OpenOverride()(url) : QDesktopServices::openUrl(url);
+    return opened ? TRUE : FALSE;
+}
+
+QUrl ServerAddress::ChatLink(const QByteArray& number) {
+    return QUrl(QString::fromLatin1(kChatLinkFormat).arg(QString::fromLatin1(number)), QUrl::StrictMode);
+}
+
+QUrl ServerAddress::MailLink(const QByteArray& address, const QByteArray& subject) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    // Every byte but letters, digits, "-._~" and "@" encoded: a "," would add a recipient.
+    url.setPath(QString::fromLatin1(QUrl::toPercentEncoding(GbkText::ToUnicode(address), "@")), QUrl::StrictMode);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), GbkText::ToUnicode(subject));
+    url.setQuery(query);
+    return url;
 }

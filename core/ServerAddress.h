@@ -23,6 +23,15 @@ public:
     // "提示" owned by `owner` and returns FALSE.
     static BOOL Open(const QByteArray& gbk, Wnd* owner = nullptr);
 
+    // A URL the client built itself (a chat or a mail link), handed to the desktop's URL
+    // handler, never to a command; FALSE, and nothing shown, when nothing handles it.
+    static BOOL OpenBuilt(const QUrl& url);
+    // The messenger's chat link for a number (digits).
+    static QUrl ChatLink(const QByteArray& number);
+    // A mailto link: the address percent-encoded as the path (so "?", "&" or "," in it add no
+    // header or recipient) and the subject as the one query item (GBK texts).
+    static QUrl MailLink(const QByteArray& address, const QByteArray& subject);
+
     // Tests see the URL instead of a browser starting; an empty function ends the override.
     using OpenFunction = std::function<bool(const QUrl&)>;
     static void SetOpenFunction(OpenFunction open);
