@@ -1,6 +1,8 @@
 #include "CWnd_SFXX.h"
 
+#include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
+#include "SFXX_BankEntrust.h"
 #include "SFXX_BlankPage.h"
 #include "SFXX_CounterCharge.h"
 #include "SFXX_ReadingEntry.h"
@@ -39,11 +41,11 @@ ModuleTable MakeTable() {
         Page::Of<SFXX_ReadingEntry>(4, {16064}),
         Page::Of<SFXX_BlankPage>(5, {}, std::cref(SFXX_BlankPage::kTemplate201)),
         Page::Of<SFXX_CounterCharge>(6, {16034}),
-        Page::Reserved(7, {16054}),                                                    // bank collection, 196
+        Page::Of<SFXX_BankCollect>(7, {16054}),
         Page::Reserved(8, {16044}),                                                    // prepayment, 195
         Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
         Page::Reserved(10, {16035}),                                                   // charge reversal, 206
-        Page::Reserved(11, {16055}),                                                   // bank entrust, 209
+        Page::Of<SFXX_BankEntrust>(11, {16055}),
         Page::Reserved(12, {17524}),                                                   // accounting orders, 210
         Page::Reserved(13, {17724}),                                                   // their review, 212
         Page::Reserved(15, {17824}),                                                   // bad debts, 213

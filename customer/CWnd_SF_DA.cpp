@@ -1,5 +1,8 @@
 #include "CWnd_SF_DA.h"
 
+#include "SF_DA_BatchEdit.h"
+#include "SF_DA_InfoPage.h"
+
 namespace {
 
 const DlgItemTemplate kSFDAItems[] = {
@@ -70,6 +73,24 @@ void CWnd_SF_DA::OnNavigate(int functionId) {
     info.RefreshInfoPage();
 }
 
+void CWnd_SF_DA::OpenBatchEditor() {
+    if (m_batchEditor && m_batchEditor->IsCreated()) m_batchEditor->DestroyWindow();
+    m_batchEditor = std::make_unique<SF_DA_BatchEdit>();
+    // One that cannot be created stays in its place, never shown, until the next press.
+    if (!m_batchEditor->Create(this) || m_batchEditor->EndedInInit()) return;
+    m_batchEditor->CopyFromList(m_work->CustList().List());
+    m_batchEditor->SetModule(this);
+    m_batchEditor->ShowWindow(SW_SHOW);
+}
+
+BOOL CWnd_SF_DA::OnCommand(int id, int code) {
+    if (id == kToolButtonId && code == int(BN_CLICKED)) {
+        OpenBatchEditor();
+        return TRUE;
+    }
+    return ModuleWnd::OnCommand(id, code);
+}
+
 void CWnd_SF_DA::OnMouseMove(UINT flags, Point pt) {
     if (m_toolButton.IsCreated() && m_toolButton.HoverFlag()) m_toolButton.ClearHover();
     ModuleWnd::OnMouseMove(flags, pt);
@@ -79,6 +100,10 @@ LRESULT CWnd_SF_DA::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_BUSY) {
         // The editor floats above the module, out of reach of the main window's disabling.
         if (m_batchEditor && m_batchEditor->IsCreated()) m_batchEditor->EnableWindow(lParam == 0 ? TRUE : FALSE);
+        // The page's editors stay usable; idle, a save whose answer was lost can go again.
+        if (lParam == 0 && m_work) {
+            if (SF_DA_InfoPage* page = m_work->InfoContainer().InfoPage()) page->OnEditorsIdle();
+        }
         return 0;
     }
     return ModuleWnd::WindowProc(msg, wParam, lParam);
