@@ -4,6 +4,7 @@
 #include "RSDA_CabinetSet.h"
 #include "RSDA_DeptTree.h"
 #include "RSDA_StaffList.h"
+#include "RSDA_StaffNew.h"
 
 namespace CWnd_RSDA {
 
@@ -43,7 +44,7 @@ ModuleTable MakeTable() {
         Page::Of<RSDA_BaseCodes1>(14, {RSDA_BaseCodes1::kFunctionId}),
         Page::Reserved(15, {61664}),  // address and status code tables, 303
         Page::Reserved(16, {62524}),  // salary settings, 305
-        Page::Reserved(17, {63724}),  // new staff, 311
+        Page::Of<RSDA_StaffNew>(17, {RSDA_StaffNew::kFunctionId}),
         Page::Of<RSDA_CabinetSet>(18, {RSDA_CabinetSet::kFunctionId}),
         Page::Reserved(19, {66024}),  // archive depot, 315
     };

@@ -18,6 +18,8 @@
 
 namespace hr_test {
 
+using SL = RSDA_StaffList;
+
 class HrActionsTest : public HrTest {
 protected:
     void SetUp() override {

@@ -18,7 +18,6 @@
 
 using namespace hr_test;
 using testutil::VsftpdServer;
-using SL = RSDA_StaffList;
 
 namespace {
 

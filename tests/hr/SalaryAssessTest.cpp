@@ -11,7 +11,6 @@
 #include <functional>
 
 using namespace hr_test;
-using SL = RSDA_StaffList;
 
 namespace {
 
