@@ -18,38 +18,38 @@ constexpr DWORD kFlowList = kFlowVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS
 constexpr DWORD kFlowPicker = kFlowVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
 
 const DlgItemTemplate kOrderReviewItems[] = {
-    {P::IDC_CAPTION, CtlKind::Static, "流程管理->工单审核", kFlowVis | SS_LEFT, 10, 8, 200, 10},
-    {1030, CtlKind::Static, "工单创建日期：", kFlowVis | SS_RIGHT, 10, 28, 60, 9},
-    {P::IDC_FROM, CtlKind::DateTime, "", kFlowPicker, 74, 26, 70, 12},
-    {P::IDC_TO, CtlKind::DateTime, "", kFlowPicker, 150, 26, 70, 12},
-    {P::IDC_QUERY, CtlKind::Button, "查询", kFlowButton, 228, 25, 40, 14},
-    {P::IDC_UPPER, CtlKind::ListCtrl, "", kFlowList, 10, 46, 400, 110},
-    {1031, CtlKind::Static, "备注：", kFlowVis | SS_RIGHT, 10, 164, 30, 9},
-    {P::IDC_NOTE, CtlKind::Edit, "", kFlowVis | WS_TABSTOP | ES_AUTOHSCROLL, 44, 162, 220, 12},
-    {P::IDC_DECIDE, CtlKind::Button, "通过", kFlowButton, 272, 161, 40, 14},
-    {P::IDC_REFUSE, CtlKind::Button, "不通过", kFlowButton, 318, 161, 40, 14},
-    {P::IDC_LOWER, CtlKind::ListCtrl, "", kFlowList, 10, 182, 400, 110},
+    {P::IDC_CAPTION, CtlKind::Static, "流程管理->工单审核", kFlowVis | SS_LEFT, 38, 26, 200, 10},
+    {1030, CtlKind::Static, "工单创建日期：", kFlowVis | SS_RIGHT, 38, 46, 60, 9},
+    {P::IDC_FROM, CtlKind::DateTime, "", kFlowPicker, 102, 44, 70, 12},
+    {P::IDC_TO, CtlKind::DateTime, "", kFlowPicker, 178, 44, 70, 12},
+    {P::IDC_QUERY, CtlKind::Button, "查询", kFlowButton, 256, 43, 40, 14},
+    {P::IDC_UPPER, CtlKind::ListCtrl, "", kFlowList, 38, 64, 400, 110},
+    {1031, CtlKind::Static, "备注：", kFlowVis | SS_RIGHT, 38, 182, 30, 9},
+    {P::IDC_NOTE, CtlKind::Edit, "", kFlowVis | WS_TABSTOP | ES_AUTOHSCROLL, 72, 180, 220, 12},
+    {P::IDC_DECIDE, CtlKind::Button, "通过", kFlowButton, 300, 179, 40, 14},
+    {P::IDC_REFUSE, CtlKind::Button, "不通过", kFlowButton, 346, 179, 40, 14},
+    {P::IDC_LOWER, CtlKind::ListCtrl, "", kFlowList, 38, 200, 400, 110},
 };
 
 const DlgItemTemplate kFlowAbortItems[] = {
-    {P::IDC_CAPTION, CtlKind::Static, "流程管理->流程中止", kFlowVis | SS_LEFT, 10, 8, 200, 10},
-    {1030, CtlKind::Static, "申请时间范围：", kFlowVis | SS_RIGHT, 10, 28, 60, 9},
-    {P::IDC_FROM, CtlKind::DateTime, "", kFlowPicker, 74, 26, 70, 12},
-    {P::IDC_TO, CtlKind::DateTime, "", kFlowPicker, 150, 26, 70, 12},
-    {P::IDC_QUERY, CtlKind::Button, "查询", kFlowButton, 228, 25, 40, 14},
-    {P::IDC_UPPER, CtlKind::ListCtrl, "", kFlowList, 10, 46, 400, 110},
-    {1031, CtlKind::Static, "备注：", kFlowVis | SS_RIGHT, 10, 164, 30, 9},
-    {P::IDC_NOTE, CtlKind::Edit, "", kFlowVis | WS_TABSTOP | ES_AUTOHSCROLL, 44, 162, 220, 12},
-    {P::IDC_DECIDE, CtlKind::Button, "中止", kFlowButton, 272, 161, 40, 14},
-    {P::IDC_LOWER, CtlKind::ListCtrl, "", kFlowList, 10, 182, 400, 110},
+    {P::IDC_CAPTION, CtlKind::Static, "流程管理->流程中止", kFlowVis | SS_LEFT, 38, 26, 200, 10},
+    {1030, CtlKind::Static, "申请时间范围：", kFlowVis | SS_RIGHT, 38, 46, 60, 9},
+    {P::IDC_FROM, CtlKind::DateTime, "", kFlowPicker, 102, 44, 70, 12},
+    {P::IDC_TO, CtlKind::DateTime, "", kFlowPicker, 178, 44, 70, 12},
+    {P::IDC_QUERY, CtlKind::Button, "查询", kFlowButton, 256, 43, 40, 14},
+    {P::IDC_UPPER, CtlKind::ListCtrl, "", kFlowList, 38, 64, 400, 110},
+    {1031, CtlKind::Static, "备注：", kFlowVis | SS_RIGHT, 38, 182, 30, 9},
+    {P::IDC_NOTE, CtlKind::Edit, "", kFlowVis | WS_TABSTOP | ES_AUTOHSCROLL, 72, 180, 220, 12},
+    {P::IDC_DECIDE, CtlKind::Button, "中止", kFlowButton, 300, 179, 40, 14},
+    {P::IDC_LOWER, CtlKind::ListCtrl, "", kFlowList, 38, 200, 400, 110},
 };
 
 const ListSetup kFlowListSetup{.pickHeader = true, .textBackground = 0xFFFFE1};
 
 }  // namespace
 
-const DialogTemplate YKBZ_FlowPage::kOrderReviewTemplate{298, WS_CHILD, "宋体", 9, 0, 0, 420, 300, "", kOrderReviewItems};
-const DialogTemplate YKBZ_FlowPage::kFlowAbortTemplate{296, WS_CHILD, "宋体", 9, 0, 0, 420, 300, "", kFlowAbortItems};
+const DialogTemplate YKBZ_FlowPage::kOrderReviewTemplate{298, WS_CHILD, "宋体", 9, 0, 0, 480, 340, "", kOrderReviewItems};
+const DialogTemplate YKBZ_FlowPage::kFlowAbortTemplate{296, WS_CHILD, "宋体", 9, 0, 0, 480, 340, "", kFlowAbortItems};
 
 const YKBZ_FlowPage::Row YKBZ_FlowPage::kOrderReview{
     &kOrderReviewTemplate, 9134, true, {{IDC_DECIDE, 9044, "2"}, {IDC_REFUSE, 9054, "3"}}};
