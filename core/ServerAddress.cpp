@@ -6,7 +6,6 @@
 #include "MessageBoxHook.h"
 
 #include <QDesktopServices>
-#include <QUrlQuery>
 
 namespace {
 
@@ -15,8 +14,8 @@ ServerAddress::OpenFunction& OpenOverride() {
     return open;
 }
 
-// The messenger's chat address; the number follows "uin=".
-constexpr const char* kChatLinkFormat = "tencent://message/?uin=%1&Site=&Menu=yes";
+// The messenger's chat address; the number follows it.
+const char* const kChatLinkPrefix = "tencent://message/?uin=";
 
 }  // namespace
 
@@ -49,23 +48,26 @@ BOOL ServerAddress::Open(const QByteArray& gbk, Wnd* owner) {
     return FALSE;
 }
 
-BOOL ServerAddress::OpenBuilt(const QUrl& url) {
+BOOL ServerAddress::OpenLink(const QUrl& url) {
     if (!url.isValid()) return FALSE;
     const bool opened = OpenOverride() ? OpenOverride()(url) : QDesktopServices::openUrl(url);
     return opened ? TRUE : FALSE;
 }
 
 QUrl ServerAddress::ChatLink(const QByteArray& number) {
-    return QUrl(QString::fromLatin1(kChatLinkFormat).arg(QString::fromLatin1(number)), QUrl::StrictMode);
+    for (char c : number) {
+        if (c < '0' || c > '9') return QUrl();
+    }
+    return QUrl(QString::fromLatin1(kChatLinkPrefix) + QString::fromLatin1(number), QUrl::StrictMode);
 }
 
 QUrl ServerAddress::MailLink(const QByteArray& address, const QByteArray& subject) {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
-    // Every byte but letters, digits, "-._~" and "@" encoded: a "," would add a recipient.
+    // Every character but letters, digits, "-._~" and "@" encoded: a "," would add a recipient.
     url.setPath(QString::fromLatin1(QUrl::toPercentEncoding(GbkText::ToUnicode(address), "@")), QUrl::StrictMode);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), GbkText::ToUnicode(subject));
-    url.setQuery(query);
+    // Encoded in full, so that the subject's own characters stay text.
+    url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(GbkText::ToUnicode(subject))),
+                 QUrl::StrictMode);
     return url;
 }

@@ -788,7 +788,7 @@ void RSDA_StaffList::OnContactReply(const uint8_t* data, int length, bool qq) {
         return;
     }
     if (!qq) {
-        ServerAddress::OpenBuilt(ServerAddress::MailLink(answer.text, RosterText("员工通讯:")));
+        ServerAddress::OpenLink(ServerAddress::MailLink(answer.text, RosterText("员工通讯:")));
         return;
     }
     // Only a number goes into the chat link.
@@ -798,7 +798,7 @@ void RSDA_StaffList::OnContactReply(const uint8_t* data, int length, bool qq) {
             return;
         }
     }
-    ServerAddress::OpenBuilt(ServerAddress::ChatLink(answer.text));
+    ServerAddress::OpenLink(ServerAddress::ChatLink(answer.text));
 }
 
 // --- histories, salary and assessment -----------------------------------------------------

@@ -356,13 +356,16 @@ TEST_F(HrActionsTest, DetailsAndContacts) {
     // 张伟 (301) left a QQ number and an address; 王静 (302) neither.
     Select({0});
     RightClickChoosing(0, SL::ID_QQ);
-    EXPECT_EQ(opened.last(), QStringLiteral("tencent://message/?uin=12345678&Site=&Menu=yes"));
+    EXPECT_EQ(opened.last(), QStringLiteral("tencent://message/?uin=12345678"));
     const int mark = Mark();
     RightClickChoosing(0, SL::ID_MAIL);
     const QList<ParsedRequest> mail = RequestsSince(mark, SL::MSG_EMAIL);
     ASSERT_EQ(mail.size(), 1);
     EXPECT_EQ(mail[0].params, QList<QByteArray>{"301"});
-    EXPECT_EQ(opened.last(), QStringLiteral("mailto:zhangwei@example.com?subject=员工通讯:"));
+    const QUrl sample(opened.last());
+    EXPECT_EQ(sample.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(sample.path(QUrl::FullyDecoded), QStringLiteral("zhangwei@example.com"));
+    EXPECT_EQ(sample.query(QUrl::FullyDecoded), QStringLiteral("subject=员工通讯:"));
     const int shown = int(opened.size());
     Select({1});
     RightClickChoosing(1, SL::ID_QQ);
