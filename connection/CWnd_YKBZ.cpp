@@ -2,6 +2,17 @@
 
 #include "GbkText.h"
 #include "YKBZ_ApplicationForm.h"
+#include "YKBZ_Charge.h"
+#include "YKBZ_EditDialog.h"
+#include "YKBZ_FinalAccounts.h"
+#include "YKBZ_Filing.h"
+#include "YKBZ_FlowAbort.h"
+#include "YKBZ_Installation.h"
+#include "YKBZ_MaterialKindSet.h"
+#include "YKBZ_MaterialSpecSet.h"
+#include "YKBZ_OrderReview.h"
+#include "YKBZ_Review.h"
+#include "YKBZ_StaffSet.h"
 #include "YKBZ_StepDialog.h"
 #include "YKBZ_Survey.h"
 
@@ -57,8 +68,8 @@ ModuleTable MakeTable() {
     t.webPageName = "yk_default";
     t.minPageWidth = 800;
     t.pages = {
-        Page::Reserved(1, {9024}),  // flow abort, 296
-        Page::Reserved(2, {9124}),  // work-order review, 298
+        Page::Of<YKBZ_FlowAbort>(1, {9024}),
+        Page::Of<YKBZ_OrderReview>(2, {9124}),
         Page::RoleDef(3, {9224}),
         Page::RoleAssign(4, {9234}),
         Page::Period(5, {9244}),
@@ -75,6 +86,12 @@ std::function<std::unique_ptr<Dialog>()> Maker() {
     return [] { return std::unique_ptr<Dialog>(new T()); };
 }
 
+// One class for two steps: the twin row it is made with.
+template <class T, class Row>
+std::function<std::unique_ptr<Dialog>()> MakerOf(const Row& row) {
+    return [&row] { return std::unique_ptr<Dialog>(new T(row)); };
+}
+
 }  // namespace
 
 const DialogTemplate CWnd_YKBZ::kWindowTemplate{154, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", kWindowItems};
@@ -88,19 +105,19 @@ const ModuleTable& CWnd_YKBZ::Table() {
 const std::array<CWnd_YKBZ::SlotEntry, CWnd_YKBZ::kSlotCount>& CWnd_YKBZ::Slots() {
     // The dialogs still to come have no maker: their slots open nothing.
     static const std::array<SlotEntry, kSlotCount> entries{{
-        {"YKBZ_Filing", 176, 130, {}},
-        {"YKBZ_FinalCharge", 175, 120, {}},
-        {"YKBZ_FinalReview", 174, 110, {}},
-        {"YKBZ_FinalAccounts", 172, 100, {}},
-        {"YKBZ_Installation", 171, 90, {}},
-        {"YKBZ_BudgetCharge", 170, 80, {}},
-        {"YKBZ_ApplicationReview", 166, 70, {}},
-        {"YKBZ_SurveyorSet", 163, 0, {}},
+        {"YKBZ_Filing", 176, 130, Maker<YKBZ_Filing>()},
+        {"YKBZ_FinalCharge", 175, 120, MakerOf<YKBZ_Charge>(YKBZ_Charge::kFinalCharge)},
+        {"YKBZ_FinalReview", 174, 110, MakerOf<YKBZ_Review>(YKBZ_Review::kFinalReview)},
+        {"YKBZ_FinalAccounts", 172, 100, Maker<YKBZ_FinalAccounts>()},
+        {"YKBZ_Installation", 171, 90, Maker<YKBZ_Installation>()},
+        {"YKBZ_BudgetCharge", 170, 80, MakerOf<YKBZ_Charge>(YKBZ_Charge::kBudgetCharge)},
+        {"YKBZ_ApplicationReview", 166, 70, MakerOf<YKBZ_Review>(YKBZ_Review::kApplicationReview)},
+        {"YKBZ_SurveyorSet", 163, 0, MakerOf<YKBZ_StaffSet>(YKBZ_StaffSet::kSurveyorSet)},
         {"YKBZ_Survey", 162, 60, Maker<YKBZ_Survey>()},
         {"YKBZ_ApplicationForm", 159, 50, Maker<YKBZ_ApplicationForm>()},
-        {"YKBZ_ConstructorSet", 158, 0, {}},
-        {"YKBZ_MaterialSpecSet", 157, 0, {}},
-        {"YKBZ_MaterialKindSet", 156, 0, {}},
+        {"YKBZ_ConstructorSet", 158, 0, MakerOf<YKBZ_StaffSet>(YKBZ_StaffSet::kConstructorSet)},
+        {"YKBZ_MaterialSpecSet", 157, 0, Maker<YKBZ_MaterialSpecSet>()},
+        {"YKBZ_MaterialKindSet", 156, 0, Maker<YKBZ_MaterialKindSet>()},
     }};
     return entries;
 }
@@ -217,6 +234,8 @@ BOOL CWnd_YKBZ::OpenSlot(int slot, int businessNumber, int stepFlag, int moduleI
     if (!dialog->Create(this)) return FALSE;
     // A dialog that ended in its initialisation (a skin bitmap missing) stays ended.
     if (step && step->EndedInInit()) return TRUE;
+    auto* popup = dynamic_cast<YKBZ_EditDialog*>(dialog);
+    if (popup && popup->EndedInInit()) return TRUE;
     dialog->ShowWindow(SW_SHOW);
     if (step) step->StartStep();
     return TRUE;
