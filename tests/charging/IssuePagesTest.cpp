@@ -468,3 +468,31 @@ TEST_F(IssuePagesTest, ListsAndLayout) {
     EXPECT_TRUE(freshReverse.Create(&module->Frame()));
     EXPECT_EQ(freshReverse.GetDlgItemAs<DateTimeCtrl>(1013)->GetTime().date(), QDate(2012, 5, 6));
 }
+
+TEST_F(IssuePagesTest, OnlyTheReversalPageClearsAHoverAndOnlyTheOfficesOne) {
+    ASSERT_NE(Open(), nullptr);
+    const struct {
+        int node;
+        QList<int> combos;
+        QList<int> cleared;
+    } cases[] = {
+        {16035, {1012, 1025, 1026, 1024}, {1012}},
+        {16324, {1014, 1012, 1013, 1021}, {}},
+        {16374, {1012, 1014, 1013}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        ASSERT_NE(ShowIssue(c.node), nullptr);
+        for (int id : c.combos) {
+            SkinComboBox& combo = ComboOf(id);
+            // Disabled combos only show values: enabled so that the mouse reaches their buttons.
+            combo.EnableWindow(TRUE);
+            Rect button;
+            ASSERT_TRUE(combo.GetButtonRect(&button));
+            MoveMouse(combo.GetWidget(), QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+            EXPECT_EQ(combo.GetHover(), 1) << id;
+        }
+        MoveMouse(issue->GetWidget(), QPoint(5, 5));
+        for (int id : c.combos) EXPECT_EQ(ComboOf(id).GetHover(), c.cleared.contains(id) ? 0 : 1) << id;
+    }
+}
