@@ -277,13 +277,18 @@ TEST_F(SmsImportTest, ThePointerRowAndTheSelectionButtons) {
 TEST_F(SmsImportTest, ScreenshotOfTheImportDialogWithTheSamplePhoneList) {
     ASSERT_NE(OpenModule(), nullptr);
     DxImport d;
-    Fill(d, Workbook({"13800000001", "13800000002", "13800000003", "13800000004"}));
+    // The workbook the build makes for the run command.
+    Fill(d, QStringLiteral(TARNWICK_RUN_DIR "/sms-phone-list.xls"));
     d.m_template = Gbk(DXPT_SmsCreate::kMessageTemplate);
     Run(d, [&](DxImport& dialog) {
         ASSERT_EQ(dialog.List().GetItemCount(), 4);
         EXPECT_EQ(dialog.GetDlgItem(DxImport::IDC_COUNT)->GetWindowTextW(), QStringLiteral("4行"));
-        EXPECT_EQ(dialog.List().GetItemTextW(3, 1), QStringLiteral("13800000004"));
-        EXPECT_TRUE(dialog.List().GetItemTextW(3, 2).startsWith(QStringLiteral("尊敬的504客户:您好!您已欠缴4期水费金额为400.5元")));
+        QStringList phones;
+        for (int r = 0; r < 4; ++r) phones << dialog.List().GetItemTextW(r, 1);
+        EXPECT_EQ(phones, (QStringList{"13800000001", "13800000002", "13800000004", "13800000005"}));
+        EXPECT_EQ(dialog.List().GetItemTextW(0, 2),
+                  QStringLiteral("尊敬的1001客户:您好!您已欠缴3期水费金额为125.5元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! "));
+        EXPECT_TRUE(dialog.List().GetItemTextW(3, 2).startsWith(QStringLiteral("尊敬的0100231客户:您好!您已欠缴4期水费金额为210.8元")));
         QStringList titles;
         for (int c = 1; c < 6; ++c) {
             LVCOLUMN col;

@@ -409,3 +409,24 @@ TEST_F(RepairFeeTest, AListWithoutTheAmountOpensItEmptyAndSendsItEmpty) {
     EXPECT_EQ(sent[0].Param(6), QStringLiteral("''"));
     EXPECT_EQ(sent[0].Param(4), QStringLiteral("'2024-3-1'"));
 }
+
+TEST_F(RepairFeeTest, CategoryNamesTravelWithTheirQuotesDoubledAndUncut) {
+    const QString longName = "it's " + QString(30, QChar(0x6C34));  // 65 bytes: never cut
+    client.Server().SetHandler(11084, [longName](const ParsedRequest&) {
+        ResultSetBuilder t(QStringList{"id", "名称"});
+        t.AddRow({"7", longName});
+        return DevReply::Of(t);
+    });
+    RegList* page = ShowPage<RegList>(RegList::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    PressFee(*page, RegList::IDC_REGISTER);
+    auto* dlg = dynamic_cast<WX_RepairRegDlg*>(page->OpenDialog());
+    ASSERT_NE(dlg, nullptr);
+    Type(*dlg, WX_RepairRegDlg::IDC_CUSTOMER, "1001");
+    const int mark = Mark();
+    PressFee(*dlg, WX_RepairRegDlg::IDC_SAVE);
+    const QList<ParsedRequest> sent = RequestsSince(mark, 11114);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].RuleParam(3), "'" + SqlLiteral::DoubleQuotes(Gbk(longName)) + "'");
+    EXPECT_EQ(sent[0].RuleParam(6), "'" + SqlLiteral::DoubleQuotes(MainLink::UserName()) + "'");
+}
