@@ -496,3 +496,24 @@ TEST_F(IssuePagesTest, OnlyTheReversalPageClearsAHoverAndOnlyTheOfficesOne) {
         for (int id : c.combos) EXPECT_EQ(ComboOf(id).GetHover(), c.cleared.contains(id) ? 0 : 1) << id;
     }
 }
+
+TEST_F(IssuePagesTest, EachPageOutlinesItsEdits) {
+    ASSERT_NE(Open(), nullptr);
+    const struct {
+        int node;
+        QList<int> edits;
+    } cases[] = {
+        {16035, {1002, 1015}},
+        {16324, {1001, 1002}},
+        {16374, {1001, 1002}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(ShowIssue(c.node), nullptr);
+        const QImage shot = issue->GetWidget()->grab().toImage();
+        for (int id : c.edits) {
+            const Rect r = SkinDialog::ChildRect(*issue, id);
+            EXPECT_EQ(shot.pixel(r.left - 1, (r.top + r.bottom) / 2) & 0xFFFFFF, 0xAAAAAAu) << c.node << " " << id;
+            EXPECT_EQ(shot.pixel((r.left + r.right) / 2, r.top - 1) & 0xFFFFFF, 0xAAAAAAu) << c.node << " " << id;
+        }
+    }
+}
