@@ -7,8 +7,6 @@
 
 #include <limits>
 
-using MeterReading::Readings;
-
 namespace {
 
 constexpr int kMax = std::numeric_limits<int>::max();
@@ -18,7 +16,7 @@ constexpr int kMax = std::numeric_limits<int>::max();
 TEST(MeterReadingVolume, FollowsTheMeterChangeTheWrapAndTheReduction) {
     const struct {
         const char* what;
-        Readings r;
+        MeterReading::Readings r;
         int64_t volume;
     } cases[] = {
         {"plain", {.previous = 90, .current = 120, .maximum = 10000, .reduction = 5}, 25},
@@ -46,25 +44,25 @@ TEST(MeterReadingVolume, FollowsTheMeterChangeTheWrapAndTheReduction) {
 }
 
 TEST(MeterReadingVolume, ReadingsThatStopTheEnterStep) {
-    const Readings good{.previous = 90, .current = 120, .maximum = 10000, .reduction = 5};
+    const MeterReading::Readings good{.previous = 90, .current = 120, .maximum = 10000, .reduction = 5};
     EXPECT_TRUE(MeterReading::Plausible(good));
     const struct {
         const char* what;
-        void (*spoil)(Readings&);
+        void (*spoil)(MeterReading::Readings&);
         bool plausible;
     } cases[] = {
-        {"negative previous reading", [](Readings& r) { r.previous = -1; }, false},
-        {"negative current reading", [](Readings& r) { r.current = -1; }, false},
-        {"negative change reading", [](Readings& r) { r.changeStart = -1; }, false},
-        {"negative pending change", [](Readings& r) { r.pendingChange = -1; }, false},
-        {"negative reduction", [](Readings& r) { r.reduction = -1; }, false},
-        {"maximum 9", [](Readings& r) { r.maximum = 9; }, false},
-        {"maximum 1", [](Readings& r) { r.maximum = 1; }, false},
-        {"maximum 10", [](Readings& r) { r.maximum = 10; }, true},
-        {"all zero but the maximum", [](Readings& r) { r = {.maximum = 10}; }, true},
+        {"negative previous reading", [](MeterReading::Readings& r) { r.previous = -1; }, false},
+        {"negative current reading", [](MeterReading::Readings& r) { r.current = -1; }, false},
+        {"negative change reading", [](MeterReading::Readings& r) { r.changeStart = -1; }, false},
+        {"negative pending change", [](MeterReading::Readings& r) { r.pendingChange = -1; }, false},
+        {"negative reduction", [](MeterReading::Readings& r) { r.reduction = -1; }, false},
+        {"maximum 9", [](MeterReading::Readings& r) { r.maximum = 9; }, false},
+        {"maximum 1", [](MeterReading::Readings& r) { r.maximum = 1; }, false},
+        {"maximum 10", [](MeterReading::Readings& r) { r.maximum = 10; }, true},
+        {"all zero but the maximum", [](MeterReading::Readings& r) { r = {.maximum = 10}; }, true},
     };
     for (const auto& c : cases) {
-        Readings r = good;
+        MeterReading::Readings r = good;
         c.spoil(r);
         EXPECT_EQ(MeterReading::Plausible(r), c.plausible) << c.what;
     }
