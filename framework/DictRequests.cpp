@@ -44,6 +44,8 @@ BOOL RequestInvoiceNumbers(Wnd* page, int codeId) {
 
 BOOL RequestDeptTree(Wnd* page) { return MainLink::SendCodeOnly(MSG_DEPT_TREE, ReplyWindow(page), kDefaultKind); }
 
+BOOL RequestCabinetTree(Wnd* page, uint32_t kind) { return Ask(MSG_CABINET_TREE, page, kind); }
+
 BOOL RequestWaterTypeCatalogue(Wnd* page, uint32_t kind) {
     return MainLink::SendCodeOnly(MSG_WATER_TYPE_CATALOGUE, ReplyWindow(page), kind);
 }

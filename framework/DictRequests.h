@@ -62,6 +62,13 @@ constexpr uint32_t MSG_DEPT_TREE = 61084;
 // The code-only request {1, window, 0, 0, 61084}: 20 bytes, no employee number.
 BOOL RequestDeptTree(Wnd* page);
 
+// The HR archive cabinet tree (cabinet node id, parent id, level, name, item data), which the
+// cabinet settings page and the archive depot load alike.
+constexpr uint32_t MSG_CABINET_TREE = 64054;
+
+// The simple request {kind, window, 0, 0, 64054, employee number}.
+BOOL RequestCabinetTree(Wnd* page, uint32_t kind = kDefaultKind);
+
 // The two water-use type catalogues (rows titled 用水类型 and 价格): the types on offer and the
 // price items on offer. The charging module's accounting orders ask with kind 1, the
 // new-connection water-use editor with its own kind.

@@ -1,6 +1,8 @@
 #include "CWnd_RSDA.h"
 
 #include "RSDA_BaseCodes1.h"
+#include "RSDA_CabinetSet.h"
+#include "RSDA_DeptTree.h"
 #include "RSDA_StaffList.h"
 
 namespace CWnd_RSDA {
@@ -31,7 +33,7 @@ ModuleTable MakeTable() {
     t.pages = {
         Page::Of<RSDA_StaffList>(1, {RSDA_StaffList::kFunctionId}),
         Page::Reserved(2, {61044}),   // department settings, 274
-        Page::Reserved(3, {61074}),   // department structure, 275
+        Page::Of<RSDA_DeptTree>(3, {RSDA_DeptTree::kFunctionId}),
         Page::RoleDef(3, {61224}),
         Page::RoleAssign(4, {61234}),
         Page::Period(5, {61244}),
@@ -42,7 +44,7 @@ ModuleTable MakeTable() {
         Page::Reserved(15, {61664}),  // address and status code tables, 303
         Page::Reserved(16, {62524}),  // salary settings, 305
         Page::Reserved(17, {63724}),  // new staff, 311
-        Page::Reserved(18, {64024}),  // archive cabinet settings, 314
+        Page::Of<RSDA_CabinetSet>(18, {RSDA_CabinetSet::kFunctionId}),
         Page::Reserved(19, {66024}),  // archive depot, 315
     };
     t.roleDefCodes = {61264, 61274, 61254};

@@ -7,6 +7,7 @@
 #include "GbkText.h"
 #include "RequestBlock.h"
 #include "ResultReader.h"
+#include "ServerDateTime.h"
 #include "SqlLiteral.h"
 
 #include <QString>
@@ -25,18 +26,6 @@ QByteArray TrimBlanks(const QByteArray& text) {
 }
 
 QByteArray FormatAmount(double value) { return QString::asprintf("%.2f", value).toLatin1(); }
-
-// A cell's date and time in the forms the server writes them; now when it holds none.
-QDateTime ReadDate(const QByteArray& cell) {
-    const QString text = GbkText::ToUnicode(cell).trimmed();
-    for (const char* format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d", "yyyy/M/d H:m:s", "yyyy/M/d H:m",
-                               "yyyy/M/d"}) {
-        const QDateTime at = QDateTime::fromString(text, QString::fromLatin1(format));
-        if (at.isValid()) return at;
-    }
-    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
-    return iso.isValid() ? iso : Clock::Now();
-}
 
 }  // namespace
 
@@ -160,7 +149,7 @@ bool CodeTablePage::CopyRow(int table, int row) {
         case CodeField::Kind::Text: v.text = cell; break;
         case CodeField::Kind::Number: v.text = FormatAmount(CRuntime::Atof(cell)); break;
         case CodeField::Kind::Flag: v.flag = cell == GbkText::FromUtf8(field.tickWord) ? 1 : 0; break;
-        case CodeField::Kind::Date: v.date = ReadDate(cell); break;
+        case CodeField::Kind::Date: v.date = ServerDateTime::ReadOr(cell, Clock::Now()); break;
         }
     }
     return true;

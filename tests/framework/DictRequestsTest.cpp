@@ -121,6 +121,7 @@ TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePageWithTheKindAsked) {
         {DictRequests::RequestTierTypeList, 8944},         {DictRequests::RequestMeterTypeList, 10024},
         {DictRequests::RequestMeterModelList, 10034},      {DictRequests::RequestReadingCycleList, 16104},
         {DictRequests::RequestBookManagerList, 19044},     {DictRequests::RequestInvoiceCodeList, 11754},
+        {DictRequests::RequestCabinetTree, 64054},
     };
     for (const Case& c : cases) {
         for (uint32_t kind : {1u, 2u}) {
@@ -148,8 +149,9 @@ TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePageWithTheKindAsked) {
 }
 
 TEST_F(DictRequestsTest, TheTypeCataloguesAreCodeOnlyWithTheKindAsked) {
-    for (auto [ask, code] : {std::pair{DictRequests::RequestWaterTypeCatalogue, 8604u},
-                             std::pair{DictRequests::RequestPriceItemCatalogue, 8614u}}) {
+    using Ask = BOOL (*)(Wnd*, uint32_t);
+    for (auto [ask, code] : {std::pair<Ask, uint32_t>{DictRequests::RequestWaterTypeCatalogue, 8604u},
+                             std::pair<Ask, uint32_t>{DictRequests::RequestPriceItemCatalogue, 8614u}}) {
         for (uint32_t kind : {1u, 3u}) {
             SCOPED_TRACE(testing::Message() << code << " kind " << kind);
             const int from = client.Server().RecordCount();

@@ -11,6 +11,8 @@
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
 #include "RSDA_BaseCodes1.h"
+#include "RSDA_CabinetSet.h"
+#include "RSDA_DeptTree.h"
 
 using namespace hr_test;
 
@@ -45,8 +47,10 @@ TEST_F(HrTest, LauncherButtonOpensTheModuleWithTheRosterNodeSelectedAndNoPageSho
     EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(frame.PageSlot(4)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_Period*>(frame.PageSlot(5)), nullptr);
     EXPECT_NE(dynamic_cast<RSDA_BaseCodes1*>(frame.PageSlot(9)), nullptr);
-    for (int slot : {1, 2, 6, 7, 8, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
-    for (int slot : {0, 3, 4, 5, 9}) {
+    EXPECT_NE(dynamic_cast<RSDA_DeptTree*>(frame.PageSlot(2)), nullptr);
+    EXPECT_NE(dynamic_cast<RSDA_CabinetSet*>(frame.PageSlot(13)), nullptr);
+    for (int slot : {1, 6, 7, 8, 10, 11, 12, 14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
+    for (int slot : {0, 2, 3, 4, 5, 9, 13}) {
         EXPECT_TRUE(frame.PageSlot(slot)->IsCreated()) << slot;
         EXPECT_FALSE(frame.PageSlot(slot)->IsWindowVisible()) << slot;
     }
@@ -66,6 +70,8 @@ TEST_F(HrTest, EachBuiltPageShowsOnItsNodeAndRefreshesOnEveryClick) {
         {61234, 4, 61254, ParsedRequest::Form::Simple},    // role assignment
         {61244, 5, 61254, ParsedRequest::Form::Simple},    // permission periods
         {61654, 9, 61854, ParsedRequest::Form::Simple},    // 基本设置1: the identity table
+        {61074, 2, 61084, ParsedRequest::Form::CodeOnly},  // department structure: the department tree
+        {64024, 13, 64054, ParsedRequest::Form::Simple},   // cabinets: the cabinet tree
     };
     for (const auto& c : cases) {
         for (int click = 1; click <= 2; ++click) {
@@ -104,8 +110,8 @@ TEST_F(HrTest, PagesToComeTheRootAndUnknownIdsShowNothingAndSendNothing) {
     ASSERT_NE(ShowRoster(), nullptr);
     ASSERT_EQ(Frame().VisiblePage(), roster);
     const int from = Mark();
-    for (int id : {61044, 61074, 61624, 61634, 61644, 61664, 62524, 63724, 64024, 66024,  // pages to come
-                   61024,                                                            // the tree root
+    for (int id : {61044, 61624, 61634, 61644, 61664, 62524, 63724, 66024,  // pages to come
+                   61024,                                              // the tree root
                    61035, 61054, 61084, 61655, 99999, 0}) {
         Navigate(id);
         EXPECT_EQ(Frame().VisiblePage(), roster) << id;
@@ -132,10 +138,10 @@ TEST_F(HrTest, PagesAreNeverNarrowerThanNineHundredPixels) {
 }
 
 TEST_F(HrTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    // The roster 1, the role definition page 3 (as the department structure page will), role
-    // assignment 4, periods 5, 基本设置1 14.
+    // The roster 1, the department structure page and the role definition page both 3, role
+    // assignment 4, periods 5, 基本设置1 14, the cabinets 18.
     QList<QByteArray> expected;
-    for (int n : {1, 3, 4, 5, 14}) expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {1, 3, 3, 4, 5, 14, 18}) expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     // The pages still to come keep their numbers for when they land.
     std::vector<int> all;

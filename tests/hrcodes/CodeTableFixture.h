@@ -1,24 +1,31 @@
 #pragma once
 // The code-table pages in a frame of their own: module 9's number with the personal code
-// tables page (基本设置1, against the stand-in server's sample data) and a page of three tables
-// written here, whose codes the tests answer themselves.
+// tables page (基本设置1), the department structure and the cabinet pages (against the
+// stand-in server's sample data) and a page of three tables written here, whose codes the tests
+// answer themselves.
 #include "Button.h"
 #include "CodeTablePage.h"
 #include "DevServer.h"
 #include "Edit.h"
 #include "Gbk.h"
 #include "ModuleTest.h"
+#include "PopupMenu.h"
 #include "RSDA_BaseCodes1.h"
+#include "RSDA_CabinetSet.h"
+#include "RSDA_DeptTree.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
 #include "TestWireBytes.h"
 
 #include <QList>
+#include <QCursor>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace codes_test {
 
@@ -126,6 +133,8 @@ inline const ModuleTable& CodesTable() {
         t.pages = {
             ModuleTable::Page::Of<RSDA_BaseCodes1>(14, {RSDA_BaseCodes1::kFunctionId}),
             ModuleTable::Page::Of<CodeTablePage>(1, {kSheetNode}, std::cref(kSheetTemplate), std::cref(ThreeTables())),
+            ModuleTable::Page::Of<RSDA_DeptTree>(3, {RSDA_DeptTree::kFunctionId}),
+            ModuleTable::Page::Of<RSDA_CabinetSet>(18, {RSDA_CabinetSet::kFunctionId}),
         };
         return t;
     }();
@@ -184,6 +193,45 @@ protected:
             QStringList params;
             for (int i = 1; i <= r.params.size(); ++i) params << r.Param(i);
             out << params;
+        }
+        return out;
+    }
+
+    // --- the structure trees -------------------------------------------------------------
+    RSDA_DeptTree* ShowDeptTree() { return ShowPage<RSDA_DeptTree>(RSDA_DeptTree::kFunctionId); }
+    RSDA_CabinetSet* ShowCabinets() { return ShowPage<RSDA_CabinetSet>(RSDA_CabinetSet::kFunctionId); }
+
+    // Answers `code` with an outcome row of its cells.
+    void AnswerRow(uint32_t code, const QStringList& cells) {
+        const ResultSetBuilder table = Rows({"结果", "标题", "内容"}, {cells});
+        client.Server().SetHandler(code, [table](const ParsedRequest&) { return DevReply::Of(table); });
+    }
+    // A click with `button` at a point of the window's client area, the cursor put there first.
+    static void ClickAt(Wnd& wnd, Point at, Qt::MouseButton button) {
+        Point screen = at;
+        wnd.ClientToScreen(&screen);
+        QCursor::setPos(screen.x, screen.y);
+        QTest::mouseClick(wnd.GetWidget(), button, {}, QPoint(at.x, at.y));
+    }
+    // A right click on the node named `text`, the menu answered with `command` (0: dismissed).
+    static void NodeMenu(TreeCtrl& tree, const QString& text, UINT command, PopupMenuHook& menus) {
+        HTREEITEM item = FindTreeItem(tree, text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        menus.PushAnswer(command);
+        ClickTreeItem(tree, item, Qt::RightButton);
+    }
+    // The command ids of a menu shown, 0 for separators.
+    static std::vector<UINT> MenuCommands(const PopupMenuHook::Tracked& shown) {
+        std::vector<UINT> ids;
+        for (const Menu::Entry& e : shown.entries) ids.push_back(e.id);
+        return ids;
+    }
+    // The texts of the tree, depth first, indented by two blanks a level.
+    static QStringList Outline(TreeCtrl& tree, HTREEITEM from = nullptr, int depth = 0) {
+        QStringList out;
+        for (HTREEITEM i = from ? from : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+            out << QString(2 * depth, ' ') + tree.GetItemTextW(i);
+            if (HTREEITEM c = tree.GetChildItem(i)) out << Outline(tree, c, depth + 1);
         }
         return out;
     }
