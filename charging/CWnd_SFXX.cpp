@@ -3,6 +3,7 @@
 #include "SFXX_AcctOrder.h"
 #include "SFXX_AcctOrderReview.h"
 #include "SFXX_BankDebit.h"
+#include "SFXX_BankEntrust.h"
 #include "SFXX_BlankPage.h"
 #include "SFXX_CounterCharge.h"
 #include "SFXX_ReadingEntry.h"
@@ -45,7 +46,7 @@ ModuleTable MakeTable() {
         Page::Reserved(8, {16044}),                                                    // prepayment, 195
         Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
         Page::Reserved(10, {16035}),                                                   // charge reversal, 206
-        Page::Reserved(11, {16055}),                                                   // bank entrust, 209
+        Page::Of<SFXX_BankEntrust>(11, {16055}),
         Page::Of<SFXX_AcctOrder>(12, {17524}),
         Page::Of<SFXX_AcctOrderReview>(13, {17724}),
         Page::Reserved(15, {17824}),                                                   // bad debts, 213

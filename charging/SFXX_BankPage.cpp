@@ -49,13 +49,14 @@ BOOL SFXX_BankPage::RequestBankAccountList(Wnd* page) {
     return TRUE;
 }
 
-SFXX_BankPage::SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds)
+SFXX_BankPage::SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds, bool singleSelectLists)
     : ModulePage(tpl), m_comboIds(comboIds) {
     for (int b = 0; b < kBlocks; ++b) {
         // The candidate list has a second placeholder column.
         AddList(m_lists[size_t(b)], kListIds[b],
-                {.pickHeader = true, .multiSelect = true, .columns = b == kCandidates ? std::vector<int>{20, 50}
-                                                                                      : std::vector<int>{20}});
+                {.pickHeader = true,
+                 .multiSelect = !(singleSelectLists && b == kLists),
+                 .columns = b == kCandidates ? std::vector<int>{20, 50} : std::vector<int>{20}});
     }
     Look look{.paper = true, .outlined = {kNoteIds[0], kNoteIds[1], kAmountId, kCountId, kNoteIds[2]}};
     look.reselected.assign(comboIds.begin(), comboIds.end());

@@ -1,7 +1,7 @@
 #pragma once
 // What the charging module's bank pages share (银行代扣, and 银行托收, which configures it with
 // its own controls and codes): three blocks stacked under the heading, each a meter-book combo,
-// a 刷新 button and a multi-select list (candidates 1010, lists 1011, write-off 1048), the notes
+// a 刷新 button and a list (candidates 1010, lists 1011, write-off 1048), the notes
 // 1001, 1016, 1019 and the write-off totals 1017 (amount) and 1018 (count).
 //
 // Dictionary chain, run on every showing: meter books 7050 -> employees 7051 -> charge
@@ -104,7 +104,9 @@ protected:
         bool debitedOnly = false;
     };
 
-    SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds);
+    // The lists allow several selected rows; with `singleSelectLists` the collection list 1011
+    // takes one only.
+    SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds, bool singleSelectLists = false);
     ~SFXX_BankPage() override;
 
     void SetQueries(std::array<Query, kBlocks> queries) { m_queries = std::move(queries); }

@@ -3,6 +3,7 @@
 #include "GbkText.h"
 #include "YKBZ_ApplicationForm.h"
 #include "YKBZ_StepDialog.h"
+#include "YKBZ_Survey.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ const std::array<CWnd_YKBZ::SlotEntry, CWnd_YKBZ::kSlotCount>& CWnd_YKBZ::Slots(
         {"YKBZ_BudgetCharge", 170, 80, {}},
         {"YKBZ_ApplicationReview", 166, 70, {}},
         {"YKBZ_SurveyorSet", 163, 0, {}},
-        {"YKBZ_Survey", 162, 60, {}},
+        {"YKBZ_Survey", 162, 60, Maker<YKBZ_Survey>()},
         {"YKBZ_ApplicationForm", 159, 50, Maker<YKBZ_ApplicationForm>()},
         {"YKBZ_ConstructorSet", 158, 0, {}},
         {"YKBZ_MaterialSpecSet", 157, 0, {}},

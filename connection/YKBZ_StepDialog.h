@@ -89,6 +89,8 @@ public:
     YKBZ_List* ApplicationList() const { return m_list; }
     // The initialisation failed (a skin bitmap or a control) and ended the dialog.
     bool EndedInInit() const { return m_endedInInit; }
+    // The whole text as an SQL literal: quoted, quotes doubled, never cut (the editors too).
+    static QByteArray TextLiteral(const QByteArray& text);
 
     // Sends the chain's first request (or the load); 1.
     BOOL StartStep();
@@ -135,8 +137,6 @@ protected:
     static int SelectedData(const ComboBox& combo);
     // A date cell as the server writes it; now when it does not read.
     static QDateTime ReadDate(const QByteArray& cell);
-    // The whole text as an SQL literal: quoted, quotes doubled, never cut.
-    static QByteArray TextLiteral(const QByteArray& text);
     // 'Y-M-D h:m:s' without leading zeros.
     static QByteArray DateLiteral(const QDateTime& when);
     // The logged-in user's name as an SQL literal.

@@ -1,5 +1,7 @@
 #include "CWnd_SF_DA.h"
 
+#include "SF_DA_InfoPage.h"
+
 namespace {
 
 const DlgItemTemplate kSFDAItems[] = {
@@ -79,6 +81,10 @@ LRESULT CWnd_SF_DA::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_BUSY) {
         // The editor floats above the module, out of reach of the main window's disabling.
         if (m_batchEditor && m_batchEditor->IsCreated()) m_batchEditor->EnableWindow(lParam == 0 ? TRUE : FALSE);
+        // The page's editors stay usable; idle, a save whose answer was lost can go again.
+        if (lParam == 0 && m_work) {
+            if (SF_DA_InfoPage* page = m_work->InfoContainer().InfoPage()) page->OnEditorsIdle();
+        }
         return 0;
     }
     return ModuleWnd::WindowProc(msg, wParam, lParam);

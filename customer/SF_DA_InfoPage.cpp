@@ -5,6 +5,8 @@
 #include "Dc.h"
 #include "GbkText.h"
 #include "ResultReader.h"
+#include "SF_DA_BankEdit.h"
+#include "SF_DA_BaseEdit.h"
 #include "SkinDialog.h"
 
 namespace {
@@ -54,7 +56,10 @@ SF_DA_InfoPage::SF_DA_InfoPage() : ModulePage(kTemplate) {
     SetLook({.paper = true});
 }
 
-SF_DA_InfoPage::~SF_DA_InfoPage() = default;
+SF_DA_InfoPage::~SF_DA_InfoPage() {
+    CloseEditor(m_baseEditor);
+    CloseEditor(m_bankEditor);
+}
 
 BOOL SF_DA_InfoPage::OnInitDialog() {
     if (!ModulePage::OnInitDialog()) return FALSE;
@@ -155,8 +160,15 @@ BOOL SF_DA_InfoPage::OnCommand(int id, int code) {
         RequestMap();
         return TRUE;
     }
-    // 编辑 and 增加 open the editors, which are still to come; 删除 does nothing.
-    if (code == BN_CLICKED && (id == IDC_EDIT || id == IDC_ADD || id == IDC_DELETE)) return TRUE;
+    if (code == BN_CLICKED && id == IDC_EDIT) {
+        OnEdit();
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == IDC_ADD) {
+        OnAdd();
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == IDC_DELETE) return TRUE;
     return ModulePage::OnCommand(id, code);
 }
 
@@ -184,4 +196,49 @@ BOOL SF_DA_InfoPage::OnEraseBkgnd(Dc& dc) {
     const int node = container ? container->Node() : -1;
     if (node == 7144 || node == 7154) SkinDialog::FrameControl(dc, *this, IDC_CURRENT_LIST);
     return TRUE;
+}
+
+// --- the editors ------------------------------------------------------------------------------
+
+template <class Editor>
+void SF_DA_InfoPage::CloseEditor(std::unique_ptr<Editor>& slot) {
+    if (!slot) return;
+    if (slot->IsCreated()) slot->DestroyWindow();
+    slot.reset();
+}
+
+template <class Editor, class Inputs>
+Editor* SF_DA_InfoPage::OpenEditor(std::unique_ptr<Editor>& slot, Inputs inputs) {
+    CloseEditor(slot);
+    slot = std::make_unique<Editor>();
+    slot->SetPage(this);
+    inputs(*slot);
+    // A pop-up of the page: it floats above the module.
+    if (!slot->Create(this)) return nullptr;
+    // An editor whose set-up failed cancelled itself and stays hidden.
+    if (!slot->EndedInInit()) slot->ShowWindow(SW_SHOW);
+    return slot.get();
+}
+
+void SF_DA_InfoPage::OnEdit() {
+    const B* container = Container();
+    const int node = container ? container->Node() : -1;
+    if (node == 7124) {
+        OpenEditor(m_baseEditor, [](SF_DA_BaseEdit&) {});
+    } else if (node == 7144) {
+        if (m_currentRow < 0 || m_currentRow >= m_current.GetItemCount()) return;
+        const int record = int(m_current.GetItemData(m_currentRow));
+        OpenEditor(m_bankEditor, [record](SF_DA_BankEdit& e) { e.SetRecord(record, SF_DA_BankEdit::kEdit); });
+    }
+}
+
+void SF_DA_InfoPage::OnAdd() {
+    const B* container = Container();
+    const int node = container ? container->Node() : -1;
+    if (node == 7144) OpenEditor(m_bankEditor, [](SF_DA_BankEdit& e) { e.SetRecord(-1, SF_DA_BankEdit::kAdd); });
+}
+
+void SF_DA_InfoPage::OnEditorsIdle() {
+    if (m_baseEditor && m_baseEditor->IsCreated()) m_baseEditor->OnIdle();
+    if (m_bankEditor && m_bankEditor->IsCreated()) m_bankEditor->OnIdle();
 }

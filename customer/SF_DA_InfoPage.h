@@ -8,14 +8,21 @@
 //
 // A reply takes the shape of the node B holds when it arrives. GPS定位 opens the customer's
 // place on the web map (CustomerMapLink); 删除 does nothing.
+//
+// 编辑 and 增加 open the editor of the view, a pop-up the page owns: at most one of each kind,
+// opening one destroys the one before it, closing one only hides it, and the page destroys
+// those left when it goes. Editors of different kinds may be open together.
 #include "Font.h"
 #include "ModulePage.h"
 #include "SkinListCtrl.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class B;
+class SF_DA_BankEdit;
+class SF_DA_BaseEdit;
 
 class SF_DA_InfoPage : public ModulePage {
 public:
@@ -56,6 +63,14 @@ public:
     // any. The id of the last record a record view showed, -1 before any:
     int LastRecordId() const { return m_lastRecordId; }
 
+    // The scroll container that holds the page (customer and node), or nullptr.
+    B* Container() const;
+    // The open editors, nullptr when none.
+    SF_DA_BaseEdit* BaseEditor() const { return m_baseEditor.get(); }
+    SF_DA_BankEdit* BankEditor() const { return m_bankEditor.get(); }
+    // The main window went idle: the editors' awaited answers will not come.
+    void OnEditorsIdle();
+
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code) override;
@@ -65,11 +80,18 @@ protected:
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:
-    B* Container() const;
     // The upper list as a record view (pairs, no grid) or a table view.
     void ShapeCurrentList(bool record);
     void OnCurrentListClick();
     void RequestMap();
+    void OnEdit();
+    void OnAdd();
+    // Destroys the open editor of the slot, makes a new one, lets `inputs` set it up and shows
+    // it; nullptr when it cannot be created (the slot keeps it until the next opening).
+    template <class Editor, class Inputs>
+    Editor* OpenEditor(std::unique_ptr<Editor>& slot, Inputs inputs);
+    template <class Editor>
+    static void CloseEditor(std::unique_ptr<Editor>& slot);
 
     Font m_titleFont;
     Font m_listFont;
@@ -77,4 +99,6 @@ private:
     int m_lastRecordId = -1;
     SkinListCtrl m_current;
     SkinListCtrl m_history;
+    std::unique_ptr<SF_DA_BaseEdit> m_baseEditor;
+    std::unique_ptr<SF_DA_BankEdit> m_bankEditor;
 };

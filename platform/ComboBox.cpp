@@ -60,6 +60,20 @@ QWidget* ComboBox::CreateWidget(QWidget* parentWidget, DWORD style) {
     if (editable) {
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
+        // Typing with the list closed leaves no item selected (Qt would keep the old index),
+        // so the typed text never stands for the item chosen before.
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& text) {
+            auto* owner = dynamic_cast<ComboBox*>(OwnerOf(combo));
+            if (!owner || combo->currentIndex() < 0 || owner->GetDroppedState()) return;
+            QLineEdit* edit = combo->lineEdit();
+            const int cursor = edit->cursorPosition();
+            {
+                QuietScope quiet(owner);
+                combo->setCurrentIndex(-1);
+            }
+            edit->setText(text);
+            edit->setCursorPosition(cursor);
+        });
     }
     combo->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int) {

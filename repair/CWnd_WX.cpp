@@ -1,6 +1,11 @@
 #include "CWnd_WX.h"
 
+#include "WX_OrderAudit.h"
 #include "WX_OrderCreate.h"
+#include "WX_OrderDispatch.h"
+#include "WX_OrderEntry.h"
+#include "WX_OrderProcess.h"
+#include "WX_OrderRecheck.h"
 #include "WX_WebPage.h"
 
 namespace CWnd_WX {
@@ -32,11 +37,11 @@ ModuleTable MakeTable() {
         Page::Reserved(2, {11044}),                                      // repair-fee charging, 180
         Page::Reserved(3, {11054}),                                      // repair categories, 181
         Page::Of<WX_OrderCreate>(4, {WX_OrderCreate::kFunctionId}),
-        Page::Reserved(5, {11324}),                                      // cost entry, 220
-        Page::Reserved(6, {11374}),                                      // audit, 222
-        Page::Reserved(7, {11404}),                                      // dispatch, 223
-        Page::Reserved(8, {11434}),                                      // processing, 224
-        Page::Reserved(9, {11484}),                                      // recheck, 226
+        Page::Of<WX_OrderEntry>(5, {WX_OrderEntry::kFunctionId}),
+        Page::Of<WX_OrderAudit>(6, {WX_OrderAudit::kFunctionId}),
+        Page::Of<WX_OrderDispatch>(7, {WX_OrderDispatch::kFunctionId}),
+        Page::Of<WX_OrderProcess>(8, {WX_OrderProcess::kFunctionId}),
+        Page::Of<WX_OrderRecheck>(9, {WX_OrderRecheck::kFunctionId}),
         Page::Reserved(10, {11174}),                                     // order charging, 228
         Page::Reserved(11, {11184}),                                     // fee reversal, 229
         Page::Reserved(12, {11189}),                                     // void request, 230

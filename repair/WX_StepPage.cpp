@@ -169,6 +169,11 @@ BOOL WX_StepPage::SendAction(const Action& action) {
     UpdateData(TRUE);
     const int row = SelectedStepRow();
     if (row < 0) return FALSE;
+    if (action.shownOrder && !SelectedRowIsShownOrder()) {
+        // Otherwise the pane's empty values would go out for an order the user has not seen.
+        ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kChooseOrderFirst));
+        return FALSE;
+    }
     RequestBlock block = Request(action.code);
     block.AddInt(int(LPARAM(m_stepList.GetItemData(row))));
     block.AddInt(OrderTypeId());
@@ -177,6 +182,15 @@ BOOL WX_StepPage::SendAction(const Action& action) {
     block.AddParam(SqlQuote(StoredText(action.note)));
     block.AddInt(action.mode);
     return Send(block);
+}
+
+void WX_StepPage::OnOrderTypeChange() {
+    if (!m_setup.typeChangeEmptiesList) return;
+    UpdateData(TRUE);
+    m_stepList.DeleteAllItems();
+    m_currentRow = -1;
+    ClearOrderDetails();
+    UpdateFieldStates();
 }
 
 void WX_StepPage::OnStepActionReply(const uint8_t* data, int length) {
@@ -194,6 +208,10 @@ void WX_StepPage::OnStepActionReply(const uint8_t* data, int length) {
 // --- notifications and layout ---------------------------------------------------------------
 
 BOOL WX_StepPage::OnCommand(int id, int code) {
+    if (id == IDC_ORDER_TYPE && code == int(CBN_SELCHANGE) && m_setup.typeChangeEmptiesList) {
+        OnOrderTypeChange();
+        return TRUE;
+    }
     if (code == int(BN_CLICKED)) {
         if (id == IDC_QUERY) {
             QueryStepList();

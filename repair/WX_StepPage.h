@@ -51,13 +51,16 @@ public:
     // "%d" of the integer value of the edit's stored text.
     static Value Number(int editId);
     // An action button: order id, order type and employee number ("%d" each), the values, the
-    // note (the edit `note`, as an SQL literal) and the mode ("%d").
+    // note (the edit `note`, as an SQL literal) and the mode ("%d"). An action that sends the
+    // pane's own values (`shownOrder`) goes out only for the order the pane shows: a selected
+    // row that is not that order gets a message instead.
     struct Action {
         int button;
         uint32_t code;
         std::vector<Value> values;
         int note;
         int mode;
+        bool shownOrder = false;
     };
     // What the page does with an action's result row (flag, title, text-or-address):
     // Message shows title and text whatever the flag; Dispatch shows them for a flag below 0
@@ -81,7 +84,13 @@ public:
         std::vector<int> dates;
         std::vector<Action> actions;
         ResultForm result = ResultForm::Message;
+        // A new order type empties the step list at once (sending nothing), clears the pane and
+        // runs the field-state rule.
+        bool typeChangeEmptiesList = false;
     };
+
+    // What an action that needs the shown order says when the selected row is not it.
+    static constexpr const char* kChooseOrderFirst = "  请先点选工单!";
 
     WX_StepPage(const DialogTemplate& tpl, Setup setup);
     ~WX_StepPage() override;
@@ -97,8 +106,11 @@ public:
     // controls; the combos keep their selections, the step list its rows and ">".
     void ClearOrderDetails();
     BOOL RequestOrderCosts(int orderId);
-    // The action for the first selected row; 0 (nothing sent) when no row is selected.
+    // The action for the first selected row; 0 (nothing sent) when no row is selected, or,
+    // for an action that needs the shown order, when the selected row is not that order.
     BOOL SendAction(const Action& action);
+    // A new order type: with typeChangeEmptiesList, the list's rows go and the pane empties.
+    void OnOrderTypeChange();
 
     // The order the pane shows (set by a complete ShowOrderDetails, forgotten by
     // ClearOrderDetails), and whether the selected row is that order.

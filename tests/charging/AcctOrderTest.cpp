@@ -52,7 +52,7 @@ TEST_F(AcctOrderTest, TheNodeShowsThePageInSlot11AndChainsTypesThenBothCatalogue
 
     EXPECT_EQ(order->OrderTypeCombo().GetCount(), 4);
     EXPECT_EQ(FromGbk(order->OrderTypeCombo().GetLBText(order->OrderTypeCombo().GetCurSel())), QStringLiteral("帐务工单"));
-    EXPECT_EQ(order->TypeCatalogue().GetItemCount(), 6);
+    EXPECT_EQ(order->TypeCatalogue().GetItemCount(), 5);
     EXPECT_EQ(order->ItemCatalogue().GetItemCount(), 3);
 
     // Seven single-selection lists on the pale yellow, the three grids among them.
@@ -359,9 +359,9 @@ TEST_F(AcctOrderTest, WaterTypesAndPriceItemsOfTheEntrysOrderByteForByte) {
     ASSERT_EQ(order->OrderTypes().GetItemCount(), 1);
     ASSERT_EQ(order->OrderItems().GetItemCount(), 1);
 
-    // O'Neil: the catalogue's sixth type, its name quoted with the apostrophe doubled, its
+    // O'Neil: the catalogue's fifth type, its name quoted with the apostrophe doubled, its
     // price as the server sent it, the share 0.1.
-    ClickRow(order->TypeCatalogue(), 5);
+    ClickRow(order->TypeCatalogue(), 4);
     ClickRow(order->ItemCatalogue(), 1);
     ClickRow(order->OrderTypes(), 0);
     ClickRow(order->OrderItems(), 0);
@@ -370,7 +370,7 @@ TEST_F(AcctOrderTest, WaterTypesAndPriceItemsOfTheEntrysOrderByteForByte) {
         uint32_t code;
         QList<QByteArray> params;
     } buttons[] = {
-        {A::IDC_TYPE_IN, 17585, Bytes({"-1", "12", "16", "'O''Neil 外籍用户'", "2.05", "0.1", "2"})},
+        {A::IDC_TYPE_IN, 17585, Bytes({"-1", "12", "5", "'O''Neil 外籍用户'", "2.05", "0.1", "2"})},
         {A::IDC_TYPE_OUT, 17586, Bytes({"101", "-1", "-1", "''", "0", "0", "3"})},
         {A::IDC_ITEM_IN, 17595, Bytes({"-1", "12", "22", "'水资源费'", "0.20", "2"})},
         {A::IDC_ITEM_OUT, 17596, Bytes({"201", "-1", "-1", "''", "0", "3"})},

@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <array>
+
 namespace bankdebit_test {
 
 using charging_test::ChargingTest;
@@ -37,30 +39,23 @@ inline ResultSetBuilder IdRows(const QList<int>& ids) {
     return t;
 }
 
-class BankDebitTest : public ChargingTest {
+// What the tests of both bank pages do on the page: buttons, edits, the lists of the three
+// blocks filled from tables the test makes, rows selected as a program selects them.
+class BankPageTest : public ChargingTest {
 protected:
-    // Opens the module and shows 银行代扣; waits until the dictionary chain is answered.
-    SFXX_BankDebit* ShowDebit() {
-        if (!module && !Open()) return nullptr;
-        debit = ShowPage<SFXX_BankDebit>(16056);
-        return debit;
-    }
-
     using ChargingTest::Click;
     using ChargingTest::Type;
     void Click(int id) {
-        ModuleTest::Click(*debit, id);
+        ModuleTest::Click(*bank, id);
         WaitIdle();
     }
-    void Type(int id, const QString& text) { ModuleTest::Type(*debit, id, text); }
-    QString Field(int id) const { return debit->GetDlgItem(id)->GetWindowTextW(); }
-    SkinListCtrl& List(int block) { return debit->List(block); }
+    void Type(int id, const QString& text) { ModuleTest::Type(*bank, id, text); }
+    QString Field(int id) const { return bank->GetDlgItem(id)->GetWindowTextW(); }
+    SkinListCtrl& List(int block) { return bank->List(block); }
 
     // Answers the block's list query with `table`, presses its 刷新 and waits.
     void Fill(int block, const ResultSetBuilder& table) {
-        const uint32_t codes[] = {SFXX_BankDebit::MSG_DEBIT_CANDIDATES, SFXX_BankDebit::MSG_DEBIT_LISTS,
-                                  SFXX_BankDebit::MSG_DEBIT_RECORDS};
-        client.Server().SetHandler(codes[block], [table](const ParsedRequest&) { return DevReply::Of(table); });
+        client.Server().SetHandler(queryCodes[size_t(block)], [table](const ParsedRequest&) { return DevReply::Of(table); });
         Click(SFXX_BankPage::kRefreshIds[block]);
     }
     // Selects exactly these rows (no notification, as a program changes the selection).
@@ -80,6 +75,23 @@ protected:
         QList<QByteArray> out;
         for (const ParsedRequest& r : RequestsSince(mark, code)) out << r.RuleParam(1);
         return out;
+    }
+
+    SFXX_BankPage* bank = nullptr;
+    // The list queries of the three blocks.
+    std::array<uint32_t, SFXX_BankPage::kBlocks> queryCodes{};
+};
+
+class BankDebitTest : public BankPageTest {
+protected:
+    // Opens the module and shows 银行代扣; waits until the dictionary chain is answered.
+    SFXX_BankDebit* ShowDebit() {
+        if (!module && !Open()) return nullptr;
+        debit = ShowPage<SFXX_BankDebit>(16056);
+        bank = debit;
+        queryCodes = {SFXX_BankDebit::MSG_DEBIT_CANDIDATES, SFXX_BankDebit::MSG_DEBIT_LISTS,
+                      SFXX_BankDebit::MSG_DEBIT_RECORDS};
+        return debit;
     }
 
     SFXX_BankDebit* debit = nullptr;

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+using VolumeReadings = MeterReading::Readings;
+
 namespace {
 
 constexpr int kMax = std::numeric_limits<int>::max();
@@ -16,7 +18,7 @@ constexpr int kMax = std::numeric_limits<int>::max();
 TEST(MeterReadingVolume, FollowsTheMeterChangeTheWrapAndTheReduction) {
     const struct {
         const char* what;
-        MeterReading::Readings r;
+        VolumeReadings r;
         int64_t volume;
     } cases[] = {
         {"plain", {.previous = 90, .current = 120, .maximum = 10000, .reduction = 5}, 25},
@@ -44,25 +46,25 @@ TEST(MeterReadingVolume, FollowsTheMeterChangeTheWrapAndTheReduction) {
 }
 
 TEST(MeterReadingVolume, ReadingsThatStopTheEnterStep) {
-    const MeterReading::Readings good{.previous = 90, .current = 120, .maximum = 10000, .reduction = 5};
+    const VolumeReadings good{.previous = 90, .current = 120, .maximum = 10000, .reduction = 5};
     EXPECT_TRUE(MeterReading::Plausible(good));
     const struct {
         const char* what;
-        void (*spoil)(MeterReading::Readings&);
+        void (*spoil)(VolumeReadings&);
         bool plausible;
     } cases[] = {
-        {"negative previous reading", [](MeterReading::Readings& r) { r.previous = -1; }, false},
-        {"negative current reading", [](MeterReading::Readings& r) { r.current = -1; }, false},
-        {"negative change reading", [](MeterReading::Readings& r) { r.changeStart = -1; }, false},
-        {"negative pending change", [](MeterReading::Readings& r) { r.pendingChange = -1; }, false},
-        {"negative reduction", [](MeterReading::Readings& r) { r.reduction = -1; }, false},
-        {"maximum 9", [](MeterReading::Readings& r) { r.maximum = 9; }, false},
-        {"maximum 1", [](MeterReading::Readings& r) { r.maximum = 1; }, false},
-        {"maximum 10", [](MeterReading::Readings& r) { r.maximum = 10; }, true},
-        {"all zero but the maximum", [](MeterReading::Readings& r) { r = {.maximum = 10}; }, true},
+        {"negative previous reading", [](VolumeReadings& r) { r.previous = -1; }, false},
+        {"negative current reading", [](VolumeReadings& r) { r.current = -1; }, false},
+        {"negative change reading", [](VolumeReadings& r) { r.changeStart = -1; }, false},
+        {"negative pending change", [](VolumeReadings& r) { r.pendingChange = -1; }, false},
+        {"negative reduction", [](VolumeReadings& r) { r.reduction = -1; }, false},
+        {"maximum 9", [](VolumeReadings& r) { r.maximum = 9; }, false},
+        {"maximum 1", [](VolumeReadings& r) { r.maximum = 1; }, false},
+        {"maximum 10", [](VolumeReadings& r) { r.maximum = 10; }, true},
+        {"all zero but the maximum", [](VolumeReadings& r) { r = {.maximum = 10}; }, true},
     };
     for (const auto& c : cases) {
-        MeterReading::Readings r = good;
+        VolumeReadings r = good;
         c.spoil(r);
         EXPECT_EQ(MeterReading::Plausible(r), c.plausible) << c.what;
     }

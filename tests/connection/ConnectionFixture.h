@@ -8,6 +8,7 @@
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "DevServer.h"
+#include "DictRequests.h"
 #include "Gbk.h"
 #include "ListView.h"
 #include "MessageBoxHook.h"
@@ -21,7 +22,11 @@
 #include "YKBZ_Flow.h"
 #include "YKBZ_Frame.h"
 #include "YKBZ_List.h"
+#include "YKBZ_MaterialEdit.h"
+#include "YKBZ_Requests.h"
 #include "YKBZ_Step.h"
+#include "YKBZ_Survey.h"
+#include "YKBZ_WaterTypeEdit.h"
 
 #include <QCursor>
 #include <QImage>
@@ -52,6 +57,36 @@ inline const QStringList kLayoutTitles = {"x", "y", "宽", "高", "类型", "名
 inline const QStringList kFormTitles = {"id", "业务编号", "业务类型", "申请日期", "营业区域", "用户名称",
                                         "用户全名称", "用户地址", "装表位置", "身份证", "用户电话", "用户手机",
                                         "用户性质", "用水人口", "备注", "留言"};
+
+inline const QStringList kSurveyTitles = {"id", "业务编号", "总表户号", "水表底度", "总表销户", "水表口径", "水表类型",
+                                          "水表型号", "查勘人", "查勘日期", "备注", "留言"};
+inline const QStringList kMaterialTitles = {"id", "材料类别", "材料名称", "规格说明", "计量单位", "单价", "数量", "预算金额"};
+inline const QStringList kCatalogueTitles = {"id", "材料类别", "材料名称", "规格说明", "计量单位", "单价"};
+
+// The requests of one code held unanswered, for a test to answer them one at a time.
+class HeldRequests {
+public:
+    void Hold(DevServer& server, uint32_t code) {
+        server.SetHandler(code, [this](const ParsedRequest& r) {
+            std::lock_guard guard(m_lock);
+            m_held << r;
+            return DevReply::NoReply();
+        });
+    }
+    int Count() const {
+        std::lock_guard guard(m_lock);
+        return int(m_held.size());
+    }
+    ParsedRequest At(int i) const {
+        std::lock_guard guard(m_lock);
+        return m_held.value(i);
+    }
+    bool WaitFor(int count) const { return WaitUntil([&] { return Count() >= count; }); }
+
+private:
+    mutable std::mutex m_lock;
+    QList<ParsedRequest> m_held;
+};
 
 // A step row in kStepTitles order.
 inline QStringList StepRow(int id, int businessNumber, const QString& name, int applied, int flag, int type,
@@ -122,6 +157,32 @@ protected:
     YKBZ_Flow& Flow() { return Work().Flow(); }
     YKBZ_ApplicationForm* Form() {
         return dynamic_cast<YKBZ_ApplicationForm*>(Ykbz()->SlotDialog(CWnd_YKBZ::kApplicationFormSlot));
+    }
+
+    YKBZ_Survey* Survey() {
+        return dynamic_cast<YKBZ_Survey*>(Ykbz()->SlotDialog(CWnd_YKBZ::kSurveySlot));
+    }
+    // Opens a survey through the module window's opener and waits for its chain.
+    YKBZ_Survey* OpenSurvey(int businessNumber = 2024002, int stepFlag = 1, int moduleId = 201) {
+        if (!Ykbz() && !Open()) return nullptr;
+        Ykbz()->OpenSurvey(businessNumber, stepFlag, moduleId);
+        if (!WaitIdle()) return nullptr;
+        return Survey();
+    }
+    // Presses an editor's button on the survey and waits for the editor's requests.
+    YKBZ_MaterialEdit* OpenBudgetEdit(YKBZ_Survey& survey) {
+        Click(survey, YKBZ_Survey::IDC_BUDGET_EDIT);
+        if (!WaitIdle()) return nullptr;
+        return survey.BudgetEdit();
+    }
+    YKBZ_WaterTypeEdit* OpenWaterTypeEdit(YKBZ_Survey& survey) {
+        Click(survey, YKBZ_Survey::IDC_WATER_TYPE_EDIT);
+        if (!WaitIdle()) return nullptr;
+        return survey.WaterTypeEdit();
+    }
+    // A reply to a held request.
+    void Reply(const ParsedRequest& request, const ResultSetBuilder& table) {
+        client.Server().SendReply(client.ClientId(), request, DevReply::Of(table));
     }
 
     // Answers a request code with a fixed table.

@@ -92,3 +92,61 @@ TEST_F(ScreenshotTest, ModuleWithAChosenApplicationAHoveredNodeAndAStoredForm) {
     EXPECT_EQ(screen.pixel(formOffset + QPoint(formShot.width() / 2, formShot.height() - 5)) & 0xFFFFFF,
               formShot.pixel(formShot.width() / 2, formShot.height() - 5) & 0xFFFFFF);
 }
+
+TEST_F(ScreenshotTest, TheSurveyOf2024002WithItsBudgetEditor) {
+    QCursor::setPos(3000, 3000);
+    MessageBoxHook boxes;
+    ASSERT_NE(Open(), nullptr);
+    YKBZ_Survey* survey = OpenSurvey(2024002, 1, 201);
+    ASSERT_NE(survey, nullptr);
+    ASSERT_TRUE(survey->IsWindowVisible());
+    // The budget rows and their total as the survey shows them.
+    SkinListCtrl& budget = survey->BudgetList();
+    ASSERT_EQ(budget.GetItemCount(), 3);
+    EXPECT_EQ(FromGbk(budget.GetItemText(0, 2)), QStringLiteral("PE给水管"));
+    EXPECT_EQ(FromGbk(budget.GetItemText(2, 7)), QStringLiteral("48.335"));
+    EXPECT_EQ(FromGbk(survey->GetDlgItemText(YKBZ_Survey::IDC_BUDGET_TOTAL)), QStringLiteral("预算金额:483.34"));
+    EXPECT_EQ(FromGbk(survey->WaterUseList().GetItemText(0, 1)), QStringLiteral("居民生活用水"));
+
+    YKBZ_MaterialEdit* editor = OpenBudgetEdit(*survey);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsWindowVisible());
+    ASSERT_EQ(editor->Grid().GetItemCount(), 3);
+    EXPECT_EQ(FromGbk(editor->Grid().GetItemText(1, 2)), QStringLiteral("机械水表"));
+    ::SendMessage(editor->GetSafeHwnd(), WM_TIMER, YKBZ_MaterialEdit::kTotalTimer, 0);
+    EXPECT_EQ(FromGbk(editor->GetDlgItemText(YKBZ_MaterialEdit::IDC_TOTAL)),
+              QStringLiteral("预算金额合计:      483.34 (单位:元)"));
+
+    // The survey, and the editor beside it, as one picture.
+    const QImage surveyShot = survey->GetWidget()->grab().toImage();
+    const QImage editorShot = editor->GetWidget()->grab().toImage();
+    QImage screen(surveyShot.width() + editorShot.width() + 10, std::max(surveyShot.height(), editorShot.height()),
+                  QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter p(&screen);
+        p.drawImage(0, 0, surveyShot);
+        p.drawImage(surveyShot.width() + 10, 0, editorShot);
+    }
+    ASSERT_TRUE(screen.save(QDir(testutil::ArtefactDir()).filePath("connection_survey.png")));
+
+    // In the picture: the budget rows on the list's light yellow, the editor's grid likewise,
+    // and the total painted beside the button.
+    const QRect row = RowRect(budget, 0);
+    const QPoint rowAt = Viewport(budget)->mapTo(survey->GetWidget(), row.topLeft());
+    const QRect inPicture(rowAt + QPoint(row.width() - 40, 1), QSize(30, row.height() - 2));
+    EXPECT_EQ(MajorityColour(screen, inPicture), Rgb(0xFFFFE1));
+    const QRect gridRow = RowRect(editor->Grid(), 2);
+    const QPoint gridAt = Viewport(editor->Grid())->mapTo(editor->GetWidget(), gridRow.topLeft()) +
+                          QPoint(surveyShot.width() + 10, 0);
+    EXPECT_EQ(MajorityColour(screen, QRect(gridAt + QPoint(gridRow.width() - 40, 1), QSize(30, gridRow.height() - 2))),
+              Rgb(0xFFFFE1));
+    const Rect total = SkinDialog::ChildRect(*survey, YKBZ_Survey::IDC_BUDGET_TOTAL);
+    bool inked = false;
+    for (int x = total.left; x < total.left + 60 && !inked; ++x) {
+        for (int y = total.top; y < total.bottom; ++y) {
+            if (qGray(screen.pixel(x, y)) < 100) inked = true;
+        }
+    }
+    EXPECT_TRUE(inked);
+}

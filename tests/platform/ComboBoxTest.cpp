@@ -176,3 +176,24 @@ TEST(ComboBox, EditableComboTakesTypedText) {
     list.combo.SetWindowText("typed");
     EXPECT_EQ(list.combo.GetWindowText(), QByteArray()) << "a drop-down list has no edit text";
 }
+
+TEST(ComboBox, TypingIntoAnEditableComboDropsItsSelection) {
+    ComboFixture f(CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT);
+    f.Fill({"王师傅", "李师傅"});
+    f.combo.SetCurSel(1);
+    QApplication::setActiveWindow(f.host.GetWidget());
+    QLineEdit* edit = f.combo.QtCombo()->lineEdit();
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "x");
+    // The typed text stays whole, the item chosen before is no longer selected, and typing is
+    // not a selection change.
+    EXPECT_EQ(f.combo.GetCurSel(), CB_ERR);
+    EXPECT_EQ(f.combo.GetWindowText(), Gbk("王师傅x"));
+    QTest::keyClicks(edit, "y");
+    EXPECT_EQ(f.combo.GetWindowText(), Gbk("王师傅xy"));
+    EXPECT_TRUE(f.host.commands.empty());
+    // Choosing an item again selects it.
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_GE(f.combo.GetCurSel(), 0);
+}

@@ -10,7 +10,12 @@
 #include "Perm_Period.h"
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
+#include "WX_OrderAudit.h"
 #include "WX_OrderCreate.h"
+#include "WX_OrderDispatch.h"
+#include "WX_OrderEntry.h"
+#include "WX_OrderProcess.h"
+#include "WX_OrderRecheck.h"
 #include "WX_WebPage.h"
 #include "WebEngineSupport.h"
 
@@ -55,8 +60,13 @@ TEST_F(RepairTest, TheLaunchersButtonOpensTheModuleWithItsDefaultNodeAndNoPage) 
     EXPECT_NE(dynamic_cast<Perm_RoleDef*>(Frame().PageSlot(kRoleDefSlot)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(Frame().PageSlot(kRoleAssignSlot)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_Period*>(Frame().PageSlot(kPeriodSlot)), nullptr);
+    EXPECT_NE(dynamic_cast<WX_OrderEntry*>(Frame().PageSlot(4)), nullptr);
+    EXPECT_NE(dynamic_cast<WX_OrderAudit*>(Frame().PageSlot(5)), nullptr);
+    EXPECT_NE(dynamic_cast<WX_OrderDispatch*>(Frame().PageSlot(6)), nullptr);
+    EXPECT_NE(dynamic_cast<WX_OrderProcess*>(Frame().PageSlot(7)), nullptr);
+    EXPECT_NE(dynamic_cast<WX_OrderRecheck*>(Frame().PageSlot(8)), nullptr);
     for (int slot = 0; slot < 22; ++slot) {
-        const bool built = slot == kCreateSlot || slot == kWebSlot || slot >= kRoleDefSlot && slot <= kPeriodSlot;
+        const bool built = (slot >= kCreateSlot && slot <= 8) || slot == kWebSlot || (slot >= kRoleDefSlot && slot <= kPeriodSlot);
         ModulePage* page = Frame().PageSlot(slot);
         EXPECT_EQ(page != nullptr, built) << slot;
         if (page) EXPECT_FALSE(page->IsWindowVisible()) << slot;
@@ -123,7 +133,7 @@ TEST_F(RepairTest, PagesToComeOtherModulesIdsAndTheRootDoNothing) {
     WX_OrderCreate* create = ShowPage<WX_OrderCreate>(11224);
     ASSERT_NE(create, nullptr);
     const int mark = Mark();
-    for (int id : {11034, 11044, 11054, 11324, 11374, 11404, 11434, 11484, 11174, 11184, 11189, 11190, 19824, 19874,
+    for (int id : {11034, 11044, 11054, 11174, 11184, 11189, 11190, 19824, 19874,
                    19924, 19974, 16034, 11024, 11225, 0}) {
         Navigate(id);
         EXPECT_EQ(Frame().VisiblePage(), create) << id;
@@ -174,10 +184,10 @@ TEST_F(RepairTest, PagesAreEightHundredByNineHundredSixtyInANarrowerFrame) {
 }
 
 TEST_F(RepairTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    // The creation page 4, the browser page 15, the permission pages 3, 4 and 5; the frame's
-    // failure is the module window's 2.
+    // The creation page 4, the step pages 5 to 9, the browser page 15, the permission pages 3,
+    // 4 and 5; the frame's failure is the module window's 2.
     QList<QByteArray> expected;
-    for (int n : {4, 15, 3, 4, 5}) expected << "error: WX_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {4, 5, 6, 7, 8, 9, 15, 3, 4, 5}) expected << "error: WX_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     // Every row's number, the pages to come included: 14 is not used, 3, 4 and 5 serve twice.
     std::vector<int> all;
