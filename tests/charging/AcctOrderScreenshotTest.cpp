@@ -82,6 +82,6 @@ TEST_F(AcctOrderTest, ScreenshotOfAnEntryWithItsOrdersWaterTypes) {
         }
     }
     // The catalogues beside them.
-    EXPECT_EQ(order->TypeCatalogue().GetItemCount(), 5);
+    EXPECT_EQ(order->TypeCatalogue().GetItemCount(), 4);
     EXPECT_TRUE(AcctInside(shot, AcctCellOnPage(*order, order->TypeCatalogue(), 0, 1)));
 }

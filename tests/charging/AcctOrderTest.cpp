@@ -52,7 +52,7 @@ TEST_F(AcctOrderTest, TheNodeShowsThePageInSlot11AndChainsTypesThenBothCatalogue
 
     EXPECT_EQ(order->OrderTypeCombo().GetCount(), 4);
     EXPECT_EQ(FromGbk(order->OrderTypeCombo().GetLBText(order->OrderTypeCombo().GetCurSel())), QStringLiteral("帐务工单"));
-    EXPECT_EQ(order->TypeCatalogue().GetItemCount(), 5);
+    EXPECT_EQ(order->TypeCatalogue().GetItemCount(), 4);
     EXPECT_EQ(order->ItemCatalogue().GetItemCount(), 3);
 
     // Seven single-selection lists on the pale yellow, the three grids among them.
@@ -349,6 +349,7 @@ TEST_F(AcctOrderTest, ChangeRepliesSpeakOnlyAtZeroOrBelowAndAlwaysListAgain) {
 }
 
 TEST_F(AcctOrderTest, WaterTypesAndPriceItemsOfTheEntrysOrderByteForByte) {
+    Answer(8604, AcctTable({"id", "用水类型", "价格"}, {{"1", "居民生活用水", "2.80"}, {"5", "O'Neil 外籍用户", "2.05"}}));
     ASSERT_NE(ShowOrders(), nullptr);
     ListEntries(Entries({{"12", "1001", "18", "36.90", "17.10", "0.00", "50001"}}));
     int mark = Mark();
@@ -359,9 +360,9 @@ TEST_F(AcctOrderTest, WaterTypesAndPriceItemsOfTheEntrysOrderByteForByte) {
     ASSERT_EQ(order->OrderTypes().GetItemCount(), 1);
     ASSERT_EQ(order->OrderItems().GetItemCount(), 1);
 
-    // O'Neil: the catalogue's fifth type, its name quoted with the apostrophe doubled, its
+    // O'Neil: the catalogue's second type, its name quoted with the apostrophe doubled, its
     // price as the server sent it, the share 0.1.
-    ClickRow(order->TypeCatalogue(), 4);
+    ClickRow(order->TypeCatalogue(), 1);
     ClickRow(order->ItemCatalogue(), 1);
     ClickRow(order->OrderTypes(), 0);
     ClickRow(order->OrderItems(), 0);
