@@ -2,6 +2,7 @@
 
 #include "SFXX_AcctOrder.h"
 #include "SFXX_AcctOrderReview.h"
+#include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
 #include "SFXX_BlankPage.h"
@@ -42,7 +43,7 @@ ModuleTable MakeTable() {
         Page::Of<SFXX_ReadingEntry>(4, {16064}),
         Page::Of<SFXX_BlankPage>(5, {}, std::cref(SFXX_BlankPage::kTemplate201)),
         Page::Of<SFXX_CounterCharge>(6, {16034}),
-        Page::Reserved(7, {16054}),                                                    // bank collection, 196
+        Page::Of<SFXX_BankCollect>(7, {16054}),
         Page::Reserved(8, {16044}),                                                    // prepayment, 195
         Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
         Page::Reserved(10, {16035}),                                                   // charge reversal, 206

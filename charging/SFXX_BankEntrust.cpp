@@ -63,7 +63,7 @@ const DialogTemplate SFXX_BankEntrust::kTemplate{209, WS_CHILD, "宋体", 9, 0, 
 SFXX_BankEntrust::SFXX_BankEntrust()
     // 表册号 of the three blocks, 经手人 of blocks 2 and 3, 收费类别, 托收帐号, 托收银行; the
     // collection list takes one row.
-    : SFXX_BankPage(kTemplate, {1012, 1014, 1024, 1021, 1026, 1025, 1027, 1013}, true) {
+    : SFXX_BankPage(kTemplate, {1012, 1014, 1024, 1021, 1026, 1025, 1027, 1013}, {.singleSelectLists = true}) {
     SetQueries({{
         {MSG_ENTRUST_CANDIDATES, {Book(kCandidates), Text("1"), MonthStart()}},
         {MSG_ENTRUST_LISTS, {Book(kLists)}},

@@ -25,19 +25,22 @@ struct ChainStep {
 
 BOOL AskEmployees(Wnd* page) { return DictRequests::RequestEmployeeList(page); }
 BOOL AskCategories(Wnd* page) { return DictRequests::RequestChargeCategoryList(page); }
-BOOL AskBanks(Wnd* page) { return DictRequests::RequestBankList(page); }
+// After the categories each page goes its own way.
+BOOL AskAfterCategories(Wnd* page) { return static_cast<SFXX_BankPage*>(page)->RequestAfterCategories(); }
 
 const ChainStep kChain[] = {
     {DictRequests::MSG_METER_BOOK_LIST,
      {SFXX_BankPage::kBook1, SFXX_BankPage::kBook2, SFXX_BankPage::kBook3},
      AskEmployees},
     {DictRequests::MSG_EMPLOYEE_LIST, {SFXX_BankPage::kHandler2, SFXX_BankPage::kHandler3}, AskCategories},
-    {DictRequests::MSG_CHARGE_CATEGORY_LIST, {SFXX_BankPage::kCategory}, AskBanks},
+    {DictRequests::MSG_CHARGE_CATEGORY_LIST, {SFXX_BankPage::kCategory}, AskAfterCategories},
     {DictRequests::MSG_BANK_LIST, {SFXX_BankPage::kBank}, SFXX_BankPage::RequestBankAccountList},
     {SFXX_BankPage::MSG_BANK_ACCOUNT_LIST, {SFXX_BankPage::kAccount}, nullptr},
 };
 
 }  // namespace
+
+BOOL SFXX_BankPage::RequestAfterCategories() { return DictRequests::RequestBankList(this); }
 
 BOOL SFXX_BankPage::RefreshBankPage(Wnd* page) {
     DictRequests::RequestMeterBookList(page);
@@ -49,16 +52,20 @@ BOOL SFXX_BankPage::RequestBankAccountList(Wnd* page) {
     return TRUE;
 }
 
-SFXX_BankPage::SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds, bool singleSelectLists)
-    : ModulePage(tpl), m_comboIds(comboIds) {
+SFXX_BankPage::SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds)
+    : SFXX_BankPage(tpl, comboIds, Setup{}) {}
+
+SFXX_BankPage::SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds, const Setup& setup)
+    : ModulePage(tpl), m_comboIds(comboIds), m_setup(setup) {
     for (int b = 0; b < kBlocks; ++b) {
         // The candidate list has a second placeholder column.
         AddList(m_lists[size_t(b)], kListIds[b],
                 {.pickHeader = true,
-                 .multiSelect = !(singleSelectLists && b == kLists),
+                 .multiSelect = !(setup.singleSelectLists && b == kLists),
                  .columns = b == kCandidates ? std::vector<int>{20, 50} : std::vector<int>{20}});
     }
-    Look look{.paper = true, .outlined = {kNoteIds[0], kNoteIds[1], kAmountId, kCountId, kNoteIds[2]}};
+    Look look{.paper = true,
+              .outlined = {setup.noteIds[0], setup.noteIds[1], setup.amountId, setup.countId, setup.noteIds[2]}};
     look.reselected.assign(comboIds.begin(), comboIds.end());
     SetLook(std::move(look));
 }
@@ -70,11 +77,11 @@ BOOL SFXX_BankPage::RefreshPage() { return RefreshBankPage(this); }
 void SFXX_BankPage::DoDataExchange(DataExchange& dx) {
     ModulePage::DoDataExchange(dx);
     for (int r = 0; r < kComboCount; ++r) DDX_Control(dx, m_comboIds[size_t(r)], m_combos[size_t(r)]);
-    DDX_Text(dx, kNoteIds[0], m_notes[0]);
-    DDX_Text(dx, kNoteIds[1], m_notes[1]);
-    DDX_Text(dx, kAmountId, m_amount);
-    DDX_Text(dx, kCountId, m_count);
-    DDX_Text(dx, kNoteIds[2], m_notes[2]);
+    DDX_Text(dx, m_setup.noteIds[0], m_notes[0]);
+    DDX_Text(dx, m_setup.noteIds[1], m_notes[1]);
+    DDX_Text(dx, m_setup.amountId, m_amount);
+    DDX_Text(dx, m_setup.countId, m_count);
+    DDX_Text(dx, m_setup.noteIds[2], m_notes[2]);
 }
 
 BOOL SFXX_BankPage::OnInitDialog() {
@@ -237,7 +244,7 @@ BOOL SFXX_BankPage::RunAction(int id) {
 void SFXX_BankPage::RecomputeWriteOffTotals() {
     SkinListCtrl& list = m_lists[kWriteOff];
     if (list.GetItemCount() < 1) return;
-    const int amountColumn = FindColumn(kWriteOff, "销帐金额");
+    const int amountColumn = FindColumn(kWriteOff, m_setup.totalColumn);
     if (amountColumn < 0) return;
     Money sum;
     int count = 0;
@@ -248,8 +255,8 @@ void SFXX_BankPage::RecomputeWriteOffTotals() {
     m_amount = sum.Format();
     m_count = QByteArray::number(count);
     // Only the two totals are written back: a note typed but not yet read stays.
-    SetDlgItemText(kAmountId, m_amount);
-    SetDlgItemText(kCountId, m_count);
+    SetDlgItemText(m_setup.amountId, m_amount);
+    SetDlgItemText(m_setup.countId, m_count);
 }
 
 // --- notifications ------------------------------------------------------------------------
@@ -257,7 +264,7 @@ void SFXX_BankPage::RecomputeWriteOffTotals() {
 BOOL SFXX_BankPage::OnCommand(int id, int code) {
     if (code == int(BN_CLICKED)) {
         for (int b = 0; b < kBlocks; ++b) {
-            if (kRefreshIds[b] == id) {
+            if (m_setup.refreshIds[size_t(b)] == id) {
                 QueryList(b);
                 return TRUE;
             }

@@ -1,12 +1,13 @@
 #pragma once
-// What the charging module's bank pages share (银行代扣, and 银行托收, which configures it with
-// its own controls and codes): three blocks stacked under the heading, each a meter-book combo,
-// a 刷新 button and a list (candidates 1010, lists 1011, write-off 1048), the notes
-// 1001, 1016, 1019 and the write-off totals 1017 (amount) and 1018 (count).
+// What the charging module's bank pages share (银行代扣, and 银行托收 and 人工托收, which
+// configure it with their own controls and codes): three blocks stacked under the heading, each
+// a meter-book combo, a 刷新 button and a list (candidates 1010, lists 1011, write-off 1048), a
+// note per block and the write-off totals (amount and count of the selected rows).
 //
 // Dictionary chain, run on every showing: meter books 7050 -> employees 7051 -> charge
 // categories 8744 -> banks 7052 -> collection accounts 17044; each reply fills its combos only
-// while they are empty (the operator's choice stays) and sends the next request regardless.
+// while they are empty (the operator's choice stays) and sends the next request regardless. A
+// page may end the chain differently after the categories (RequestAfterCategories).
 //
 // Row loop of every action button: nothing for an empty list; else one request per selected
 // row in list order, the next sent only from the reply to the previous one; a refusal (cell 0
@@ -39,16 +40,28 @@ public:
     // The blocks, top to bottom.
     enum BlockIndex { kCandidates = 0, kLists = 1, kWriteOff = 2 };
     static constexpr int kBlocks = 3;
-    // The page's controls that both bank pages share.
+    // The lists, the same on every bank page.
     static constexpr int kListIds[kBlocks] = {1010, 1011, 1048};
-    static constexpr int kRefreshIds[kBlocks] = {1003, 1005, 1008};
-    static constexpr int kNoteIds[kBlocks] = {1001, 1016, 1019};
-    static constexpr int kAmountId = 1017;
-    static constexpr int kCountId = 1018;
 
     // The combos by role, in the pages' member order.
     enum ComboRole { kBook1, kBook2, kBook3, kHandler2, kHandler3, kCategory, kAccount, kBank, kComboCount };
+    // On the page that issues invoices, the invoice code and the current number take the places
+    // of the account and the bank.
+    static constexpr ComboRole kInvoiceCode = kAccount;
+    static constexpr ComboRole kInvoiceNumber = kBank;
     using ComboIds = std::array<int, kComboCount>;
+
+    // What the pages' templates and lists differ in; the defaults are the direct-debit page's.
+    struct Setup {
+        // The collection list 1011 takes one row only.
+        bool singleSelectLists = false;
+        std::array<int, kBlocks> refreshIds{1003, 1005, 1008};
+        std::array<int, kBlocks> noteIds{1001, 1016, 1019};
+        int amountId = 1017;
+        int countId = 1018;
+        // The write-off list's column that the amount sums.
+        const char* totalColumn = "销帐金额";
+    };
 
     // The bank pages' refresh step (the manual-collection page's too): the meter-book list for
     // `page`, whose reply starts a bank page's chain. TRUE.
@@ -57,9 +70,11 @@ public:
     static BOOL RequestBankAccountList(Wnd* page);
 
     BOOL RefreshPage() override;
+    // The chain's step after the charge categories: the banks (then the collection accounts).
+    virtual BOOL RequestAfterCategories();
 
-    // Sum of 销帐金额 over the selected write-off rows and their count into 1017 and 1018;
-    // nothing when the list has no rows or no such column.
+    // Sum of the total column over the selected write-off rows and their count into the two
+    // total edits; nothing when the list has no rows or no such column.
     void RecomputeWriteOffTotals();
     // The block's list query, with its meter book as chosen now (and the current month).
     BOOL QueryList(int block);
@@ -67,6 +82,7 @@ public:
     BOOL RunAction(int id);
 
     // State, for the pages and their tests.
+    int RefreshId(int block) const { return m_setup.refreshIds[size_t(block)]; }
     SkinListCtrl& List(int block) { return m_lists[size_t(block)]; }
     SkinComboBox& Combo(ComboRole role) { return m_combos[size_t(role)]; }
     int Cursor(int block) const { return m_cursors[size_t(block)]; }
@@ -104,9 +120,8 @@ protected:
         bool debitedOnly = false;
     };
 
-    // The lists allow several selected rows; with `singleSelectLists` the collection list 1011
-    // takes one only.
-    SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds, bool singleSelectLists = false);
+    SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds);
+    SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds, const Setup& setup);
     ~SFXX_BankPage() override;
 
     void SetQueries(std::array<Query, kBlocks> queries) { m_queries = std::move(queries); }
@@ -148,6 +163,7 @@ private:
     QByteArray ParamText(const Param& param, int block, int row) const;
 
     ComboIds m_comboIds;
+    Setup m_setup;
     std::array<SkinComboBox, kComboCount> m_combos;
     std::array<int, kBlocks> m_current{-1, -1, -1};
     std::array<int, kBlocks> m_cursors{0, 0, 0};

@@ -2,6 +2,11 @@
 
 #include "GbkText.h"
 #include "YKBZ_ApplicationForm.h"
+#include "YKBZ_Charge.h"
+#include "YKBZ_FinalAccounts.h"
+#include "YKBZ_Filing.h"
+#include "YKBZ_Installation.h"
+#include "YKBZ_Review.h"
 #include "YKBZ_StepDialog.h"
 #include "YKBZ_Survey.h"
 
@@ -75,6 +80,12 @@ std::function<std::unique_ptr<Dialog>()> Maker() {
     return [] { return std::unique_ptr<Dialog>(new T()); };
 }
 
+// One class for two steps: the twin row it is made with.
+template <class T, class Row>
+std::function<std::unique_ptr<Dialog>()> MakerOf(const Row& row) {
+    return [&row] { return std::unique_ptr<Dialog>(new T(row)); };
+}
+
 }  // namespace
 
 const DialogTemplate CWnd_YKBZ::kWindowTemplate{154, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", kWindowItems};
@@ -88,13 +99,13 @@ const ModuleTable& CWnd_YKBZ::Table() {
 const std::array<CWnd_YKBZ::SlotEntry, CWnd_YKBZ::kSlotCount>& CWnd_YKBZ::Slots() {
     // The dialogs still to come have no maker: their slots open nothing.
     static const std::array<SlotEntry, kSlotCount> entries{{
-        {"YKBZ_Filing", 176, 130, {}},
-        {"YKBZ_FinalCharge", 175, 120, {}},
-        {"YKBZ_FinalReview", 174, 110, {}},
-        {"YKBZ_FinalAccounts", 172, 100, {}},
-        {"YKBZ_Installation", 171, 90, {}},
-        {"YKBZ_BudgetCharge", 170, 80, {}},
-        {"YKBZ_ApplicationReview", 166, 70, {}},
+        {"YKBZ_Filing", 176, 130, Maker<YKBZ_Filing>()},
+        {"YKBZ_FinalCharge", 175, 120, MakerOf<YKBZ_Charge>(YKBZ_Charge::kFinalCharge)},
+        {"YKBZ_FinalReview", 174, 110, MakerOf<YKBZ_Review>(YKBZ_Review::kFinalReview)},
+        {"YKBZ_FinalAccounts", 172, 100, Maker<YKBZ_FinalAccounts>()},
+        {"YKBZ_Installation", 171, 90, Maker<YKBZ_Installation>()},
+        {"YKBZ_BudgetCharge", 170, 80, MakerOf<YKBZ_Charge>(YKBZ_Charge::kBudgetCharge)},
+        {"YKBZ_ApplicationReview", 166, 70, MakerOf<YKBZ_Review>(YKBZ_Review::kApplicationReview)},
         {"YKBZ_SurveyorSet", 163, 0, {}},
         {"YKBZ_Survey", 162, 60, Maker<YKBZ_Survey>()},
         {"YKBZ_ApplicationForm", 159, 50, Maker<YKBZ_ApplicationForm>()},

@@ -7,6 +7,7 @@
 #include "MainLink.h"
 #include "Money.h"
 #include "ResultReader.h"
+#include "YKBZ_FinalAccounts.h"
 #include "YKBZ_Requests.h"
 #include "YKBZ_StepDialog.h"
 #include "YKBZ_Survey.h"
@@ -28,6 +29,18 @@ const DlgItemTemplate kBudgetEditItems[] = {
     {M::IDC_GRID, CtlKind::ListCtrl, "", kMaterialList, 30, 182, 456, 122},
     {M::IDC_SAVE, CtlKind::Button, "保存", kMaterialButton, 190, 314, 50, 16},
     {M::IDC_CLOSE, CtlKind::Button, "关闭", kMaterialButton, 278, 314, 50, 16},
+};
+
+const DlgItemTemplate kFinalAccountsEditItems[] = {
+    {1008, CtlKind::Button, "", kMaterialVis | BS_OWNERDRAW, 474, 8, 13, 13},
+    {M::IDC_CATALOGUE, CtlKind::ListCtrl, "", kMaterialList, 9, 40, 482, 118},
+    {M::IDC_INSERT, CtlKind::Button, "插入", kMaterialButton, 18, 164, 50, 14},
+    {M::IDC_DELETE, CtlKind::Button, "删除", kMaterialButton, 77, 164, 50, 14},
+    {1007, CtlKind::Button, "取得预算明细", kMaterialButton, 151, 164, 66, 14},
+    {M::IDC_TOTAL, CtlKind::Static, "", kMaterialVis | SS_LEFT, 230, 167, 260, 10},
+    {M::IDC_GRID, CtlKind::ListCtrl, "", kMaterialList, 9, 184, 482, 126},
+    {M::IDC_SAVE, CtlKind::Button, "保存", kMaterialButton, 180, 320, 50, 16},
+    {M::IDC_CLOSE, CtlKind::Button, "关闭", kMaterialButton, 268, 320, 50, 16},
 };
 
 // The grid as created; a load replaces the titles and keeps the widths.
@@ -57,7 +70,28 @@ BOOL ReloadSurveyBudget(YKBZ_StepDialog& opener) {
     return survey ? survey->RequestBudgetList() : FALSE;
 }
 
+BOOL ReloadFinalAccounts(YKBZ_StepDialog& opener) {
+    auto* step = dynamic_cast<YKBZ_FinalAccounts*>(&opener);
+    return step ? step->RequestFinalAccountsList() : FALSE;
+}
+
 }  // namespace
+
+const DialogTemplate YKBZ_MaterialEdit::kFinalAccountsTemplate{173, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 501, 347, "",
+                                                               kFinalAccountsEditItems};
+
+const YKBZ_MaterialEdit::Twin YKBZ_MaterialEdit::kFinalAccounts{
+    .dialogTemplate = &kFinalAccountsTemplate,
+    .caption = "决算编辑",
+    .closeId = 1008,
+    .loadCode = YKBZ_FinalAccounts::MSG_MATERIAL_LIST,
+    .rowCode = 8824,
+    .amountTitle = "决算金额",
+    .totalLabel = "决算金额合计:",
+    .reloadOpener = ReloadFinalAccounts,
+    .budgetRowsButton = 1007,
+    .budgetRowsCode = 8834,
+};
 
 const DialogTemplate YKBZ_MaterialEdit::kBudgetTemplate{164, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 518, 339, "",
                                                         kBudgetEditItems};
@@ -91,6 +125,14 @@ void YKBZ_MaterialEdit::StartEditor() {
     SetTimer(kTotalTimer, kTotalPeriodMs);
 }
 
+BOOL YKBZ_MaterialEdit::RequestBudgetRows() {
+    // Its reply would replace the rows a running save has still to send.
+    if (m_twin.budgetRowsCode == 0 || m_awaiting || m_chain.Running()) return FALSE;
+    RequestBlock block = Request(m_twin.budgetRowsCode);
+    block.AddInt(m_businessNumber);
+    return MainLink::Send(block);
+}
+
 BOOL YKBZ_MaterialEdit::RequestMaterialRows() {
     RequestBlock block = Request(m_twin.loadCode);
     block.AddInt(StepRecordId());
@@ -101,7 +143,7 @@ void YKBZ_MaterialEdit::OnEditorReply(uint32_t code, const uint8_t* data, int le
     if (code == YKBZ_Requests::MSG_MATERIAL_CATALOGUE) {
         ResultReader::FillListFromResult(data, length, &m_catalogue, &m_scratch, &m_catalogueRow);
         RequestMaterialRows();
-    } else if (code == m_twin.loadCode) {
+    } else if (code == m_twin.loadCode || (m_twin.budgetRowsCode != 0 && code == m_twin.budgetRowsCode)) {
         OnRowsReply(data, length);
     } else if (code == m_twin.rowCode) {
         OnMaterialRowAnswer(data, length);
@@ -179,6 +221,10 @@ void YKBZ_MaterialEdit::UpdateMaterialTotal() {
 
 BOOL YKBZ_MaterialEdit::OnCommand(int id, int code) {
     if (code == int(BN_CLICKED)) {
+        if (m_twin.budgetRowsButton != 0 && id == m_twin.budgetRowsButton) {
+            RequestBudgetRows();
+            return TRUE;
+        }
         switch (id) {
         case IDC_INSERT: InsertMaterialRow(); return TRUE;
         case IDC_DELETE: DeleteMaterialRow(); return TRUE;

@@ -5,8 +5,10 @@
 // marked ">", a timer shows the running total every two seconds, and 保存 sends the grid row by
 // row. After the last row is stored the opener reloads its list and the editor ends.
 //
-// One class, configured by a Twin row: the survey's budget editor (预算编辑) now; the
-// final-accounts editor is the same with its own codes, caption, amount column and template.
+// One class, configured by a Twin row: the survey's budget editor (预算编辑) and the final
+// accounts' editor (决算编辑), which also takes the application's business number and offers
+// 取得预算明细: the budget rows replace the grid (not while a save runs, whose rows they would
+// replace), and are stored as final-account rows only by 保存.
 //
 // A save takes the grid's rows when it starts and sends each once, top to bottom, read at its
 // turn (edits typed meanwhile go out); rows deleted meanwhile are skipped and rows inserted
@@ -31,9 +33,14 @@ public:
         const char* amountTitle;      // UTF-8
         const char* totalLabel;       // UTF-8, before the "%12.2f" total
         BOOL (*reloadOpener)(YKBZ_StepDialog& opener);  // after the last row
+        // The button that asks for the application's budget rows {"%d" business number}; 0: none.
+        int budgetRowsButton = 0;
+        uint32_t budgetRowsCode = 0;
     };
-    static const DialogTemplate kBudgetTemplate;  // IDD 164
+    static const DialogTemplate kBudgetTemplate;          // IDD 164
+    static const DialogTemplate kFinalAccountsTemplate;  // IDD 173
     static const Twin kBudget;
+    static const Twin kFinalAccounts;
 
     // Controls.
     static constexpr int IDC_TOTAL = 1000;
@@ -50,6 +57,10 @@ public:
     explicit YKBZ_MaterialEdit(const Twin& twin);
     ~YKBZ_MaterialEdit() override;
 
+    // Before the window is created (the final-accounts editor).
+    void SetBusinessNumber(int number) { m_businessNumber = number; }
+    int BusinessNumber() const { return m_businessNumber; }
+
     const Twin& Config() const { return m_twin; }
     SkinListCtrl& Catalogue() { return m_catalogue; }
     GridListCtrl& Grid() { return m_grid; }
@@ -59,6 +70,8 @@ public:
     bool Saving() const { return m_awaiting; }
 
     BOOL RequestMaterialRows();
+    // 取得预算明细; nothing while a save runs.
+    BOOL RequestBudgetRows();
     void InsertMaterialRow();
     void DeleteMaterialRow();
     void UpdateMaterialTotal();
@@ -85,6 +98,7 @@ private:
     void OnRowsReply(const uint8_t* data, int length);
 
     const Twin& m_twin;
+    int m_businessNumber = -1;
     SkinListCtrl m_catalogue;
     GridListCtrl m_grid;
     int m_catalogueRow = -1;

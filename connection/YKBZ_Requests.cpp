@@ -15,6 +15,10 @@ BOOL RequestSurveyorList(Wnd* window, uint32_t kind) {
     return MainLink::SendSimple(MSG_SURVEYOR_LIST, YkbzReplyWindow(window), kind);
 }
 
+BOOL RequestConstructorList(Wnd* window, uint32_t kind) {
+    return MainLink::SendSimple(MSG_CONSTRUCTOR_LIST, YkbzReplyWindow(window), kind);
+}
+
 BOOL RequestMaterialCatalogue(Wnd* window, uint32_t kind) {
     return MainLink::SendCodeOnly(MSG_MATERIAL_CATALOGUE, YkbzReplyWindow(window), kind);
 }

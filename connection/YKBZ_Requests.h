@@ -12,10 +12,12 @@ class Wnd;
 namespace YKBZ_Requests {
 
 constexpr uint32_t MSG_MATERIAL_CATALOGUE = 8144;  // materials with 材料类别, 材料名称, 规格说明, 计量单位, 单价
+constexpr uint32_t MSG_CONSTRUCTOR_LIST = 8164;    // constructors (id, name)
 constexpr uint32_t MSG_SURVEYOR_LIST = 8194;       // surveyors (id, name)
 
-// The simple request {kind, window, 0, 0, 8194, employee number}.
+// The simple requests {kind, window, 0, 0, code, employee number}.
 BOOL RequestSurveyorList(Wnd* window, uint32_t kind);
+BOOL RequestConstructorList(Wnd* window, uint32_t kind);
 // The code-only request {kind, window, 0, 0, 8144}: 20 bytes.
 BOOL RequestMaterialCatalogue(Wnd* window, uint32_t kind);
 

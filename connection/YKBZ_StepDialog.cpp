@@ -8,6 +8,7 @@
 #include "MainLink.h"
 #include "MessageBoxHook.h"
 #include "ResultReader.h"
+#include "ServerAddress.h"
 #include "ServerDateTime.h"
 #include "SkinLibrary.h"
 #include "SqlLiteral.h"
@@ -116,10 +117,13 @@ void YKBZ_StepDialog::OnStepReply(uint32_t code, const uint8_t* data, int length
         return;
     }
     for (const Action& action : m_config.actions) {
-        if (action.code == code) {
-            OnStepAnswer(action, data, length);
-            return;
+        if (action.code != code) continue;
+        switch (action.answer) {
+        case AnswerKind::kReview: OnStepAnswer(action, data, length); break;
+        case AnswerKind::kCompletion: OnCompletionAnswer(action, data, length); break;
+        case AnswerKind::kPrint: OnPrintAnswer(data, length); break;
         }
+        return;
     }
     OnOwnReply(code, data, length);
 }
@@ -142,6 +146,8 @@ void YKBZ_StepDialog::OnStepRecord(const uint8_t* data, int length) {
 // --- actions ---------------------------------------------------------------------------------
 
 BOOL YKBZ_StepDialog::SendStepAction(const Action& action) {
+    if (action.answer == AnswerKind::kPrint) return SendPrint(action);
+    // A whole-number field that does not read stops the action here.
     if (!UpdateData(TRUE)) return FALSE;
     if (!CheckFields()) return FALSE;
     RequestBlock block(kKind, GetSafeHwnd(), action.code);
@@ -152,9 +158,21 @@ BOOL YKBZ_StepDialog::SendStepAction(const Action& action) {
         if (Wnd* button = GetDlgItem(action.buttonId)) button->EnableWindow(FALSE);
         m_held.push_back(action.code);
     }
-    // What the send returns is not the dialog's concern: the answer decides.
+    // The answer decides what follows; a request that did not go has no answer to wait for.
+    if (!MainLink::Send(block)) ReleaseHeld(action);
+    return TRUE;
+}
+
+BOOL YKBZ_StepDialog::SendPrint(const Action& action) {
+    RequestBlock block(kKind, GetSafeHwnd(), action.code);
+    block.AddInt(m_businessNumber);
     MainLink::Send(block);
     return TRUE;
+}
+
+QDateTime YKBZ_StepDialog::ActionDate(const QDateTime& field) const {
+    if (!m_config.dayWithPressTime) return field;
+    return QDateTime(field.date(), Clock::Now().time());
 }
 
 void YKBZ_StepDialog::ReleaseHeld(const Action& action) {
@@ -177,6 +195,39 @@ void YKBZ_StepDialog::OnStepAnswer(const Action& action, const uint8_t* data, in
     if (result <= 0) return;
     if (m_list) m_list->QueryList();
     if (action.ends) OnOK();
+}
+
+void YKBZ_StepDialog::OnCompletionAnswer(const Action& action, const uint8_t* data, int length) {
+    ReleaseHeld(action);
+    QList<QByteArray> cells;
+    ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
+    if (cells.isEmpty()) {
+        MainLink::ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"), TRUE);
+        return;
+    }
+    if (CRuntime::Atoi(cells.value(0)) <= 0) {
+        MainLink::ShowMessage(cells.value(1), cells.value(2), TRUE);
+        return;
+    }
+    if (m_list) m_list->QueryList();
+    if (!action.ends) return;
+    OnOK();
+    // Only a web address is opened; anything else is shown as text.
+    ServerAddress::Open(cells.value(2), this);
+}
+
+void YKBZ_StepDialog::OnPrintAnswer(const uint8_t* data, int length) {
+    QList<QByteArray> cells;
+    ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
+    if (cells.isEmpty()) {
+        MainLink::ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"), TRUE);
+        return;
+    }
+    if (CRuntime::Atoi(cells.value(0)) <= 0) {
+        MainLink::ShowMessage(cells.value(1), cells.value(2), TRUE);
+        return;
+    }
+    ServerAddress::Open(cells.value(2), this);
 }
 
 BOOL YKBZ_StepDialog::OnCommand(int id, int code) {

@@ -54,13 +54,21 @@ public:
         BOOL (*request)(Wnd* dialog, uint32_t kind) = nullptr;
     };
 
+    // How an action's answer is taken. Review: the server's title and text whatever the
+    // result; above 0 the list again, then the end when the action ends. Completion: texts only
+    // on failure; above 0 the list again, and when the action ends the dialog ends and cell 2 is
+    // opened (web addresses only). Print: texts on failure, cell 2 opened on success; the action
+    // sends only {"%d" business number}, at once, without reading or checking the fields.
+    enum class AnswerKind { kReview, kCompletion, kPrint };
+
     struct Action {
         int buttonId;
         uint32_t code;
         int mode;        // the last parameter ("%d")
         bool ends;       // a successful answer ends the dialog
-        // The button stays disabled from the request until its answer.
+        // The button stays disabled from the request until its answer (or a send that failed).
         bool holdUntilAnswer = false;
+        AnswerKind answer = AnswerKind::kReview;
     };
 
     struct Config {
@@ -76,6 +84,8 @@ public:
         std::vector<int> viewOnlyDisabled;  // action buttons a step flag of 0 or less disables
         std::vector<int> combos;            // SkinComboBox controls, in subclassing order
         std::vector<int> outlined;          // edits and lists framed in 0xAAAAAA
+        // Actions send the date field's day with the time of day of the press.
+        bool dayWithPressTime = false;
     };
 
     YKBZ_StepDialog(const Config& config);
@@ -139,6 +149,9 @@ protected:
     static QDateTime ReadDate(const QByteArray& cell);
     // 'Y-M-D h:m:s' without leading zeros.
     static QByteArray DateLiteral(const QDateTime& when);
+    // The date an action sends for a date field: the field itself, or its day with the time of
+    // day now (dayWithPressTime).
+    QDateTime ActionDate(const QDateTime& field) const;
     // The logged-in user's name as an SQL literal.
     static QByteArray OperatorLiteral();
 
@@ -156,6 +169,10 @@ private:
     // The review answer: the server's title and text; above 0 the list again, then the end
     // when the action ends.
     void OnStepAnswer(const Action& action, const uint8_t* data, int length);
+    // The completion and print answers (AnswerKind).
+    void OnCompletionAnswer(const Action& action, const uint8_t* data, int length);
+    void OnPrintAnswer(const uint8_t* data, int length);
+    BOOL SendPrint(const Action& action);
     void ReleaseHeld(const Action& action);
 
     const Config& m_config;

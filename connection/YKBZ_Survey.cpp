@@ -8,6 +8,7 @@
 #include "DictRequests.h"
 #include "GbkText.h"
 #include "ListSetup.h"
+#include "MainLink.h"
 #include "Money.h"
 #include "ResultReader.h"
 #include "YKBZ_EditDialog.h"

@@ -1,5 +1,6 @@
 #include "CWnd_SF_DA.h"
 
+#include "SF_DA_BatchEdit.h"
 #include "SF_DA_InfoPage.h"
 
 namespace {
@@ -70,6 +71,24 @@ void CWnd_SF_DA::OnNavigate(int functionId) {
     B& info = m_work->InfoContainer();
     info.SetNode(functionId);
     info.RefreshInfoPage();
+}
+
+void CWnd_SF_DA::OpenBatchEditor() {
+    if (m_batchEditor && m_batchEditor->IsCreated()) m_batchEditor->DestroyWindow();
+    m_batchEditor = std::make_unique<SF_DA_BatchEdit>();
+    // One that cannot be created stays in its place, never shown, until the next press.
+    if (!m_batchEditor->Create(this) || m_batchEditor->EndedInInit()) return;
+    m_batchEditor->CopyFromList(m_work->CustList().List());
+    m_batchEditor->SetModule(this);
+    m_batchEditor->ShowWindow(SW_SHOW);
+}
+
+BOOL CWnd_SF_DA::OnCommand(int id, int code) {
+    if (id == kToolButtonId && code == int(BN_CLICKED)) {
+        OpenBatchEditor();
+        return TRUE;
+    }
+    return ModuleWnd::OnCommand(id, code);
 }
 
 void CWnd_SF_DA::OnMouseMove(UINT flags, Point pt) {

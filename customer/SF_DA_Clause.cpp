@@ -28,6 +28,8 @@ SF_DA_Clause& SF_DA_Clause::Fixed(const char* part) {
 
 QByteArray SF_DA_Clause::Literal(const QByteArray& text) { return "' " + SqlLiteral::DoubleQuotes(text) + " '"; }
 
+QByteArray SF_DA_Clause::Quoted(const QByteArray& text) { return '\'' + SqlLiteral::DoubleQuotes(text) + '\''; }
+
 // A quote (0x27) is never the second byte of a GBK character, so the bytes can be doubled as
 // they are.
 QByteArray SF_DA_Clause::Quadrupled(const QByteArray& text) {

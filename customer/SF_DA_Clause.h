@@ -30,6 +30,8 @@ public:
 
     // "' text '" with the text's quotes doubled: how the user name and a note travel.
     static QByteArray Literal(const QByteArray& text);
+    // "'text'" with the text's quotes doubled: the user name and note of the row saves.
+    static QByteArray Quoted(const QByteArray& text);
     // Every quote written four times.
     static QByteArray Quadrupled(const QByteArray& text);
 

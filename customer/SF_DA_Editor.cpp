@@ -60,17 +60,27 @@ bool SF_DA_Editor::FitsOrTell(int blockSize) {
 
 BOOL SF_DA_Editor::SendSave(const RequestBlock& block) {
     if (!FitsOrTell(block.Size())) return FALSE;
-    m_saveHeld = true;
-    if (Wnd* button = GetDlgItem(m_config.saveId)) button->EnableWindow(FALSE);
+    HoldSave();
     // Whether it went is not the editor's concern: the answer, or the idle notice, ends the hold.
     MainLink::Send(block);
     return TRUE;
+}
+
+void SF_DA_Editor::HoldSave() {
+    m_saveHeld = true;
+    if (Wnd* button = GetDlgItem(m_config.saveId)) button->EnableWindow(FALSE);
+    for (int id : m_config.heldWithSave) {
+        if (Wnd* button = GetDlgItem(id)) button->EnableWindow(FALSE);
+    }
 }
 
 void SF_DA_Editor::ReleaseSave() {
     if (!m_saveHeld) return;
     m_saveHeld = false;
     if (Wnd* button = GetDlgItem(m_config.saveId)) button->EnableWindow(TRUE);
+    for (int id : m_config.heldWithSave) {
+        if (Wnd* button = GetDlgItem(id)) button->EnableWindow(TRUE);
+    }
 }
 
 void SF_DA_Editor::OnIdle() { ReleaseSave(); }
@@ -85,7 +95,8 @@ bool SF_DA_Editor::TakeAnswer(const uint8_t* data, int length) {
 
 void SF_DA_Editor::Finish() {
     if (m_page) m_page->RefreshView();
-    OnOK();
+    // Closed as OK without reading the fields again: a field that does not read cannot keep it open.
+    EndDialog(IDOK);
 }
 
 void SF_DA_Editor::Tell(const char* utf8Text) {
@@ -116,6 +127,9 @@ BOOL SF_DA_Editor::OnCommand(int id, int code) {
             // The button is disabled while a save is held; a click that still arrives goes nowhere.
             if (!m_saveHeld) OnSave();
             return TRUE;
+        }
+        for (int held : m_config.heldWithSave) {
+            if (id == held && m_saveHeld) return TRUE;
         }
         if (id == m_config.closeId) {
             OnCancel();

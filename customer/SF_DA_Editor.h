@@ -40,6 +40,8 @@ public:
         int closeId; // the button that hides the editor without a request
         std::vector<int> outlined;
         std::vector<int> combos;  // skinned with "IDB_COMBO_BTN", re-selected after painting
+        // Buttons held with the save (they would change what the save is sending).
+        std::vector<int> heldWithSave = {};
     };
 
     explicit SF_DA_Editor(const Config& config);
@@ -77,6 +79,8 @@ protected:
     BOOL SendSave(const RequestBlock& block);
     // Whether a block fits one request; FALSE with the message "  内容太长,不能保存.".
     static bool FitsOrTell(int blockSize);
+    // Holds the save button (and those held with it) until ReleaseSave.
+    void HoldSave();
     // Ends the hold of the save button.
     void ReleaseSave();
     // The answer to a save: the hold ends; a refusal is shown (title and text, the modal flag

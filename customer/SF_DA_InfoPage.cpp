@@ -1,12 +1,15 @@
 #include "SF_DA_InfoPage.h"
 
 #include "B.h"
+#include "CRuntime.h"
 #include "CustomerMapLink.h"
 #include "Dc.h"
 #include "GbkText.h"
 #include "ResultReader.h"
 #include "SF_DA_BankEdit.h"
 #include "SF_DA_BaseEdit.h"
+#include "SF_DA_ReductionEdit.h"
+#include "SF_DA_WaterTypeEdit.h"
 #include "SkinDialog.h"
 
 namespace {
@@ -59,6 +62,8 @@ SF_DA_InfoPage::SF_DA_InfoPage() : ModulePage(kTemplate) {
 SF_DA_InfoPage::~SF_DA_InfoPage() {
     CloseEditor(m_baseEditor);
     CloseEditor(m_bankEditor);
+    CloseEditor(m_waterTypeEditor);
+    CloseEditor(m_reductionEditor);
 }
 
 BOOL SF_DA_InfoPage::OnInitDialog() {
@@ -229,16 +234,33 @@ void SF_DA_InfoPage::OnEdit() {
         if (m_currentRow < 0 || m_currentRow >= m_current.GetItemCount()) return;
         const int record = int(m_current.GetItemData(m_currentRow));
         OpenEditor(m_bankEditor, [record](SF_DA_BankEdit& e) { e.SetRecord(record, SF_DA_BankEdit::kEdit); });
+    } else if (node == 7154) {
+        OpenEditor(m_waterTypeEditor, [](SF_DA_WaterTypeEdit&) {});
+    } else if (node == 7164) {
+        if (m_current.GetItemCount() < 1) return;
+        // The first row's key (column 1) and quantity (column 2).
+        const int key = CRuntime::Atoi(m_current.GetItemText(0, 1));
+        const int quantity = CRuntime::Atoi(m_current.GetItemText(0, 2));
+        OpenEditor(m_reductionEditor,
+                   [key, quantity](SF_DA_ReductionEdit& e) { e.SetRecord(key, quantity, SF_DA_ReductionEdit::kEdit); });
     }
 }
 
 void SF_DA_InfoPage::OnAdd() {
     const B* container = Container();
     const int node = container ? container->Node() : -1;
-    if (node == 7144) OpenEditor(m_bankEditor, [](SF_DA_BankEdit& e) { e.SetRecord(-1, SF_DA_BankEdit::kAdd); });
+    if (node == 7144) {
+        OpenEditor(m_bankEditor, [](SF_DA_BankEdit& e) { e.SetRecord(-1, SF_DA_BankEdit::kAdd); });
+    } else if (node == 7164) {
+        const int customer = container->Customer();
+        OpenEditor(m_reductionEditor,
+                   [customer](SF_DA_ReductionEdit& e) { e.SetRecord(customer, 0, SF_DA_ReductionEdit::kAdd); });
+    }
 }
 
 void SF_DA_InfoPage::OnEditorsIdle() {
     if (m_baseEditor && m_baseEditor->IsCreated()) m_baseEditor->OnIdle();
     if (m_bankEditor && m_bankEditor->IsCreated()) m_bankEditor->OnIdle();
+    if (m_waterTypeEditor && m_waterTypeEditor->IsCreated()) m_waterTypeEditor->OnIdle();
+    if (m_reductionEditor && m_reductionEditor->IsCreated()) m_reductionEditor->OnIdle();
 }

@@ -23,6 +23,8 @@
 class B;
 class SF_DA_BankEdit;
 class SF_DA_BaseEdit;
+class SF_DA_ReductionEdit;
+class SF_DA_WaterTypeEdit;
 
 class SF_DA_InfoPage : public ModulePage {
 public:
@@ -68,6 +70,8 @@ public:
     // The open editors, nullptr when none.
     SF_DA_BaseEdit* BaseEditor() const { return m_baseEditor.get(); }
     SF_DA_BankEdit* BankEditor() const { return m_bankEditor.get(); }
+    SF_DA_WaterTypeEdit* WaterTypeEditor() const { return m_waterTypeEditor.get(); }
+    SF_DA_ReductionEdit* ReductionEditor() const { return m_reductionEditor.get(); }
     // The main window went idle: the editors' awaited answers will not come.
     void OnEditorsIdle();
 
@@ -101,4 +105,6 @@ private:
     SkinListCtrl m_history;
     std::unique_ptr<SF_DA_BaseEdit> m_baseEditor;
     std::unique_ptr<SF_DA_BankEdit> m_bankEditor;
+    std::unique_ptr<SF_DA_WaterTypeEdit> m_waterTypeEditor;
+    std::unique_ptr<SF_DA_ReductionEdit> m_reductionEditor;
 };

@@ -1,11 +1,19 @@
 #include "CWnd_WX.h"
 
+#include "WX_FeeReversal.h"
 #include "WX_OrderAudit.h"
+#include "WX_OrderCharge.h"
 #include "WX_OrderCreate.h"
 #include "WX_OrderDispatch.h"
 #include "WX_OrderEntry.h"
 #include "WX_OrderProcess.h"
 #include "WX_OrderRecheck.h"
+#include "WX_OrderVoid.h"
+#include "WX_TrackApprove.h"
+#include "WX_TrackEnd.h"
+#include "WX_TrackEntry.h"
+#include "WX_TrackPlan.h"
+#include "WX_VoidAudit.h"
 #include "WX_WebPage.h"
 
 namespace CWnd_WX {
@@ -42,15 +50,15 @@ ModuleTable MakeTable() {
         Page::Of<WX_OrderDispatch>(7, {WX_OrderDispatch::kFunctionId}),
         Page::Of<WX_OrderProcess>(8, {WX_OrderProcess::kFunctionId}),
         Page::Of<WX_OrderRecheck>(9, {WX_OrderRecheck::kFunctionId}),
-        Page::Reserved(10, {11174}),                                     // order charging, 228
-        Page::Reserved(11, {11184}),                                     // fee reversal, 229
-        Page::Reserved(12, {11189}),                                     // void request, 230
-        Page::Reserved(13, {11190}),                                     // void audit, 231
+        Page::Of<WX_OrderCharge>(10, {WX_OrderCharge::kFunctionId}),
+        Page::Of<WX_FeeReversal>(11, {WX_FeeReversal::kFunctionId}),
+        Page::Of<WX_OrderVoid>(12, {WX_OrderVoid::kFunctionId}),
+        Page::Of<WX_VoidAudit>(13, {WX_VoidAudit::kFunctionId}),
         Page::Of<WX_WebPage>(15, {}),                                    // never shown
-        Page::Reserved(16, {19824}),                                     // tracking plan, 234
-        Page::Reserved(17, {19874}),                                     // tracking approval, 236
-        Page::Reserved(18, {19924}),                                     // tracking end, 237
-        Page::Reserved(19, {19974}),                                     // tracking entry, 238
+        Page::Of<WX_TrackPlan>(16, {WX_TrackPlan::kFunctionId}),
+        Page::Of<WX_TrackApprove>(17, {WX_TrackApprove::kFunctionId}),
+        Page::Of<WX_TrackEnd>(18, {WX_TrackEnd::kFunctionId}),
+        Page::Of<WX_TrackEntry>(19, {WX_TrackEntry::kFunctionId}),
         Page::RoleDef(3, {13024}),
         Page::RoleAssign(4, {13034}),
         Page::Period(5, {13044}),

@@ -56,7 +56,7 @@ protected:
     // Answers the block's list query with `table`, presses its 刷新 and waits.
     void Fill(int block, const ResultSetBuilder& table) {
         client.Server().SetHandler(queryCodes[size_t(block)], [table](const ParsedRequest&) { return DevReply::Of(table); });
-        Click(SFXX_BankPage::kRefreshIds[block]);
+        Click(bank->RefreshId(block));
     }
     // Selects exactly these rows (no notification, as a program changes the selection).
     void Select(int block, const QList<int>& rows) {

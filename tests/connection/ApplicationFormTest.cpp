@@ -603,7 +603,10 @@ public:
 protected:
     bool LoadsRecord() const override { return false; }
     void ReadRecord(const QList<QByteArray>&) override {}
-    void AddActionParams(RequestBlock& block, const Action&) override { block.AddParam("x"); }
+    void AddActionParams(RequestBlock& block, const Action&) override { block.AddParam(param); }
+
+public:
+    QByteArray param = "x";
 };
 
 const DlgItemTemplate HoldingStep::kItems[] = {
@@ -653,4 +656,11 @@ TEST_F(ApplicationFormTest, AnActionCanHoldItsButtonUntilItsAnswer) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(step.GetDlgItem(1003)->IsWindowEnabled());
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  不行"));
+
+    // A request the main window refuses to send has no answer to wait for: the button comes back.
+    step.param = QByteArray(RequestBlock::kMaxSize, 'x');
+    const int refused = Mark();
+    Click(step, 1003);
+    EXPECT_TRUE(step.GetDlgItem(1003)->IsWindowEnabled());
+    EXPECT_FALSE(SentSince(refused));
 }

@@ -19,6 +19,11 @@
 #include "TestUtil.h"
 #include "TestWireBytes.h"
 #include "YKBZ_ApplicationForm.h"
+#include "YKBZ_Charge.h"
+#include "YKBZ_FinalAccounts.h"
+#include "YKBZ_Filing.h"
+#include "YKBZ_Installation.h"
+#include "YKBZ_Review.h"
 #include "YKBZ_Flow.h"
 #include "YKBZ_Frame.h"
 #include "YKBZ_List.h"
@@ -159,6 +164,19 @@ protected:
         return dynamic_cast<YKBZ_ApplicationForm*>(Ykbz()->SlotDialog(CWnd_YKBZ::kApplicationFormSlot));
     }
 
+    // The dialog of a step type in its slot, as its class.
+    template <class T>
+    T* StepDialog(int stepType) {
+        return dynamic_cast<T*>(Ykbz()->SlotDialog(CWnd_YKBZ::SlotOfStep(stepType)));
+    }
+    // Opens a step through the module window's opener and waits for its chain.
+    template <class T>
+    T* OpenStepOf(int stepType, int businessNumber, int stepFlag, int moduleId) {
+        if (!Ykbz() && !Open()) return nullptr;
+        Ykbz()->OpenStep(stepType, businessNumber, stepFlag, moduleId);
+        if (!WaitIdle()) return nullptr;
+        return StepDialog<T>(stepType);
+    }
     YKBZ_Survey* Survey() {
         return dynamic_cast<YKBZ_Survey*>(Ykbz()->SlotDialog(CWnd_YKBZ::kSurveySlot));
     }

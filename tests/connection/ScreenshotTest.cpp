@@ -150,3 +150,38 @@ TEST_F(ScreenshotTest, TheSurveyOf2024002WithItsBudgetEditor) {
     }
     EXPECT_TRUE(inked);
 }
+
+TEST_F(ScreenshotTest, TheBudgetChargeOf2024007) {
+    QCursor::setPos(3000, 3000);
+    MessageBoxHook boxes;
+    ASSERT_NE(Open(), nullptr);
+    Ykbz()->OpenBudgetCharge(2024007, 1, 403);
+    ASSERT_TRUE(WaitIdle());
+    auto* charge = dynamic_cast<YKBZ_Charge*>(Ykbz()->SlotDialog(CWnd_YKBZ::kBudgetChargeSlot));
+    ASSERT_NE(charge, nullptr);
+    ASSERT_TRUE(charge->IsWindowVisible());
+    SkinListCtrl& details = charge->Details();
+    ASSERT_EQ(details.GetItemCount(), 3);
+    EXPECT_EQ(FromGbk(details.GetItemText(0, 1)), QStringLiteral("材料费"));
+    EXPECT_EQ(FromGbk(details.GetItemText(0, 2)), QStringLiteral("483.335"));
+    EXPECT_EQ(FromGbk(charge->GetDlgItemText(YKBZ_Charge::IDC_TOTAL)), QStringLiteral("预算金额合计:      793.34 (单位:元)"));
+    EXPECT_EQ(FromGbk(charge->GetDlgItemText(YKBZ_Charge::IDC_CHARGED)), QStringLiteral("已收费:       50.00 (单位:元)"));
+    EXPECT_EQ(FromGbk(charge->CategoryCombo().GetLBText(charge->CategoryCombo().GetCurSel())), QStringLiteral("正常收费"));
+
+    const QImage shot = charge->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(shot.save(QDir(testutil::ArtefactDir()).filePath("connection_budget_charge.png")));
+    // The detail rows on the list's light yellow; the two lines painted in ink.
+    const QRect row = RowRect(details, 1);
+    const QPoint rowAt = Viewport(details)->mapTo(charge->GetWidget(), row.topLeft());
+    EXPECT_EQ(MajorityColour(shot, QRect(rowAt + QPoint(row.width() - 40, 1), QSize(30, row.height() - 2))), Rgb(0xFFFFE1));
+    for (int id : {YKBZ_Charge::IDC_TOTAL, YKBZ_Charge::IDC_CHARGED}) {
+        const Rect r = SkinDialog::ChildRect(*charge, id);
+        bool inked = false;
+        for (int x = r.left; x < r.left + 60 && !inked; ++x) {
+            for (int y = r.top; y < r.bottom; ++y) {
+                if (qGray(shot.pixel(x, y)) < 100) inked = true;
+            }
+        }
+        EXPECT_TRUE(inked) << id;
+    }
+}

@@ -179,7 +179,7 @@ TEST_F(StepListTest, OnlyTheNineStepTypesOpenAndTheBusinessNumberComesFromRowZer
     // OpenStepDialog itself: the types, and a row 0 without a business number.
     EXPECT_FALSE(Step().OpenStepDialog(1, 75, 5));
     EXPECT_FALSE(Step().OpenStepDialog(1, 0, 5));
-    EXPECT_TRUE(Step().OpenStepDialog(1, 70, 5));  // an opener is called, even when its dialog comes later
+    EXPECT_TRUE(Step().OpenStepDialog(1, 70, 5));  // every step type has its opener
     ASSERT_TRUE(WaitIdle());
     LoadSteps({StepRow(1, 0, "业务申请", 1, 1, 50, 101)});
     EXPECT_FALSE(Step().OpenStepDialog(1, 50, 101));

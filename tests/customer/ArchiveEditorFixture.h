@@ -14,12 +14,17 @@
 #include "ModuleTest.h"
 #include "SF_DA_BankEdit.h"
 #include "SF_DA_BaseEdit.h"
+#include "SF_DA_BatchEdit.h"
+#include "SF_DA_ReductionEdit.h"
+#include "SF_DA_WaterTypeEdit.h"
 #include "SF_DA_CustList.h"
 #include "SF_DA_InfoPage.h"
 #include "SF_DA_QueryBar.h"
 #include "SkinComboBox.h"
 #include "TestUtil.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -89,6 +94,47 @@ protected:
         EXPECT_TRUE(client.Server().WaitForRequest(7052, 5000, from).has_value());
         EXPECT_TRUE(client.WaitIdle());
         return editor;
+    }
+
+    // 编辑 on the water-use types; waits until the editor's chain has finished.
+    SF_DA_WaterTypeEdit* OpenWaterTypes() {
+        Navigate(kWaterUseNode);
+        Click(Views(), SF_DA_InfoPage::IDC_EDIT);
+        SF_DA_WaterTypeEdit* editor = Views().WaterTypeEditor();
+        if (!editor) return nullptr;
+        EXPECT_TRUE(testutil::WaitUntil([&] { return editor->Loaded(); }));
+        EXPECT_TRUE(client.WaitIdle());
+        return editor;
+    }
+    // 编辑 (the first row) or 增加 on the quantity relief.
+    SF_DA_ReductionEdit* OpenRelief(bool add) {
+        Navigate(kReliefNode);
+        Click(Views(), add ? SF_DA_InfoPage::IDC_ADD : SF_DA_InfoPage::IDC_EDIT);
+        return Views().ReductionEditor();
+    }
+    // The tool button; the batch editor it opened, if it shows.
+    SF_DA_BatchEdit* OpenBatch() {
+        Click(Archive(), CWnd_SF_DA::kToolButtonId);
+        SF_DA_BatchEdit* editor = Archive().BatchEditor();
+        return editor && editor->IsCreated() && editor->IsWindowVisible() ? editor : nullptr;
+    }
+    // Typed into the edit field of an editable combo box, as a user types.
+    static void TypeInCombo(ComboBox& combo, const QString& text) {
+        QLineEdit* line = combo.QtCombo()->lineEdit();
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->selectAll();
+        line->insert(text);
+    }
+    // Chooses the item named `name` as a user does.
+    static void ChooseNamed(ComboBox& combo, const QString& name) {
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            if (testutil::FromGbk(combo.GetLBText(i)) == name) {
+                Choose(combo, i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << name.toStdString();
     }
 
     // Holds the answers to `code` until SendHeld; the request when it has come.

@@ -66,7 +66,7 @@ TEST_F(RepairTest, TheLaunchersButtonOpensTheModuleWithItsDefaultNodeAndNoPage) 
     EXPECT_NE(dynamic_cast<WX_OrderProcess*>(Frame().PageSlot(7)), nullptr);
     EXPECT_NE(dynamic_cast<WX_OrderRecheck*>(Frame().PageSlot(8)), nullptr);
     for (int slot = 0; slot < 22; ++slot) {
-        const bool built = (slot >= kCreateSlot && slot <= 8) || slot == kWebSlot || (slot >= kRoleDefSlot && slot <= kPeriodSlot);
+        const bool built = slot >= kCreateSlot && slot <= kPeriodSlot;
         ModulePage* page = Frame().PageSlot(slot);
         EXPECT_EQ(page != nullptr, built) << slot;
         if (page) EXPECT_FALSE(page->IsWindowVisible()) << slot;
@@ -133,8 +133,7 @@ TEST_F(RepairTest, PagesToComeOtherModulesIdsAndTheRootDoNothing) {
     WX_OrderCreate* create = ShowPage<WX_OrderCreate>(11224);
     ASSERT_NE(create, nullptr);
     const int mark = Mark();
-    for (int id : {11034, 11044, 11054, 11174, 11184, 11189, 11190, 19824, 19874,
-                   19924, 19974, 16034, 11024, 11225, 0}) {
+    for (int id : {11034, 11044, 11054, 16034, 11024, 11225, 0}) {
         Navigate(id);
         EXPECT_EQ(Frame().VisiblePage(), create) << id;
     }
@@ -184,10 +183,11 @@ TEST_F(RepairTest, PagesAreEightHundredByNineHundredSixtyInANarrowerFrame) {
 }
 
 TEST_F(RepairTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    // The creation page 4, the step pages 5 to 9, the browser page 15, the permission pages 3,
-    // 4 and 5; the frame's failure is the module window's 2.
+    // The creation page 4, the step pages 5 to 9, the charging pages 10 and 11, the void pages 12
+    // and 13, the browser page 15, the tracking pages 16 to 19, the permission pages 3, 4 and 5;
+    // the frame's failure is the module window's 2.
     QList<QByteArray> expected;
-    for (int n : {4, 5, 6, 7, 8, 9, 15, 3, 4, 5}) expected << "error: WX_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 3, 4, 5}) expected << "error: WX_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     // Every row's number, the pages to come included: 14 is not used, 3, 4 and 5 serve twice.
     std::vector<int> all;
