@@ -3,10 +3,16 @@
 #include "GbkText.h"
 #include "YKBZ_ApplicationForm.h"
 #include "YKBZ_Charge.h"
+#include "YKBZ_EditDialog.h"
 #include "YKBZ_FinalAccounts.h"
 #include "YKBZ_Filing.h"
+#include "YKBZ_FlowAbort.h"
 #include "YKBZ_Installation.h"
+#include "YKBZ_MaterialKindSet.h"
+#include "YKBZ_MaterialSpecSet.h"
+#include "YKBZ_OrderReview.h"
 #include "YKBZ_Review.h"
+#include "YKBZ_StaffSet.h"
 #include "YKBZ_StepDialog.h"
 #include "YKBZ_Survey.h"
 
@@ -62,8 +68,8 @@ ModuleTable MakeTable() {
     t.webPageName = "yk_default";
     t.minPageWidth = 800;
     t.pages = {
-        Page::Reserved(1, {9024}),  // flow abort, 296
-        Page::Reserved(2, {9124}),  // work-order review, 298
+        Page::Of<YKBZ_FlowAbort>(1, {9024}),
+        Page::Of<YKBZ_OrderReview>(2, {9124}),
         Page::RoleDef(3, {9224}),
         Page::RoleAssign(4, {9234}),
         Page::Period(5, {9244}),
@@ -106,12 +112,12 @@ const std::array<CWnd_YKBZ::SlotEntry, CWnd_YKBZ::kSlotCount>& CWnd_YKBZ::Slots(
         {"YKBZ_Installation", 171, 90, Maker<YKBZ_Installation>()},
         {"YKBZ_BudgetCharge", 170, 80, MakerOf<YKBZ_Charge>(YKBZ_Charge::kBudgetCharge)},
         {"YKBZ_ApplicationReview", 166, 70, MakerOf<YKBZ_Review>(YKBZ_Review::kApplicationReview)},
-        {"YKBZ_SurveyorSet", 163, 0, {}},
+        {"YKBZ_SurveyorSet", 163, 0, MakerOf<YKBZ_StaffSet>(YKBZ_StaffSet::kSurveyorSet)},
         {"YKBZ_Survey", 162, 60, Maker<YKBZ_Survey>()},
         {"YKBZ_ApplicationForm", 159, 50, Maker<YKBZ_ApplicationForm>()},
-        {"YKBZ_ConstructorSet", 158, 0, {}},
-        {"YKBZ_MaterialSpecSet", 157, 0, {}},
-        {"YKBZ_MaterialKindSet", 156, 0, {}},
+        {"YKBZ_ConstructorSet", 158, 0, MakerOf<YKBZ_StaffSet>(YKBZ_StaffSet::kConstructorSet)},
+        {"YKBZ_MaterialSpecSet", 157, 0, Maker<YKBZ_MaterialSpecSet>()},
+        {"YKBZ_MaterialKindSet", 156, 0, Maker<YKBZ_MaterialKindSet>()},
     }};
     return entries;
 }
@@ -228,6 +234,8 @@ BOOL CWnd_YKBZ::OpenSlot(int slot, int businessNumber, int stepFlag, int moduleI
     if (!dialog->Create(this)) return FALSE;
     // A dialog that ended in its initialisation (a skin bitmap missing) stays ended.
     if (step && step->EndedInInit()) return TRUE;
+    auto* popup = dynamic_cast<YKBZ_EditDialog*>(dialog);
+    if (popup && popup->EndedInInit()) return TRUE;
     dialog->ShowWindow(SW_SHOW);
     if (step) step->StartStep();
     return TRUE;

@@ -6,8 +6,8 @@
 #include "ResultReader.h"
 #include "WireProtocol.h"
 
-YKBZ_EditDialog::YKBZ_EditDialog(const DialogTemplate& tpl, const char* caption, int closeId, int cancelId)
-    : SkinDialog(tpl, nullptr, closeId, 0, cancelId) {
+YKBZ_EditDialog::YKBZ_EditDialog(const DialogTemplate& tpl, const char* caption, int closeId, int cancelId, uint32_t kind)
+    : SkinDialog(tpl, nullptr, closeId, 0, cancelId), m_kind(kind) {
     m_frameTitle = GbkText::FromUtf8(caption);
 }
 

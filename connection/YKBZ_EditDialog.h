@@ -1,9 +1,10 @@
 #pragma once
-// What the editors a step dialog opens share (the budget and final-accounts material editors,
-// the water-use split editor): a skinned pop-up owned by its step dialog (usable while the main
-// window is busy), told the step record's id and given a pointer back to the step before its
-// window exists. It sends its first requests from its initialisation, all with kind 3 to its own
-// window; one whose close button cannot be set up ends there, sends nothing and stays hidden.
+// What the module's small pop-ups share: the editors a step dialog opens (the budget and
+// final-accounts material editors, the water-use split editor; kind 3), told the step record's
+// id and given a pointer back to the step before their window exists, and the settings dialogs
+// of the module window (kind 1). A skinned pop-up owned by its opener (usable while the main
+// window is busy) that sends its first requests from its initialisation, all to its own window;
+// one whose close button cannot be set up ends there, sends nothing and stays hidden.
 //
 // Its lists show ">" in column 0 on the row last clicked. A save goes row by row: one request
 // outstanding, each row sent after the previous answer reported success, the selection on the
@@ -23,13 +24,14 @@ public:
     static constexpr uint32_t kKind = 3;
     static constexpr COLORREF kTextBackground = 0xFFFFE1;
 
-    YKBZ_EditDialog(const DialogTemplate& tpl, const char* caption, int closeId, int cancelId);
+    YKBZ_EditDialog(const DialogTemplate& tpl, const char* caption, int closeId, int cancelId, uint32_t kind = kKind);
     ~YKBZ_EditDialog() override;
 
     // Before the window is created.
     void SetStepRecordId(int id) { m_stepRecordId = id; }
     void SetOpener(YKBZ_StepDialog* opener) { m_opener = opener; }
     int StepRecordId() const { return m_stepRecordId; }
+    uint32_t Kind() const { return m_kind; }
     YKBZ_StepDialog* Opener() const { return m_opener; }
     // The initialisation failed (the close button) and ended the editor.
     bool EndedInInit() const { return m_endedInInit; }
@@ -48,7 +50,7 @@ protected:
 
     BOOL OnInitDialog() override;
 
-    RequestBlock Request(uint32_t code) const { return RequestBlock(kKind, GetSafeHwnd(), code); }
+    RequestBlock Request(uint32_t code) const { return RequestBlock(m_kind, GetSafeHwnd(), code); }
 
     // A click on a list: the sign of the remembered row goes, the first selected row (if any)
     // becomes the remembered one with ">"; without a selection the index stays.
@@ -67,6 +69,7 @@ protected:
     NetBuffer m_scratch;
 
 private:
+    uint32_t m_kind;
     int m_stepRecordId = -1;
     YKBZ_StepDialog* m_opener = nullptr;
     bool m_endedInInit = false;

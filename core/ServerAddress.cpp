@@ -14,6 +14,9 @@ ServerAddress::OpenFunction& OpenOverride() {
     return open;
 }
 
+// The messenger's chat address; the number follows it.
+const char* const kChatLinkPrefix = "tencent://message/?uin=";
+
 }  // namespace
 
 QUrl ServerAddress::WebUrl(const QByteArray& gbk) {
@@ -43,4 +46,27 @@ BOOL ServerAddress::Open(const QByteArray& gbk, Wnd* owner) {
         MessageBox(owner, text, title, MB_OK | MB_ICONEXCLAMATION);
     }
     return FALSE;
+}
+
+BOOL ServerAddress::OpenLink(const QUrl& url) {
+    if (!url.isValid()) return FALSE;
+    const bool opened = OpenOverride() ? OpenOverride()(url) : QDesktopServices::openUrl(url);
+    return opened ? TRUE : FALSE;
+}
+
+QUrl ServerAddress::ChatLink(const QByteArray& number) {
+    for (char c : number) {
+        if (c < '0' || c > '9') return QUrl();
+    }
+    return QUrl(QString::fromLatin1(kChatLinkPrefix) + QString::fromLatin1(number), QUrl::StrictMode);
+}
+
+QUrl ServerAddress::MailLink(const QByteArray& address, const QByteArray& subject) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(GbkText::ToUnicode(address), QUrl::DecodedMode);
+    // Encoded in full, so that the subject's own characters stay text.
+    url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(GbkText::ToUnicode(subject))),
+                 QUrl::StrictMode);
+    return url;
 }

@@ -23,6 +23,16 @@ public:
     // "提示" owned by `owner` and returns FALSE.
     static BOOL Open(const QByteArray& gbk, Wnd* owner = nullptr);
 
+    // A link the client built itself (a messenger chat, a mail) goes to the desktop's URL
+    // handler; TRUE when something took it. A link nothing handles shows nothing.
+    static BOOL OpenLink(const QUrl& url);
+    // The messenger's chat link for a number (GBK): only digits, or nothing, make one; an
+    // invalid URL otherwise.
+    static QUrl ChatLink(const QByteArray& number);
+    // A mailto link to `address` with `subject` (GBK), the address encoded as the link's path and
+    // the subject as its one query item, so that a "?" or "&" in either adds nothing to the link.
+    static QUrl MailLink(const QByteArray& address, const QByteArray& subject);
+
     // Tests see the URL instead of a browser starting; an empty function ends the override.
     using OpenFunction = std::function<bool(const QUrl&)>;
     static void SetOpenFunction(OpenFunction open);

@@ -1,6 +1,7 @@
 #include "CWnd_Doc.h"
 
 #include "DocWindowTemplates.h"
+#include "Doc_Audit.h"
 #include "Doc_Browse.h"
 #include "Doc_Struct.h"
 
@@ -28,7 +29,7 @@ ModuleTable MakeTable() {
     t.pages = {
         Page::Of<Doc_Browse>(1, {Doc_Browse::kFunctionId}),
         Page::Of<Doc_Struct>(2, {Doc_Struct::kFunctionId}),
-        Page::Reserved(3, {22024}),  // document audit, 268
+        Page::Of<Doc_Audit>(3, {Doc_Audit::kFunctionId}),
     };
     return t;
 }

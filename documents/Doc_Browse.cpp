@@ -2,6 +2,7 @@
 
 #include "DataExchange.h"
 #include "DocFolderTree.h"
+#include "Doc_Create.h"
 #include "FtpTransfers.h"
 #include "GbkText.h"
 #include "MessageBoxHook.h"
@@ -57,7 +58,29 @@ Doc_Browse::Doc_Browse() : ModulePage(kTemplate) {
     SetLook({.paper = true, .framed = {IDC_LIST, IDC_TREE}});
 }
 
-Doc_Browse::~Doc_Browse() = default;
+Doc_Browse::~Doc_Browse() { CloseCreationWindow(); }
+
+void Doc_Browse::CloseCreationWindow() {
+    if (!m_create) return;
+    if (m_create->IsCreated()) m_create->DestroyWindow();
+    m_create.reset();
+}
+
+BOOL Doc_Browse::CreateDocument() {
+    HTREEITEM folder = m_tree.GetSelectedItem();
+    if (!folder) return FALSE;
+    const int folderId = int(m_tree.GetItemData(folder));
+    if (folderId < 1) return FALSE;
+    CloseCreationWindow();
+    m_create = std::make_unique<Doc_Create>();
+    if (!m_create->Create(this)) return FALSE;
+    // A window whose set-up failed stays closed.
+    if (m_create->EndedInInit()) return TRUE;
+    m_create->ShowWindow(SW_SHOW);
+    m_create->RequestEmployees();
+    m_create->SetFolderId(folderId);
+    return TRUE;
+}
 
 void Doc_Browse::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, IDC_TREE, m_tree);
@@ -136,7 +159,10 @@ void Doc_Browse::OnListRightClick() {
     case ID_DELETE_DOCUMENT:
         AfxMessageBox(GbkText::FromUtf8("文档删除"));
         break;
-    default:  // 创建文档 waits for the document-creation window
+    case ID_CREATE_DOCUMENT:
+        CreateDocument();
+        break;
+    default:
         break;
     }
 }

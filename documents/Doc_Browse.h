@@ -5,6 +5,8 @@
 // server hands out for that one transfer; the transfer itself is the core's (FtpTransfers: the
 // proposed name cut to its base name, a temporary file until the transfer completes, and a
 // downloaded program is never run). The ticket is used once and never kept, logged or shown.
+// 创建文档 on the blank opens the document-creation window for the selected folder; the page
+// owns that window and destroys it with itself.
 #include "ModulePage.h"
 #include "PopupMenu.h"
 #include "SkinListCtrl.h"
@@ -13,6 +15,9 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
+
+class Doc_Create;
 
 class Doc_Browse : public ModulePage {
 public:
@@ -48,6 +53,11 @@ public:
     void OnListRightClick();
     // 22164 or 22174 for the document in `row`; FALSE and nothing sent for a row not in the list.
     BOOL RequestTicket(int row, uint32_t code);
+    // 创建文档: a new creation window for the selected folder (an earlier one goes); FALSE when
+    // no folder, or one whose id is below 1, is selected.
+    BOOL CreateDocument();
+    // The creation window, or nullptr before the first 创建文档.
+    Doc_Create* CreationWindow() const { return m_create.get(); }
 
     TreeCtrl& Tree() { return m_tree; }
     SkinListCtrl& List() { return m_list; }
@@ -64,6 +74,9 @@ private:
     void OnFolderTree(const uint8_t* data, int length);
     void OnTicket(uint32_t code, const uint8_t* data, int length);
 
+    void CloseCreationWindow();
+
+    std::unique_ptr<Doc_Create> m_create;
     SkinListCtrl m_list;
     TreeCtrl m_tree;
     QByteArray m_path;

@@ -127,12 +127,12 @@ int ModulePage::FindColumn(const ListCtrl& list, const char* utf8Title) {
     return -1;
 }
 
-BOOL ModulePage::TakeSelectedAsCurrent(ListCtrl& list, int* current) {
+BOOL ModulePage::TakeSelectedAsCurrent(ListCtrl& list, int* current, const char* mark) {
     if (*current >= 0 && *current < list.GetItemCount()) list.SetItemText(*current, 0, QByteArray());
     const int row = list.GetNextItem(-1, LVNI_SELECTED);
     if (row < 0) return FALSE;
     *current = row;
-    list.SetItemText(row, 0, ">");
+    list.SetItemText(row, 0, QByteArray(mark));
     return TRUE;
 }
 

@@ -128,10 +128,11 @@ protected:
 
     // The first column of the list titled `utf8Title` (byte for byte, as GBK), or -1.
     static int FindColumn(const ListCtrl& list, const char* utf8Title);
-    // The current row of a report list whose column 0 is untitled shows ">" there: the mark
-    // of *current goes (when it is one of the list's rows), then the first selected row becomes
-    // current and shows it. FALSE, *current unchanged, without a selected row.
-    static BOOL TakeSelectedAsCurrent(ListCtrl& list, int* current);
+    // The current row of a report list whose column 0 is untitled shows `mark` (">" unless
+    // given) there: the mark of *current goes (when it is one of the list's rows), then the
+    // first selected row becomes current and shows it. FALSE, *current unchanged, without a
+    // selected row.
+    static BOOL TakeSelectedAsCurrent(ListCtrl& list, int* current, const char* mark = ">");
 
     // --- set-up ---------------------------------------------------------------------------
     // Declares one of the page's lists (in the constructor). OnInitDialog gives it its header

@@ -1,9 +1,14 @@
 #include "CWnd_RSDA.h"
 
 #include "RSDA_BaseCodes1.h"
+#include "RSDA_BaseCodes2.h"
 #include "RSDA_CabinetSet.h"
+#include "RSDA_DeptSet.h"
 #include "RSDA_DeptTree.h"
+#include "RSDA_EduSet.h"
+#include "RSDA_PositionSet.h"
 #include "RSDA_StaffList.h"
+#include "RSDA_TitleSet.h"
 
 namespace CWnd_RSDA {
 
@@ -32,16 +37,16 @@ ModuleTable MakeTable() {
     // are not used.
     t.pages = {
         Page::Of<RSDA_StaffList>(1, {RSDA_StaffList::kFunctionId}),
-        Page::Reserved(2, {61044}),   // department settings, 274
+        Page::Of<RSDA_DeptSet>(2, {RSDA_DeptSet::kFunctionId}),
         Page::Of<RSDA_DeptTree>(3, {RSDA_DeptTree::kFunctionId}),
         Page::RoleDef(3, {61224}),
         Page::RoleAssign(4, {61234}),
         Page::Period(5, {61244}),
-        Page::Reserved(11, {61624}),  // position settings, 299
-        Page::Reserved(12, {61634}),  // professional title settings, 300
-        Page::Reserved(13, {61644}),  // education settings, 301
+        Page::Of<RSDA_PositionSet>(11, {RSDA_PositionSet::kFunctionId}),
+        Page::Of<RSDA_TitleSet>(12, {RSDA_TitleSet::kFunctionId}),
+        Page::Of<RSDA_EduSet>(13, {RSDA_EduSet::kFunctionId}),
         Page::Of<RSDA_BaseCodes1>(14, {RSDA_BaseCodes1::kFunctionId}),
-        Page::Reserved(15, {61664}),  // address and status code tables, 303
+        Page::Of<RSDA_BaseCodes2>(15, {RSDA_BaseCodes2::kFunctionId}),
         Page::Reserved(16, {62524}),  // salary settings, 305
         Page::Reserved(17, {63724}),  // new staff, 311
         Page::Of<RSDA_CabinetSet>(18, {RSDA_CabinetSet::kFunctionId}),

@@ -267,6 +267,8 @@ void CodeTablePage::OnSize(UINT type, int cx, int cy) {
     for (const auto& list : m_lists) {
         if (!list->IsCreated()) return;
     }
-    for (const CodeTable& table : m_sheet.tables) StretchToMargins(table.list, true, false, cx, cy);
+    for (const CodeTable& table : m_sheet.tables) {
+        if (table.stretched) StretchToMargins(table.list, true, false, cx, cy);
+    }
     Invalidate();
 }

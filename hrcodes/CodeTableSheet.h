@@ -106,6 +106,8 @@ struct CodeTable {
     int next = -1;
     // Shown for a save answer without a row; without a title nothing is shown.
     Message noRow;
+    // false: the list keeps its template size when the page is resized (a hidden band's).
+    bool stretched = true;
 };
 
 struct CodeTableSheet {

@@ -10,6 +10,8 @@
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
 #include "SkinLibrary.h"
+#include "YKBZ_FlowAbort.h"
+#include "YKBZ_OrderReview.h"
 
 #include <list>
 
@@ -60,10 +62,10 @@ TEST_F(ConnectionModuleTest, OpeningAsksForTheChartLayoutThenTheTreeAndNothingEl
     EXPECT_EQ(List().List().GetItemCount(), 0);
     EXPECT_EQ(Flow().NodeCount(), 9);
 
-    // The second frame's table: the flow pages are still to come, the permission pages exist.
+    // The second frame's table: the two flow pages, then the permission pages.
     ModuleFrame& frame2 = m->Frame2();
-    EXPECT_EQ(frame2.PageSlot(0), nullptr);
-    EXPECT_EQ(frame2.PageSlot(1), nullptr);
+    EXPECT_NE(dynamic_cast<YKBZ_FlowAbort*>(frame2.PageSlot(0)), nullptr);
+    EXPECT_NE(dynamic_cast<YKBZ_OrderReview*>(frame2.PageSlot(1)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleDef*>(frame2.PageSlot(2)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(frame2.PageSlot(3)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_Period*>(frame2.PageSlot(4)), nullptr);
@@ -117,12 +119,27 @@ TEST_F(ConnectionModuleTest, ToolButtonsSitInTheTitleBandWithTheirStripsAndTips)
     testutil::SendMouse(m->GetWidget(), QEvent::MouseMove, QPoint(600, 20), Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(first.HoverFlag());
 
-    // The settings buttons open nothing yet and send nothing.
-    const int from = Mark();
-    for (int id : {1003, 1004, 1005, 1007}) Click(*m, id);
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_TRUE(RequestsSince(from).isEmpty());
-    for (int slot = 0; slot < CWnd_YKBZ::kSlotCount; ++slot) EXPECT_EQ(m->SlotDialog(slot), nullptr) << slot;
+    // Each settings button opens its dialog in its slot, a pop-up of the module window.
+    const struct {
+        int id, slot, templateId;
+    } settings[] = {{1003, CWnd_YKBZ::kMaterialKindSetSlot, 156},
+                    {1004, CWnd_YKBZ::kMaterialSpecSetSlot, 157},
+                    {1005, CWnd_YKBZ::kConstructorSetSlot, 158},
+                    {1007, CWnd_YKBZ::kSurveyorSetSlot, 163}};
+    for (const auto& s : settings) {
+        EXPECT_EQ(m->SlotDialog(s.slot), nullptr) << s.id;
+        Click(*m, s.id);
+        ASSERT_TRUE(WaitIdle());
+        Dialog* dialog = m->SlotDialog(s.slot);
+        ASSERT_NE(dialog, nullptr) << s.id;
+        EXPECT_EQ(dialog->GetTemplateId(), s.templateId);
+        EXPECT_TRUE(dialog->IsWindowVisible()) << s.id;
+        EXPECT_EQ(dialog->GetParent(), m);
+        // 关闭 only hides it in its slot.
+        Click(*dialog, s.slot == CWnd_YKBZ::kMaterialKindSetSlot ? 1004 : 1006);
+        EXPECT_FALSE(dialog->IsWindowVisible()) << s.id;
+        EXPECT_EQ(m->SlotDialog(s.slot), dialog);
+    }
 }
 
 TEST_F(ConnectionModuleTest, ListNodesGoToTheWorkAreaAndThePermissionPagesToTheSecondFrame) {
@@ -169,26 +186,6 @@ TEST_F(ConnectionModuleTest, ListNodesGoToTheWorkAreaAndThePermissionPagesToTheS
     EXPECT_EQ(CodesSince(from), (QList<uint32_t>{8024}));
     EXPECT_EQ(List().Node(), 8024);
     EXPECT_EQ(List().List().GetItemCount(), 2);
-}
-
-TEST_F(ConnectionModuleTest, TheFlowPagesStillToComeChangeNothingAndSendNothing) {
-    CWnd_YKBZ* m = Open();
-    ASSERT_NE(m, nullptr);
-    ModuleFrame& frame2 = m->Frame2();
-    Navigate(8524);
-    for (bool fromSecondFrame : {false, true}) {
-        if (fromSecondFrame) Navigate(9234);
-        ModulePage* shown = frame2.VisiblePage();
-        const int from = Mark();
-        for (int id : {9024, 9124}) {
-            Navigate(id);
-            EXPECT_EQ(frame2.IsWindowVisible(), fromSecondFrame) << id;
-            EXPECT_EQ(Work().IsWindowVisible(), !fromSecondFrame) << id;
-            EXPECT_EQ(frame2.VisiblePage(), shown) << id;
-        }
-        EXPECT_TRUE(RequestsSince(from).isEmpty());
-        EXPECT_EQ(List().Node(), 8524);
-    }
 }
 
 TEST_F(ConnectionModuleTest, TheWebPageNodeOpensTheModulePageAndLeavesBothFrames) {
@@ -255,6 +252,8 @@ TEST_F(ConnectionModuleTest, EachPartThatCannotBeCreatedReportsItsPlace) {
         {167, {"error: YKBZ_Frame::F_CreateSubWnd 1", "error: YKBZ::S_CreateSubWnd 2"}},
         {168, {"error: YKBZ_Frame::F_CreateSubWnd 2", "error: YKBZ::S_CreateSubWnd 2"}},
         {169, {"error: YKBZ_Frame::F_CreateSubWnd 3", "error: YKBZ::S_CreateSubWnd 2"}},
+        {296, {"error: CWnd_YKBZ_Frame2::F_CreateSubWnd 1", "error: YKBZ::S_CreateSubWnd 3"}},
+        {298, {"error: CWnd_YKBZ_Frame2::F_CreateSubWnd 2", "error: YKBZ::S_CreateSubWnd 3"}},
         {280, {"error: CWnd_YKBZ_Frame2::F_CreateSubWnd 3", "error: YKBZ::S_CreateSubWnd 3"}},
         {281, {"error: CWnd_YKBZ_Frame2::F_CreateSubWnd 4", "error: YKBZ::S_CreateSubWnd 3"}},
         {282, {"error: CWnd_YKBZ_Frame2::F_CreateSubWnd 5", "error: YKBZ::S_CreateSubWnd 3"}},

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <mutex>
@@ -35,7 +36,7 @@ ResultSetBuilder ThreeCustomers() {
     return t;
 }
 
-QStringList Rows(ListCtrl& list, int column) {
+QStringList EditorColumnTexts(ListCtrl& list, int column) {
     QStringList cells;
     for (int row = 0; row < list.GetItemCount(); ++row) cells << list.GetItemTextW(row, column);
     return cells;
@@ -63,9 +64,9 @@ TEST_F(ArchiveEditorTest, WaterTypesLoadTheRowsThenTheTypesOnOfferInTurn) {
     EXPECT_EQ(sent[2].block, RequestBlock::Simple(1, hwnd, 7053, testutil::kEmployee).Bytes());
     EXPECT_EQ(sent[3].block, RequestBlock::Simple(1, hwnd, 7054, testutil::kEmployee).Bytes());
 
-    EXPECT_EQ(Rows(editor->TypeList(), 2), (QStringList{"经营服务用水", "居民生活用水"}));
-    EXPECT_EQ(Rows(editor->TypeList(), 4), (QStringList{"0.7000", "0.3000"}));
-    EXPECT_EQ(Rows(editor->SurchargeList(), 2), (QStringList{"污水处理费", "水资源费"}));
+    EXPECT_EQ(EditorColumnTexts(editor->TypeList(), 2), (QStringList{"经营服务用水", "居民生活用水"}));
+    EXPECT_EQ(EditorColumnTexts(editor->TypeList(), 4), (QStringList{"0.7000", "0.3000"}));
+    EXPECT_EQ(EditorColumnTexts(editor->SurchargeList(), 2), (QStringList{"污水处理费", "水资源费"}));
     EXPECT_EQ(editor->Combo(SF_DA_WaterTypeEdit::IDC_TYPE)->GetCount(), 5);
     EXPECT_EQ(editor->Combo(SF_DA_WaterTypeEdit::IDC_SURCHARGE)->GetCount(), 3);
     for (SkinListCtrl* list : {&editor->TypeList(), &editor->SurchargeList()}) {
@@ -75,9 +76,9 @@ TEST_F(ArchiveEditorTest, WaterTypesLoadTheRowsThenTheTypesOnOfferInTurn) {
     }
     // A click moves ">".
     ClickRow(editor->TypeList(), 1);
-    EXPECT_EQ(Rows(editor->TypeList(), 0), (QStringList{"", ">"}));
+    EXPECT_EQ(EditorColumnTexts(editor->TypeList(), 0), (QStringList{"", ">"}));
     ClickRow(editor->TypeList(), 0);
-    EXPECT_EQ(Rows(editor->TypeList(), 0), (QStringList{">", ""}));
+    EXPECT_EQ(EditorColumnTexts(editor->TypeList(), 0), (QStringList{">", ""}));
 }
 
 TEST_F(ArchiveEditorTest, WaterTypeSharesMustSumToOneAndDeletedRowsDoNotCount) {
@@ -116,7 +117,7 @@ TEST_F(ArchiveEditorTest, WaterTypeSharesMustSumToOneAndDeletedRowsDoNotCount) {
     ASSERT_EQ(types.GetItemCount(), 2);
     add("工业用水", "0.3");
     add("居民生活用水", "0.2");
-    EXPECT_EQ(Rows(types, 4), (QStringList{"1.0000", "0.5000", "0.3000", "0.2000"}));
+    EXPECT_EQ(EditorColumnTexts(types, 4), (QStringList{"1.0000", "0.5000", "0.3000", "0.2000"}));
     from = Mark();
     Click(*editor, SF_DA_WaterTypeEdit::IDC_SAVE);
     ASSERT_TRUE(testutil::WaitUntil([&] { return !editor->Saving(); }));
@@ -189,7 +190,7 @@ TEST_F(ArchiveEditorTest, WaterTypeAddNeedsAShareAboveOneTenThousandthUpToOneAnd
     SkinListCtrl& surcharges = editor->SurchargeList();
     ChooseNamed(*editor->Combo(SF_DA_WaterTypeEdit::IDC_SURCHARGE), "垃圾处理费");
     Click(*editor, SF_DA_WaterTypeEdit::IDC_ADD_SURCHARGE);
-    EXPECT_EQ(Rows(surcharges, 2), (QStringList{"污水处理费", "垃圾处理费"}));
+    EXPECT_EQ(EditorColumnTexts(surcharges, 2), (QStringList{"污水处理费", "垃圾处理费"}));
     Click(*editor, SF_DA_WaterTypeEdit::IDC_TOGGLE_SURCHARGE);
     EXPECT_EQ(surcharges.GetItemCount(), 2);
     // Closing discards the changes: nothing is sent.
@@ -315,10 +316,10 @@ TEST_F(ArchiveEditorTest, ScreenshotOfTheWaterTypeEditorWithBothLists) {
     EXPECT_TRUE(shot.save(QDir(testutil::ArtefactDir()).filePath("customer_archive_water_types.png")));
 
     // The types with their shares, ">" on the current row, the surcharges below.
-    EXPECT_EQ(Rows(editor->TypeList(), 2), (QStringList{"经营服务用水", "居民生活用水"}));
-    EXPECT_EQ(Rows(editor->TypeList(), 4), (QStringList{"0.7000", "0.3000"}));
-    EXPECT_EQ(Rows(editor->TypeList(), 0), (QStringList{"", ">"}));
-    EXPECT_EQ(Rows(editor->SurchargeList(), 2), (QStringList{"污水处理费", "水资源费"}));
+    EXPECT_EQ(EditorColumnTexts(editor->TypeList(), 2), (QStringList{"经营服务用水", "居民生活用水"}));
+    EXPECT_EQ(EditorColumnTexts(editor->TypeList(), 4), (QStringList{"0.7000", "0.3000"}));
+    EXPECT_EQ(EditorColumnTexts(editor->TypeList(), 0), (QStringList{"", ">"}));
+    EXPECT_EQ(EditorColumnTexts(editor->SurchargeList(), 2), (QStringList{"污水处理费", "水资源费"}));
     for (int id : {SF_DA_WaterTypeEdit::IDC_TYPES, SF_DA_WaterTypeEdit::IDC_SURCHARGES}) {
         const Rect r = SkinDialog::ChildRect(*editor, id);
         EXPECT_TRUE(shot.rect().contains(QRect(r.left, r.top, r.Width(), r.Height()))) << id;
@@ -559,4 +560,26 @@ TEST_F(ArchiveEditorTest, TheToolButtonKeepsOneBatchEditorDisabledWhileBusy) {
     SF_DA_BatchEdit* third = OpenBatch();
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->List().GetItemCount(), 5);
+}
+
+TEST_F(ArchiveEditorTest, EnterAndEscInTheEditorsPressNothingAndCloseNothing) {
+    ChooseCustomer(2);
+    SF_DA_BaseEdit* base = OpenBase();
+    ASSERT_NE(base, nullptr);
+    SF_DA_BatchEdit* batch = OpenBatch();
+    ASSERT_NE(batch, nullptr);
+    ChooseNamed(batch->FieldCombo(), "电话");
+    TypeInCombo(batch->ValueCombo(), "0571-1234");
+    const int from = Mark();
+    for (Wnd* editor : std::initializer_list<Wnd*>{base, batch}) {
+        const int note = editor == base ? SF_DA_BaseEdit::IDC_NOTE : SF_DA_BatchEdit::IDC_NOTE;
+        QApplication::setActiveWindow(editor->GetWidget());
+        editor->GetDlgItem(note)->SetFocus();
+        QTest::keyClicks(QApplication::focusWidget(), "ab");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(editor->IsWindowVisible());
+        EXPECT_EQ(editor->GetDlgItemText(note), QByteArray("ab")) << "other keys still type";
+    }
+    EXPECT_FALSE(SentSince(from));
 }

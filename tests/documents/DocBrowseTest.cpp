@@ -5,6 +5,7 @@
 
 #include "DesktopShell.h"
 #include "Dlg_Transfer.h"
+#include "Doc_Create.h"
 #include "FileDialog.h"
 #include "ListView.h"
 #include "VsftpdServer.h"
@@ -125,14 +126,19 @@ TEST_F(DocBrowseTest, TheListMenusAndWhatTheyDo) {
     ASSERT_NE(Open(), nullptr);
     PopupMenuHook menus;
     MessageBoxHook boxes;
-    // An empty list: the blank menu; 创建文档 does nothing yet.
-    int from = Mark();
+    // An empty list: the blank menu, whose 创建文档 opens the creation window.
     RightClickList(BelowRows(), Doc_Browse::ID_CREATE_DOCUMENT, menus);
     ASSERT_EQ(menus.Count(), 1);
     EXPECT_EQ(menus.Records()[0].menuId, 264);
     EXPECT_EQ(Commands(menus.Records()[0]), std::vector<UINT>{32789});
     EXPECT_EQ(menus.Records()[0].owner, page->GetSafeHwnd());
     EXPECT_FALSE(client.MainWnd().GetModalFlag());
+    ASSERT_TRUE(client.WaitIdle());
+    ASSERT_NE(page->CreationWindow(), nullptr);
+    EXPECT_TRUE(page->CreationWindow()->IsWindowVisible());
+    Click(*page->CreationWindow(), Doc_Create::IDC_CANCEL);
+    EXPECT_FALSE(page->CreationWindow()->IsWindowVisible());
+    int from = Mark();
 
     ClickFolder("人事制度");
     RightClickList(BelowRows(), 0, menus);

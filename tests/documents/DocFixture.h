@@ -6,6 +6,7 @@
 #include "CKORVELDlg.h"
 #include "CWnd_Doc.h"
 #include "DevServer.h"
+#include "Doc_Audit.h"
 #include "Doc_Browse.h"
 #include "Doc_Struct.h"
 #include "Gbk.h"

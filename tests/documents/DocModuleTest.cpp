@@ -44,9 +44,10 @@ TEST_F(DocModuleTest, OpensThroughTheSwitcherWithItsTreeAndNoPage) {
 
     EXPECT_NE(dynamic_cast<Doc_Browse*>(m->Frame().PageSlot(0)), nullptr);
     EXPECT_NE(dynamic_cast<Doc_Struct*>(m->Frame().PageSlot(1)), nullptr);
-    EXPECT_EQ(m->Frame().PageSlot(2), nullptr) << "the audit page is still to come";
+    EXPECT_NE(dynamic_cast<Doc_Audit*>(m->Frame().PageSlot(2)), nullptr);
     EXPECT_EQ(m->Frame().PageSlot(0)->GetTemplateId(), 246);
     EXPECT_EQ(m->Frame().PageSlot(1)->GetTemplateId(), 247);
+    EXPECT_EQ(m->Frame().PageSlot(2)->GetTemplateId(), 268);
 }
 
 TEST_F(DocModuleTest, BrowseNodeTwiceRebuildsItsTreeAndKeepsTheDocuments) {
@@ -79,14 +80,16 @@ TEST_F(DocModuleTest, BrowseNodeTwiceRebuildsItsTreeAndKeepsTheDocuments) {
     EXPECT_EQ(Outline(structure->Tree()), QStringList{"新目录"});
 }
 
-TEST_F(DocModuleTest, AuditWebPageAndUnknownIdsChangeNothing) {
+TEST_F(DocModuleTest, TheAuditPageShowsWithoutARequestAndUnknownIdsChangeNothing) {
     Doc_Browse* browse = ShowBrowse();
     ASSERT_NE(browse, nullptr);
     const int from = Mark();
-    for (int id : {22024, ModuleTable::kWebPageId, 0, 21024, 21034, 21054, 22154, 31034}) {
+    for (int id : {ModuleTable::kWebPageId, 0, 21024, 21034, 21054, 22154, 31034}) {
         Navigate(id);
         EXPECT_EQ(Frame().VisiblePage(), browse) << id;
     }
+    Navigate(22024);
+    EXPECT_NE(dynamic_cast<Doc_Audit*>(Frame().VisiblePage()), nullptr);
     EXPECT_TRUE(RequestsSince(from).isEmpty());
     EXPECT_TRUE(opened.isEmpty());
     // A reply that reaches the frame itself changes nothing either.
@@ -122,11 +125,9 @@ TEST_F(DocModuleTest, EachPartThatCannotBeCreatedReportsItsNumber) {
     std::vector<int> numbers;
     for (const auto& page : real.pages) numbers.push_back(page.errorNumber);
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(real.pages[2].kind, ModuleTable::Page::Kind::Reserved);
-    // The audit page's slot reports 3 once a page stands in it.
     QList<QByteArray> expected;
     for (int n = 1; n <= 3; ++n) expected << "error: CWnd_Doc_Frame::F_CreateSubWnd " + QByteArray::number(n);
-    EXPECT_EQ(CreationErrors(true), expected);
+    EXPECT_EQ(CreationErrors(), expected);
 
     // A left pane whose chat room cannot start: the module's first text.
     {

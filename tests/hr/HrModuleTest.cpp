@@ -11,8 +11,13 @@
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
 #include "RSDA_BaseCodes1.h"
+#include "RSDA_BaseCodes2.h"
 #include "RSDA_CabinetSet.h"
+#include "RSDA_DeptSet.h"
 #include "RSDA_DeptTree.h"
+#include "RSDA_EduSet.h"
+#include "RSDA_PositionSet.h"
+#include "RSDA_TitleSet.h"
 
 using namespace hr_test;
 
@@ -49,8 +54,13 @@ TEST_F(HrTest, LauncherButtonOpensTheModuleWithTheRosterNodeSelectedAndNoPageSho
     EXPECT_NE(dynamic_cast<RSDA_BaseCodes1*>(frame.PageSlot(9)), nullptr);
     EXPECT_NE(dynamic_cast<RSDA_DeptTree*>(frame.PageSlot(2)), nullptr);
     EXPECT_NE(dynamic_cast<RSDA_CabinetSet*>(frame.PageSlot(13)), nullptr);
-    for (int slot : {1, 6, 7, 8, 10, 11, 12, 14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
-    for (int slot : {0, 2, 3, 4, 5, 9, 13}) {
+    EXPECT_NE(dynamic_cast<RSDA_DeptSet*>(frame.PageSlot(1)), nullptr);
+    EXPECT_NE(dynamic_cast<RSDA_PositionSet*>(frame.PageSlot(6)), nullptr);
+    EXPECT_NE(dynamic_cast<RSDA_TitleSet*>(frame.PageSlot(7)), nullptr);
+    EXPECT_NE(dynamic_cast<RSDA_EduSet*>(frame.PageSlot(8)), nullptr);
+    EXPECT_NE(dynamic_cast<RSDA_BaseCodes2*>(frame.PageSlot(10)), nullptr);
+    for (int slot : {11, 12, 14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13}) {
         EXPECT_TRUE(frame.PageSlot(slot)->IsCreated()) << slot;
         EXPECT_FALSE(frame.PageSlot(slot)->IsWindowVisible()) << slot;
     }
@@ -72,6 +82,11 @@ TEST_F(HrTest, EachBuiltPageShowsOnItsNodeAndRefreshesOnEveryClick) {
         {61654, 9, 61854, ParsedRequest::Form::Simple},    // 基本设置1: the identity table
         {61074, 2, 61084, ParsedRequest::Form::CodeOnly},  // department structure: the department tree
         {64024, 13, 64054, ParsedRequest::Form::Simple},   // cabinets: the cabinet tree
+        {61044, 1, 61054, ParsedRequest::Form::CodeOnly},  // departments
+        {61624, 6, 61674, ParsedRequest::Form::Simple},    // position levels
+        {61634, 7, 61714, ParsedRequest::Form::Simple},    // title levels
+        {61644, 8, 61794, ParsedRequest::Form::Simple},    // education levels
+        {61664, 10, 62014, ParsedRequest::Form::Simple},   // 基本设置2: the employee states
     };
     for (const auto& c : cases) {
         for (int click = 1; click <= 2; ++click) {
@@ -110,8 +125,8 @@ TEST_F(HrTest, PagesToComeTheRootAndUnknownIdsShowNothingAndSendNothing) {
     ASSERT_NE(ShowRoster(), nullptr);
     ASSERT_EQ(Frame().VisiblePage(), roster);
     const int from = Mark();
-    for (int id : {61044, 61624, 61634, 61644, 61664, 62524, 63724, 66024,  // pages to come
-                   61024,                                              // the tree root
+    for (int id : {62524, 63724, 66024,  // pages to come
+                   61024,               // the tree root
                    61035, 61054, 61084, 61655, 99999, 0}) {
         Navigate(id);
         EXPECT_EQ(Frame().VisiblePage(), roster) << id;
@@ -138,10 +153,11 @@ TEST_F(HrTest, PagesAreNeverNarrowerThanNineHundredPixels) {
 }
 
 TEST_F(HrTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    // The roster 1, the department structure page and the role definition page both 3, role
-    // assignment 4, periods 5, 基本设置1 14, the cabinets 18.
+    // The roster 1, the departments 2, the department structure page and the role definition
+    // page both 3, role assignment 4, periods 5, positions 11, titles 12, education 13,
+    // 基本设置1 14, 基本设置2 15, the cabinets 18.
     QList<QByteArray> expected;
-    for (int n : {1, 3, 3, 4, 5, 14, 18}) expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 18}) expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     // The pages still to come keep their numbers for when they land.
     std::vector<int> all;

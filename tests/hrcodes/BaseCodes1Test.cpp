@@ -29,8 +29,8 @@ TEST_F(CodeTableTest, BaseCodes1LoadsItsIdentitiesWithTheSimpleRequest) {
     EXPECT_EQ(Text(*baseCodes, ModulePage::kHeadingId), QStringLiteral("系统设置->基本设置1"));
     EXPECT_EQ(Text(*baseCodes, kSave), QStringLiteral("保存身份"));
     EXPECT_EQ(Text(*baseCodes, kValid), QStringLiteral("有效："));
-    // One table, one load: the 24-byte simple request.
-    EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{kList}));
+    // The identity table first, as the 24-byte simple request; the other five after it.
+    EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{kList, 61874, 61894, 61914, 61934, 62054}));
     EXPECT_EQ(RequestsSince(mark, kList)[0].block,
               U32(1) + U32(uint32_t(baseCodes->GetSafeHwnd())) + U32(0) + U32(0) + U32(kList) + U32(10001));
     SkinListCtrl& list = baseCodes->List(0);
@@ -216,7 +216,9 @@ TEST_F(CodeTableTest, BaseCodes1AnswersAreShownAndReloadTheTable) {
         MessageBoxHook boxes;
         const int mark = Mark();
         Save(*baseCodes, kSave);
-        EXPECT_EQ(CodesSince(mark), c.reloads ? (QList<uint32_t>{kSaveCode, kList}) : (QList<uint32_t>{kSaveCode}))
+        // A reload runs the whole chain from the identity table on.
+        EXPECT_EQ(CodesSince(mark), c.reloads ? (QList<uint32_t>{kSaveCode, kList, 61874, 61894, 61914, 61934, 62054})
+                                              : (QList<uint32_t>{kSaveCode}))
             << c.what;
         ASSERT_EQ(boxes.Count(), c.boxes) << c.what;
         if (c.boxes) {

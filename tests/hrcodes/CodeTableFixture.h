@@ -11,8 +11,13 @@
 #include "ModuleTest.h"
 #include "PopupMenu.h"
 #include "RSDA_BaseCodes1.h"
+#include "RSDA_BaseCodes2.h"
 #include "RSDA_CabinetSet.h"
+#include "RSDA_DeptSet.h"
 #include "RSDA_DeptTree.h"
+#include "RSDA_EduSet.h"
+#include "RSDA_PositionSet.h"
+#include "RSDA_TitleSet.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
 #include "TestWireBytes.h"
@@ -135,6 +140,11 @@ inline const ModuleTable& CodesTable() {
             ModuleTable::Page::Of<CodeTablePage>(1, {kSheetNode}, std::cref(kSheetTemplate), std::cref(ThreeTables())),
             ModuleTable::Page::Of<RSDA_DeptTree>(3, {RSDA_DeptTree::kFunctionId}),
             ModuleTable::Page::Of<RSDA_CabinetSet>(18, {RSDA_CabinetSet::kFunctionId}),
+            ModuleTable::Page::Of<RSDA_DeptSet>(2, {RSDA_DeptSet::kFunctionId}),
+            ModuleTable::Page::Of<RSDA_PositionSet>(11, {RSDA_PositionSet::kFunctionId}),
+            ModuleTable::Page::Of<RSDA_TitleSet>(12, {RSDA_TitleSet::kFunctionId}),
+            ModuleTable::Page::Of<RSDA_EduSet>(13, {RSDA_EduSet::kFunctionId}),
+            ModuleTable::Page::Of<RSDA_BaseCodes2>(15, {RSDA_BaseCodes2::kFunctionId}),
         };
         return t;
     }();
@@ -173,6 +183,8 @@ protected:
         }
     }
 
+    // A code-table page of the HR module by its node.
+    CodeTablePage* ShowCodes(int node) { return ShowPage<CodeTablePage>(node); }
     CodeTablePage* ShowSheet() { return sheetPage = ShowPage<CodeTablePage>(kSheetNode); }
     RSDA_BaseCodes1* ShowBaseCodes() { return baseCodes = ShowPage<RSDA_BaseCodes1>(RSDA_BaseCodes1::kFunctionId); }
 
