@@ -14,6 +14,8 @@
 #include "SqlLiteral.h"
 #include "WireProtocol.h"
 
+#include <QtEndian>
+
 namespace {
 
 constexpr DWORD kImportPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
@@ -108,18 +110,29 @@ int DXPT_SmsImport::ReadWorkbook() {
     const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error);
     const int phone = SmsImportRows::PhoneField(sheet.fields, m_phoneColumn);
     if (read && phone < 0) return 0;
+    // The rows go into the grid in one block, each cell as its length and its bytes.
     const QByteArray retry = QByteArray::number(m_retry);
+    ListRowBlock rows;
+    rows.cellsPerRow = 6;
+    rows.columnCells = {0, 1, 2, 3, 4, 5};
+    const auto addCell = [&rows](const QByteArray& text) {
+        char length[4];
+        qToLittleEndian(uint32_t(text.size()), length);
+        rows.bytes.append(length, 4).append(text);
+    };
     for (const QList<QByteArray>& record : sheet.records) {
         const QByteArray mobile = SmsImportRows::Phone(record, phone);
         if (mobile.isEmpty()) continue;
-        const int row = InsertMarkedRow(m_list.GetItemCount());
-        if (row < 0) continue;
-        m_list.SetItemText(row, 1, mobile);
-        m_list.SetItemText(row, 2, SmsImportRows::Message(m_template, sheet.fields, record, phone));
-        m_list.SetItemText(row, 3, m_start);
-        m_list.SetItemText(row, 4, m_end);
-        m_list.SetItemText(row, 5, retry);
+        rows.starts.push_back(uint32_t(rows.bytes.size()));
+        rows.itemData.push_back(m_nextMark++);
+        addCell({});
+        addCell(mobile);
+        addCell(SmsImportRows::Message(m_template, sheet.fields, record, phone));
+        addCell(m_start);
+        addCell(m_end);
+        addCell(retry);
     }
+    if (!rows.starts.empty()) m_list.AppendRowBlock(std::move(rows));
     if (!read) {
         AfxMessageBox(GbkText::FromUtf8("数据库错误: ") + error);
         return 0;

@@ -81,6 +81,17 @@ protected:
     // reporting its frame ("error: <word>::S_CreateSubWnd 2"). The table is registered as it
     // was afterwards.
     QList<QByteArray> CreationErrors(bool reservedToo = false);
+    // The hostile-table sweep: with every request answered, in turn, by each of the tables of
+    // hostile::Tables(), the module is opened and every page its table lists (reserved rows
+    // skipped) is shown and runs its chain; a chat broadcast of each table reaches the module's
+    // room. Boxes, menus and modal dialogs are answered by their defaults (dialogs cancelled).
+    // Each request sent must be well formed and fit a block; the client must still answer
+    // afterwards. Returns how many pages were shown and requests answered.
+    struct SweepCount {
+        int pages = 0;
+        int requests = 0;
+    };
+    SweepCount SweepHostileTables();
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
