@@ -1,5 +1,7 @@
 #include "CWnd_SFXX.h"
 
+#include "SFXX_AcctOrder.h"
+#include "SFXX_AcctOrderReview.h"
 #include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
@@ -49,8 +51,8 @@ ModuleTable MakeTable() {
         Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
         Page::Of<SFXX_ChargeReverse>(10, {16035}),
         Page::Of<SFXX_BankEntrust>(11, {16055}),
-        Page::Reserved(12, {17524}),                                                   // accounting orders, 210
-        Page::Reserved(13, {17724}),                                                   // their review, 212
+        Page::Of<SFXX_AcctOrder>(12, {17524}),
+        Page::Of<SFXX_AcctOrderReview>(13, {17724}),
         Page::Reserved(15, {17824}),                                                   // bad debts, 213
         Page::Reserved(16, {19024}),                                                   // reader routes, 215
         Page::Reserved(17, {19224}),                                                   // collector routes, 216

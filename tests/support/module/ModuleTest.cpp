@@ -5,6 +5,7 @@
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "Edit.h"
+#include "GridEdit.h"
 #include "HeaderCtrl.h"
 #include "HostileTables.h"
 #include "ListView.h"
@@ -247,6 +248,44 @@ void ModuleTest::ClickBelowRows(ListCtrl& list, Qt::MouseButton button) {
     const QPoint below(view->viewport()->width() / 2, view->viewport()->height() - 4);
     QCursor::setPos(view->viewport()->mapToGlobal(below));
     QTest::mouseClick(view->viewport(), button, {}, below);
+}
+
+void ModuleTest::PressKey(ListCtrl& list, Qt::Key key) {
+    ListView* view = list.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view, key);
+}
+
+void ModuleTest::EditCell(GridListCtrl& grid, int row, int column, const QString& text) {
+    ListView* view = grid.View();
+    ASSERT_NE(view, nullptr);
+    view->Sync();
+    Rect r;
+    ASSERT_TRUE(grid.GetSubItemRect(row, column, LVIR_LABEL, r)) << "no cell " << row << ", " << column;
+    const QPoint at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
+    QCursor::setPos(view->viewport()->mapToGlobal(at));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    // The client takes no input while a request is in flight.
+    ASSERT_TRUE(WaitIdle());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    GridEdit* edit = grid.GetGridEdit();
+    ASSERT_NE(edit, nullptr) << "no editor over " << row << ", " << column;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return edit->LineEdit()->hasFocus(); }));
+    QLineEdit* line = edit->LineEdit();
+    line->selectAll();
+    bool latin = true;
+    for (QChar ch : text) latin = latin && ch.unicode() < 0x80;
+    if (text.isEmpty()) {
+        QTest::keyClick(line, Qt::Key_Delete);
+    } else if (latin) {
+        QTest::keyClicks(line, text);
+    } else {
+        line->insert(text);
+    }
+    view->setFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return grid.GetEditingRow() < 0; }));
 }
 
 void ModuleTest::ClickHeader(ListCtrl& list, int column) {

@@ -22,6 +22,7 @@
 // a module suite tests what its table and pages add.
 #include "ComboBox.h"
 #include "DevServer.h"
+#include "GridListCtrl.h"
 #include "ListCtrl.h"
 #include "LoggedInClient.h"
 #include "ModuleFrame.h"
@@ -115,6 +116,12 @@ protected:
                          Qt::MouseButton button = Qt::LeftButton);
     // A click in the list's empty space below its rows, the cursor put there first.
     static void ClickBelowRows(ListCtrl& list, Qt::MouseButton button = Qt::LeftButton);
+    // A key pressed in the list, as the user presses it.
+    static void PressKey(ListCtrl& list, Qt::Key key);
+    // An in-place edit as the user makes it: a click on the cell of an unlocked column (what it
+    // asks for answered), a double-click, the text typed over the old one, and the focus moved
+    // away, which commits it.
+    void EditCell(GridListCtrl& grid, int row, int column, const QString& text);
     // A left click on the header of column `column`.
     static void ClickHeader(ListCtrl& list, int column);
     // Types into edit `id` of `page` as a user does: the old text selected, then the keys
