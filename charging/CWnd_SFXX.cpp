@@ -1,10 +1,15 @@
 #include "CWnd_SFXX.h"
 
+#include "SFXX_AcctOrder.h"
+#include "SFXX_AcctOrderReview.h"
 #include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
 #include "SFXX_BlankPage.h"
+#include "SFXX_ChargeReverse.h"
 #include "SFXX_CounterCharge.h"
+#include "SFXX_InvoiceReissue.h"
+#include "SFXX_InvoiceSupplement.h"
 #include "SFXX_ReadingEntry.h"
 #include "SFXX_ReadingReview.h"
 
@@ -44,17 +49,17 @@ ModuleTable MakeTable() {
         Page::Of<SFXX_BankCollect>(7, {16054}),
         Page::Reserved(8, {16044}),                                                    // prepayment, 195
         Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
-        Page::Reserved(10, {16035}),                                                   // charge reversal, 206
+        Page::Of<SFXX_ChargeReverse>(10, {16035}),
         Page::Of<SFXX_BankEntrust>(11, {16055}),
-        Page::Reserved(12, {17524}),                                                   // accounting orders, 210
-        Page::Reserved(13, {17724}),                                                   // their review, 212
+        Page::Of<SFXX_AcctOrder>(12, {17524}),
+        Page::Of<SFXX_AcctOrderReview>(13, {17724}),
         Page::Reserved(15, {17824}),                                                   // bad debts, 213
         Page::Reserved(16, {19024}),                                                   // reader routes, 215
         Page::Reserved(17, {19224}),                                                   // collector routes, 216
         Page::Reserved(18, {19524}),                                                   // meter-book order, 217
         Page::Of<SFXX_BankDebit>(19, {16056}),
-        Page::Reserved(20, {16324}),                                                   // invoice re-issue, 242
-        Page::Reserved(21, {16374}),                                                   // supplementary invoices, 243
+        Page::Of<SFXX_InvoiceReissue>(20, {16324}),
+        Page::Of<SFXX_InvoiceSupplement>(21, {16374}),
         Page::RoleDef(3, {20724}),
         Page::RoleAssign(4, {20734}),
         Page::Period(5, {20744}),

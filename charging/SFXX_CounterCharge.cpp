@@ -381,7 +381,7 @@ void SFXX_CounterCharge::RecomputeTotals() {
         return;
     }
     int count = 0;
-    int volume = 0;
+    int64_t volume = 0;  // the sum of the rows' whole tons, which may pass an int
     Money base;
     Money surcharge;
     Money penalty;

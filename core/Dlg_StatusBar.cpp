@@ -157,6 +157,23 @@ void Dlg_StatusBar::OnTimer(UINT_PTR id) {
     }
 }
 
+int Dlg_StatusBar::BandTop(int screenHeight, int textHeight, int bandHeight, int position) {
+    // In 64 bits: the position is the server's number. A band that would lie off the screen is
+    // put just outside it, where it is not seen either.
+    const double y = double(int64_t(screenHeight) - textHeight) * position * 0.01;
+    if (y >= screenHeight) return screenHeight;
+    if (y <= -double(bandHeight)) return -bandHeight;
+    return int(y);
+}
+
+int Dlg_StatusBar::NextScrollX(int x, int step, int leftLimit, int rightEdge) {
+    const int64_t next = int64_t(x) - step;
+    // Gone past the left: back at the right edge. A negative step runs the text out on the
+    // right, where it waits just outside instead of running on.
+    if (next < leftLimit || next > rightEdge) return rightEdge;
+    return int(next);
+}
+
 void Dlg_StatusBar::DrawForcedNotice() {
     if (m_forced.text.isEmpty()) {
         if (m_overlay) m_overlay->hide();
@@ -171,12 +188,11 @@ void Dlg_StatusBar::DrawForcedNotice() {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     if (m_forced.scroll) {
-        m_forcedX -= m_forced.step;
-        if (m_forcedX < -w) m_forcedX = screenWidth;
+        m_forcedX = NextScrollX(m_forcedX, m_forced.step, -w, screenWidth);
     } else {
         m_forcedX = 1;
     }
-    const int y = int((screenHeight - h) * m_forced.position * 0.01);
+    const int y = BandTop(screenHeight, h, h + 6, m_forced.position);
     if (!m_overlay) m_overlay = std::make_unique<NoticeOverlay>();
     m_overlay->ShowBand(y, screenWidth, h + 6, m_forcedX, text, font, m_forced.bandColor, m_forced.textColor,
                         m_forced.textBkColor);
@@ -220,8 +236,7 @@ BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
         int x = inner.left;
         if (m_normal.scroll) {
             const int width = dc.GetTextExtent(m_normal.text).cx;
-            m_normalX -= m_normal.step;
-            if (m_normalX < inner.left - width) m_normalX = inner.right;
+            m_normalX = NextScrollX(m_normalX, m_normal.step, inner.left - width, inner.right);
             x = m_normalX;
         }
         Rect t = inner;

@@ -52,6 +52,13 @@ public:
     // One 500-ms step of the forced announcement.
     void DrawForcedNotice();
 
+    // The band's top for an announcement's position (percent of the height the screen leaves
+    // the text): as the percentage gives it on the screen, else just outside the screen.
+    static int BandTop(int screenHeight, int textHeight, int bandHeight, int position);
+    // A scrolling text's next x: `step` pixels to the left, back at `rightEdge` once it is left
+    // of `leftLimit` or right of the edge.
+    static int NextScrollX(int x, int step, int leftLimit, int rightEdge);
+
     const NoticeRecord& ForcedNotice() const { return m_forced; }
     const NoticeRecord& NormalNotice() const { return m_normal; }
     int ForcedX() const { return m_forcedX; }

@@ -10,8 +10,6 @@
 #include "ServerAddress.h"
 #include "Wnd.h"
 
-#include <QUrl>
-
 #include <cmath>
 
 namespace CustomerMapLink {
@@ -21,7 +19,9 @@ namespace {
 // Room for an address with a long host and path.
 constexpr int kAddressBuffer = 1024;
 
-QByteArray Encoded(const QByteArray& gbk) { return QUrl::toPercentEncoding(GbkText::ToUnicode(gbk)); }
+// The cell's own GBK bytes, every one outside the unreserved ASCII set as %XX: the map page reads
+// its query as GBK, and no cell can add a parameter or a fragment.
+QByteArray Encoded(const QByteArray& gbk) { return gbk.toPercentEncoding(); }
 
 }  // namespace
 

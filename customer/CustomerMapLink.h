@@ -5,9 +5,11 @@
 //
 // The map page's address is the setting [Map] url of cfg.htm (an http or https address;
 // "http://127.0.0.1:8081/xxx/map2.html" when the key is missing). The query is
-// hh, n, k, a, x, y in that order, each value percent-encoded as UTF-8, so that what a cell
+// hh, n, k, a, x, y in that order, each value the cell's GBK bytes as the server sent them
+// (the map page reads its query as GBK), percent-encoded byte for byte so that what a cell
 // holds can never change the address; x and y are the coordinates with six decimals. A
-// customer whose x or y is 0 (or no number) gets "  该户号没有GPS信息!" instead.
+// customer whose x or y is 0 (or no number) gets "  该户号没有GPS信息!" instead. Mail links
+// keep their own rule: a mailto subject is UTF-8 by its standard.
 #include "WinTypes.h"
 
 #include <QByteArray>

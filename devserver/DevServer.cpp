@@ -145,6 +145,7 @@ struct DevServer::Impl {
 
     std::mutex handlerMutex;
     std::map<uint32_t, Handler> handlers;
+    Handler everyCode;
 
     mutable std::mutex stateMutex;
     mutable std::condition_variable stateCv;
@@ -416,6 +417,7 @@ struct DevServer::Impl {
             std::lock_guard guard(handlerMutex);
             auto it = handlers.find(request.code);
             if (it != handlers.end()) handler = it->second;
+            else handler = everyCode;
         }
         DevReply reply;
         QString how;
@@ -650,6 +652,11 @@ void DevServer::SetHandler(uint32_t requestCode, Handler handler) {
 void DevServer::ClearHandler(uint32_t requestCode) {
     std::lock_guard guard(d_->handlerMutex);
     d_->handlers.erase(requestCode);
+}
+
+void DevServer::SetHandlerForEveryCode(Handler handler) {
+    std::lock_guard guard(d_->handlerMutex);
+    d_->everyCode = std::move(handler);
 }
 
 bool DevServer::SendRaw(int client, const QByteArray& bytes) {

@@ -98,6 +98,9 @@ public:
     // Answers a request code with the handler instead of the data set.
     void SetHandler(uint32_t requestCode, Handler handler);
     void ClearHandler(uint32_t requestCode);
+    // Answers every request code that has no handler of its own with this handler instead of
+    // the data set; an empty function ends it.
+    void SetHandlerForEveryCode(Handler handler);
 
     // Actions on one connection; false when there is no such open connection.
     bool SendRaw(int client, const QByteArray& bytes);           // bytes as they are

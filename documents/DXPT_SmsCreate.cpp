@@ -4,6 +4,8 @@
 #include "CRuntime.h"
 #include "Clock.h"
 #include "DataExchange.h"
+#include "DXPT_SmsImport.h"
+#include "Dlg_Input.h"
 #include "Dlg_Input2.h"
 #include "Edit.h"
 #include "FileDialog.h"
@@ -249,6 +251,38 @@ void DXPT_SmsCreate::AddRecipientByHand() {
     m_recipients.SetItemText(0, 2, mobile);
 }
 
+void DXPT_SmsCreate::ImportExcelFile() {
+    UpdateData(TRUE);
+    FileDialog file(TRUE, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All Files (*.xls)|*.xls||", this);
+    if (RunModal(file) != IDOK) return;
+    Dlg_Input column(this);
+    column.m_prompt = GbkText::FromUtf8("请输入电话号码位于哪一列");
+    column.m_value = "SJHM";
+    if (RunModal(column) != IDOK) return;
+    Dlg_Input sheet(this);
+    sheet.m_prompt = GbkText::FromUtf8("请输入从EXCEL哪一个子表取数据");
+    sheet.m_value = "Sheet1$";
+    if (RunModal(sheet) != IDOK) return;
+    // The period as the page's rows give it, without quotes.
+    const auto period = [](const QDateTime& date, const QDateTime& time) {
+        return QByteArray::number(date.date().year()) + '-' + QByteArray::number(date.date().month()) + '-' +
+               QByteArray::number(date.date().day()) + ' ' + QByteArray::number(time.time().hour()) + ':' +
+               QByteArray::number(time.time().minute()) + ':' + QByteArray::number(time.time().second());
+    };
+    DXPT_SmsImport import(this);
+    import.m_title = GbkText::FromUtf8("EXCEL文件导入");
+    import.m_kind = 2;
+    import.m_path = file.GetPathName();
+    import.m_readOnOpen = 1;
+    import.m_template = m_content;
+    import.m_retry = CRuntime::Atoi(m_retry);
+    import.m_phoneColumn = column.m_value;
+    import.m_sheet = sheet.m_value;
+    import.m_start = period(m_startDate, m_startTime);
+    import.m_end = period(m_endDate, m_endTime);
+    RunModal(import);
+}
+
 void DXPT_SmsCreate::ImportTextFile() {
     FileDialog dialog(TRUE, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All Files (*.*)|*.*||", this);
     if (RunModal(dialog) != IDOK) return;
@@ -364,7 +398,7 @@ BOOL DXPT_SmsCreate::OnCommand(int id, int code) {
     case IDC_ADD_STAFF: AddSelectedStaff(); return TRUE;
     case IDC_REMOVE: RemoveSelectedRecipients(); return TRUE;
     case IDC_CREATE: CreateOrder(); return TRUE;
-    case IDC_IMPORT_EXCEL: return TRUE;  // the workbook import comes later
+    case IDC_IMPORT_EXCEL: ImportExcelFile(); return TRUE;
     case IDC_ALL_RECIPIENTS:
     case IDC_ALL_DEPARTMENTS:
     case IDC_ALL_STAFF: SelectAll(id); return TRUE;

@@ -76,6 +76,9 @@ public:
     void RemoveSelectedRecipients();
     void AddRecipientByHand();
     void ImportTextFile();
+    // EXCEL导入: the workbook, its phone column and its sheet asked for, then the import dialog
+    // with the page's message, retries and period; nothing comes back to the recipients.
+    void ImportExcelFile();
     // A select-all box of one of the three lists, as it is now ticked or cleared.
     void SelectAll(int boxId);
 

@@ -5,6 +5,7 @@
 #include "Dc.h"
 #include "GbkText.h"
 #include "ListCtrl.h"
+#include "ModuleWnd.h"
 #include "PermPageKit.h"
 #include "ResultReader.h"
 #include "RubberBandTracker.h"
@@ -80,7 +81,30 @@ BOOL ModulePage::OnNotify(int id, NMHDR* header, LRESULT* result) {
             return TRUE;
         }
     }
+    if (header && header->code == LVN_ITEMCHANGED) {
+        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
+        for (FollowedList& followed : m_followed) {
+            if (!followed.list->IsCreated() || followed.list->GetDlgCtrlID() != id) continue;
+            const bool selectionChanged = (nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED);
+            const bool selected = nm->uNewState & LVIS_SELECTED;
+            // A move notifies the row left and the row taken: only the latter counts, unless
+            // nothing stays selected.
+            if (selectionChanged && !followed.list->IsClickPending() &&
+                (selected || followed.list->GetNextItem(-1, LVNI_SELECTED) < 0)) {
+                followed.chosen();
+            }
+            if (result) *result = 0;
+            return TRUE;
+        }
+    }
     return Dialog::OnNotify(id, header, result);
+}
+
+QByteArray ModulePage::SelectedFunctionText() const {
+    for (Wnd* w = GetParent(); w; w = w->GetParent()) {
+        if (auto* module = dynamic_cast<ModuleWnd*>(w)) return module->Pane().Tree().SelectedText();
+    }
+    return {};
 }
 
 QList<QByteArray> ModulePage::ShowAnswer(const uint8_t* data, int length) {

@@ -24,7 +24,9 @@
 // send returns FALSE. Pages swallow Enter and Esc. A click on the page's background gives the
 // heading (control 1000) the focus. A permission page takes the request codes its frame writes
 // into it through SetRequestCodes. A change request's reply is read with ReadOutcome (or shown
-// at once with ShowOutcome); a list named with SortOnHeaderClick sorts on a header click.
+// at once with ShowOutcome); a list named with SortOnHeaderClick sorts on a header click; a
+// list named with FollowSelection runs the page's click handling when the user moves its
+// selection without a click.
 #include "Dialog.h"
 #include "ImageList.h"
 #include "ListSetup.h"
@@ -144,6 +146,17 @@ protected:
     // with every click and the first sorting descending, or ascending with `descending` TRUE
     // (the flag flips before each sort; in the constructor).
     void SortOnHeaderClick(ListCtrl& list, BOOL descending = FALSE) { m_sorted.push_back(SortedList{&list, descending}); }
+    // A selection the user moves in `list` without a left click (keys, the right button) runs
+    // `chosen`, the page's click handling, so that what the page shows for the chosen row follows
+    // the selection. A left click's own change waits for its NM_CLICK and a refill's changes are
+    // never notified, so each counts once; a move runs it once, for the row that becomes
+    // selected (or for the last selected row going). In the constructor.
+    void FollowSelection(ListCtrl& list, std::function<void()> chosen) {
+        m_followed.push_back(FollowedList{&list, std::move(chosen)});
+    }
+    // The text of the item selected in the function tree of the module window that hosts the
+    // page; empty without one.
+    QByteArray SelectedFunctionText() const;
     // Stretches control `id` to the right up to cx - H.left and/or down to cy - H.top, H the
     // heading's rectangle: the page's margins are the heading's offsets; stretched down it is
     // never lower than `minHeight`. Nothing is repainted.
@@ -200,9 +213,15 @@ private:
         BOOL descending;
     };
 
+    struct FollowedList {
+        ListCtrl* list;
+        std::function<void()> chosen;
+    };
+
     ImageList m_images;  // before the derived pages' trees, which draw with it
     std::vector<PageListEntry> m_lists;
     ListCtrl* m_pageList = nullptr;
     std::vector<SortedList> m_sorted;
+    std::vector<FollowedList> m_followed;
     Look m_look;
 };

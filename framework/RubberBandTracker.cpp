@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
 
@@ -25,8 +26,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseMove) {
+    // Only the events on their way to widgets are taken. The window sees every mouse event
+    // first, so its own bookkeeping runs: the button's release there ends the implicit grab of
+    // the widget that got the press, and the next move goes to whatever lies under the mouse.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!watched->isWidgetType()) return false;
+        switch (e->type()) {
+        case QEvent::MouseMove: {
+            if (m_cancelled) return true;
             const QPoint d = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_origin;
             QRect r = m_start;
             if (m_horizontal) r.setRight(m_start.right() + d.x());
@@ -34,12 +41,28 @@ protected:
             m_band.setGeometry(r.normalized());
             return true;
         }
-        if (e->type() == QEvent::MouseButtonRelease) {
-            m_end = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        case QEvent::MouseButtonRelease:
+            if (!m_cancelled) m_end = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
             m_loop.quit();
             return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress:
+            // Esc gives up the drag: the band goes and the bar stays where it was. The button
+            // is still down, so its release is waited for and kept from the pressed widget.
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+                m_cancelled = true;
+                m_end = m_origin;
+                m_band.hide();
+            }
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return true;
+        default:
+            return false;
         }
-        return false;
     }
 
 private:
@@ -48,6 +71,7 @@ private:
     bool m_horizontal;
     QPoint m_origin;
     QPoint m_end = QCursor::pos();
+    bool m_cancelled = false;
     QEventLoop m_loop;
 };
 

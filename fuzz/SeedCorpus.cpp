@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "ServerWire.h"
 #include "WireProtocol.h"
+#include "XlsWriter.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -107,5 +108,20 @@ int main(int argc, char** argv) {
         interleaved += Payloads(toWindow, int(code % 4), 300);
     }
     Write("dispatcher", "several", interleaved);
+
+    // Workbooks as the tests write them: the run command's phone list, GBK names, both number
+    // forms, several sheets, and the password mark.
+    QFile table(QStringLiteral(DEVSERVER_DATA_DIR "/sms-phone-list-xls.tsv"));
+    if (table.open(QIODevice::ReadOnly)) {
+        xls::Workbook sample;
+        sample.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QString::fromUtf8(table.readAll()));
+        Write("xls_workbook", "sample", xls::Write(sample));
+    }
+    xls::Workbook mixed;
+    mixed.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("\t\n户号\t\tSJHM\n#n:1\t.5\t#d:13800000001\n\t1.2.3\t\n"))
+                 << xls::SheetFromTable(QStringLiteral("第二页"), QStringLiteral("A\n#n:2\n"));
+    Write("xls_workbook", "mixed", xls::Write(mixed));
+    mixed.encrypted = true;
+    Write("xls_workbook", "encrypted", xls::Write(mixed));
     return 0;
 }

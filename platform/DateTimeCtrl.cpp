@@ -3,7 +3,10 @@
 #include "DataExchange.h"
 #include "HostWidget.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
 #include <QVariant>
 
 namespace {
@@ -11,6 +14,35 @@ namespace {
 // The whole value lives on the widget, so that it survives SubclassDlgItem.
 constexpr const char* kValueProperty = "tarnwickDateTime";
 constexpr const char* kTimeFormatProperty = "tarnwickTimeFormat";
+
+// The drop button as wide as the original's, the system's scroll-bar width: the templates'
+// narrowest pickers were laid out for it and leave the date no pixel to spare.
+class PickerStyle : public QProxyStyle {
+public:
+    static constexpr int kDropWidth = 17;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_ComboBox || (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField)) return r;
+        const QRect arrow = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget);
+        const int gained = arrow.width() - kDropWidth;
+        if (gained <= 0) return r;
+        if (sub == SC_ComboBoxArrow) r.setLeft(r.left() + gained);
+        else r.setRight(r.right() + gained);
+        return r;
+    }
+};
+
+QStyle* SharedPickerStyle() {
+    // Made on first use, after the application's style; it follows that style.
+    static PickerStyle* style = [] {
+        auto* s = new PickerStyle();
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
 
 }  // namespace
 
@@ -32,6 +64,7 @@ QWidget* DateTimeCtrl::CreateWidget(QWidget* parentWidget, DWORD style) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     edit->setCalendarPopup(!(style & DTS_UPDOWN));
+    if (edit->calendarPopup()) edit->setStyle(SharedPickerStyle());
     const QDateTime now = QDateTime::currentDateTime();
     edit->setProperty(kValueProperty, now);
     edit->setDateTime(now);

@@ -3,8 +3,10 @@
 #include "GbkText.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +28,36 @@ const QString& ChineseFamily() {
     return family;
 }
 
+// The face for the Song faces the templates name (宋体, 新宋体). Their layouts were made for
+// half-width glyphs of 6 px at 12 px, so of the installed Song faces the one whose digits come
+// closest wins; the CJK sans face stands in when none is installed.
+const QString& SongFamily() {
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        QString best;
+        int bestDistance = 0;
+        for (const char* name : {"AR PL UMing CN", "AR PL SungtiL GB", "Noto Serif CJK SC"}) {
+            const QString f = QString::fromUtf8(name);
+            if (!installed.contains(f, Qt::CaseInsensitive)) continue;
+            QFont font(f);
+            font.setPixelSize(12);
+            const QFontMetrics metrics(font);
+            // A face without the common Chinese glyphs is no stand-in for 宋体.
+            if (!metrics.inFont(QChar(0x5B8B)) || !metrics.inFont(QChar(0x4F53))) continue;
+            const int distance = std::abs(metrics.horizontalAdvance(QStringLiteral("0123456789")) - 60);
+            if (best.isEmpty() || distance < bestDistance) {
+                best = f;
+                bestDistance = distance;
+            }
+        }
+        return best.isEmpty() ? ChineseFamily() : best;
+    }();
+    return family;
+}
+
+// The sizes up to which the Song faces are drawn from their bitmaps.
+constexpr int kSongBitmapMax = 16;
+
 const QString& WesternFamily() {
     static const QString family = [] {
         QString f = FirstInstalled({"Liberation Sans", "DejaVu Sans", "WenQuanYi Zen Hei"});
@@ -37,12 +69,15 @@ const QString& WesternFamily() {
 }  // namespace
 
 QString Font::SubstituteFamily(const QString& face) {
-    static const char* const chinese[] = {"宋体", "新宋体", "simsun", "nsimsun", "黑体", "simhei", "微软雅黑",
-                                          "microsoft yahei", "楷体_gb2312", "楷体", "仿宋_gb2312", "仿宋"};
+    static const char* const song[] = {"宋体", "新宋体", "simsun", "nsimsun"};
+    static const char* const chinese[] = {"黑体", "simhei", "微软雅黑", "microsoft yahei", "楷体_gb2312", "楷体", "仿宋_gb2312", "仿宋"};
     static const char* const western[] = {"arial", "tahoma", "verdana", "ms sans serif", "ms shell dlg",
                                           "ms shell dlg 2", "system", "times new roman", "courier new"};
     const QString f = face.trimmed().toLower();
     if (f.isEmpty()) return ChineseFamily();
+    for (const char* c : song) {
+        if (f == QString::fromUtf8(c)) return SongFamily();
+    }
     for (const char* c : chinese) {
         if (f == QString::fromUtf8(c)) return ChineseFamily();
     }
@@ -54,12 +89,18 @@ QString Font::SubstituteFamily(const QString& face) {
 
 QFont MakeFont(const QString& face, int heightPx, int weight, bool italic, bool underline) {
     QFont font(Font::SubstituteFamily(face));
-    font.setPixelSize(std::max(1, std::abs(heightPx == 0 ? 12 : heightPx)));
+    // Heights come from settings and the server's rows; the font engines' own arithmetic
+    // overflows long before the largest int, and no screen shows a taller glyph.
+    const int64_t px = heightPx == 0 ? 12 : std::abs(int64_t(heightPx));
+    font.setPixelSize(int(std::clamp<int64_t>(px, 1, Font::kMaxPixelHeight)));
     int w = weight <= 0 ? 400 : std::clamp(weight, 100, 900);
     font.setWeight(QFont::Weight(w));
     font.setItalic(italic);
     font.setUnderline(underline);
-    font.setStyleStrategy(QFont::PreferDefault);
+    // The original face draws its small sizes from bitmaps, black strokes one pixel wide; the
+    // Song stand-in carries bitmaps of its own there, which smoothing would only grey.
+    const bool smallSong = font.family() == SongFamily() && SongFamily() != ChineseFamily() && font.pixelSize() <= kSongBitmapMax;
+    font.setStyleStrategy(smallSong ? QFont::NoAntialias : QFont::PreferDefault);
     return font;
 }
 

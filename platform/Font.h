@@ -1,7 +1,9 @@
 #pragma once
 // Fonts by face, height and weight. The faces the templates and settings name are Windows faces
-// that this machine lacks: "宋体" and the other Chinese faces become WenQuanYi Zen Hei, "arial"
-// and the Western UI faces a sans-serif face that is installed (Liberation Sans or DejaVu Sans).
+// that this machine lacks: "宋体" and "新宋体" become the installed Song face whose half-width
+// glyphs come closest to the original's 6 px at 12 px (AR PL UMing), the other Chinese faces
+// WenQuanYi Zen Hei, "arial" and the Western UI faces a sans-serif face that is installed
+// (Liberation Sans or DejaVu Sans).
 // Heights are pixels (the sign of a LOGFONT height is ignored); weights are 100..900, 0 is 400.
 #include "WinTypes.h"
 
@@ -25,6 +27,9 @@ public:
     void DeleteObject();
     bool IsNull() const { return !m_created; }
     const QFont& GetQFont() const { return m_font; }
+
+    // Heights beyond this are drawn at it.
+    static constexpr int kMaxPixelHeight = 2048;
 
     // The installed family that stands in for a Windows face.
     static QString SubstituteFamily(const QString& face);

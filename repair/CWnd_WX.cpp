@@ -9,6 +9,9 @@
 #include "WX_OrderProcess.h"
 #include "WX_OrderRecheck.h"
 #include "WX_OrderVoid.h"
+#include "WX_RepairChargeList.h"
+#include "WX_RepairKinds.h"
+#include "WX_RepairRegList.h"
 #include "WX_TrackApprove.h"
 #include "WX_TrackEnd.h"
 #include "WX_TrackEntry.h"
@@ -41,9 +44,9 @@ ModuleTable MakeTable() {
     // In creation order, one slot each. Error numbers as the module has always reported them:
     // 14 is not used, and the permission pages repeat 3, 4 and 5.
     t.pages = {
-        Page::Reserved(1, {11034}),                                      // repair-fee registration, 179
-        Page::Reserved(2, {11044}),                                      // repair-fee charging, 180
-        Page::Reserved(3, {11054}),                                      // repair categories, 181
+        Page::Of<WX_RepairRegList>(1, {WX_RepairRegList::kFunctionId}),
+        Page::Of<WX_RepairChargeList>(2, {WX_RepairChargeList::kFunctionId}),
+        Page::Of<WX_RepairKinds>(3, {WX_RepairKinds::kFunctionId}),
         Page::Of<WX_OrderCreate>(4, {WX_OrderCreate::kFunctionId}),
         Page::Of<WX_OrderEntry>(5, {WX_OrderEntry::kFunctionId}),
         Page::Of<WX_OrderAudit>(6, {WX_OrderAudit::kFunctionId}),

@@ -53,6 +53,10 @@ WX_StepPage::WX_StepPage(const DialogTemplate& tpl, Setup setup)
     AddList(m_stepList, IDC_STEP_LIST, kListSetup);
     AddList(m_costList, IDC_COST_LIST, kListSetup);
     SetPageList(m_stepList);
+    // A selection moved without a click chooses the row as a click does.
+    FollowSelection(m_stepList, [this] {
+        if (!IsRowInHand(SelectedStepRow())) OnStepRowClick();
+    });
 }
 
 WX_StepPage::~WX_StepPage() = default;
@@ -226,17 +230,6 @@ BOOL WX_StepPage::OnCommand(int id, int code) {
 BOOL WX_StepPage::OnNotify(int id, NMHDR* header, LRESULT* result) {
     if (id == IDC_STEP_LIST && header->code == NM_CLICK) {
         OnStepRowClick();
-        *result = 0;
-        return TRUE;
-    }
-    if (id == IDC_STEP_LIST && header->code == LVN_ITEMCHANGED) {
-        // A selection the user moved without a click (keys, the right button) chooses the row as
-        // a click does; a left click's own change waits for its NM_CLICK, so it counts once.
-        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
-        if ((nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED) &&
-            !m_stepList.IsClickPending() && !IsRowInHand(SelectedStepRow())) {
-            OnStepRowClick();
-        }
         *result = 0;
         return TRUE;
     }

@@ -3,10 +3,14 @@
 // prices. What each save sends, what it checks first, and the list it asks for again.
 #include "ConnectionFixture.h"
 
+#include "Edit.h"
 #include "SkinLibrary.h"
+#include "WndActivation.h"
 #include "YKBZ_MaterialKindSet.h"
 #include "YKBZ_MaterialSpecSet.h"
 #include "YKBZ_StaffSet.h"
+
+#include <QLineEdit>
 
 using namespace connection_test;
 
@@ -304,4 +308,30 @@ TEST_F(SettingsTest, MaterialsAreCheckedInOrderAndPricedExactly) {
     for (int row = 0; row < specs->Materials().GetItemCount(); ++row) {
         EXPECT_TRUE(SettingsCell(specs->Materials(), row, 0).isEmpty()) << row;
     }
+}
+
+TEST_F(SettingsTest, EnterAndEscOnlyHideASettingsDialogAndTheMouseTakesTheHoverOff) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        MS* specs = OpenSetting<MS>(CWnd_YKBZ::IDC_MATERIAL_SPEC, CWnd_YKBZ::kMaterialSpecSetSlot);
+        ASSERT_NE(specs, nullptr);
+        auto* edit = specs->GetDlgItemAs<Edit>(MS::IDC_NAME);
+        ASSERT_NE(edit, nullptr);
+        testutil::FocusIn(edit);
+        const int from = Mark();
+        QTest::keyClick(edit->LineEdit(), key);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(specs->IsWindowVisible()) << key;
+        EXPECT_EQ(Ykbz()->SlotDialog(CWnd_YKBZ::kMaterialSpecSetSlot), specs);
+        EXPECT_TRUE(RequestsSince(from).isEmpty()) << key;
+    }
+    ST* staff = Surveyors();
+    ASSERT_NE(staff, nullptr);
+    SkinComboBox& combo = staff->EmployeeCombo();
+    Rect button;
+    ASSERT_TRUE(combo.GetButtonRect(&button));
+    testutil::SendMouse(combo.GetWidget(), QEvent::MouseMove, QPoint(button.left + 3, button.top + 3), Qt::NoButton,
+                        Qt::NoButton);
+    ASSERT_TRUE(combo.GetHover());
+    testutil::SendMouse(staff->GetWidget(), QEvent::MouseMove, QPoint(30, 200), Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(combo.GetHover());
 }

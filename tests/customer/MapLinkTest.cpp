@@ -16,7 +16,8 @@ namespace {
 
 using testutil::Gbk;
 
-QString Enc(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+// A value as the map gets it: its GBK bytes, percent-encoded.
+QString Enc(const QString& text) { return QString::fromLatin1(Gbk(text).toPercentEncoding()); }
 
 // An opened address as the desktop's URL handler gets it: fully encoded.
 QString Sent(const QString& opened) { return QUrl(opened).toString(QUrl::FullyEncoded); }
@@ -96,6 +97,10 @@ TEST_F(MapLinkTest, RepliesGiveTheMapTheMessageOrNothing) {
         {"cells that would change the address",
          DevReply::Of(GpsRow({"1&x=0", "A B#c", "1", "2", "?a=b", "中区/3"})),
          base + "hh=1%26x%3D0&n=A%20B%23c&k=" + Enc("中区/3") + "&a=%3Fa%3Db&x=1.000000&y=2.000000", false},
+        {"GBK texts byte for byte, with the characters of an address",
+         DevReply::Of(GpsRow({"100233", "张三&x=0", "1", "2", "人民路#8?a=b", "城东"})),
+         base + "hh=100233&n=%D5%C5%C8%FD%26x%3D0&k=%B3%C7%B6%AB&a=%C8%CB%C3%F1%C2%B7%238%3Fa%3Db&x=1.000000&y=2.000000",
+         false},
         {"fewer cells", DevReply::Of(fourColumns), base + "hh=7&n=n&k=&a=&x=1.000000&y=2.000000", false},
         {"no row", DevReply::Of(ResultSetBuilder(QStringList{"户号", "用户名称", "GPSX", "GPSY", "地址", "区域"})), {}, false},
     };

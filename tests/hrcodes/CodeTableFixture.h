@@ -17,6 +17,7 @@
 #include "RSDA_DeptTree.h"
 #include "RSDA_EduSet.h"
 #include "RSDA_PositionSet.h"
+#include "RSDA_SalarySet.h"
 #include "RSDA_TitleSet.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
@@ -145,6 +146,7 @@ inline const ModuleTable& CodesTable() {
             ModuleTable::Page::Of<RSDA_TitleSet>(12, {RSDA_TitleSet::kFunctionId}),
             ModuleTable::Page::Of<RSDA_EduSet>(13, {RSDA_EduSet::kFunctionId}),
             ModuleTable::Page::Of<RSDA_BaseCodes2>(15, {RSDA_BaseCodes2::kFunctionId}),
+            ModuleTable::Page::Of<RSDA_SalarySet>(16, {RSDA_SalarySet::kFunctionId}),
         };
         return t;
     }();

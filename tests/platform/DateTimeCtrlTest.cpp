@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,3 +127,34 @@ TEST(DateTimeCtrl, TemplatesMakeItAndDataExchangeCarriesTheWholeValue) {
     EXPECT_EQ(dlg.day, QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
     EXPECT_EQ(dlg.clock, QDateTime(QDate(2019, 10, 1), QTime(7, 0, 0)));
 }
+
+TEST(DateTimeCtrl, AWholeDateFitsANarrowPickerLeftOfItsDropButton) {
+    // The invoice pages' narrowest pickers: 57 dialog units wide in a 宋体 9 dialog.
+    static const DlgItemTemplate kNarrowDateItems[] = {
+        {1049, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP, 10, 10, 57, 15},
+    };
+    static const DialogTemplate kNarrowDateTemplate{401, WS_POPUP, "宋体", 9, 0, 0, 100, 40, "", kNarrowDateItems};
+    Dialog dlg(kNarrowDateTemplate);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    auto* picker = dynamic_cast<DateTimeCtrl*>(dlg.GetDlgItem(1049));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->SetTime(QDateTime(QDate(2026, 12, 15), QTime(9, 0))));
+    QCoreApplication::processEvents();
+    QDateTimeEdit* edit = picker->QtEdit();
+    auto* line = edit->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("2026-12-15"));
+    // The text's room: the edit field left of the drop button, less the line edit's margins.
+    const QRect field = line->contentsRect().marginsRemoved(line->textMargins());
+    EXPECT_LE(line->geometry().right(), edit->width() - 1);
+    for (const char* text : {"2026-12-15", "0000-00-00"}) {
+        const int width = QFontMetrics(line->font()).horizontalAdvance(QString::fromLatin1(text));
+        EXPECT_LE(width + 2 * 2, field.width()) << text << " in " << line->font().family().toStdString();
+    }
+    // As drawn: the line edit never scrolls the start of the date away.
+    line->setCursorPosition(int(line->text().size()));
+    EXPECT_EQ(line->cursorPositionAt(QPoint(field.left() + 1, line->height() / 2)), 0);
+    dlg.DestroyWindow();
+}
+

@@ -121,7 +121,7 @@ TEST(Dialog, ControlsComeFromTheTemplateInDialogUnits) {
     EXPECT_EQ(dlg.GetDlgItem(IDOK)->GetWindowText(), Gbk("确定"));
     // The template's font, substituted, drives every control.
     const QFont font = dlg.GetDlgItem(1001)->GetWidget()->font();
-    EXPECT_EQ(font.family(), QString("WenQuanYi Zen Hei"));
+    EXPECT_EQ(font.family(), QString("AR PL UMing CN"));
     EXPECT_EQ(QFontInfo(font).pixelSize(), 12);
 }
 

@@ -3,6 +3,7 @@
 #include "GbkText.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 TEST(Font, WindowsFacesAreSubstitutedByInstalledOnes) {
@@ -10,9 +11,11 @@ TEST(Font, WindowsFacesAreSubstitutedByInstalledOnes) {
         const char* face;
         const char* family;
     } cases[] = {
-        {"宋体", "WenQuanYi Zen Hei"},
-        {"SimSun", "WenQuanYi Zen Hei"},
+        {"宋体", "AR PL UMing CN"},
+        {"SimSun", "AR PL UMing CN"},
+        {"新宋体", "AR PL UMing CN"},
         {"微软雅黑", "WenQuanYi Zen Hei"},
+        {"黑体", "WenQuanYi Zen Hei"},
         {"", "WenQuanYi Zen Hei"},
         {"arial", "DejaVu Sans"},
         {"Arial", "DejaVu Sans"},
@@ -23,6 +26,16 @@ TEST(Font, WindowsFacesAreSubstitutedByInstalledOnes) {
         EXPECT_EQ(font.family(), QString::fromUtf8(c.family)) << c.face;
         EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.family)) << c.face << ": really installed";
     }
+}
+
+TEST(Font, TheSongStandInHasTheOriginalsHalfWidthDigits) {
+    // At 12 px the original face's half-width glyphs are 6 px: a date is 60 px, as the
+    // templates' narrow date pickers expect.
+    const QFontMetrics song(MakeFont(QStringLiteral("宋体"), 12, 400));
+    EXPECT_EQ(song.horizontalAdvance(QStringLiteral("2026-12-15")), 60);
+    EXPECT_EQ(song.horizontalAdvance(QStringLiteral("0000-00-00")), 60);
+    EXPECT_TRUE(song.inFont(QChar(0x5F20))) << "张 is drawn by the face itself";
+    EXPECT_EQ(song.horizontalAdvance(QStringLiteral("张三")), 24);
 }
 
 TEST(Font, HeightWeightAndStyle) {
@@ -49,7 +62,7 @@ TEST(Font, LogFontRoundTripKeepsTheGbkFace) {
     EXPECT_EQ(lf.lfWeight, FW_BOLD);
     EXPECT_EQ(lf.lfUnderline, 1);
     EXPECT_EQ(QByteArray(lf.lfFaceName), face);
-    EXPECT_EQ(font.GetQFont().family(), QString("WenQuanYi Zen Hei"));
+    EXPECT_EQ(font.GetQFont().family(), QString("AR PL UMing CN"));
     EXPECT_TRUE(font.GetQFont().strikeOut());
 
     Font copy;

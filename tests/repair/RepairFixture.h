@@ -49,13 +49,6 @@ protected:
         for (int i = 0; i < combo.GetCount(); ++i) items << FromGbk(combo.GetLBText(i));
         return items;
     }
-    // A key pressed in the list, as the user presses it.
-    static void PressKey(ListCtrl& list, Qt::Key key) {
-        ListView* view = list.View();
-        ASSERT_NE(view, nullptr);
-        view->setFocus();
-        QTest::keyClick(view, key);
-    }
     // Whether the page sent anything since `mark`: a probe request answered by the server
     // arrives after whatever the page sent before it.
     bool SentNothingSince(int mark) {

@@ -54,7 +54,7 @@ TEST_F(RepairTest, TheLaunchersButtonOpensTheModuleWithItsDefaultNodeAndNoPage) 
     EXPECT_EQ(Frame().VisiblePage(), nullptr);
     EXPECT_EQ(CodesSince(from), QList<uint32_t>{11024});
 
-    // The pages of this build sit in their slots, hidden; the slots of pages to come are empty.
+    // Every page sits in its slot, hidden.
     EXPECT_NE(dynamic_cast<WX_OrderCreate*>(Frame().PageSlot(kCreateSlot)), nullptr);
     EXPECT_NE(dynamic_cast<WX_WebPage*>(Frame().PageSlot(kWebSlot)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleDef*>(Frame().PageSlot(kRoleDefSlot)), nullptr);
@@ -66,7 +66,7 @@ TEST_F(RepairTest, TheLaunchersButtonOpensTheModuleWithItsDefaultNodeAndNoPage) 
     EXPECT_NE(dynamic_cast<WX_OrderProcess*>(Frame().PageSlot(7)), nullptr);
     EXPECT_NE(dynamic_cast<WX_OrderRecheck*>(Frame().PageSlot(8)), nullptr);
     for (int slot = 0; slot < 22; ++slot) {
-        const bool built = slot >= kCreateSlot && slot <= kPeriodSlot;
+        const bool built = slot <= kPeriodSlot;
         ModulePage* page = Frame().PageSlot(slot);
         EXPECT_EQ(page != nullptr, built) << slot;
         if (page) EXPECT_FALSE(page->IsWindowVisible()) << slot;
@@ -129,11 +129,11 @@ TEST_F(RepairTest, EachPermissionPageAsksWithTheModulesCodes) {
     EXPECT_EQ(roleDef->RoleList().GetItemCount(), 3);
 }
 
-TEST_F(RepairTest, PagesToComeOtherModulesIdsAndTheRootDoNothing) {
+TEST_F(RepairTest, OtherModulesIdsAndTheRootDoNothing) {
     WX_OrderCreate* create = ShowPage<WX_OrderCreate>(11224);
     ASSERT_NE(create, nullptr);
     const int mark = Mark();
-    for (int id : {11034, 11044, 11054, 16034, 11024, 11225, 0}) {
+    for (int id : {16034, 11024, 11225, 0}) {
         Navigate(id);
         EXPECT_EQ(Frame().VisiblePage(), create) << id;
     }
@@ -183,11 +183,10 @@ TEST_F(RepairTest, PagesAreEightHundredByNineHundredSixtyInANarrowerFrame) {
 }
 
 TEST_F(RepairTest, EachPageThatCannotBeCreatedReportsItsNumber) {
-    // The creation page 4, the step pages 5 to 9, the charging pages 10 and 11, the void pages 12
-    // and 13, the browser page 15, the tracking pages 16 to 19, the permission pages 3, 4 and 5;
-    // the frame's failure is the module window's 2.
+    // Every page with its number (14 is not used; 3, 4 and 5 serve twice); the frame's failure
+    // is the module window's 2.
     QList<QByteArray> expected;
-    for (int n : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 3, 4, 5}) expected << "error: WX_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 3, 4, 5}) expected << "error: WX_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     // Every row's number, the pages to come included: 14 is not used, 3, 4 and 5 serve twice.
     std::vector<int> all;

@@ -1,10 +1,14 @@
 #include "TestUtil.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -30,6 +34,33 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+namespace {
+
+QPoint InTopLevel(QWidget* w, QPoint pos) {
+    QCursor::setPos(w->mapToGlobal(pos));
+    return w->mapTo(w->window(), pos);
+}
+
+}  // namespace
+
+void SystemMouseMove(QWidget* w, QPoint pos) {
+    QWindow* window = w->window()->windowHandle();
+    QTest::mouseMove(window, InTopLevel(w, pos));
+    QCoreApplication::processEvents();
+}
+
+void SystemDrag(QWidget* w, QPoint from, QPoint to, bool cancel) {
+    QWindow* window = w->window()->windowHandle();
+    QTimer::singleShot(0, window, [w, window, to, cancel] {
+        const QPoint end = InTopLevel(w, to);
+        QTest::mouseMove(window, end);
+        if (cancel) QTest::keyClick(window, Qt::Key_Escape);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
+    });
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, InTopLevel(w, from));
+    QCoreApplication::processEvents();
 }
 
 QByteArray RandomBytes(qsizetype size, quint32 seed) {

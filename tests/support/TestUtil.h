@@ -38,6 +38,15 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // `w`: `button` is the one that changed, `buttons` those held after it.
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons);
 
+// The mouse as the window system moves it: the event goes to the widget's top-level window,
+// which picks the receiver itself (the widget under the mouse, or the one holding the mouse
+// since a press), as a user's mouse does. `pos` is in w's coordinates; the cursor follows.
+void SystemMouseMove(QWidget* w, QPoint pos);
+// A left-button drag from `from` to `to` (w's coordinates) through the top-level window. The
+// press may start a loop of its own (a splitter's band): the move, Esc when `cancel`, and the
+// release are delivered from inside it.
+void SystemDrag(QWidget* w, QPoint from, QPoint to, bool cancel = false);
+
 // `size` bytes of noise, the same for the same seed.
 QByteArray RandomBytes(qsizetype size, quint32 seed);
 

@@ -5,19 +5,25 @@
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "Edit.h"
+#include "GridEdit.h"
 #include "HeaderCtrl.h"
+#include "HostileTables.h"
 #include "ListView.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
+#include "PopupMenu.h"
+#include "RequestBlock.h"
 #include "RubberBandTracker.h"
 #include "ServerAddress.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
+#include "WireProtocol.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QtEndian>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
@@ -124,6 +130,64 @@ QList<QByteArray> ModuleTest::CreationErrors(bool reservedToo) {
     return reported;
 }
 
+namespace {
+
+// A request that nothing answers but the server's default table: sent, and its answer handled.
+void SweepProbe(LoggedInClient& client) {
+    constexpr uint32_t kSweepProbe = 99993;
+    const int from = client.Server().RecordCount();
+    client.MainWnd().SendSimpleRequest(kSweepProbe, 0, 1);
+    EXPECT_TRUE(client.Server().WaitForRequest(kSweepProbe, 5000, from).has_value());
+    EXPECT_TRUE(client.WaitIdle());
+}
+
+}  // namespace
+
+ModuleTest::SweepCount ModuleTest::SweepHostileTables() {
+    SweepCount count;
+    QList<int> ids;
+    for (const ModuleTable::Page& page : m_table.pages) {
+        if (page.kind != ModuleTable::Page::Kind::Reserved && !page.functionIds.empty()) ids << page.functionIds.front();
+    }
+    count.pages = int(ids.size());
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook dialogs([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    DevServer& server = client.Server();
+    for (const hostile::Table& table : hostile::Tables()) {
+        SCOPED_TRACE(table.name);
+        const QByteArray result = table.result;
+        server.SetHandlerForEveryCode([result](const ParsedRequest&) { return DevReply::RawResult(result); });
+        const int mark = Mark();
+        if (!Module() && !OpenModule()) {
+            ADD_FAILURE() << "the module did not open";
+            break;
+        }
+        for (int id : ids) {
+            SCOPED_TRACE(id);
+            Navigate(id);
+        }
+        // The chat room gets the table as a message's cells, and as a message without its code.
+        // The probe's answer comes after both on the one connection, so both have been handled
+        // once it has.
+        QByteArray chatCode(4, '\0');
+        qToLittleEndian<uint32_t>(wire::MSG_CHAT_SAY, chatCode.data());
+        server.PushBroadcast(chatCode + result);
+        server.PushBroadcast(result);
+        SweepProbe(client);
+        for (const DevServer::Received& r : server.Records().mid(mark)) {
+            if (!r.request) continue;
+            ++count.requests;
+            EXPECT_NE(r.request->form, ParsedRequest::Form::Malformed) << "request " << r.request->code;
+            EXPECT_LE(r.request->block.size(), RequestBlock::kMaxSize) << "request " << r.request->code;
+        }
+    }
+    server.SetHandlerForEveryCode(nullptr);
+    // The client still talks.
+    SweepProbe(client);
+    return count;
+}
+
 QSize ModuleTest::PageSizeAt(int viewWidth) {
     ModuleWnd* module = Module();
     if (!module) return {};
@@ -184,6 +248,44 @@ void ModuleTest::ClickBelowRows(ListCtrl& list, Qt::MouseButton button) {
     const QPoint below(view->viewport()->width() / 2, view->viewport()->height() - 4);
     QCursor::setPos(view->viewport()->mapToGlobal(below));
     QTest::mouseClick(view->viewport(), button, {}, below);
+}
+
+void ModuleTest::PressKey(ListCtrl& list, Qt::Key key) {
+    ListView* view = list.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view, key);
+}
+
+void ModuleTest::EditCell(GridListCtrl& grid, int row, int column, const QString& text) {
+    ListView* view = grid.View();
+    ASSERT_NE(view, nullptr);
+    view->Sync();
+    Rect r;
+    ASSERT_TRUE(grid.GetSubItemRect(row, column, LVIR_LABEL, r)) << "no cell " << row << ", " << column;
+    const QPoint at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
+    QCursor::setPos(view->viewport()->mapToGlobal(at));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    // The client takes no input while a request is in flight.
+    ASSERT_TRUE(WaitIdle());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    GridEdit* edit = grid.GetGridEdit();
+    ASSERT_NE(edit, nullptr) << "no editor over " << row << ", " << column;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return edit->LineEdit()->hasFocus(); }));
+    QLineEdit* line = edit->LineEdit();
+    line->selectAll();
+    bool latin = true;
+    for (QChar ch : text) latin = latin && ch.unicode() < 0x80;
+    if (text.isEmpty()) {
+        QTest::keyClick(line, Qt::Key_Delete);
+    } else if (latin) {
+        QTest::keyClicks(line, text);
+    } else {
+        line->insert(text);
+    }
+    view->setFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return grid.GetEditingRow() < 0; }));
 }
 
 void ModuleTest::ClickHeader(ListCtrl& list, int column) {

@@ -22,6 +22,7 @@
 // a module suite tests what its table and pages add.
 #include "ComboBox.h"
 #include "DevServer.h"
+#include "GridListCtrl.h"
 #include "ListCtrl.h"
 #include "LoggedInClient.h"
 #include "ModuleFrame.h"
@@ -80,6 +81,17 @@ protected:
     // reporting its frame ("error: <word>::S_CreateSubWnd 2"). The table is registered as it
     // was afterwards.
     QList<QByteArray> CreationErrors(bool reservedToo = false);
+    // The hostile-table sweep: with every request answered, in turn, by each of the tables of
+    // hostile::Tables(), the module is opened and every page its table lists (reserved rows
+    // skipped) is shown and runs its chain; a chat broadcast of each table reaches the module's
+    // room. Boxes, menus and modal dialogs are answered by their defaults (dialogs cancelled).
+    // Each request sent must be well formed and fit a block; the client must still answer
+    // afterwards. Returns how many pages were shown and requests answered.
+    struct SweepCount {
+        int pages = 0;
+        int requests = 0;
+    };
+    SweepCount SweepHostileTables();
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
@@ -104,6 +116,12 @@ protected:
                          Qt::MouseButton button = Qt::LeftButton);
     // A click in the list's empty space below its rows, the cursor put there first.
     static void ClickBelowRows(ListCtrl& list, Qt::MouseButton button = Qt::LeftButton);
+    // A key pressed in the list, as the user presses it.
+    static void PressKey(ListCtrl& list, Qt::Key key);
+    // An in-place edit as the user makes it: a click on the cell of an unlocked column (what it
+    // asks for answered), a double-click, the text typed over the old one, and the focus moved
+    // away, which commits it.
+    void EditCell(GridListCtrl& grid, int row, int column, const QString& text);
     // A left click on the header of column `column`.
     static void ClickHeader(ListCtrl& list, int column);
     // Types into edit `id` of `page` as a user does: the old text selected, then the keys

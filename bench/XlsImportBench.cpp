@@ -1,0 +1,106 @@
+// A phone-list workbook read into the import dialog's grid with its personal messages, beside
+// its floor, both in the same run: a sheet of 65,536 rows (the .xls limit: the header and 65,535
+// records of SJHM, HH, QFQS and QFJE).
+//   XlsImport_Dialog  DXPT_SmsImport::ReadWorkbook into the grid of a shown dialog
+//   XlsImport_Floor   FreeXL's own pass: the workbook opened and every cell's value taken
+#include "DXPT_SmsCreate.h"
+#include "DXPT_SmsImport.h"
+#include "GbkText.h"
+#include "SkinLibrary.h"
+#include "XlsWriter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <freexl.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kXlsRows = 65536;
+
+const QString& Workbook() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
+        sheet.rows.reserve(kXlsRows);
+        sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
+        for (int i = 1; i < kXlsRows; ++i) {
+            sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
+        }
+        xls::Workbook wb;
+        wb.sheets << sheet;
+        const QByteArray bytes = xls::Write(wb);
+        const QString p = dir.filePath(QStringLiteral("phones.xls"));
+        QFile f(p);
+        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
+        return p;
+    }();
+    return path;
+}
+
+void XlsImport_Floor(benchmark::State& state) {
+    if (Workbook().isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    const QByteArray path = QFile::encodeName(Workbook());
+    for (auto _ : state) {
+        const void* handle = nullptr;
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_open(path.constData(), &handle) != FREEXL_OK || freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+            state.SkipWithError("FreeXL could not read the workbook");
+            break;
+        }
+        FreeXL_CellValue value;
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                freexl_get_cell_value(handle, r, c, &value);
+                benchmark::DoNotOptimize(value);
+            }
+        }
+        freexl_close(handle);
+    }
+}
+BENCHMARK(XlsImport_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void XlsImport_Dialog(benchmark::State& state) {
+    if (Workbook().isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = std::make_unique<DXPT_SmsImport>();
+        dialog->m_title = GbkText::FromUtf8("EXCEL文件导入");
+        dialog->m_path = Workbook();
+        dialog->m_readOnOpen = 0;
+        dialog->m_template = GbkText::FromUtf8(DXPT_SmsCreate::kMessageTemplate);
+        dialog->m_phoneColumn = "SJHM";
+        dialog->m_sheet = "Sheet1$";
+        dialog->m_start = "2024-5-6 8:0:0";
+        dialog->m_end = "2024-5-7 18:0:0";
+        dialog->Create(nullptr);
+        dialog->ShowWindow(SW_SHOW);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        const int read = dialog->ReadWorkbook();
+        QApplication::processEvents();  // the grid paints what it shows
+        if (!read || dialog->List().GetItemCount() != kXlsRows - 1) {
+            state.SkipWithError("the grid was not filled");
+            break;
+        }
+        state.PauseTiming();
+        dialog->DestroyWindow();
+        dialog.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(XlsImport_Dialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,271 @@
+#include "DXPT_SmsImport.h"
+
+#include "Button.h"
+#include "CRuntime.h"
+#include "DataExchange.h"
+#include "ExcelWorkbook.h"
+#include "GbkText.h"
+#include "ListSetup.h"
+#include "MainLink.h"
+#include "MessageBoxHook.h"
+#include "RequestBlock.h"
+#include "ResultReader.h"
+#include "SmsImportRows.h"
+#include "SqlLiteral.h"
+#include "WireProtocol.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr DWORD kImportPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+using DxI = DXPT_SmsImport;
+
+const DlgItemTemplate kSmsImportItems[] = {
+    {IDC_STATIC, CtlKind::Static, "列表：", WS_VISIBLE | SS_LEFT, 12, 40, 30, 10},
+    {DxI::IDC_COUNT, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_RIGHT | ES_AUTOHSCROLL, 44, 38, 60, 12},
+    {DxI::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 12,
+     54, 507, 256},
+    {DxI::IDC_CREATE, CtlKind::Button, "创建", kImportPush, 300, 318, 40, 14},
+    {DxI::IDC_ADD, CtlKind::Button, "增加", kImportPush, 344, 318, 40, 14},
+    {DxI::IDC_DELETE, CtlKind::Button, "删除", kImportPush, 388, 318, 40, 14},
+    {DxI::IDC_SELECT_ALL, CtlKind::Button, "全选", kImportPush, 432, 318, 40, 14},
+    {DxI::IDC_INVERT, CtlKind::Button, "反选", kImportPush, 476, 318, 40, 14},
+    {DxI::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 507, 13, 12, 12},
+};
+
+const char* const kImportColumns[] = {"手机", "内容", "开始时间", "结束时间", "尝试次数"};
+const int kImportWidths[] = {120, 500, 120, 120, 120};
+
+}  // namespace
+
+const DialogTemplate DXPT_SmsImport::kTemplate{326, WS_POPUP, "宋体", 9, 0, 0, 531, 340, "", kSmsImportItems};
+
+DXPT_SmsImport::DXPT_SmsImport(Wnd* parent) : SkinDialog(kTemplate, parent, IDC_CLOSE) {}
+
+DXPT_SmsImport::~DXPT_SmsImport() = default;
+
+void DXPT_SmsImport::DoDataExchange(DataExchange& dx) { DDX_Text(dx, IDC_COUNT, m_countText); }
+
+BOOL DXPT_SmsImport::OnInitDialog() {
+    m_frameTitle = m_title;
+    const BOOL closeReady = SkinDialog::OnInitDialog();
+    const ListSetup grid{.pickHeader = true, .multiSelect = true, .columns = {20}, .titles = {" "},
+                         .textBackground = COLORREF(0xFFFFE1)};
+    if (!grid.SetUp(m_list, *this, IDC_LIST) || !closeReady) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    m_list.m_locked.fill(1);
+    m_list.m_locked[1] = m_list.m_locked[2] = 0;
+    if (m_readOnOpen) ReadWorkbook();
+    return TRUE;
+}
+
+// --- reading ----------------------------------------------------------------------------------
+
+QByteArray DXPT_SmsImport::GetExcelDriverName(const QByteArray& list, bool listed) {
+    if (!listed) return {};
+    qsizetype at = 0;
+    while (at < list.size()) {
+        const qsizetype end = list.indexOf('\0', at);
+        const QByteArray name = list.mid(at, end < 0 ? -1 : end - at);
+        if (name.isEmpty()) break;
+        if (name.contains("Excel")) return name;
+        if (end < 0) break;
+        at = end + 1;
+    }
+    return {};
+}
+
+QByteArray DXPT_SmsImport::GetExcelDriverName() {
+    QByteArray list;
+    const bool listed = ExcelWorkbook::InstalledDrivers(&list);
+    return GetExcelDriverName(list, listed);
+}
+
+int DXPT_SmsImport::InsertMarkedRow(int at) {
+    const int row = m_list.InsertItem(at, "");
+    if (row >= 0) m_list.SetItemData(row, m_nextMark++);
+    return row;
+}
+
+void DXPT_SmsImport::ShowCount() {
+    m_countText = QByteArray::number(m_list.GetItemCount()) + GbkText::FromUtf8("行");
+    UpdateData(FALSE);
+}
+
+int DXPT_SmsImport::ReadWorkbook() {
+    UpdateData(TRUE);
+    m_list.DeleteAllItems();
+    m_pointerRow = -1;
+    for (int i = 0; i < 5; ++i) m_list.InsertColumn(i + 1, GbkText::FromUtf8(kImportColumns[i]), LVCFMT_LEFT, kImportWidths[i]);
+    if (GetExcelDriverName().isEmpty()) {
+        AfxMessageBox(GbkText::FromUtf8("没有安装Excel驱动!"));
+        return 0;
+    }
+    ExcelWorkbook::Sheet sheet;
+    QByteArray error;
+    const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error);
+    const int phone = SmsImportRows::PhoneField(sheet.fields, m_phoneColumn);
+    if (read && phone < 0) return 0;
+    // The rows go into the grid in one block, each cell as its length and its bytes.
+    const QByteArray retry = QByteArray::number(m_retry);
+    ListRowBlock rows;
+    rows.cellsPerRow = 6;
+    rows.columnCells = {0, 1, 2, 3, 4, 5};
+    const auto addCell = [&rows](const QByteArray& text) {
+        char length[4];
+        qToLittleEndian(uint32_t(text.size()), length);
+        rows.bytes.append(length, 4).append(text);
+    };
+    for (const QList<QByteArray>& record : sheet.records) {
+        const QByteArray mobile = SmsImportRows::Phone(record, phone);
+        if (mobile.isEmpty()) continue;
+        rows.starts.push_back(uint32_t(rows.bytes.size()));
+        rows.itemData.push_back(m_nextMark++);
+        addCell({});
+        addCell(mobile);
+        addCell(SmsImportRows::Message(m_template, sheet.fields, record, phone));
+        addCell(m_start);
+        addCell(m_end);
+        addCell(retry);
+    }
+    if (!rows.starts.empty()) m_list.AppendRowBlock(std::move(rows));
+    if (!read) {
+        AfxMessageBox(GbkText::FromUtf8("数据库错误: ") + error);
+        return 0;
+    }
+    ShowCount();
+    return 1;
+}
+
+// --- rows -------------------------------------------------------------------------------------
+
+void DXPT_SmsImport::PointClickedRow() {
+    if (m_pointerRow >= 0 && m_pointerRow < m_list.GetItemCount()) m_list.SetItemText(m_pointerRow, 0, "");
+    m_pointerRow = m_list.GetNextItem(-1, LVNI_SELECTED);
+    if (m_pointerRow >= 0) m_list.SetItemText(m_pointerRow, 0, ">");
+}
+
+void DXPT_SmsImport::AddImportRow() {
+    const int row = InsertMarkedRow(0);
+    if (row >= 0) {
+        m_list.SetItemText(row, 3, m_start);
+        m_list.SetItemText(row, 4, m_end);
+        m_list.SetItemText(row, 5, QByteArray::number(m_retry));
+    }
+    ShowCount();
+}
+
+void DXPT_SmsImport::DeleteImportRows() {
+    for (int row = m_list.GetItemCount() - 1; row >= 0; --row) {
+        if (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) m_list.DeleteItem(row);
+    }
+    ShowCount();
+}
+
+void DXPT_SmsImport::SelectAllRows() {
+    for (int row = 0; row < m_list.GetItemCount(); ++row) m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void DXPT_SmsImport::InvertSelection() {
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+        if (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) {
+            m_list.SetItemState(row, 0, UINT(-1));
+        } else {
+            m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        }
+    }
+}
+
+// --- sending ----------------------------------------------------------------------------------
+
+void DXPT_SmsImport::SendSelectedImportRows() {
+    UpdateData(TRUE);
+    if (Sending() || m_list.GetNextItem(-1, LVNI_SELECTED) < 0) return;
+    SendNextImportRow();
+}
+
+void DXPT_SmsImport::SendNextImportRow() {
+    UpdateData(TRUE);
+    m_sentMark = 0;
+    const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0 || m_retry <= 0) return;
+    const QByteArray message = SqlQuoteLong(m_list.GetItemText(row, 2));
+    RequestBlock block(m_kind, GetSafeHwnd(), MSG_SMS_RECIPIENT);
+    block.AddParam("-1")
+        .AddInt(MainLink::EmployeeNumber())
+        .AddInt(m_retry)
+        .AddParam(SqlQuote(m_start))
+        .AddParam(SqlQuote(m_end))
+        .AddParam("''")
+        .AddParam("''")
+        .AddParam(SqlQuote(m_list.GetItemText(row, 1)))
+        .AddParam(message)
+        .AddInt(int(message.size() / 2 + 1))
+        .AddParam(GbkText::FromUtf8("'txt导入'"))
+        .AddParam("100")
+        .AddParam("'a'")
+        .AddParam("1");
+    m_sentMark = m_list.GetItemData(row);
+    if (!MainLink::Send(block)) m_sentMark = 0;
+}
+
+void DXPT_SmsImport::OnImportRowResult(const uint8_t* data, int length) {
+    const DWORD_PTR sent = m_sentMark;
+    m_sentMark = 0;
+    QList<QByteArray> cells;
+    ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
+    if (cells.isEmpty()) {
+        MainLink::ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"), FALSE);
+        return;
+    }
+    if (CRuntime::Atoi(cells.value(0)) < 0) {
+        MainLink::ShowMessage(cells.value(1), cells.value(2), FALSE);
+        return;
+    }
+    // The row that went out, wherever it stands now.
+    for (int row = 0; sent != 0 && row < m_list.GetItemCount(); ++row) {
+        if (m_list.GetItemData(row) == sent) {
+            m_list.DeleteItem(row);
+            break;
+        }
+    }
+    SendNextImportRow();
+}
+
+LRESULT DXPT_SmsImport::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NET_REPLY) {
+        const auto* block = reinterpret_cast<const uint8_t*>(wParam);
+        if (block && lParam >= 4 && wire::ReadU32(block) == MSG_SMS_RECIPIENT) {
+            OnImportRowResult(block + 4, int(lParam) - 4);
+        }
+        return 0;
+    }
+    return SkinDialog::WindowProc(msg, wParam, lParam);
+}
+
+BOOL DXPT_SmsImport::OnCommand(int id, int code) {
+    if (code == int(BN_CLICKED)) {
+        switch (id) {
+        case IDC_CREATE: SendSelectedImportRows(); return TRUE;
+        case IDC_ADD: AddImportRow(); return TRUE;
+        case IDC_DELETE: DeleteImportRows(); return TRUE;
+        case IDC_SELECT_ALL: SelectAllRows(); return TRUE;
+        case IDC_INVERT: InvertSelection(); return TRUE;
+        default: break;
+        }
+    }
+    return SkinDialog::OnCommand(id, code);
+}
+
+BOOL DXPT_SmsImport::OnNotify(int id, NMHDR* header, LRESULT* result) {
+    if (header && id == IDC_LIST && header->code == NM_CLICK) {
+        PointClickedRow();
+        *result = 0;
+        return TRUE;
+    }
+    return SkinDialog::OnNotify(id, header, result);
+}

@@ -1,0 +1,306 @@
+// The phone-list import: EXCEL导入 on the order page asks for the workbook, its phone column and
+// its sheet, then the import dialog reads the workbook (a real .xls made by the tests' writer)
+// and sends its selected rows to the stand-in server one at a time.
+#include "SmsFixture.h"
+
+#include "DXPT_SmsImport.h"
+#include "Dlg_Input.h"
+#include "FileDialog.h"
+#include "ListView.h"
+#include "XlsWriter.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace sms_test;
+
+namespace {
+
+using DxImport = DXPT_SmsImport;
+
+const char* const kImportTemplate = "尊敬的&&HH&&客户:您好!您已欠缴&&QFQS&&期水费金额为$$QFJE$$元.";
+
+class SmsImportTest : public SmsTest {
+protected:
+    // A workbook of the order page's columns, one row per phone.
+    QString Workbook(const QStringList& phones) {
+        QString table = QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n");
+        int n = 0;
+        for (const QString& phone : phones) {
+            ++n;
+            table += QStringLiteral("#d:%1\t#n:%2\t#d:%3\t#d:%4.5\n").arg(phone).arg(500 + n).arg(n).arg(100 * n);
+        }
+        xls::Workbook wb;
+        wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), table);
+        const QString path = dir.filePath(QStringLiteral("phones.xls"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xls::Write(wb));
+        return path;
+    }
+    // The dialog as the page fills it.
+    void Fill(DxImport& d, const QString& path, int retry = 2) {
+        d.m_title = Gbk("EXCEL文件导入");
+        d.m_path = path;
+        d.m_template = Gbk(kImportTemplate);
+        d.m_retry = retry;
+        d.m_phoneColumn = "SJHM";
+        d.m_sheet = "Sheet1$";
+        d.m_start = "2024-5-6 8:0:0";
+        d.m_end = "2024-5-7 18:30:0";
+    }
+    // The request a row goes out with.
+    QList<QByteArray> Params(const QByteArray& mobile, const QByteArray& message, int retry = 2) {
+        const QByteArray quoted = SqlQuoteLong(message);
+        return {"-1", QByteArray::number(kEmployee), QByteArray::number(retry), "'2024-5-6 8:0:0'",
+                "'2024-5-7 18:30:0'", "''", "''", "'" + mobile + "'", quoted,
+                QByteArray::number(quoted.size() / 2 + 1), Gbk("'txt导入'"), "100", "'a'", "1"};
+    }
+    QByteArray Message(int n) {
+        return Gbk(QStringLiteral("尊敬的%1客户:您好!您已欠缴%2期水费金额为%3.5元.").arg(500 + n).arg(n).arg(100 * n));
+    }
+    // Runs the dialog; `act` acts on it once it shows, then it is closed.
+    void Run(DxImport& d, const std::function<void(DxImport&)>& act) {
+        Dialog::ScopedOpenHook hook([&](Dialog& shown) {
+            if (&shown != &d) return;
+            act(d);
+            d.EndDialog(IDCANCEL);
+        });
+        d.DoModal();
+    }
+
+    QTemporaryDir dir;
+    MessageBoxHook boxes;
+};
+
+}  // namespace
+
+TEST_F(SmsImportTest, ExcelImportAsksForTheFileTheColumnAndTheSheetThenOpensTheDialog) {
+    auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    SetPicker(*page, DXPT_SmsCreate::IDC_START_DATE, QDateTime(QDate(2024, 5, 6), QTime(1, 1)));
+    SetPicker(*page, DXPT_SmsCreate::IDC_START_TIME, QDateTime(QDate(2020, 1, 1), QTime(8, 5, 9)));
+    SetPicker(*page, DXPT_SmsCreate::IDC_END_DATE, QDateTime(QDate(2024, 5, 17), QTime(2, 2)));
+    SetPicker(*page, DXPT_SmsCreate::IDC_END_TIME, QDateTime(QDate(2020, 1, 1), QTime(18, 0, 0)));
+    page->SetDlgItemText(DXPT_SmsCreate::IDC_RETRY, "3x");
+    const QString path = Workbook({"13800000001", "13800000002"});
+    // A cancel at each step opens nothing further.
+    for (int cancelAt = 0; cancelAt < 4; ++cancelAt) {
+        FileDialog::Hook files;
+        if (cancelAt == 0) files.PushCancel(); else files.PushFileName(path);
+        QStringList opened;
+        DxImport* seen = nullptr;
+        QList<QByteArray> rowsSeen;
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            EXPECT_TRUE(client.MainWnd().GetModalFlag());
+            if (auto* input = dynamic_cast<Dlg_Input*>(&d)) {
+                opened << FromGbk(input->m_prompt) + "=" + FromGbk(input->m_value);
+                if (int(opened.size()) == cancelAt) {
+                    input->GetDlgItemAs<Button>(IDCANCEL)->Click();
+                } else {
+                    input->GetDlgItemAs<Button>(IDOK)->Click();
+                }
+            } else if (auto* import = dynamic_cast<DxImport*>(&d)) {
+                seen = import;
+                opened << FromGbk(import->m_title);
+                EXPECT_EQ(import->m_kind, 2u);
+                EXPECT_EQ(import->m_path, path);
+                EXPECT_EQ(import->m_readOnOpen, 1);
+                EXPECT_EQ(import->m_retry, 3);
+                EXPECT_EQ(import->m_phoneColumn, QByteArray("SJHM"));
+                EXPECT_EQ(import->m_sheet, QByteArray("Sheet1$"));
+                EXPECT_EQ(import->m_start, QByteArray("2024-5-6 8:5:9"));
+                EXPECT_EQ(import->m_end, QByteArray("2024-5-17 18:0:0"));
+                EXPECT_EQ(import->m_template, Gbk(DXPT_SmsCreate::kMessageTemplate));
+                for (int r = 0; r < import->List().GetItemCount(); ++r) rowsSeen << import->List().GetItemText(r, 1);
+                import->EndDialog(IDOK);
+            }
+        });
+        const int recipients = page->Recipients().GetItemCount();
+        Click(*page, DXPT_SmsCreate::IDC_IMPORT_EXCEL);
+        ASSERT_EQ(files.Count(), 1);
+        EXPECT_TRUE(files.Records()[0].open);
+        EXPECT_EQ(files.Records()[0].filters, QStringList{"All Files (*.xls)"});
+        const QStringList all{"请输入电话号码位于哪一列=SJHM", "请输入从EXCEL哪一个子表取数据=Sheet1$", "EXCEL文件导入"};
+        EXPECT_EQ(opened, cancelAt == 0 ? QStringList{} : all.mid(0, cancelAt == 3 ? 3 : cancelAt)) << cancelAt;
+        if (cancelAt == 3) {
+            ASSERT_NE(seen, nullptr);
+            EXPECT_EQ(rowsSeen, (QList<QByteArray>{"13800000001", "13800000002"}));
+        }
+        EXPECT_EQ(page->Recipients().GetItemCount(), recipients) << "nothing comes back to the recipients";
+        EXPECT_FALSE(client.MainWnd().GetModalFlag());
+    }
+}
+
+TEST_F(SmsImportTest, AcceptedRowsLeaveOneByOneEachByteForByte) {
+    ASSERT_NE(OpenModule(), nullptr);
+    const QString path = Workbook({"13800000001", "13800000002", "13800000003"});
+    DxImport d;
+    Fill(d, path);
+    int from = 0;
+    QList<int> left;
+    HWND hwnd = 0;
+    Run(d, [&](DxImport& dialog) {
+        hwnd = dialog.GetSafeHwnd();
+        ASSERT_EQ(dialog.List().GetItemCount(), 3);
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("3行"));
+        EXPECT_EQ(Row(dialog.List(), 0),
+                  (QStringList{"", "13800000001", FromGbk(Message(1)), "2024-5-6 8:0:0", "2024-5-7 18:30:0", "2"}));
+        Click(dialog, DxImport::IDC_SELECT_ALL);
+        from = Mark();
+        Click(dialog, DxImport::IDC_CREATE);
+        ASSERT_TRUE(WaitIdle());
+        left << dialog.List().GetItemCount();
+    });
+    const QList<ParsedRequest> sent = RequestsSince(from);
+    ASSERT_EQ(sent.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        RequestBlock expected(2, hwnd, 31054);
+        for (const QByteArray& p : Params("1380000000" + QByteArray::number(i + 1), Message(i + 1))) expected.AddParam(p);
+        EXPECT_EQ(sent[i].block, expected.Bytes()) << i;
+    }
+    EXPECT_EQ(left, QList<int>{0});
+    EXPECT_EQ(boxes.Count(), 0) << "the end is silent";
+}
+
+TEST_F(SmsImportTest, ARefusedRowStaysWithTheRestAndRetryZeroSendsNothing) {
+    ASSERT_NE(OpenModule(), nullptr);
+    const QString path = Workbook({"13800000001", "13800000004", "13800000003"});
+    {
+        DxImport d;
+        Fill(d, path);
+        Run(d, [&](DxImport& dialog) {
+            Click(dialog, DxImport::IDC_SELECT_ALL);
+            const int from = Mark();
+            Click(dialog, DxImport::IDC_CREATE);
+            ASSERT_TRUE(WaitIdle());
+            EXPECT_EQ(CodesSince(from), (QList<uint32_t>{31054, 31054}));
+            ASSERT_EQ(dialog.List().GetItemCount(), 2);
+            EXPECT_EQ(dialog.List().GetItemTextW(0, 1), QStringLiteral("13800000004"));
+            EXPECT_EQ(dialog.List().GetItemTextW(1, 1), QStringLiteral("13800000003"));
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  手机号码13800000004已停用,发送中止!"));
+            EXPECT_FALSE(dialog.Sending());
+        });
+    }
+    {
+        DxImport d;
+        Fill(d, path, 0);
+        Run(d, [&](DxImport& dialog) {
+            Click(dialog, DxImport::IDC_SELECT_ALL);
+            const int from = Mark();
+            Click(dialog, DxImport::IDC_CREATE);
+            EXPECT_FALSE(SentSince(from));
+            EXPECT_EQ(dialog.List().GetItemCount(), 3);
+        });
+    }
+}
+
+TEST_F(SmsImportTest, OneRowAtATimeAndTheAcceptedRowIsTheOneSent) {
+    ASSERT_NE(OpenModule(), nullptr);
+    const QString path = Workbook({"13800000001", "13800000002", "13800000003"});
+    DxImport d;
+    Fill(d, path);
+    int from = 0;
+    Run(d, [&](DxImport& dialog) {
+        // Edited cells go out as edited; 增加 puts a row at the top with the period and retries.
+        dialog.List().SetItemText(1, 1, "13900000009");
+        dialog.List().SetItemText(1, 2, Gbk("改过的内容"));
+        Click(dialog, DxImport::IDC_ADD);
+        EXPECT_EQ(Row(dialog.List(), 0), (QStringList{"", "", "", "2024-5-6 8:0:0", "2024-5-7 18:30:0", "2"}));
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("4行"));
+        Select(dialog.List(), {2});  // the edited row
+        from = Mark();
+        Click(dialog, DxImport::IDC_CREATE);
+        EXPECT_TRUE(dialog.Sending());
+        // Before the answer: a second 创建 sends nothing, and the selection turns over.
+        Click(dialog, DxImport::IDC_CREATE);
+        Click(dialog, DxImport::IDC_INVERT);
+        EXPECT_EQ(SelectedRows(dialog.List()), (QList<int>{0, 1, 3}));
+        ASSERT_TRUE(WaitIdle());
+        // The sent row left; the next first selected row (the empty 增加 row) went next, and so on.
+        EXPECT_EQ(dialog.List().GetItemCount(), 0);
+    });
+    const QList<ParsedRequest> sent = RequestsSince(from);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0].params, Params("13900000009", Gbk("改过的内容")));
+    EXPECT_EQ(sent[1].params[7], QByteArray("''")) << "the empty 增加 row";
+    EXPECT_EQ(sent[2].params[7], QByteArray("'13800000001'"));
+    EXPECT_EQ(sent[3].params[7], QByteArray("'13800000003'"));
+}
+
+TEST_F(SmsImportTest, ThePointerRowAndTheSelectionButtons) {
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, Workbook({"13800000001", "13800000002", "13800000003"}));
+    Run(d, [&](DxImport& dialog) {
+        ClickRow(dialog.List(), 1);
+        EXPECT_EQ(dialog.PointerRow(), 1);
+        EXPECT_EQ(dialog.List().GetItemTextW(1, 0), QStringLiteral(">"));
+        ClickRow(dialog.List(), 2);
+        EXPECT_EQ(dialog.List().GetItemTextW(1, 0), QString());
+        EXPECT_EQ(dialog.List().GetItemTextW(2, 0), QStringLiteral(">"));
+        Click(dialog, DxImport::IDC_INVERT);
+        EXPECT_EQ(SelectedRows(dialog.List()), (QList<int>{0, 1}));
+        Click(dialog, DxImport::IDC_DELETE);
+        EXPECT_EQ(dialog.List().GetItemCount(), 1);
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("1行"));
+        // Columns 1 and 2 are edited in place, the others are not.
+        EXPECT_EQ(dialog.List().m_locked[0], 1);
+        EXPECT_EQ(dialog.List().m_locked[1] + dialog.List().m_locked[2], 0);
+        EXPECT_EQ(dialog.List().m_locked[3], 1);
+    });
+    // A missing phone column: an empty list without a word; a missing sheet: the database error.
+    for (const auto& [column, sheet, said] : {std::tuple{"手机", "Sheet1$", ""}, std::tuple{"SJHM", "Sheet2$", "数据库错误: 找不到子表 Sheet2$"}}) {
+        DxImport again;
+        Fill(again, d.m_path);
+        again.m_phoneColumn = Gbk(column);
+        again.m_sheet = Gbk(sheet);
+        boxes.Clear();
+        const QString text = QString::fromUtf8(said);
+        Run(again, [&](DxImport& dialog) {
+            EXPECT_EQ(dialog.List().GetItemCount(), 0);
+            EXPECT_EQ(dialog.List().GetColumnCount(), 6);
+            EXPECT_TRUE(dialog.GetDlgItemText(DxImport::IDC_COUNT).isEmpty());
+        });
+        if (text.isEmpty()) {
+            EXPECT_EQ(boxes.Count(), 0);
+        } else {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().Text(), text);
+        }
+    }
+}
+
+TEST_F(SmsImportTest, ScreenshotOfTheImportDialogWithTheSamplePhoneList) {
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    // The workbook the build makes for the run command.
+    Fill(d, QStringLiteral(TARNWICK_RUN_DIR "/sms-phone-list.xls"));
+    d.m_template = Gbk(DXPT_SmsCreate::kMessageTemplate);
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), 4);
+        EXPECT_EQ(dialog.GetDlgItem(DxImport::IDC_COUNT)->GetWindowTextW(), QStringLiteral("4行"));
+        QStringList phones;
+        for (int r = 0; r < 4; ++r) phones << dialog.List().GetItemTextW(r, 1);
+        EXPECT_EQ(phones, (QStringList{"13800000001", "13800000002", "13800000004", "13800000005"}));
+        EXPECT_EQ(dialog.List().GetItemTextW(0, 2),
+                  QStringLiteral("尊敬的1001客户:您好!您已欠缴3期水费金额为125.5元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! "));
+        EXPECT_TRUE(dialog.List().GetItemTextW(3, 2).startsWith(QStringLiteral("尊敬的0100231客户:您好!您已欠缴4期水费金额为210.8元")));
+        QStringList titles;
+        for (int c = 1; c < 6; ++c) {
+            LVCOLUMN col;
+            col.mask = LVCF_TEXT;
+            dialog.List().GetColumn(c, &col);
+            titles << FromGbk(col.text);
+        }
+        EXPECT_EQ(titles, (QStringList{"手机", "内容", "开始时间", "结束时间", "尝试次数"}));
+        dialog.List().View()->Sync();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        dialog.UpdateWindow();
+        const QImage shot = dialog.GetWidget()->grab().toImage();
+        EXPECT_TRUE(shot.save(testutil::ArtefactDir() + "/sms-import-dialog.png"));
+    });
+}

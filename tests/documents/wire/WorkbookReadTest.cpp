@@ -1,0 +1,194 @@
+// Workbooks as the phone-list import reads them through the Excel stand-in: real .xls files made
+// by the tests' writer, the texts the driver gave for their cells, the rows and personal
+// messages made from them, and files that are no readable workbook.
+#include "DXPT_SmsImport.h"
+#include "ExcelWorkbook.h"
+#include "Gbk.h"
+#include "SmsImportRows.h"
+#include "XlsWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testutil::Gbk;
+
+// The order page's message template.
+const char* const kReadTemplate =
+    "尊敬的&&HH&&客户:您好!您已欠缴&&QFQS&&期水费金额为$$QFJE$$元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! ";
+
+class WorkbookRead : public ::testing::Test {
+protected:
+    QString Save(const QByteArray& bytes, const QString& name = QStringLiteral("list.xls")) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString SaveTable(const QString& table, const QString& sheetName = QStringLiteral("Sheet1")) {
+        xls::Workbook wb;
+        wb.sheets << xls::SheetFromTable(sheetName, table);
+        return Save(xls::Write(wb));
+    }
+    ExcelWorkbook::Sheet Read(const QString& path, const char* sheet = "Sheet1$") {
+        ExcelWorkbook::Sheet out;
+        QByteArray error;
+        EXPECT_TRUE(ExcelWorkbook::ReadSheet(path, Gbk(sheet), &out, &error)) << Gbk(sheet).constData();
+        return out;
+    }
+    QByteArray Error(const QString& path, const char* sheet = "Sheet1$") {
+        ExcelWorkbook::Sheet out;
+        QByteArray error;
+        EXPECT_FALSE(ExcelWorkbook::ReadSheet(path, Gbk(sheet), &out, &error));
+        return error;
+    }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(ExcelNumberText, AtLeastOneDecimalFifteenDigitsAndNoExponent) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {501, "501.0"},          {125.5, "125.5"},       {13812345678.0, "13812345678.0"},
+        {0, "0.0"},              {-0.0, "0.0"},          {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.3"},      {1e20, "100000000000000000000.0"},
+        {1.5e-7, "0.00000015"},  {123456789012345678.0, "123456789012346000.0"},
+        {2.0 / 3.0, "0.666666666666667"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExcelWorkbook::NumberText(c.value), QByteArray(c.text)) << c.text;
+}
+
+TEST_F(WorkbookRead, ThePhoneListOfTheOrderPageGivesPhonesAndPersonalMessages) {
+    // Numbers stored as integers (#n) and as doubles (#d) read alike.
+    const QString path = SaveTable(QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n"
+                                                  "#d:13800000001\t#n:501\t#d:3\t#d:125.5\n"
+                                                  "#n:13800002\t#d:501\t#n:3\t1.2.3\n"
+                                                  "\t#n:7\t#n:1\t#n:9\n"
+                                                  ".5\t#n:8\t#n:1\t#n:9\n"));
+    const ExcelWorkbook::Sheet sheet = Read(path);
+    EXPECT_EQ(sheet.fields, (QList<QByteArray>{"SJHM", "HH", "QFQS", "QFJE"}));
+    ASSERT_EQ(sheet.records.size(), 4);
+    EXPECT_EQ(sheet.records[0], (QList<QByteArray>{"13800000001.0", "501.0", "3.0", "125.5"}));
+    EXPECT_EQ(sheet.records[1], (QList<QByteArray>{"13800002.0", "501.0", "3.0", "1.2.3"}));
+    const int phone = SmsImportRows::PhoneField(sheet.fields, "SJHM");
+    ASSERT_EQ(phone, 0);
+    EXPECT_EQ(SmsImportRows::Phone(sheet.records[0], phone), QByteArray("13800000001"));
+    EXPECT_EQ(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.records[0], phone),
+              Gbk("尊敬的501客户:您好!您已欠缴3期水费金额为125.5元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! "));
+    // "1.2.3" in a "$$" placeholder stays whole; an empty phone and ".5" make no row.
+    EXPECT_TRUE(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.records[1], phone).contains("1.2.3"));
+    EXPECT_TRUE(SmsImportRows::Phone(sheet.records[2], phone).isEmpty());
+    EXPECT_TRUE(SmsImportRows::Phone(sheet.records[3], phone).isEmpty());
+    // A phone column that is not there.
+    EXPECT_EQ(SmsImportRows::PhoneField(sheet.fields, "sjhm"), -1);
+    EXPECT_EQ(SmsImportRows::PhoneField(sheet.fields, "手机"), -1);
+}
+
+TEST(SmsImportMessage, PlaceholdersAsTheRowBuildingFillsThem) {
+    const QList<QByteArray> fields{"SJHM", "HH", Gbk("户名")};
+    const struct {
+        const char* what;
+        const char* messageTemplate;
+        QList<QByteArray> record;
+        const char* message;
+    } cases[] = {
+        {"&& cuts before the last dot", "&&HH&&", {"1", "1.2.3", ""}, "1.2"},
+        {"$$ keeps the value whole", "$$HH$$", {"1", "501.0", ""}, "501.0"},
+        {"$$ wins over && for the same field", "$$HH$$/&&HH&&", {"1", "501.0", ""}, "501.0/&&HH&&"},
+        {"every occurrence", "&&HH&&,&&HH&&", {"1", "7.0", ""}, "7,7"},
+        {"GBK names", "$$户名$$先生", {"1", "", Gbk("张明")}, "张明先生"},
+        {"the phone column is never a placeholder", "$$SJHM$$", {"138", "", ""}, "$$SJHM$$"},
+        {"a later field works on the earlier result", "&&HH&&", {"1", Gbk("$$户名$$"), Gbk("李")}, "李"},
+        {"a value without a dot for &&", "&&HH&&", {"1", "abc", ""}, "abc"},
+        {"a record shorter than the fields", "[$$户名$$]", {"1"}, "[]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SmsImportRows::Message(Gbk(c.messageTemplate), fields, c.record, 0), Gbk(c.message)) << c.what;
+    }
+}
+
+TEST_F(WorkbookRead, TheHeaderIsTheFirstRowWithAValueAndColumnsWithoutANameAreNoFields) {
+    const QString path = SaveTable(QStringLiteral("\t\n"
+                                                  "户号\t\t手机号\n"
+                                                  "#n:1001\tx\t#d:13900000000\n"),
+                                   QStringLiteral("欠费名单"));
+    const ExcelWorkbook::Sheet sheet = Read(path, "欠费名单$");
+    EXPECT_EQ(sheet.fields, (QList<QByteArray>{Gbk("户号"), Gbk("手机号")}));
+    ASSERT_EQ(sheet.records.size(), 1);
+    EXPECT_EQ(sheet.records[0], (QList<QByteArray>{"1001.0", "13900000000.0"}));
+    EXPECT_EQ(SmsImportRows::PhoneField(sheet.fields, Gbk("手机号")), 1);
+}
+
+TEST_F(WorkbookRead, SheetsAreFoundByNameWithoutRegardToAsciiCase) {
+    xls::Workbook wb;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("A\n#n:1\n"))
+              << xls::SheetFromTable(QStringLiteral("Data"), QStringLiteral("B\n#n:2\n"));
+    const QString path = Save(xls::Write(wb));
+    EXPECT_EQ(Read(path, "sheet1$").fields, QList<QByteArray>{"A"});
+    EXPECT_EQ(Read(path, "DATA").fields, QList<QByteArray>{"B"});
+    EXPECT_EQ(Error(path, "Sheet2$"), Gbk("找不到子表 Sheet2$"));
+    // A name is only a name: brackets and semicolons find nothing and change nothing.
+    EXPECT_EQ(Error(path, "Sheet1]; DROP$"), Gbk("找不到子表 Sheet1]; DROP$"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), xls::Write(wb)) << "the file is only read";
+}
+
+TEST_F(WorkbookRead, FilesThatAreNoReadableWorkbookEndInTheErrorText) {
+    const QByteArray unopened = Gbk("无法打开工作簿");
+    xls::Workbook wb;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\n#d:13800000001\n"));
+    const QByteArray good = xls::Write(wb);
+    wb.encrypted = true;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a text file", "SJHM\t13800000001\n"},
+        {"an empty file", ""},
+        {"an encrypted workbook", xls::Write(wb)},
+        {"a header without its sectors", good.left(512)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Error(Save(c.bytes, QStringLiteral("bad.xls"))), unopened) << c.what;
+    EXPECT_EQ(Error(dir.filePath(QStringLiteral("missing.xls"))), unopened);
+    // Bytes of a good workbook turned to 0xFF, or the file cut short, at a stride: an error text
+    // or what could be read, never a crash.
+    for (qsizetype at = 0; at < good.size(); at += 37) {
+        QByteArray broken = good;
+        broken[at] = char(0xFF);
+        for (const QByteArray& bytes : {broken, good.left(at)}) {
+            ExcelWorkbook::Sheet sheet;
+            QByteArray error;
+            const bool read = ExcelWorkbook::ReadSheet(Save(bytes, QStringLiteral("flip.xls")), "Sheet1$", &sheet, &error);
+            EXPECT_EQ(read, error.isEmpty()) << at;
+        }
+    }
+}
+
+TEST(ExcelDriverName, TheFirstDriverNamingExcel) {
+    const struct {
+        const char* what;
+        QByteArray list;
+        bool listed;
+        QByteArray name;
+    } cases[] = {
+        {"in the first name", QByteArray("Microsoft Excel Driver (*.xls)\0SQL Server\0\0", 43), true,
+         "Microsoft Excel Driver (*.xls)"},
+        {"in a later name", QByteArray("SQL Server\0Excel Files\0\0", 24), true, "Excel Files"},
+        {"in none", QByteArray("SQL Server\0Text\0\0", 17), true, ""},
+        {"only after the empty name", QByteArray("SQL Server\0\0Excel\0\0", 19), true, ""},
+        {"case matters", QByteArray("EXCEL\0excel\0\0", 13), true, ""},
+        {"an empty list", QByteArray("\0", 1), true, ""},
+        {"a list that could not be given", QByteArray("Excel\0\0", 7), false, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DXPT_SmsImport::GetExcelDriverName(c.list, c.listed), c.name) << c.what;
+    EXPECT_TRUE(DXPT_SmsImport::GetExcelDriverName().contains("Excel")) << "the built-in reader";
+}
