@@ -19,9 +19,12 @@
 #include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
+#include "SFXX_BookOrder.h"
 #include "SFXX_ChargeReverse.h"
+#include "SFXX_CollectorRoutes.h"
 #include "SFXX_InvoiceReissue.h"
 #include "SFXX_InvoiceSupplement.h"
+#include "SFXX_ReaderRoutes.h"
 #include "SFXX_ReadingEntry.h"
 #include "SFXX_ReadingReview.h"
 #include "WireProtocol.h"
@@ -49,7 +52,8 @@ TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
     // The pages that exist are created, hidden, in their slots: the blanks in 1, 2 and 4, meter
     // reading entry in 3, the counter page in 5, manual collection in 6, meter reading review in 8,
     // charge reversal in 9, bank collection in 10, the accounting work orders in 11 and their
-    // review in 12, bank debit in 17, invoice re-issue in 18, supplementary invoices in 19, the
+    // review in 12, the reader and collector routes in 14 and 15, the meter-book order in 16,
+    // bank debit in 17, invoice re-issue in 18, supplementary invoices in 19, the
     // permission pages in 20 to 22; the slots of pages to come stay empty.
     for (int slot : {1, 2, 4}) EXPECT_NE(dynamic_cast<SFXX_BlankPage*>(m->Frame().PageSlot(slot)), nullptr) << slot;
     EXPECT_NE(dynamic_cast<SFXX_ReadingEntry*>(m->Frame().PageSlot(3)), nullptr);
@@ -63,13 +67,16 @@ TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
     EXPECT_NE(dynamic_cast<SFXX_InvoiceReissue*>(m->Frame().PageSlot(18)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_InvoiceSupplement*>(m->Frame().PageSlot(19)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_BankDebit*>(m->Frame().PageSlot(17)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_ReaderRoutes*>(m->Frame().PageSlot(14)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_CollectorRoutes*>(m->Frame().PageSlot(15)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_BookOrder*>(m->Frame().PageSlot(16)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleDef*>(m->Frame().PageSlot(20)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(m->Frame().PageSlot(21)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_Period*>(m->Frame().PageSlot(22)), nullptr);
-    for (int slot : {0, 7, 13, 14, 15, 16, 23}) {
+    for (int slot : {0, 7, 13, 23}) {
         EXPECT_EQ(m->Frame().PageSlot(slot), nullptr) << slot;
     }
-    for (int slot : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 17, 18, 19, 20, 21, 22}) {
+    for (int slot : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
         EXPECT_TRUE(m->Frame().PageSlot(slot)->IsCreated()) << slot;
         EXPECT_FALSE(m->Frame().PageSlot(slot)->IsWindowVisible()) << slot;
     }
@@ -98,6 +105,9 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         {16055, 10, 7050},  // 银行托收: the meter books
         {16056, 17, 7050},  // 银行代扣: the meter books
         {17524, 11, 17534},  // 帐务工单: the order types
+        {19024, 14, 19134},  // 抄表线路管理: the readers
+        {19224, 15, 19234},  // 催收线路管理: the collectors
+        {19524, 16, 19534},  // 表册顺序: the books
         {20724, 20, 20774},  // role definition: the module's permission tree
         {20734, 21, 20774},  // role assignment: the same tree
         {20744, 22, 20774},  // permission periods: the same tree
@@ -114,8 +124,13 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         const QList<ParsedRequest> sent = RequestsSince(mark);
         ASSERT_FALSE(sent.isEmpty()) << c.id;
         EXPECT_EQ(sent[0].code, c.refresh) << c.id;
-        // The offices carry the employee number as a parameter; the others are simple requests.
-        EXPECT_EQ(sent[0].form, c.refresh == 16244 ? ParsedRequest::Form::Params : ParsedRequest::Form::Simple) << c.id;
+        // The offices carry the employee number as a parameter; the routes and the book order
+        // send the code alone; the others are simple requests.
+        const bool codeOnly = c.refresh == 19134 || c.refresh == 19234 || c.refresh == 19534;
+        EXPECT_EQ(sent[0].form, c.refresh == 16244 ? ParsedRequest::Form::Params
+                                : codeOnly        ? ParsedRequest::Form::CodeOnly
+                                                  : ParsedRequest::Form::Simple)
+            << c.id;
     }
     // The permission pages carry the module's own codes.
     auto* roleDef = dynamic_cast<Perm_RoleDef*>(frame.PageSlot(20));
@@ -140,7 +155,7 @@ TEST_F(ChargingTest, PagesToComeAndUnnamedIdsShowNothingAndSendNothing) {
     // The ids of the pages still to come, ids that name no page (between 16035 and 16044,
     // between 16044 and 16054) and 0 keep the visible page and send nothing.
     const int from = Mark();
-    for (int id : {16094, 16044, 17824, 19024, 19224, 19524, 16036,
+    for (int id : {16094, 16044, 17824, 16036,
                    16040, 16043, 16045, 16050, 16053, 0}) {
         Navigate(id);
         EXPECT_EQ(module->Frame().VisiblePage(), counter) << id;
@@ -188,10 +203,11 @@ TEST_F(ChargingTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     // number, the module window reports its frame, and the switcher opens nothing.
     // The numbers as the module has always reported them: the blanks 2, 3 and 5, meter reading
     // entry 4, the counter page 6, manual collection 7, meter reading review 9, charge reversal
-    // 10, bank collection 11, the accounting work orders 12 and their review 13, bank debit 19,
+    // 10, bank collection 11, the accounting work orders 12 and their review 13, the reader and
+    // collector routes 16 and 17, the meter-book order 18, bank debit 19,
     // invoice re-issue 20, supplementary invoices 21, the permission pages 3, 4 and 5.
     QList<QByteArray> expected;
-    for (int n : {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 19, 20, 21, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     const ModuleTable& real = CWnd_SFXX::Table();
     // The pages still to come keep their numbers for when they land; 14 is not used.
