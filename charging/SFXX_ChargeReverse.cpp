@@ -87,12 +87,7 @@ void SFXX_ChargeReverse::ReverseCharge() {
     RequestBlock request = Request(MSG_REVERSE_CHARGE);
     request.AddInt(OtherCodeId());
     request.AddParam(SqlQuote(m_original));
-    request.AddInt(EmployeeNumber());
-    request.AddInt(Block().OfficeId());
-    request.AddInt(Block().NumberId());
-    request.AddParam(SqlQuote(Block().NumberText()));
-    request.AddParam(SqlQuote(m_note));
-    request.AddParam("1");
+    AddIssuer(request, m_note);
     Send(request);
 }
 

@@ -71,12 +71,7 @@ void SFXX_InvoiceReissue::ReissueInvoice() {
     RequestBlock request = Request(MSG_REISSUE_INVOICE);
     request.AddInt(OtherCodeId());
     request.AddParam(SqlQuote(m_old));
-    request.AddInt(EmployeeNumber());
-    request.AddInt(Block().OfficeId());
-    request.AddInt(Block().NumberId());
-    request.AddParam(SqlQuote(Block().NumberText()));
-    request.AddParam(SqlQuote(m_note));
-    request.AddParam("1");
+    AddIssuer(request, m_note);
     Send(request);
 }
 

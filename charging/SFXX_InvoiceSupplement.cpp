@@ -77,12 +77,7 @@ void SFXX_InvoiceSupplement::IssueSupplement() {
     if (m_list.GetItemCount() < 1 || m_list.GetNextItem(-1, LVNI_SELECTED) < 0) return;
     RequestBlock request = Request(MSG_SUPPLEMENT_INVOICE);
     request.AddInt(SelectedRowId(m_list));
-    request.AddInt(EmployeeNumber());
-    request.AddInt(Block().OfficeId());
-    request.AddInt(Block().NumberId());
-    request.AddParam(SqlQuote(Block().NumberText()));
-    request.AddParam(SqlQuote(m_note));
-    request.AddParam("1");
+    AddIssuer(request, m_note);
     Send(request);
 }
 

@@ -3,8 +3,10 @@
 #include "DataExchange.h"
 #include "DictRequests.h"
 #include "ListCtrl.h"
+#include "RequestBlock.h"
 #include "ResultReader.h"
 #include "SkinLibrary.h"
+#include "SqlLiteral.h"
 
 SFXX_IssuePage::SFXX_IssuePage(const DialogTemplate& tpl, const Group& group)
     : ModulePage(tpl), m_group(group), m_block(this, &m_office, &m_code, &m_number, &m_lock) {}
@@ -63,6 +65,15 @@ BOOL SFXX_IssuePage::ShowIssueOutcome(const uint8_t* data, int length) {
 int SFXX_IssuePage::SelectedRowId(ListCtrl& list) {
     const int row = list.GetNextItem(-1, LVNI_SELECTED);
     return row < 0 ? -1 : int(LPARAM(list.GetItemData(row)));
+}
+
+void SFXX_IssuePage::AddIssuer(RequestBlock& request, const QByteArray& note) {
+    request.AddInt(EmployeeNumber());
+    request.AddInt(m_block.OfficeId());
+    request.AddInt(m_block.NumberId());
+    request.AddParam(SqlQuote(m_block.NumberText()));
+    request.AddParam(SqlQuote(note));
+    request.AddParam("1");
 }
 
 BOOL SFXX_IssuePage::RequestDetail(ListCtrl& list) {

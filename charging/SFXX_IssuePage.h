@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class ListCtrl;
+class RequestBlock;
 
 class SFXX_IssuePage : public ModulePage {
 public:
@@ -51,6 +52,9 @@ protected:
     BOOL RequestDetail(ListCtrl& list);
     // The item data of the first selected row of `list`, or -1.
     static int SelectedRowId(ListCtrl& list);
+    // What every issuing request ends with: the employee, the office, the number's id and text,
+    // the note (quoted) and the flag 1.
+    void AddIssuer(RequestBlock& request, const QByteArray& note);
     // The item data of the selection of the second code combo ("-1" with none).
     int OtherCodeId() const { return SelectedItemData(m_otherCode); }
 

@@ -64,7 +64,8 @@ QUrl ServerAddress::ChatLink(const QByteArray& number) {
 QUrl ServerAddress::MailLink(const QByteArray& address, const QByteArray& subject) {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
-    url.setPath(GbkText::ToUnicode(address), QUrl::DecodedMode);
+    // Every character but letters, digits, "-._~" and "@" encoded: a "," would add a recipient.
+    url.setPath(QString::fromLatin1(QUrl::toPercentEncoding(GbkText::ToUnicode(address), "@")), QUrl::StrictMode);
     // Encoded in full, so that the subject's own characters stay text.
     url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(GbkText::ToUnicode(subject))),
                  QUrl::StrictMode);

@@ -30,7 +30,7 @@ public:
     // invalid URL otherwise.
     static QUrl ChatLink(const QByteArray& number);
     // A mailto link to `address` with `subject` (GBK), the address encoded as the link's path and
-    // the subject as its one query item, so that a "?" or "&" in either adds nothing to the link.
+    // the subject as its one query item, so that a "?", "&" or "," in either adds nothing to the link.
     static QUrl MailLink(const QByteArray& address, const QByteArray& subject);
 
     // Tests see the URL instead of a browser starting; an empty function ends the override.

@@ -9,6 +9,7 @@
 #include "RSDA_PositionSet.h"
 #include "RSDA_SalarySet.h"
 #include "RSDA_StaffList.h"
+#include "RSDA_StaffNew.h"
 #include "RSDA_TitleSet.h"
 
 namespace CWnd_RSDA {
@@ -49,7 +50,7 @@ ModuleTable MakeTable() {
         Page::Of<RSDA_BaseCodes1>(14, {RSDA_BaseCodes1::kFunctionId}),
         Page::Of<RSDA_BaseCodes2>(15, {RSDA_BaseCodes2::kFunctionId}),
         Page::Of<RSDA_SalarySet>(16, {RSDA_SalarySet::kFunctionId}),
-        Page::Reserved(17, {63724}),  // new staff, 311
+        Page::Of<RSDA_StaffNew>(17, {RSDA_StaffNew::kFunctionId}),
         Page::Of<RSDA_CabinetSet>(18, {RSDA_CabinetSet::kFunctionId}),
         Page::Reserved(19, {66024}),  // archive depot, 315
     };

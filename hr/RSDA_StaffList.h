@@ -5,10 +5,14 @@
 // row shows the employee's detail page in the browser under the list. Showing the page reloads
 // the tree and selects its top department, but lists nobody until a department is clicked.
 //
-// The filter conditions, their editor and the staff filter builder come with the roster's
-// filter; until then every page request carries an empty filter text.
+// "筛选" edits the page's filter conditions (RSDA_FilterDlg); every page request carries them
+// as the staff filter text (BuildStaffFilter). A right click on a row opens the action menu
+// (279 for one selected row, 280 for several): one-row edits, chains over the selected rows
+// (each answer echoes the field, text and number the next row takes), the internal transfer,
+// the photo upload, death registration, locking, the details page and the contacts.
 #include "CWebBrowser2.h"
 #include "ComboBox.h"
+#include "FilterCondition.h"
 #include "KeysetPager.h"
 #include "ModulePage.h"
 #include "SkinListCtrl.h"
@@ -16,8 +20,11 @@
 #include "TreeCtrl.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
+
+struct MenuTemplate;
 
 class RSDA_StaffList : public ModulePage {
 public:
@@ -46,6 +53,79 @@ public:
     // The count text (UTF-8 printf form).
     static constexpr const char* kCountFormat = "数量: %d";
 
+    // Action requests and their answers.
+    static constexpr uint32_t MSG_TRANSFER = 61174;       // internal transfer, one row
+    static constexpr uint32_t MSG_EDIT = 61184;           // one-row field edit
+    static constexpr uint32_t MSG_CHAIN = 61194;          // chained field edit
+    static constexpr uint32_t MSG_PHOTO_TICKET = 63104;   // FTP ticket of a photo upload
+    static constexpr uint32_t MSG_OUT_TRANSFER = 63264;   // external transfer
+    static constexpr uint32_t MSG_STATE_CHAIN = 63284;    // state, chained
+    static constexpr uint32_t MSG_DEATH = 63554;          // death registration
+    static constexpr uint32_t MSG_LOCK = 63604;
+    static constexpr uint32_t MSG_UNLOCK = 63614;
+    static constexpr uint32_t MSG_POST_CHAIN = 63804;     // post, chained
+    static constexpr uint32_t MSG_SALARY_STD_CHAIN = 63854;
+    static constexpr uint32_t MSG_DETAILS = 64224;        // the details page's address
+    static constexpr uint32_t MSG_QQ = 66594;
+    static constexpr uint32_t MSG_EMAIL = 66604;
+    static constexpr uint32_t MSG_SALARY_MAKE = 63924;    // generate one month's salary, a row
+    static constexpr uint32_t MSG_SALARY_DELETE = 63929;  // delete it again
+
+    // The two action menus: one row selected, several (or none).
+    static const MenuTemplate kOneRowMenu;   // 279
+    static const MenuTemplate kManyRowsMenu; // 280
+
+    // Menu commands.
+    enum Command : UINT {
+        ID_DETAILS = 32807,
+        ID_NAME = 32809,
+        ID_SEX = 32810,
+        ID_MOBILE = 32811,
+        ID_PHONE = 32812,
+        ID_ICQ = 32813,
+        ID_EMAIL = 32814,
+        ID_OUT_TRANSFER = 32835,
+        ID_TRANSFER = 32840,
+        ID_AWARDS = 32842,
+        ID_BIRTHDAY = 32843,
+        ID_COUNTRY = 32844,
+        ID_NATION = 32845,
+        ID_BIRTHPLACE = 32846,
+        ID_ID_CARD = 32849,
+        ID_MARRIAGE = 32851,
+        ID_ADDRESS = 32852,
+        ID_IDENTITY = 32859,
+        ID_PHOTO = 32864,
+        ID_QQ = 32883,
+        ID_MAIL = 32884,
+        ID_POSITIONS = 32889,
+        ID_WORK_HISTORY = 32891,
+        ID_TRAINING = 32892,
+        ID_EDUCATION = 32895,
+        ID_TITLES = 32897,
+        ID_FAMILY = 32898,
+        ID_PARTY = 32899,
+        ID_RETIREMENT = 32900,
+        ID_DEATH = 32901,
+        ID_LOCK = 32902,
+        ID_UNLOCK = 32903,
+        ID_STATE = 32904,
+        ID_CONTRACT = 32905,
+        ID_POST = 32906,
+        ID_SALARY_STD = 32907,
+        ID_INSURANCE = 32908,
+        ID_ADJUST = 32910,
+        ID_SALARY_STD_HISTORY = 32911,
+        ID_ASSESS_DEPT = 32974,
+        ID_ASSESS_PERSON = 32975,
+        ID_SALARY_MAKE = 32976,
+        ID_SALARY_DELETE = 32977,
+        ID_SALARY_EDIT = 32978,
+    };
+
+    // The 27 captions the filter editor offers, in order (UTF-8).
+    static const QList<const char*>& FilterCaptions();
+
     RSDA_StaffList();
     ~RSDA_StaffList() override;
 
@@ -67,6 +147,15 @@ public:
     CWebBrowser2& Browser() { return m_browser; }
     ToolTipCtrl& ToolTips() { return m_tips; }
     KeysetPager& Pager() { return m_pager; }
+    // The page's filter conditions (written only by "筛选").
+    FilterTable& Filters() { return m_filters; }
+    // The selection cursor of a chain: the next selected row + 1, 0 when none is left.
+    int ChainCursor() const { return m_cursor; }
+
+    // "筛选": the filter editor over a copy of the conditions, copied back after IDOK.
+    void OnFilter();
+    // Runs a menu command on the selected rows, as the menus do.
+    void RunCommand(UINT command);
     // The texts of edits 1001 and 1002 as the page holds them (GBK).
     const QByteArray& PathText() const { return m_path; }
     const QByteArray& CountText() const { return m_count; }
@@ -91,6 +180,44 @@ private:
     void DragTreeSplitter();
     void DragBrowserSplitter();
 
+    // --- actions ------------------------------------------------------------------------------
+    void OnListRightClick();
+    BOOL InputText(const char* prompt, QByteArray* text);
+    BOOL InputDate(const char* title, QByteArray* text);
+    int ChooseSex();
+    // A dictionary choice (Dlg_MultiChoose); false on cancel or with nothing chosen.
+    bool ChooseValue(const char* title, const char* label, uint32_t dictionary, int* id, QByteArray* text);
+    int FirstSelectedRow() const;
+    // Sets the cursor to the first selected row + 1; false when none is selected.
+    bool StartCursor();
+    // The row at the cursor, the cursor moved past it; -1 when none is left.
+    int TakeCursorRow();
+    BOOL SendRowEdit(uint32_t code, const QByteArray& text, int number, int field);
+    BOOL SendChainedEdit(uint32_t code, const QByteArray& text, int number, int field);
+    RequestBlock EditBlock(uint32_t code, int row, const QByteArray& text, int number, int field) const;
+    void OnEditResult(const uint8_t* data, int length);
+    void OnChainResult(const uint8_t* data, int length, uint32_t code);
+    void StartTransfer();
+    BOOL SendTransferStep(int department);
+    void OnTransferResult(const uint8_t* data, int length);
+    void RequestPhotoTicket();
+    void OnPhotoTicket(const uint8_t* data, int length);
+    void RegisterDeath();
+    void SetLock(bool lock);
+    void OnDetailsReply(const uint8_t* data, int length);
+    void RequestContact(uint32_t code);
+    void OnContactReply(const uint8_t* data, int length, bool qq);
+    void ShowUnknownError();
+
+    // --- histories, salary and assessment ---------------------------------------------------
+    bool OpenHistory(UINT command);
+    void EditMonthSalary();
+    void OpenSalaryAdjust();
+    void OpenAssessment(int subjectFlag);
+    void StartSalaryRun(bool generate);
+    BOOL SendSalaryStep(uint32_t code, const QByteArray& month, int mode);
+    void OnSalaryResult(const uint8_t* data, int length, uint32_t code);
+
     ToolTipCtrl m_tips;
     SkinListCtrl m_list;
     ComboBox m_depts;
@@ -99,4 +226,6 @@ private:
     QByteArray m_path;
     QByteArray m_count;
     KeysetPager m_pager;
+    FilterTable m_filters;
+    int m_cursor = 0;
 };

@@ -10,6 +10,9 @@ namespace {
 
 PopupMenuHook* g_popupMenuHook = nullptr;
 
+// Nesting deeper than this is a table that refers to itself: its entry stays empty.
+constexpr int kMaxMenuDepth = 16;
+
 }  // namespace
 
 Menu::~Menu() = default;
@@ -19,16 +22,7 @@ BOOL Menu::LoadMenu(const MenuTemplate& tpl) {
     m_resourceId = tpl.id;
     for (const SubMenuTemplate& sub : tpl.subMenus) {
         auto popup = std::make_unique<Menu>();
-        popup->m_resourceId = tpl.id;
-        popup->m_loaded = true;
-        for (const MenuItemTemplate& item : sub.items) {
-            Entry e;
-            e.separator = item.text == nullptr;
-            e.id = e.separator ? 0 : item.id;
-            if (!e.separator) e.text = QString::fromUtf8(item.text);
-            popup->m_entries.push_back(e);
-            popup->m_subMenus.push_back(nullptr);
-        }
+        popup->LoadItems(sub.items, tpl.id, 1);
         Entry bar;
         bar.text = QString::fromUtf8(sub.text ? sub.text : "");
         m_entries.push_back(bar);
@@ -36,6 +30,59 @@ BOOL Menu::LoadMenu(const MenuTemplate& tpl) {
     }
     m_loaded = true;
     return TRUE;
+}
+
+void Menu::LoadItems(std::span<const MenuItemTemplate> items, int resourceId, int depth) {
+    m_resourceId = resourceId;
+    m_loaded = true;
+    for (const MenuItemTemplate& item : items) {
+        Entry e;
+        e.separator = item.text == nullptr;
+        e.id = e.separator || item.sub ? 0 : item.id;
+        if (!e.separator) e.text = QString::fromUtf8(item.text);
+        std::unique_ptr<Menu> sub;
+        if (item.sub && !e.separator) {
+            sub = std::make_unique<Menu>();
+            if (depth < kMaxMenuDepth) {
+                sub->LoadItems(item.sub->items, resourceId, depth + 1);
+            } else {
+                sub->m_resourceId = resourceId;
+                sub->m_loaded = true;
+            }
+        }
+        m_entries.push_back(e);
+        m_subMenus.push_back(std::move(sub));
+    }
+}
+
+std::vector<Menu::Entry> Menu::EntryTree() const {
+    std::vector<Entry> tree = m_entries;
+    for (size_t i = 0; i < tree.size(); ++i) {
+        if (m_subMenus[i]) tree[i].children = m_subMenus[i]->EntryTree();
+    }
+    return tree;
+}
+
+UINT Menu::EnableMenuItem(UINT id, UINT flags) {
+    UINT previous = UINT(-1);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& e = m_entries[i];
+        if (m_subMenus[i]) {
+            const UINT inner = m_subMenus[i]->EnableMenuItem(id, flags);
+            if (previous == UINT(-1)) previous = inner;
+        } else if (!e.separator && e.id == id) {
+            if (previous == UINT(-1)) previous = e.grayed ? MF_GRAYED : MF_ENABLED;
+            e.grayed = (flags & MF_GRAYED) != 0;
+        }
+    }
+    return previous;
+}
+
+bool Menu::IsGrayed(UINT id) const {
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_subMenus[i] ? m_subMenus[i]->IsGrayed(id) : (m_entries[i].id == id && m_entries[i].grayed)) return true;
+    }
+    return false;
 }
 
 BOOL Menu::DestroyMenu() {
@@ -57,27 +104,44 @@ UINT Menu::GetMenuItemID(int position) const {
     return m_entries[size_t(position)].id;
 }
 
+namespace {
+
+// Adds a menu's entries to `into`, submenus as nested QMenus; commands are collected.
+void AddMenuActions(QMenu* into, const std::vector<Menu::Entry>& entries, const Menu& menu,
+                    std::vector<std::pair<QAction*, UINT>>& commands) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Menu::Entry& e = entries[i];
+        if (e.separator) {
+            into->addSeparator();
+        } else if (const Menu* sub = menu.GetSubMenu(int(i))) {
+            AddMenuActions(into->addMenu(e.text), sub->Entries(), *sub, commands);
+        } else {
+            QAction* action = into->addAction(e.text);
+            action->setEnabled(!e.grayed);
+            if (!e.grayed) commands.emplace_back(action, e.id);
+        }
+    }
+}
+
+}  // namespace
+
 UINT Menu::TrackPopupMenu(int x, int y, Wnd* owner) const {
     UINT answer = 0;
-    if (PopupMenuHook::Offer(*this, Point{x, y}, owner, &answer)) return answer;
+    if (PopupMenuHook::Offer(*this, Point{x, y}, owner, &answer)) return answer != 0 && IsGrayed(answer) ? 0 : answer;
     if (m_entries.empty()) return 0;
 
     // On the heap: the owner's widget is its parent and may go while the menu runs its loop.
     QPointer<QMenu> menu = new QMenu(owner ? owner->GetWidget() : nullptr);
     std::vector<std::pair<QAction*, UINT>> commands;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const Entry& e = m_entries[i];
-        if (e.separator) {
-            menu->addSeparator();
-        } else if (m_subMenus[i]) {
-            // A menu bar tracked as a pop-up shows its submenus' texts only.
-            menu->addAction(e.text)->setEnabled(false);
-        } else {
-            commands.emplace_back(menu->addAction(e.text), e.id);
-        }
+    AddMenuActions(menu.data(), m_entries, *this, commands);
+    // An entry of a submenu triggered while the menu runs counts as chosen as well.
+    QAction* triggered = nullptr;
+    for (const auto& [action, id] : commands) {
+        QObject::connect(action, &QAction::triggered, menu.data(), [&triggered, a = action] { triggered = a; });
     }
     QAction* chosen = menu->exec(QPoint(x, y));
     if (!menu) return 0;
+    if (!chosen) chosen = triggered;
     UINT command = 0;
     for (const auto& [action, id] : commands) {
         if (chosen && action == chosen) command = id;
@@ -103,7 +167,7 @@ bool PopupMenuHook::Offer(const Menu& menu, Point at, const Wnd* owner, UINT* an
     if (!g_popupMenuHook) return false;
     Tracked t;
     t.menuId = menu.ResourceId();
-    t.entries = menu.Entries();
+    t.entries = menu.EntryTree();
     t.at = at;
     t.owner = owner ? owner->GetSafeHwnd() : 0;
     g_popupMenuHook->m_records.push_back(std::move(t));

@@ -15,6 +15,13 @@
 //
 // (Menu::TrackSubMenu(kMenu, 0, screenX, screenY, this) does the same in one call.)
 //
+// A submenu nests inside another as one of its entries, to any depth:
+//
+//   const SubMenuTemplate kBasic{"基本信息修改", kBasicItems};
+//   const MenuItemTemplate kRowItems[] = {{32807, "详情"}, kMenuSeparator, MenuSubItem(kBasic)};
+//
+// An entry can be greyed (EnableMenuItem with MF_GRAYED): it shows disabled and is never chosen.
+//
 // TrackPopupMenu shows the entries at a point in screen coordinates, with the owner's window
 // as the menu's parent, runs until the user chooses an entry or dismisses the menu (Esc, a
 // click elsewhere) and returns the chosen entry's command id, or 0. Nothing is sent to the
@@ -22,7 +29,8 @@
 //
 // Tests: while a PopupMenuHook object lives, no menu shows: every tracking is recorded (the
 // resource's id, the entries, the point, the owner) and answered at once with the next command pushed, else 0
-// (the menu dismissed). Hooks nest; the newest one answers.
+// (the menu dismissed). Hooks nest; the newest one answers. A record holds the nested entries
+// with their submenus' entries and the greyed flags; an answer naming a greyed entry gives 0.
 #include "WinTypes.h"
 
 #include <QString>
@@ -34,16 +42,25 @@
 
 class Wnd;
 
+struct SubMenuTemplate;
+
 struct MenuItemTemplate {
-    UINT id;           // 0 with a null text: a separator
-    const char* text;  // UTF-8
+    UINT id;                              // 0 with a null text: a separator
+    const char* text;                     // UTF-8
+    const SubMenuTemplate* sub = nullptr;  // an entry that opens this submenu
 };
 inline constexpr MenuItemTemplate kMenuSeparator{0, nullptr};
 
 struct SubMenuTemplate {
-    const char* text;  // UTF-8, the entry's text in the menu bar
+    const char* text;  // UTF-8, the entry's text in the menu bar (or in the menu that holds it)
     std::span<const MenuItemTemplate> items;
 };
+
+// An entry of a menu that opens `sub`, under its text.
+constexpr MenuItemTemplate MenuSubItem(const SubMenuTemplate& sub) { return MenuItemTemplate{0, sub.text, &sub}; }
+
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
 
 struct MenuTemplate {
     int id;
@@ -53,9 +70,12 @@ struct MenuTemplate {
 class Menu {
 public:
     struct Entry {
-        UINT id = 0;  // 0 for a separator
+        UINT id = 0;  // 0 for a separator and a submenu
         QString text;
         bool separator = false;
+        bool grayed = false;
+        // A submenu's entries (in what PopupMenuHook records; Entries() leaves them empty).
+        std::vector<Entry> children;
     };
 
     Menu() = default;
@@ -75,6 +95,11 @@ public:
     // The command id at `position` (0 for a separator), or UINT(-1) for none or a submenu.
     UINT GetMenuItemID(int position) const;
     const std::vector<Entry>& Entries() const { return m_entries; }
+    // The entries with their submenus' entries, to any depth.
+    std::vector<Entry> EntryTree() const;
+    // Greys (MF_GRAYED) or enables (MF_ENABLED) every entry of command `id`, in submenus too;
+    // the previous state of the first one found (MF_GRAYED or MF_ENABLED), or UINT(-1) for none.
+    UINT EnableMenuItem(UINT id, UINT flags);
     int ResourceId() const { return m_resourceId; }
 
     // Shows the menu at (x, y) in screen coordinates for `owner`; the chosen command, or 0.
@@ -83,6 +108,9 @@ public:
     static UINT TrackSubMenu(const MenuTemplate& tpl, int position, int x, int y, Wnd* owner);
 
 private:
+    void LoadItems(std::span<const MenuItemTemplate> items, int resourceId, int depth);
+    bool IsGrayed(UINT id) const;
+
     std::vector<Entry> m_entries;
     std::vector<std::unique_ptr<Menu>> m_subMenus;  // one per entry; null for a command
     int m_resourceId = 0;

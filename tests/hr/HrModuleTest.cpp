@@ -18,6 +18,7 @@
 #include "RSDA_EduSet.h"
 #include "RSDA_PositionSet.h"
 #include "RSDA_SalarySet.h"
+#include "RSDA_StaffNew.h"
 #include "RSDA_TitleSet.h"
 
 using namespace hr_test;
@@ -61,8 +62,9 @@ TEST_F(HrTest, LauncherButtonOpensTheModuleWithTheRosterNodeSelectedAndNoPageSho
     EXPECT_NE(dynamic_cast<RSDA_EduSet*>(frame.PageSlot(8)), nullptr);
     EXPECT_NE(dynamic_cast<RSDA_BaseCodes2*>(frame.PageSlot(10)), nullptr);
     EXPECT_NE(dynamic_cast<RSDA_SalarySet*>(frame.PageSlot(11)), nullptr);
-    for (int slot : {12, 14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
-    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}) {
+    EXPECT_NE(dynamic_cast<RSDA_StaffNew*>(frame.PageSlot(12)), nullptr);
+    for (int slot : {14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
         EXPECT_TRUE(frame.PageSlot(slot)->IsCreated()) << slot;
         EXPECT_FALSE(frame.PageSlot(slot)->IsWindowVisible()) << slot;
     }
@@ -90,6 +92,7 @@ TEST_F(HrTest, EachBuiltPageShowsOnItsNodeAndRefreshesOnEveryClick) {
         {61644, 8, 61794, ParsedRequest::Form::Simple},    // education levels
         {61664, 10, 62014, ParsedRequest::Form::Simple},   // 基本设置2: the employee states
         {62524, 11, 62534, ParsedRequest::Form::Simple},   // salary settings: the components
+        {63724, 12, 61095, ParsedRequest::Form::Simple},   // new staff: the departments
     };
     for (const auto& c : cases) {
         for (int click = 1; click <= 2; ++click) {
@@ -128,7 +131,7 @@ TEST_F(HrTest, PagesToComeTheRootAndUnknownIdsShowNothingAndSendNothing) {
     ASSERT_NE(ShowRoster(), nullptr);
     ASSERT_EQ(Frame().VisiblePage(), roster);
     const int from = Mark();
-    for (int id : {63724, 66024,  // pages to come
+    for (int id : {66024,  // pages to come
                    61024,        // the tree root
                    61035, 61054, 61084, 61655, 99999, 0}) {
         Navigate(id);
@@ -158,9 +161,11 @@ TEST_F(HrTest, PagesAreNeverNarrowerThanNineHundredPixels) {
 TEST_F(HrTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     // The roster 1, the departments 2, the department structure page and the role definition
     // page both 3, role assignment 4, periods 5, positions 11, titles 12, education 13,
-    // 基本设置1 14, 基本设置2 15, salary settings 16, the cabinets 18.
+    // 基本设置1 14, 基本设置2 15, salary settings 16, new staff 17, the cabinets 18.
     QList<QByteArray> expected;
-    for (int n : {1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 16, 18}) expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 18}) {
+        expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    }
     EXPECT_EQ(CreationErrors(), expected);
     // The pages still to come keep their numbers for when they land.
     std::vector<int> all;

@@ -159,3 +159,98 @@ TEST(PopupMenu, OwnerGoneWhileTheMenuRunsGivesNothing) {
     EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(200, 220, &owner->wnd), 0u);
     EXPECT_EQ(OpenMenu(), nullptr);
 }
+
+namespace {
+
+const MenuItemTemplate kMoveItems[] = {{32950, "内部移交"}, {32951, "向外移交"}};
+const SubMenuTemplate kMoveSub{"移交", kMoveItems};
+const MenuItemTemplate kEditItems[] = {{32940, "修改标题"}, kMenuSeparator, MenuSubItem(kMoveSub)};
+const SubMenuTemplate kEditSub{"修改", kEditItems};
+const MenuItemTemplate kNestedItems[] = {{32807, "详情"}, MenuSubItem(kEditSub), {32960, "粘贴"}};
+const SubMenuTemplate kNestedBar[] = {{"右击", kNestedItems}};
+const MenuTemplate kNestedMenu{320, kNestedBar};
+
+// Entry texts, a submenu's in brackets after its own, "-" a separator, "~" before a greyed one.
+QString MenuShape(const std::vector<Menu::Entry>& entries) {
+    QStringList parts;
+    for (const Menu::Entry& e : entries) {
+        QString part = e.separator ? QStringLiteral("-") : (e.grayed ? QStringLiteral("~") : QString()) + e.text;
+        if (!e.children.empty()) part += QStringLiteral("[") + MenuShape(e.children) + QStringLiteral("]");
+        parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString QMenuShape(QMenu* menu) {
+    QStringList parts;
+    for (QAction* a : menu->actions()) {
+        QString part = a->isSeparator() ? QStringLiteral("-") : (a->isEnabled() ? QString() : QStringLiteral("~")) + a->text();
+        if (a->menu()) part += QStringLiteral("[") + QMenuShape(a->menu()) + QStringLiteral("]");
+        parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+TEST(PopupMenu, SubmenusNestToAnyDepthAndTheHookRecordsThemNested) {
+    Menu menu;
+    ASSERT_TRUE(menu.LoadMenu(kNestedMenu));
+    Menu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetMenuItemCount(), 3);
+    EXPECT_EQ(popup->GetMenuItemID(1), UINT(-1)) << "a submenu has no command";
+    Menu* edit = popup->GetSubMenu(1);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->GetSubMenu(2), nullptr);
+    EXPECT_EQ(edit->GetSubMenu(2)->GetMenuItemID(1), 32951u);
+    EXPECT_TRUE(popup->Entries()[1].children.empty()) << "Entries() stays one level";
+
+    PopupMenuHook hook;
+    hook.PushAnswer(32951);
+    EXPECT_EQ(popup->TrackPopupMenu(10, 20, nullptr), 32951u);
+    ASSERT_EQ(hook.Count(), 1);
+    EXPECT_EQ(hook.Last().menuId, 320);
+    EXPECT_EQ(MenuShape(hook.Last().entries), QStringLiteral("详情 修改[修改标题 - 移交[内部移交 向外移交]] 粘贴"));
+}
+
+TEST(PopupMenu, AGreyedEntryShowsDisabledAndIsNeverChosen) {
+    Menu menu;
+    ASSERT_TRUE(menu.LoadMenu(kNestedMenu));
+    Menu* popup = menu.GetSubMenu(0);
+    EXPECT_EQ(popup->EnableMenuItem(32960, MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(popup->EnableMenuItem(32951, MF_GRAYED), MF_ENABLED) << "found in a nested submenu";
+    EXPECT_EQ(popup->EnableMenuItem(12345, MF_GRAYED), UINT(-1));
+
+    PopupMenuHook hook;
+    hook.PushAnswer(32960);
+    hook.PushAnswer(32950);
+    EXPECT_EQ(popup->TrackPopupMenu(10, 20, nullptr), 0u) << "a greyed entry is not chosen";
+    EXPECT_EQ(popup->TrackPopupMenu(10, 20, nullptr), 32950u);
+    EXPECT_EQ(MenuShape(hook.Last().entries), QStringLiteral("详情 修改[修改标题 - 移交[内部移交 ~向外移交]] ~粘贴"));
+
+    EXPECT_EQ(popup->EnableMenuItem(32960, MF_ENABLED), MF_GRAYED);
+    hook.PushAnswer(32960);
+    EXPECT_EQ(popup->TrackPopupMenu(10, 20, nullptr), 32960u);
+}
+
+TEST(PopupMenu, ShowsNestedSubmenusAndGreyedEntriesToTheUser) {
+    Owner owner;
+    Menu menu;
+    ASSERT_TRUE(menu.LoadMenu(kNestedMenu));
+    Menu* popup = menu.GetSubMenu(0);
+    popup->EnableMenuItem(32960, MF_GRAYED);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(testutil::WaitUntil([] { return OpenMenu() != nullptr; }));
+        QMenu* m = OpenMenu();
+        shown = QMenuShape(m);
+        // The user picks 内部移交 two levels down.
+        QMenu* edit = m->actions().value(1)->menu();
+        QMenu* move = edit->actions().value(2)->menu();
+        move->actions().value(0)->trigger();
+        m->close();
+    });
+    EXPECT_EQ(popup->TrackPopupMenu(200, 220, &owner.wnd), 32950u);
+    EXPECT_EQ(shown, QStringLiteral("详情 修改[修改标题 - 移交[内部移交 向外移交]] ~粘贴"));
+}

@@ -180,7 +180,7 @@ TEST(ExcelDriverName, TheFirstDriverNamingExcel) {
         bool listed;
         QByteArray name;
     } cases[] = {
-        {"in the first name", QByteArray("Microsoft Excel Driver (*.xls)\0SQL Server\0\0", 45), true,
+        {"in the first name", QByteArray("Microsoft Excel Driver (*.xls)\0SQL Server\0\0", 43), true,
          "Microsoft Excel Driver (*.xls)"},
         {"in a later name", QByteArray("SQL Server\0Excel Files\0\0", 24), true, "Excel Files"},
         {"in none", QByteArray("SQL Server\0Text\0\0", 17), true, ""},
