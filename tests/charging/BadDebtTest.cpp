@@ -3,6 +3,11 @@
 #include "AcctOrderFixture.h"
 
 #include "SFXX_BadDebt.h"
+#include "SFXX_Prepay.h"
+#include "SkinDialog.h"
+
+#include <map>
+#include <vector>
 
 using namespace acctorder_test;
 
@@ -231,6 +236,7 @@ TEST_F(BadDebtTest, RepliesWithoutARowRefusalsAndListsWithoutWaterIds) {
     mark = Mark();
     Press(*debt, D::IDC_REFUSE);
     ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().Caption(), QString());
     EXPECT_EQ(boxes.Last().Text(), QString());
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{17850, 17864}));
 
@@ -245,5 +251,36 @@ TEST_F(BadDebtTest, RepliesWithoutARowRefusalsAndListsWithoutWaterIds) {
         mark = Mark();
         Press(*debt, button);
         EXPECT_FALSE(SentSince(mark)) << button;
+    }
+}
+
+TEST_F(BadDebtTest, ListsOfBothPagesReachTheRightMarginAndTheTrackingListTheBottom) {
+    ASSERT_NE(Open(), nullptr);
+    const struct {
+        int function;
+        std::vector<int> lists;
+        int bottom;  // the list that also reaches the bottom margin, 0 for none
+    } pages[] = {{17824, {1010, 1014, 1011, 1048, 1073}, 1073}, {16044, {1010, 1011}, 0}};
+    for (const auto& p : pages) {
+        ModulePage* page = ShowPage<ModulePage>(p.function);
+        ASSERT_NE(page, nullptr) << p.function;
+        std::map<int, int> heights;
+        for (int width : {1000, 1400}) {
+            const QSize size = PageSizeAt(width);
+            ASSERT_EQ(size.width(), width);
+            const Rect heading = SkinDialog::ChildRect(*page, ModulePage::kHeadingId);
+            for (int id : p.lists) {
+                const Rect r = SkinDialog::ChildRect(*page, id);
+                EXPECT_EQ(r.left, heading.left) << p.function << " " << id;
+                EXPECT_EQ(r.right, size.width() - heading.left) << p.function << " " << id;
+                if (id == p.bottom) {
+                    EXPECT_EQ(r.bottom, size.height() - heading.top) << p.function << " " << id;
+                } else if (heights.count(id)) {
+                    EXPECT_EQ(r.Height(), heights[id]) << p.function << " " << id << " keeps its height";
+                } else {
+                    heights[id] = r.Height();
+                }
+            }
+        }
     }
 }

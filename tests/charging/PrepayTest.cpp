@@ -84,9 +84,16 @@ TEST_F(PrepayTest, TheQuerySendsItsOwnFormAndTheArrearsOfTheFirstCustomer) {
     // 1003 listed: its arrears asked for with its 户号.
     ASSERT_EQ(prepay->Customers().GetItemCount(), 1);
     EXPECT_EQ(prepay->Arrears().GetItemCount(), 4);
+    // The arrears go with the first row's 户号, not with the typed number or the row's id.
+    Answer(16234, AcctTable({"id", "用户名称", "户号"}, {{"77", "张丽华", "1002"}, {"78", "王秀英", "1004"}}));
+    int mark = Mark();
+    Press(*prepay, Pp::IDC_QUERY);
+    EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16234, 16254}));
+    EXPECT_EQ(ParamsOf(mark, 16254), QList<QByteArray>{" 1002 "});
+    EXPECT_EQ(prepay->Arrears().GetItemCount(), 2);
     // No 户号 column: the arrears are emptied and not asked for.
     Answer(16234, AcctTable({"id", "用户名称"}, {{"1003", "李建国"}}));
-    const int mark = Mark();
+    mark = Mark();
     Press(*prepay, Pp::IDC_QUERY);
     EXPECT_EQ(CodesSince(mark), QList<uint32_t>{16234});
     EXPECT_EQ(prepay->Arrears().GetItemCount(), 0);
@@ -176,22 +183,40 @@ TEST_F(PrepayTest, TheReplyEmptiesTheAmountThenShowsOrOpensAndQueriesAgain) {
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16314, 16234, 16254}));
     EXPECT_EQ(ParamsOf(mark, 16234), QList<QByteArray>{" 1006 "});
     EXPECT_EQ(boxes.Count(), 0);
-    // A text that is no web address is shown, not run.
-    Answer(16314, charging_test::Outcome("0", "提示", "calc.exe"));
-    Type(*prepay, Pp::IDC_AMOUNT, "20");
-    mark = Mark();
-    Press(*prepay, Pp::IDC_PREPAY);
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().Text().startsWith(QStringLiteral("  此地址不是网页地址,未打开:"))) << boxes.Last().Text().toStdString();
+    // A text that is no web address is shown, never run; a short row reads its missing cells as
+    // empty: nothing to open, or a refusal without title and text.
+    const struct {
+        QStringList row;
+        const char* caption;
+        const char* text;
+    } shown[] = {
+        {{"0", "提示", "calc.exe"}, "提示", "  此地址不是网页地址,未打开:calc.exe"},
+        {{"0", "提示", "file:///bin/sh"}, "提示", "  此地址不是网页地址,未打开:file:///bin/sh"},
+        {{"0", "提示", "ftp://127.0.0.1/receipt"}, "提示", "  此地址不是网页地址,未打开:ftp://127.0.0.1/receipt"},
+        {{"0"}, "提示", "  此地址不是网页地址,未打开:"},
+        {{"-1"}, "", ""},
+    };
+    for (const auto& c : shown) {
+        Answer(16314, AcctTable({"结果", "标题", "内容"}, {c.row}));
+        Type(*prepay, Pp::IDC_AMOUNT, "20");
+        const int count = boxes.Count();
+        mark = Mark();
+        Press(*prepay, Pp::IDC_PREPAY);
+        ASSERT_EQ(boxes.Count(), count + 1) << c.row.join(',').toStdString();
+        EXPECT_EQ(boxes.Last().Caption(), QString::fromUtf8(c.caption)) << c.row.join(',').toStdString();
+        EXPECT_EQ(boxes.Last().Text(), QString::fromUtf8(c.text)) << c.row.join(',').toStdString();
+        EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QString());
+        EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16314, 16234, 16254})) << c.row.join(',').toStdString();
+    }
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16314, 16234, 16254}));
     // Refused (1007 in the sample): the message, the amount emptied, the customer again.
     client.Server().ClearHandler(16314);
     Find("1007");
     Type(*prepay, Pp::IDC_AMOUNT, "30");
     mark = Mark();
     Press(*prepay, Pp::IDC_PREPAY);
-    ASSERT_EQ(boxes.Count(), 2);
+    ASSERT_EQ(boxes.Count(), 6);
+    EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  该用户已销户,不能预收!"));
     EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QString());
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16314, 16234, 16254}));
@@ -202,5 +227,5 @@ TEST_F(PrepayTest, TheReplyEmptiesTheAmountThenShowsOrOpensAndQueriesAgain) {
     Press(*prepay, Pp::IDC_PREPAY);
     EXPECT_EQ(CodesSince(mark), QList<uint32_t>{16314});
     EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QString());
-    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Count(), 6);
 }
