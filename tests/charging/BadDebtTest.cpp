@@ -1,5 +1,6 @@
 // 呆帐处理 (node 17824): nothing loads on showing; the customer and date queries, the six
-// actions byte for byte, their replies and which list each asks for again.
+// actions byte for byte, their replies and which list each asks for again; the lists of this
+// page and of 水费预收 at their margins.
 #include "AcctOrderFixture.h"
 
 #include "SFXX_BadDebt.h"
