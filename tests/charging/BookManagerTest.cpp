@@ -328,6 +328,7 @@ TEST_F(BookManagerTest, EveryAnswerIsShownAndOnlyAnAnswerWithARowReloads) {
     MessageBoxHook boxes;
     // A refusal: its text, then the grid again.
     Type(*books, BM::IDC_NAME, "0101 城东一册");
+    boxes.PushAnswer(IDOK);
     int mark = Mark();
     Press(BM::IDC_ADD);
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{19065, 19044}));
@@ -336,6 +337,7 @@ TEST_F(BookManagerTest, EveryAnswerIsShownAndOnlyAnAnswerWithARowReloads) {
     // No row: no message, no reload.
     Answer(19067, BookTable({"结果", "标题", "内容"}, {}));
     boxes.Clear();
+    boxes.PushAnswer(IDOK);
     mark = Mark();
     Press(BM::IDC_DEACTIVATE);
     EXPECT_EQ(CodesSince(mark), QList<uint32_t>{19067});
@@ -343,6 +345,7 @@ TEST_F(BookManagerTest, EveryAnswerIsShownAndOnlyAnAnswerWithARowReloads) {
     // A row shorter than the three cells: the missing title and text show empty.
     Answer(19068, BookTable({"结果"}, {{"1"}}));
     boxes.Clear();
+    boxes.PushAnswer(IDOK);
     mark = Mark();
     Press(BM::IDC_ACTIVATE);
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{19068, 19044}));
@@ -422,6 +425,7 @@ TEST_F(BookManagerTest, GreyFollowsTheDeactivatedBooksAfterActivationAndAfterASo
                              {"4", "0301 开发区一册", "", "", "1", ""}}));
     {
         MessageBoxHook boxes;
+        boxes.PushAnswer(IDOK);
         const int mark = Mark();
         Press(BM::IDC_ACTIVATE);
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{19068, 19044}));
@@ -506,6 +510,7 @@ TEST_F(BookManagerTest, KeysAndTheRightButtonChooseABookAsAClickDoes) {
     Type(*books, BM::IDC_NAME, "城东二册新名");
     {
         MessageBoxHook boxes;
+        boxes.PushAnswer(IDOK);
         const int mark = Mark();
         Press(BM::IDC_RENAME);
         EXPECT_EQ(ParamsOf(mark, 19064), QList<QList<QByteArray>>{BookParams(2, Gbk("'城东二册新名'"), -1, 14)});
@@ -536,9 +541,14 @@ TEST_F(BookManagerTest, TheListsFillThePageAndTheRightHalfMovesWithItsList) {
     const int followers[] = {BM::IDC_NO_BOOK_SUMMARY, BM::IDC_NO_BOOK_COUNT, BM::IDC_NO_BOOK_FIRST,
                              BM::IDC_NO_BOOK_PREVIOUS, BM::IDC_NO_BOOK_NEXT};
     QList<QPoint> offsets;
-    const int heights[] = {1000, 1300, 420};
-    for (int height : heights) {
-        module->MoveWindow(0, 0, 1400, height, TRUE);
+    // The page is sized with the frame's width (its height follows from it), so each size here
+    // has a width of its own.
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{1400, 1000}, {1300, 1300}, {1500, 420}};
+    for (const auto& [width, height] : sizes) {
+        module->MoveWindow(0, 0, width, height, TRUE);
         QApplication::processEvents();
         const int cx = books->GetClientRect().Width();
         // The frame's visible bottom, in the page's coordinates.
