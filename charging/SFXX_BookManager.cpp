@@ -143,10 +143,10 @@ void SFXX_BookManager::OnReply(uint32_t code, const uint8_t* data, int length) {
         OnChangeReply(data, length);
         break;
     case MSG_USER_OUT:
-        OnMoveReply(data, length, m_outChain, &SFXX_BookManager::MoveNextUserOut);
+        OnMoveReply(data, length, &m_outCursor, &SFXX_BookManager::MoveNextUserOut);
         break;
     case MSG_USER_IN:
-        OnMoveReply(data, length, m_inChain, &SFXX_BookManager::MoveNextUserIn);
+        OnMoveReply(data, length, &m_inCursor, &SFXX_BookManager::MoveNextUserIn);
         break;
     default:
         break;
@@ -295,53 +295,52 @@ void SFXX_BookManager::OnChangeReply(const uint8_t* data, int length) {
 
 void SFXX_BookManager::MoveOut() {
     if (SelectedBook() < 0) return;
-    m_outChain.Start(m_bookUsers);
+    m_outCursor = m_bookUsers.GetFirstSelectedItemPosition();
     MoveNextUserOut();
 }
 
 void SFXX_BookManager::MoveIn() {
     if (SelectedBook() < 0) return;
-    m_inChain.Start(m_noBookUsers);
+    m_inCursor = m_noBookUsers.GetFirstSelectedItemPosition();
     MoveNextUserIn();
 }
 
 void SFXX_BookManager::MoveNextUserOut() {
-    if (m_outChain.AtEnd()) {
+    if (m_outCursor == 0) {
         ReloadUsers();
         return;
     }
-    const int row = m_outChain.Take(m_bookUsers);
+    const int row = m_bookUsers.GetNextSelectedItem(m_outCursor);
     const int book = SelectedBook();
     if (book < 0) {
-        m_outChain.Stop();
+        m_outCursor = 0;
         return;
     }
     SendBookRequest(book, "''", BookManagerRowId(m_bookUsers, row), -1, kOpMoveOut, MSG_USER_OUT, 1);
 }
 
 void SFXX_BookManager::MoveNextUserIn() {
-    if (m_inChain.AtEnd()) {
+    if (m_inCursor == 0) {
         ReloadUsers();
         return;
     }
-    const int row = m_inChain.Take(m_noBookUsers);
+    const int row = m_noBookUsers.GetNextSelectedItem(m_inCursor);
     const int book = SelectedBook();
     if (book < 0) {
-        m_inChain.Stop();
+        m_inCursor = 0;
         return;
     }
     SendBookRequest(book, "''", BookManagerRowId(m_noBookUsers, row), -1, kOpMoveIn, MSG_USER_IN, 1);
 }
 
-void SFXX_BookManager::OnMoveReply(const uint8_t* data, int length, SelectedRowChain& chain,
-                                   void (SFXX_BookManager::*next)()) {
+void SFXX_BookManager::OnMoveReply(const uint8_t* data, int length, int* cursor, void (SFXX_BookManager::*next)()) {
     const OutcomeRow outcome = ReadOutcome(data, length);
     if (!outcome.hasRow) {
-        chain.Stop();
+        *cursor = 0;
         return;
     }
     if (outcome.Refused()) {
-        chain.Stop();
+        *cursor = 0;
         ShowMessage(outcome.title, outcome.text, TRUE);
         ReloadUsers();
         return;
@@ -422,14 +421,8 @@ void SFXX_BookManager::OnSize(UINT type, int cx, int cy) {
     const int m = SkinDialog::ChildRect(*this, kHeadingId).left;
     StretchToMargins(IDC_BOOKS, true, false, cx, cy);
 
-    // The lower lists reach down to the frame's visible bottom, in this page's coordinates.
-    int bottom = cy;
-    if (Wnd* frame = GetParent()) {
-        Rect visible = frame->GetClientRect();
-        frame->ClientToScreen(&visible);
-        ScreenToClient(&visible);
-        bottom = visible.bottom;
-    }
+    // The lower lists reach down to the frame's visible bottom.
+    const int bottom = FrameBottom();
     Rect left = SkinDialog::ChildRect(*this, IDC_BOOK_USERS);
     left.left = m;
     left.right = std::max(m + (cx - 2 * m - 40) / 2, m + 40);

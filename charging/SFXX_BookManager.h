@@ -12,7 +12,6 @@
 // but what the lists show.
 #include "GridListCtrl.h"
 #include "ModulePage.h"
-#include "SelectedRowChain.h"
 #include "SkinListCtrl.h"
 
 #include <QByteArray>
@@ -134,11 +133,12 @@ private:
     void MoveNextUserOut();
     void MoveNextUserIn();
     // A move's reply: on after a success, stop without a row, reload after a refusal.
-    void OnMoveReply(const uint8_t* data, int length, SelectedRowChain& chain, void (SFXX_BookManager::*next)());
+    void OnMoveReply(const uint8_t* data, int length, int* cursor, void (SFXX_BookManager::*next)());
     void OnChangeReply(const uint8_t* data, int length);
 
-    SelectedRowChain m_outChain;
-    SelectedRowChain m_inChain;
+    // The moves' positions in their lists' selections (the next row plus 1; 0: none left).
+    int m_outCursor = 0;
+    int m_inCursor = 0;
     int m_bookRow = -1;
     int m_bookUserRow = -1;
     int m_noBookUserRow = -1;
