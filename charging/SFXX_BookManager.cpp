@@ -16,36 +16,36 @@ constexpr DWORD kBookManagerText = WS_VISIBLE | SS_LEFT;
 constexpr DWORD kBookManagerButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kBookManagerList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
 
-using B = SFXX_BookManager;
+using BookMgr = SFXX_BookManager;
 
 const DlgItemTemplate kBookManagerItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "线路管理->表册管理", kBookManagerText, 70, 79, 73, 8},
     // the books
     {-1, CtlKind::Static, "表册:", kBookManagerText, 80, 100, 21, 8},
-    {B::IDC_NAME, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 113, 98, 124, 12},
-    {B::IDC_ADD, CtlKind::Button, "新增", kBookManagerButton, 244, 97, 50, 14},
-    {B::IDC_RENAME, CtlKind::Button, "修改", kBookManagerButton, 298, 97, 50, 14},
-    {B::IDC_DEACTIVATE, CtlKind::Button, "失效", kBookManagerButton, 352, 97, 50, 14},
-    {B::IDC_ACTIVATE, CtlKind::Button, "激活", kBookManagerButton, 406, 97, 50, 14},
-    {B::IDC_BOOKS, CtlKind::ListCtrl, "", kBookManagerList, 78, 113, 424, 116},
+    {BookMgr::IDC_NAME, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 113, 98, 124, 12},
+    {BookMgr::IDC_ADD, CtlKind::Button, "新增", kBookManagerButton, 244, 97, 50, 14},
+    {BookMgr::IDC_RENAME, CtlKind::Button, "修改", kBookManagerButton, 298, 97, 50, 14},
+    {BookMgr::IDC_DEACTIVATE, CtlKind::Button, "失效", kBookManagerButton, 352, 97, 50, 14},
+    {BookMgr::IDC_ACTIVATE, CtlKind::Button, "激活", kBookManagerButton, 406, 97, 50, 14},
+    {BookMgr::IDC_BOOKS, CtlKind::ListCtrl, "", kBookManagerList, 78, 113, 424, 116},
     // the book's users
-    {B::IDC_BOOK_CAPTION, CtlKind::Static, "该表册用户:", kBookManagerText, 78, 236, 45, 8},
-    {B::IDC_BOOK_SUMMARY, CtlKind::Static, "", kBookManagerText, 127, 236, 37, 8},
-    {B::IDC_BOOK_COUNT, CtlKind::Static, "", kBookManagerText, 174, 236, 79, 8},
-    {B::IDC_BOOK_FIRST, CtlKind::Button, "首页", kBookManagerButton, 78, 250, 36, 14},
-    {B::IDC_BOOK_PREVIOUS, CtlKind::Button, "上一页", kBookManagerButton, 118, 250, 36, 14},
-    {B::IDC_BOOK_NEXT, CtlKind::Button, "下一页", kBookManagerButton, 158, 250, 36, 14},
-    {B::IDC_BOOK_USERS, CtlKind::ListCtrl, "", kBookManagerList, 78, 268, 198, 129},
-    {B::IDC_MOVE_OUT, CtlKind::Button, ">>", kBookManagerButton, 281, 306, 18, 14},
-    {B::IDC_MOVE_IN, CtlKind::Button, "<<", kBookManagerButton, 281, 326, 18, 14},
+    {BookMgr::IDC_BOOK_CAPTION, CtlKind::Static, "该表册用户:", kBookManagerText, 78, 236, 45, 8},
+    {BookMgr::IDC_BOOK_SUMMARY, CtlKind::Static, "", kBookManagerText, 127, 236, 37, 8},
+    {BookMgr::IDC_BOOK_COUNT, CtlKind::Static, "", kBookManagerText, 174, 236, 79, 8},
+    {BookMgr::IDC_BOOK_FIRST, CtlKind::Button, "首页", kBookManagerButton, 78, 250, 36, 14},
+    {BookMgr::IDC_BOOK_PREVIOUS, CtlKind::Button, "上一页", kBookManagerButton, 118, 250, 36, 14},
+    {BookMgr::IDC_BOOK_NEXT, CtlKind::Button, "下一页", kBookManagerButton, 158, 250, 36, 14},
+    {BookMgr::IDC_BOOK_USERS, CtlKind::ListCtrl, "", kBookManagerList, 78, 268, 198, 129},
+    {BookMgr::IDC_MOVE_OUT, CtlKind::Button, ">>", kBookManagerButton, 281, 306, 18, 14},
+    {BookMgr::IDC_MOVE_IN, CtlKind::Button, "<<", kBookManagerButton, 281, 326, 18, 14},
     // the users without a book
-    {B::IDC_NO_BOOK_CAPTION, CtlKind::Static, "无表册用户:", kBookManagerText, 304, 236, 45, 8},
-    {B::IDC_NO_BOOK_SUMMARY, CtlKind::Static, "", kBookManagerText, 353, 236, 37, 8},
-    {B::IDC_NO_BOOK_COUNT, CtlKind::Static, "", kBookManagerText, 402, 236, 79, 8},
-    {B::IDC_NO_BOOK_FIRST, CtlKind::Button, "首页", kBookManagerButton, 304, 250, 36, 14},
-    {B::IDC_NO_BOOK_PREVIOUS, CtlKind::Button, "上一页", kBookManagerButton, 344, 250, 36, 14},
-    {B::IDC_NO_BOOK_NEXT, CtlKind::Button, "下一页", kBookManagerButton, 384, 250, 36, 14},
-    {B::IDC_NO_BOOK_USERS, CtlKind::ListCtrl, "", kBookManagerList, 304, 268, 195, 127},
+    {BookMgr::IDC_NO_BOOK_CAPTION, CtlKind::Static, "无表册用户:", kBookManagerText, 304, 236, 45, 8},
+    {BookMgr::IDC_NO_BOOK_SUMMARY, CtlKind::Static, "", kBookManagerText, 353, 236, 37, 8},
+    {BookMgr::IDC_NO_BOOK_COUNT, CtlKind::Static, "", kBookManagerText, 402, 236, 79, 8},
+    {BookMgr::IDC_NO_BOOK_FIRST, CtlKind::Button, "首页", kBookManagerButton, 304, 250, 36, 14},
+    {BookMgr::IDC_NO_BOOK_PREVIOUS, CtlKind::Button, "上一页", kBookManagerButton, 344, 250, 36, 14},
+    {BookMgr::IDC_NO_BOOK_NEXT, CtlKind::Button, "下一页", kBookManagerButton, 384, 250, 36, 14},
+    {BookMgr::IDC_NO_BOOK_USERS, CtlKind::ListCtrl, "", kBookManagerList, 304, 268, 195, 127},
 };
 
 constexpr COLORREF kBookManagerRowBackground = 0xFFFFE1;
@@ -53,8 +53,8 @@ constexpr COLORREF kBookManagerRowBackground = 0xFFFFE1;
 constexpr COLORREF kInactiveBookBackground = RGB(192, 192, 192);
 constexpr COLORREF kInactiveBookText = RGB(0, 68, 128);
 // What moves sideways with the list of users without a book.
-constexpr int kNoBookFollowers[] = {B::IDC_NO_BOOK_SUMMARY, B::IDC_NO_BOOK_COUNT, B::IDC_NO_BOOK_CAPTION,
-                                    B::IDC_NO_BOOK_FIRST,   B::IDC_NO_BOOK_PREVIOUS, B::IDC_NO_BOOK_NEXT};
+constexpr int kNoBookFollowers[] = {BookMgr::IDC_NO_BOOK_SUMMARY, BookMgr::IDC_NO_BOOK_COUNT, BookMgr::IDC_NO_BOOK_CAPTION,
+                                    BookMgr::IDC_NO_BOOK_FIRST,   BookMgr::IDC_NO_BOOK_PREVIOUS, BookMgr::IDC_NO_BOOK_NEXT};
 
 int BookManagerRowId(const ListCtrl& list, int row) { return int(LPARAM(list.GetItemData(row))); }
 
