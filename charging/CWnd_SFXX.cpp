@@ -8,6 +8,7 @@
 #include "SFXX_BankEntrust.h"
 #include "SFXX_BlankPage.h"
 #include "SFXX_BookOrder.h"
+#include "SFXX_BookManager.h"
 #include "SFXX_ChargeReverse.h"
 #include "SFXX_CollectorRoutes.h"
 #include "SFXX_CounterCharge.h"
@@ -45,7 +46,7 @@ ModuleTable MakeTable() {
     // In creation order, one slot each. Error numbers as the module has always reported them:
     // 14 is not used, and 3, 4 and 5 serve twice.
     t.pages = {
-        Page::Reserved(1, {16094}),                                                    // meter-book manager, 200
+        Page::Of<SFXX_BookManager>(1, {16094}),
         Page::Of<SFXX_BlankPage>(2, {}, std::cref(SFXX_BlankPage::kTemplate199)),
         Page::Of<SFXX_BlankPage>(3, {}, std::cref(SFXX_BlankPage::kTemplate198)),
         Page::Of<SFXX_ReadingEntry>(4, {16064}),
