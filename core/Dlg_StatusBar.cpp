@@ -47,16 +47,20 @@ void Dlg_StatusBar::NotifyBusy(int flag) {
     if (main) ::SendMessage(main->GetSafeHwnd(), WM_BUSY, 0, LPARAM(flag));
 }
 
+// A page's chain pushes its next request before the reply that caused it is popped: the bar
+// shows the same text throughout and is repainted only when the text changes.
 void Dlg_StatusBar::PushLoading(const QByteArray& what) {
+    const QByteArray shown = StateText();
     m_loading.append(GbkText::FromUtf8("正在加载 ") + what + GbkText::FromUtf8(" ,请稍侯..."));
     NotifyBusy(1);
-    Invalidate();
+    if (StateText() != shown) Invalidate();
 }
 
 void Dlg_StatusBar::PopLoading() {
+    const QByteArray shown = StateText();
     if (!m_loading.isEmpty()) m_loading.removeLast();
     if (m_loading.isEmpty()) NotifyBusy(0);
-    Invalidate();
+    if (StateText() != shown) Invalidate();
 }
 
 void Dlg_StatusBar::ResetLoading() {

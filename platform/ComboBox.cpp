@@ -4,6 +4,7 @@
 #include "HostWidget.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QFontInfo>
 #include <QLineEdit>
 
@@ -113,9 +114,19 @@ int ComboBox::InsertString(int index, const QByteArray& gbk) {
     if (index > combo->count()) return CB_ERR;
     QuietScope quiet(this);
     const int current = combo->currentIndex();
-    combo->insertItem(index, GbkText::ToUnicode(gbk));
-    combo->setItemData(index, gbk, kGbkRole);
-    combo->setItemData(index, QVariant::fromValue<qulonglong>(0), kDataRole);
+    if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()); model && index < combo->maxCount()) {
+        // The item goes in with its roles already set, as QComboBox::insertItem puts in its
+        // text: one insertion for the model to announce instead of an insertion and two changes.
+        auto* item = new QStandardItem(GbkText::ToUnicode(gbk));
+        item->setData(gbk, kGbkRole);
+        item->setData(QVariant::fromValue<qulonglong>(0), kDataRole);
+        model->insertRow(index, item);
+        if (combo->count() > combo->maxCount()) model->removeRows(combo->maxCount(), combo->count() - combo->maxCount());
+    } else {
+        combo->insertItem(index, GbkText::ToUnicode(gbk));
+        combo->setItemData(index, gbk, kGbkRole);
+        combo->setItemData(index, QVariant::fromValue<qulonglong>(0), kDataRole);
+    }
     // Qt selects the first item put into an empty list; the original left it unselected.
     if (current < 0 && combo->currentIndex() >= 0) combo->setCurrentIndex(-1);
     return index;

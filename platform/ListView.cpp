@@ -454,13 +454,14 @@ void ListView::PaintOwnerDraw() {
 void ListView::PaintGridLines() {
     if (m_model->ColumnCount() == 0) return;
     QPainter painter(viewport());
-    painter.setPen(kGridLine);
     const int width = viewport()->width();
     const int height = viewport()->height();
     const int step = std::max(1, RowHeight());
-    for (int y = step - 1; y < height; y += step) painter.drawLine(0, y, width, y);
+    // One-pixel lines as filled rectangles: the same pixels as a pen's lines, without the
+    // stroker that a pen of width 1 goes through for every line.
+    for (int y = step - 1; y < height; y += step) painter.fillRect(0, y, width, 1, kGridLine);
     for (int c = 0; c < m_model->ColumnCount(); ++c) {
         const int x = columnViewportPosition(c) + columnWidth(c) - 1;
-        if (x >= 0 && x < width) painter.drawLine(x, 0, x, height);
+        if (x >= 0 && x < width) painter.fillRect(x, 0, 1, height, kGridLine);
     }
 }
