@@ -2,14 +2,17 @@
 
 #include "SFXX_AcctOrder.h"
 #include "SFXX_AcctOrderReview.h"
+#include "SFXX_BadDebt.h"
 #include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
 #include "SFXX_BlankPage.h"
+#include "SFXX_BookManager.h"
 #include "SFXX_ChargeReverse.h"
 #include "SFXX_CounterCharge.h"
 #include "SFXX_InvoiceReissue.h"
 #include "SFXX_InvoiceSupplement.h"
+#include "SFXX_Prepay.h"
 #include "SFXX_ReadingEntry.h"
 #include "SFXX_ReadingReview.h"
 
@@ -40,20 +43,20 @@ ModuleTable MakeTable() {
     // In creation order, one slot each. Error numbers as the module has always reported them:
     // 14 is not used, and 3, 4 and 5 serve twice.
     t.pages = {
-        Page::Reserved(1, {16094}),                                                    // meter-book manager, 200
+        Page::Of<SFXX_BookManager>(1, {16094}),
         Page::Of<SFXX_BlankPage>(2, {}, std::cref(SFXX_BlankPage::kTemplate199)),
         Page::Of<SFXX_BlankPage>(3, {}, std::cref(SFXX_BlankPage::kTemplate198)),
         Page::Of<SFXX_ReadingEntry>(4, {16064}),
         Page::Of<SFXX_BlankPage>(5, {}, std::cref(SFXX_BlankPage::kTemplate201)),
         Page::Of<SFXX_CounterCharge>(6, {16034}),
         Page::Of<SFXX_BankCollect>(7, {16054}),
-        Page::Reserved(8, {16044}),                                                    // prepayment, 195
+        Page::Of<SFXX_Prepay>(8, {16044}),
         Page::Of<SFXX_ReadingReview>(9, {16074, 16084, 16085}),
         Page::Of<SFXX_ChargeReverse>(10, {16035}),
         Page::Of<SFXX_BankEntrust>(11, {16055}),
         Page::Of<SFXX_AcctOrder>(12, {17524}),
         Page::Of<SFXX_AcctOrderReview>(13, {17724}),
-        Page::Reserved(15, {17824}),                                                   // bad debts, 213
+        Page::Of<SFXX_BadDebt>(15, {17824}),
         Page::Reserved(16, {19024}),                                                   // reader routes, 215
         Page::Reserved(17, {19224}),                                                   // collector routes, 216
         Page::Reserved(18, {19524}),                                                   // meter-book order, 217

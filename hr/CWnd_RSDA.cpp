@@ -1,5 +1,6 @@
 #include "CWnd_RSDA.h"
 
+#include "RSDA_ArchiveDepot.h"
 #include "RSDA_BaseCodes1.h"
 #include "RSDA_BaseCodes2.h"
 #include "RSDA_CabinetSet.h"
@@ -52,7 +53,7 @@ ModuleTable MakeTable() {
         Page::Of<RSDA_SalarySet>(16, {RSDA_SalarySet::kFunctionId}),
         Page::Of<RSDA_StaffNew>(17, {RSDA_StaffNew::kFunctionId}),
         Page::Of<RSDA_CabinetSet>(18, {RSDA_CabinetSet::kFunctionId}),
-        Page::Reserved(19, {66024}),  // archive depot, 315
+        Page::Of<RSDA_ArchiveDepot>(19, {RSDA_ArchiveDepot::kFunctionId}),
     };
     t.roleDefCodes = {61264, 61274, 61254};
     t.roleAssignCodes = {61304, 61314, 61264, 61284, 61324, 61254, 66614, 66634, 61294, 66624};

@@ -16,12 +16,15 @@
 #include "RichEdit.h"
 #include "SFXX_AcctOrder.h"
 #include "SFXX_AcctOrderReview.h"
+#include "SFXX_BadDebt.h"
 #include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
+#include "SFXX_BookManager.h"
 #include "SFXX_ChargeReverse.h"
 #include "SFXX_InvoiceReissue.h"
 #include "SFXX_InvoiceSupplement.h"
+#include "SFXX_Prepay.h"
 #include "SFXX_ReadingEntry.h"
 #include "SFXX_ReadingReview.h"
 #include "WireProtocol.h"
@@ -46,11 +49,13 @@ TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
     EXPECT_EQ(m->Pane().Tree().CurrentFunctionId(), 16034);
     // No page opens before a node is clicked.
     EXPECT_EQ(m->Frame().VisiblePage(), nullptr);
-    // The pages that exist are created, hidden, in their slots: the blanks in 1, 2 and 4, meter
-    // reading entry in 3, the counter page in 5, manual collection in 6, meter reading review in 8,
-    // charge reversal in 9, bank collection in 10, the accounting work orders in 11 and their
-    // review in 12, bank debit in 17, invoice re-issue in 18, supplementary invoices in 19, the
-    // permission pages in 20 to 22; the slots of pages to come stay empty.
+    // The pages that exist are created, hidden, in their slots: the meter-book manager in 0, the
+    // blanks in 1, 2 and 4, meter reading entry in 3, the counter page in 5, manual collection in
+    // 6, prepayment in 7, meter reading review in 8, charge reversal in 9, bank collection in 10,
+    // the accounting work orders in 11 and their review in 12, bad debts in 13, bank debit in 17,
+    // invoice re-issue in 18, supplementary invoices in 19, the permission pages in 20 to 22; the
+    // slots of pages to come stay empty.
+    EXPECT_NE(dynamic_cast<SFXX_BookManager*>(m->Frame().PageSlot(0)), nullptr);
     for (int slot : {1, 2, 4}) EXPECT_NE(dynamic_cast<SFXX_BlankPage*>(m->Frame().PageSlot(slot)), nullptr) << slot;
     EXPECT_NE(dynamic_cast<SFXX_ReadingEntry*>(m->Frame().PageSlot(3)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_CounterCharge*>(m->Frame().PageSlot(5)), nullptr);
@@ -60,16 +65,18 @@ TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
     EXPECT_NE(dynamic_cast<SFXX_BankEntrust*>(m->Frame().PageSlot(10)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_AcctOrder*>(m->Frame().PageSlot(11)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_AcctOrderReview*>(m->Frame().PageSlot(12)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_Prepay*>(m->Frame().PageSlot(7)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_BadDebt*>(m->Frame().PageSlot(13)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_InvoiceReissue*>(m->Frame().PageSlot(18)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_InvoiceSupplement*>(m->Frame().PageSlot(19)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_BankDebit*>(m->Frame().PageSlot(17)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleDef*>(m->Frame().PageSlot(20)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(m->Frame().PageSlot(21)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_Period*>(m->Frame().PageSlot(22)), nullptr);
-    for (int slot : {0, 7, 13, 14, 15, 16, 23}) {
+    for (int slot : {14, 15, 16, 23}) {
         EXPECT_EQ(m->Frame().PageSlot(slot), nullptr) << slot;
     }
-    for (int slot : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 17, 18, 19, 20, 21, 22}) {
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18, 19, 20, 21, 22}) {
         EXPECT_TRUE(m->Frame().PageSlot(slot)->IsCreated()) << slot;
         EXPECT_FALSE(m->Frame().PageSlot(slot)->IsWindowVisible()) << slot;
     }
@@ -87,6 +94,7 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         uint32_t refresh;  // what showing the page sends first
     } cases[] = {
         {16034, 5, 8744},   // 窗口收费: the charge categories
+        {16094, 0, 19044},  // 表册管理: every book with its state
         {16064, 3, 7051},   // 抄表录入: the employees
         {16074, 8, 7050},   // 抄表复核: the meter books
         {16084, 8, 7050},   // the same page
@@ -95,6 +103,7 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         {16035, 9, 16244},  // 费用冲红: the offices
         {16324, 18, 16244}, // 票据重开: the offices
         {16374, 19, 16244}, // 票据补开: the offices
+        {16044, 7, 16244},  // 水费预收: the offices
         {16055, 10, 7050},  // 银行托收: the meter books
         {16056, 17, 7050},  // 银行代扣: the meter books
         {17524, 11, 17534},  // 帐务工单: the order types
@@ -102,11 +111,13 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         {20734, 21, 20774},  // role assignment: the same tree
         {20744, 22, 20774},  // permission periods: the same tree
     };
-    // 帐务工单复核 loads nothing until it is asked.
-    int shown = Mark();
-    Navigate(17724);
-    EXPECT_EQ(frame.VisiblePage(), frame.PageSlot(12));
-    EXPECT_FALSE(SentSince(shown));
+    // 帐务工单复核 and 呆帐处理 load nothing until they are asked.
+    for (const auto& quiet : {std::pair{17724, 12}, std::pair{17824, 13}}) {
+        const int shown = Mark();
+        Navigate(quiet.first);
+        EXPECT_EQ(frame.VisiblePage(), frame.PageSlot(quiet.second)) << quiet.first;
+        EXPECT_FALSE(SentSince(shown)) << quiet.first;
+    }
     for (const auto& c : cases) {
         const int mark = Mark();
         Navigate(c.id);
@@ -140,7 +151,7 @@ TEST_F(ChargingTest, PagesToComeAndUnnamedIdsShowNothingAndSendNothing) {
     // The ids of the pages still to come, ids that name no page (between 16035 and 16044,
     // between 16044 and 16054) and 0 keep the visible page and send nothing.
     const int from = Mark();
-    for (int id : {16094, 16044, 17824, 19024, 19224, 19524, 16036,
+    for (int id : {19024, 19224, 19524, 16036,
                    16040, 16043, 16045, 16050, 16053, 0}) {
         Navigate(id);
         EXPECT_EQ(module->Frame().VisiblePage(), counter) << id;
@@ -186,12 +197,13 @@ TEST_F(ChargingTest, WebPageNodeKeepsThePageAndOpensTheAddressWithItsName) {
 TEST_F(ChargingTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     // Each page the table creates in turn cannot be created: the frame reports the entry's
     // number, the module window reports its frame, and the switcher opens nothing.
-    // The numbers as the module has always reported them: the blanks 2, 3 and 5, meter reading
-    // entry 4, the counter page 6, manual collection 7, meter reading review 9, charge reversal
-    // 10, bank collection 11, the accounting work orders 12 and their review 13, bank debit 19,
-    // invoice re-issue 20, supplementary invoices 21, the permission pages 3, 4 and 5.
+    // The numbers as the module has always reported them: the meter-book manager 1, the blanks
+    // 2, 3 and 5, meter reading entry 4, the counter page 6, manual collection 7, prepayment 8,
+    // meter reading review 9, charge reversal 10, bank collection 11, the accounting work orders
+    // 12 and their review 13, bad debts 15, bank debit 19, invoice re-issue 20, supplementary
+    // invoices 21, the permission pages 3, 4 and 5.
     QList<QByteArray> expected;
-    for (int n : {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 19, 20, 21, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19, 20, 21, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     const ModuleTable& real = CWnd_SFXX::Table();
     // The pages still to come keep their numbers for when they land; 14 is not used.

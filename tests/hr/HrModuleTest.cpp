@@ -1,5 +1,5 @@
 // The HR module's table at work: module 9 from the launcher, which page each function id shows
-// and refreshes, the permission pages with the module's codes, the pages still to come, the
+// and refreshes, the permission pages with the module's codes, the ids that show nothing, the
 // minimum page width, the module web page and the creation-error numbers.
 #include "HrFixture.h"
 
@@ -10,6 +10,7 @@
 #include "Perm_Period.h"
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
+#include "RSDA_ArchiveDepot.h"
 #include "RSDA_BaseCodes1.h"
 #include "RSDA_BaseCodes2.h"
 #include "RSDA_CabinetSet.h"
@@ -47,7 +48,7 @@ TEST_F(HrTest, LauncherButtonOpensTheModuleWithTheRosterNodeSelectedAndNoPageSho
     EXPECT_EQ(m->Pane().Tree().CurrentFunctionId(), RSDA_StaffList::kFunctionId);
     EXPECT_EQ(m->Frame().VisiblePage(), nullptr);
 
-    // The pages built so far sit in their slots, hidden; the slots of the pages to come are empty.
+    // Every page sits in its slot, hidden; the slot after the last is empty.
     ModuleFrame& frame = m->Frame();
     EXPECT_NE(dynamic_cast<RSDA_StaffList*>(frame.PageSlot(0)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleDef*>(frame.PageSlot(3)), nullptr);
@@ -63,8 +64,9 @@ TEST_F(HrTest, LauncherButtonOpensTheModuleWithTheRosterNodeSelectedAndNoPageSho
     EXPECT_NE(dynamic_cast<RSDA_BaseCodes2*>(frame.PageSlot(10)), nullptr);
     EXPECT_NE(dynamic_cast<RSDA_SalarySet*>(frame.PageSlot(11)), nullptr);
     EXPECT_NE(dynamic_cast<RSDA_StaffNew*>(frame.PageSlot(12)), nullptr);
-    for (int slot : {14, 15}) EXPECT_EQ(frame.PageSlot(slot), nullptr) << slot;
-    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+    EXPECT_NE(dynamic_cast<RSDA_ArchiveDepot*>(frame.PageSlot(14)), nullptr);
+    EXPECT_EQ(frame.PageSlot(15), nullptr);
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
         EXPECT_TRUE(frame.PageSlot(slot)->IsCreated()) << slot;
         EXPECT_FALSE(frame.PageSlot(slot)->IsWindowVisible()) << slot;
     }
@@ -93,6 +95,7 @@ TEST_F(HrTest, EachBuiltPageShowsOnItsNodeAndRefreshesOnEveryClick) {
         {61664, 10, 62014, ParsedRequest::Form::Simple},   // 基本设置2: the employee states
         {62524, 11, 62534, ParsedRequest::Form::Simple},   // salary settings: the components
         {63724, 12, 61095, ParsedRequest::Form::Simple},   // new staff: the departments
+        {66024, 14, 64054, ParsedRequest::Form::Simple},   // the archive depot: the cabinet tree
     };
     for (const auto& c : cases) {
         for (int click = 1; click <= 2; ++click) {
@@ -127,13 +130,12 @@ TEST_F(HrTest, PermissionPagesCarryTheModulesCodes) {
     EXPECT_EQ(roleDef->RoleList().GetItemCount(), 2);
 }
 
-TEST_F(HrTest, PagesToComeTheRootAndUnknownIdsShowNothingAndSendNothing) {
+TEST_F(HrTest, TheRootAndUnknownIdsShowNothingAndSendNothing) {
     ASSERT_NE(ShowRoster(), nullptr);
     ASSERT_EQ(Frame().VisiblePage(), roster);
     const int from = Mark();
-    for (int id : {66024,  // pages to come
-                   61024,        // the tree root
-                   61035, 61054, 61084, 61655, 99999, 0}) {
+    for (int id : {61024,  // the tree root
+                   61035, 61054, 61084, 61655, 66025, 99999, 0}) {
         Navigate(id);
         EXPECT_EQ(Frame().VisiblePage(), roster) << id;
     }
@@ -161,15 +163,12 @@ TEST_F(HrTest, PagesAreNeverNarrowerThanNineHundredPixels) {
 TEST_F(HrTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     // The roster 1, the departments 2, the department structure page and the role definition
     // page both 3, role assignment 4, periods 5, positions 11, titles 12, education 13,
-    // 基本设置1 14, 基本设置2 15, salary settings 16, new staff 17, the cabinets 18.
+    // 基本设置1 14, 基本设置2 15, salary settings 16, new staff 17, the cabinets 18, the
+    // archive depot 19.
     QList<QByteArray> expected;
-    for (int n : {1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 18}) {
+    for (int n : {1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
         expected << "error: CWnd_RSDA_Frame::F_CreateSubWnd " + QByteArray::number(n);
     }
     EXPECT_EQ(CreationErrors(), expected);
-    // The pages still to come keep their numbers for when they land.
-    std::vector<int> all;
-    for (const auto& page : CWnd_RSDA::Table().pages) all.push_back(page.errorNumber);
-    EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
     EXPECT_TRUE(client.MainWnd().ShowModule(9));
 }
