@@ -210,6 +210,7 @@ private:
     void DragItemsSplitter();
 
     // --- actions ------------------------------------------------------------------------------
+    void OnActionReply(uint32_t code, const uint8_t* data, int length);
     void OnListRightClick();
     void OnItemTreeRightClick();
     void RunListCommand(UINT command, int row);
@@ -220,6 +221,7 @@ private:
     BOOL InputDate(const char* prompt, QByteArray* text);
     int ChooseLabel();
     bool ChooseFromServer(const char* title, const char* label, uint32_t list, int* id);
+    // The field edit requests; FALSE (nothing sent) without a selected archive or item.
     BOOL SendArchiveEdit(uint32_t code, const QByteArray& text, int number, int field, BOOL shortLiteral);
     BOOL SendItemEdit(uint32_t code, const QByteArray& text, int number, int field, BOOL shortLiteral);
     RequestBlock EditBlock(uint32_t code, int id, const QByteArray& text, int number, int field,
@@ -235,6 +237,7 @@ private:
     void OnArchiveEditReply(const uint8_t* data, int length);
     void OnItemEditReply(const uint8_t* data, int length);
     void OnItemOrderReply(const uint8_t* data, int length);
+    void ShowUnknownError();
 
     ToolTipCtrl m_tips;
     SkinListCtrl m_list;
