@@ -7,11 +7,15 @@
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
 #include "SFXX_BlankPage.h"
+#include "SFXX_BookOrder.h"
+#include "SFXX_BookManager.h"
 #include "SFXX_ChargeReverse.h"
+#include "SFXX_CollectorRoutes.h"
 #include "SFXX_CounterCharge.h"
 #include "SFXX_InvoiceReissue.h"
 #include "SFXX_InvoiceSupplement.h"
 #include "SFXX_Prepay.h"
+#include "SFXX_ReaderRoutes.h"
 #include "SFXX_ReadingEntry.h"
 #include "SFXX_ReadingReview.h"
 
@@ -42,7 +46,7 @@ ModuleTable MakeTable() {
     // In creation order, one slot each. Error numbers as the module has always reported them:
     // 14 is not used, and 3, 4 and 5 serve twice.
     t.pages = {
-        Page::Reserved(1, {16094}),                                                    // meter-book manager, 200
+        Page::Of<SFXX_BookManager>(1, {16094}),
         Page::Of<SFXX_BlankPage>(2, {}, std::cref(SFXX_BlankPage::kTemplate199)),
         Page::Of<SFXX_BlankPage>(3, {}, std::cref(SFXX_BlankPage::kTemplate198)),
         Page::Of<SFXX_ReadingEntry>(4, {16064}),
@@ -56,9 +60,9 @@ ModuleTable MakeTable() {
         Page::Of<SFXX_AcctOrder>(12, {17524}),
         Page::Of<SFXX_AcctOrderReview>(13, {17724}),
         Page::Of<SFXX_BadDebt>(15, {17824}),
-        Page::Reserved(16, {19024}),                                                   // reader routes, 215
-        Page::Reserved(17, {19224}),                                                   // collector routes, 216
-        Page::Reserved(18, {19524}),                                                   // meter-book order, 217
+        Page::Of<SFXX_ReaderRoutes>(16, {19024}),
+        Page::Of<SFXX_CollectorRoutes>(17, {19224}),
+        Page::Of<SFXX_BookOrder>(18, {19524}),
         Page::Of<SFXX_BankDebit>(19, {16056}),
         Page::Of<SFXX_InvoiceReissue>(20, {16324}),
         Page::Of<SFXX_InvoiceSupplement>(21, {16374}),

@@ -182,6 +182,15 @@ void ModulePage::StretchToMargins(int id, bool right, bool down, int cx, int cy,
     ctl->MoveWindow(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()), FALSE);
 }
 
+int ModulePage::FrameBottom() const {
+    const Wnd* frame = GetParent();
+    if (!frame) return GetClientRect().bottom;
+    Rect r = frame->GetClientRect();
+    frame->ClientToScreen(&r);
+    ScreenToClient(&r);
+    return r.bottom;
+}
+
 void ModulePage::OnLButtonDown(UINT flags, Point pt) {
     if (Wnd* heading = GetDlgItem(kHeadingId)) heading->SetFocus();
     Dialog::OnLButtonDown(flags, pt);

@@ -161,6 +161,9 @@ protected:
     // heading's rectangle: the page's margins are the heading's offsets; stretched down it is
     // never lower than `minHeight`. Nothing is repainted.
     void StretchToMargins(int id, bool right, bool down, int cx, int cy, int minHeight = 0);
+    // The bottom edge of the frame that holds the page, in the page's client coordinates (the
+    // page's own bottom without a parent): where lists that reach down to the frame end.
+    int FrameBottom() const;
     // The application's small icons (white as the key) for these trees (once the trees exist).
     void ShareAppImages(std::initializer_list<TreeCtrl*> trees);
 

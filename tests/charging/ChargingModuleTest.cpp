@@ -1,6 +1,6 @@
 // The charging module's table at work: module 3 through the switcher, its function tree, which
-// page each function id shows, the permission pages with the module's codes, the pages still to
-// come, the creation-error numbers, the minimum page width and the module web page.
+// page each function id shows, the permission pages with the module's codes, ids that name no
+// page, the creation-error numbers, the minimum page width and the module web page.
 #include "ChargingFixture.h"
 
 #include "ChatMessage.h"
@@ -20,10 +20,14 @@
 #include "SFXX_BankCollect.h"
 #include "SFXX_BankDebit.h"
 #include "SFXX_BankEntrust.h"
+#include "SFXX_BookOrder.h"
+#include "SFXX_BookManager.h"
 #include "SFXX_ChargeReverse.h"
+#include "SFXX_CollectorRoutes.h"
 #include "SFXX_InvoiceReissue.h"
 #include "SFXX_InvoiceSupplement.h"
 #include "SFXX_Prepay.h"
+#include "SFXX_ReaderRoutes.h"
 #include "SFXX_ReadingEntry.h"
 #include "SFXX_ReadingReview.h"
 #include "WireProtocol.h"
@@ -48,12 +52,14 @@ TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
     EXPECT_EQ(m->Pane().Tree().CurrentFunctionId(), 16034);
     // No page opens before a node is clicked.
     EXPECT_EQ(m->Frame().VisiblePage(), nullptr);
-    // The pages that exist are created, hidden, in their slots: the blanks in 1, 2 and 4, meter
-    // reading entry in 3, the counter page in 5, manual collection in 6, prepayment in 7, meter
-    // reading review in 8, charge reversal in 9, bank collection in 10, the accounting work orders
-    // in 11 and their review in 12, bad debts in 13, bank debit in 17, invoice re-issue in 18,
-    // supplementary invoices in 19, the permission pages in 20 to 22; the slots of pages to come
-    // stay empty.
+    // The pages that exist are created, hidden, in their slots: the meter-book manager in 0, the
+    // blanks in 1, 2 and 4, meter reading entry in 3, the counter page in 5, manual collection in
+    // 6, prepayment in 7, meter reading review in 8, charge reversal in 9, bank collection in 10,
+    // the accounting work orders in 11 and their review in 12, bad debts in 13, the reader and
+    // collector routes in 14 and 15, the meter-book order in 16, bank debit in 17, invoice
+    // re-issue in 18, supplementary invoices in 19, the permission pages in 20 to 22; slot 23
+    // stays empty.
+    EXPECT_NE(dynamic_cast<SFXX_BookManager*>(m->Frame().PageSlot(0)), nullptr);
     for (int slot : {1, 2, 4}) EXPECT_NE(dynamic_cast<SFXX_BlankPage*>(m->Frame().PageSlot(slot)), nullptr) << slot;
     EXPECT_NE(dynamic_cast<SFXX_ReadingEntry*>(m->Frame().PageSlot(3)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_CounterCharge*>(m->Frame().PageSlot(5)), nullptr);
@@ -68,13 +74,16 @@ TEST_F(ChargingTest, OpensFromTheSwitcherAndLoadsItsTree) {
     EXPECT_NE(dynamic_cast<SFXX_InvoiceReissue*>(m->Frame().PageSlot(18)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_InvoiceSupplement*>(m->Frame().PageSlot(19)), nullptr);
     EXPECT_NE(dynamic_cast<SFXX_BankDebit*>(m->Frame().PageSlot(17)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_ReaderRoutes*>(m->Frame().PageSlot(14)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_CollectorRoutes*>(m->Frame().PageSlot(15)), nullptr);
+    EXPECT_NE(dynamic_cast<SFXX_BookOrder*>(m->Frame().PageSlot(16)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleDef*>(m->Frame().PageSlot(20)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_RoleAssign*>(m->Frame().PageSlot(21)), nullptr);
     EXPECT_NE(dynamic_cast<Perm_Period*>(m->Frame().PageSlot(22)), nullptr);
-    for (int slot : {0, 14, 15, 16, 23}) {
+    for (int slot : {23}) {
         EXPECT_EQ(m->Frame().PageSlot(slot), nullptr) << slot;
     }
-    for (int slot : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18, 19, 20, 21, 22}) {
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
         EXPECT_TRUE(m->Frame().PageSlot(slot)->IsCreated()) << slot;
         EXPECT_FALSE(m->Frame().PageSlot(slot)->IsWindowVisible()) << slot;
     }
@@ -92,6 +101,7 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         uint32_t refresh;  // what showing the page sends first
     } cases[] = {
         {16034, 5, 8744},   // 窗口收费: the charge categories
+        {16094, 0, 19044},  // 表册管理: every book with its state
         {16064, 3, 7051},   // 抄表录入: the employees
         {16074, 8, 7050},   // 抄表复核: the meter books
         {16084, 8, 7050},   // the same page
@@ -104,6 +114,9 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         {16055, 10, 7050},  // 银行托收: the meter books
         {16056, 17, 7050},  // 银行代扣: the meter books
         {17524, 11, 17534},  // 帐务工单: the order types
+        {19024, 14, 19134},  // 抄表线路管理: the readers
+        {19224, 15, 19234},  // 催收线路管理: the collectors
+        {19524, 16, 19534},  // 表册顺序: the books
         {20724, 20, 20774},  // role definition: the module's permission tree
         {20734, 21, 20774},  // role assignment: the same tree
         {20744, 22, 20774},  // permission periods: the same tree
@@ -122,8 +135,13 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
         const QList<ParsedRequest> sent = RequestsSince(mark);
         ASSERT_FALSE(sent.isEmpty()) << c.id;
         EXPECT_EQ(sent[0].code, c.refresh) << c.id;
-        // The offices carry the employee number as a parameter; the others are simple requests.
-        EXPECT_EQ(sent[0].form, c.refresh == 16244 ? ParsedRequest::Form::Params : ParsedRequest::Form::Simple) << c.id;
+        // The offices carry the employee number as a parameter; the routes and the book order
+        // send the code alone; the others are simple requests.
+        const bool codeOnly = c.refresh == 19134 || c.refresh == 19234 || c.refresh == 19534;
+        EXPECT_EQ(sent[0].form, c.refresh == 16244 ? ParsedRequest::Form::Params
+                                : codeOnly        ? ParsedRequest::Form::CodeOnly
+                                                  : ParsedRequest::Form::Simple)
+            << c.id;
     }
     // The permission pages carry the module's own codes.
     auto* roleDef = dynamic_cast<Perm_RoleDef*>(frame.PageSlot(20));
@@ -140,16 +158,15 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{20774, 20754}));
 }
 
-TEST_F(ChargingTest, PagesToComeAndUnnamedIdsShowNothingAndSendNothing) {
+TEST_F(ChargingTest, UnnamedIdsShowNothingAndSendNothing) {
     SFXX_CounterCharge* counter = ShowCounter();
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(module->Frame().VisiblePage(), counter);
 
-    // The ids of the pages still to come, ids that name no page (between 16035 and 16044,
-    // between 16044 and 16054) and 0 keep the visible page and send nothing.
+    // Ids that name no page (between 16035 and 16044, between 16044 and 16054) and 0 keep the
+    // visible page and send nothing.
     const int from = Mark();
-    for (int id : {16094, 19024, 19224, 19524, 16036,
-                   16040, 16043, 16045, 16050, 16053, 0}) {
+    for (int id : {16036, 16040, 16043, 16045, 16050, 16053, 0}) {
         Navigate(id);
         EXPECT_EQ(module->Frame().VisiblePage(), counter) << id;
     }
@@ -194,16 +211,17 @@ TEST_F(ChargingTest, WebPageNodeKeepsThePageAndOpensTheAddressWithItsName) {
 TEST_F(ChargingTest, EachPageThatCannotBeCreatedReportsItsNumber) {
     // Each page the table creates in turn cannot be created: the frame reports the entry's
     // number, the module window reports its frame, and the switcher opens nothing.
-    // The numbers as the module has always reported them: the blanks 2, 3 and 5, meter reading
-    // entry 4, the counter page 6, manual collection 7, prepayment 8, meter reading review 9,
-    // charge reversal 10, bank collection 11, the accounting work orders 12 and their review 13,
-    // bad debts 15, bank debit 19, invoice re-issue 20, supplementary invoices 21, the
+    // The numbers as the module has always reported them: the meter-book manager 1, the blanks
+    // 2, 3 and 5, meter reading entry 4, the counter page 6, manual collection 7, prepayment 8,
+    // meter reading review 9, charge reversal 10, bank collection 11, the accounting work orders
+    // 12 and their review 13, bad debts 15, the reader and collector routes 16 and 17, the
+    // meter-book order 18, bank debit 19, invoice re-issue 20, supplementary invoices 21, the
     // permission pages 3, 4 and 5.
     QList<QByteArray> expected;
-    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19, 20, 21, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 3, 4, 5}) expected << "error: SFXX_Frame::F_CreateSubWnd " + QByteArray::number(n);
     EXPECT_EQ(CreationErrors(), expected);
     const ModuleTable& real = CWnd_SFXX::Table();
-    // The pages still to come keep their numbers for when they land; 14 is not used.
+    // Every page keeps the number the module has always reported; 14 is not used.
     std::vector<int> all;
     for (const auto& page : real.pages) all.push_back(page.errorNumber);
     EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 3, 4, 5}));

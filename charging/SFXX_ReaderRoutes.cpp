@@ -1,0 +1,39 @@
+#include "SFXX_ReaderRoutes.h"
+
+namespace {
+
+constexpr DWORD kReaderRoutesText = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kReaderRoutesButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kReaderRoutesList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+
+using RR = SFXX_ReaderRoutes;
+
+const DlgItemTemplate kReaderRoutesItems[] = {
+    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->抄表线路管理", kReaderRoutesText, 80, 68, 89, 8},
+    {1028, CtlKind::Static, "员工:", kReaderRoutesText, 81, 85, 21, 8},
+    {RR::IDC_EMPLOYEES, CtlKind::ListCtrl, "", kReaderRoutesList, 83, 96, 375, 117},
+    {1029, CtlKind::Static, "表册:", kReaderRoutesText, 86, 223, 21, 8},
+    {RR::IDC_BOOKS, CtlKind::ListCtrl, "", kReaderRoutesList, 87, 238, 149, 152},
+    {RR::IDC_OUT, CtlKind::Button, ">>", kReaderRoutesButton, 245, 249, 19, 14},
+    {RR::IDC_IN, CtlKind::Button, "<<", kReaderRoutesButton, 245, 270, 19, 14},
+    {1030, CtlKind::Static, "无抄表员表册:", kReaderRoutesText, 270, 223, 53, 8},
+    {RR::IDC_UNASSIGNED, CtlKind::ListCtrl, "", kReaderRoutesList, 272, 238, 149, 154},
+};
+
+}  // namespace
+
+const DialogTemplate SFXX_ReaderRoutes::kTemplate{215, WS_CHILD, "宋体", 9, 0, 0, 546, 556, "", kReaderRoutesItems};
+
+// The unassigned books go out as the code alone.
+const SFXX_RoutePage::Setup SFXX_ReaderRoutes::kSetup{
+    .employeesCode = MSG_READERS,
+    .booksCode = MSG_READER_BOOKS,
+    .unassignedCode = MSG_BOOKS_WITHOUT_READER,
+    .moveOutCode = MSG_READER_BOOK_OUT,
+    .moveInCode = MSG_READER_BOOK_IN,
+    .unassignedAll = false,
+    .unassignedList = IDC_UNASSIGNED,
+    .unassignedLabel = 1030,
+    .outButton = IDC_OUT,
+    .inButton = IDC_IN,
+};
