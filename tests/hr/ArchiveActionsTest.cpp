@@ -24,7 +24,6 @@ using namespace hr_test;
 
 namespace {
 
-using AD = RSDA_ArchiveDepot;
 
 // Entry texts of a recorded menu, a submenu's in brackets after its own, "-" a separator, a
 // greyed entry marked "~".
