@@ -8,9 +8,9 @@
 
 namespace hr_test {
 
-// The sample cabinet node with three pages of archives (node 4), and one without archives.
 using AD = RSDA_ArchiveDepot;
 
+// The sample cabinet node with three pages of archives (node 4), and one without archives.
 inline const QString kArchiveCabinet = QStringLiteral("人事档案柜");
 inline const QString kEmptyCabinet = QStringLiteral("文书档案柜");
 
