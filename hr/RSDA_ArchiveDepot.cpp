@@ -12,6 +12,8 @@
 #include "FilterBuilder.h"
 #include "GbkText.h"
 #include "PopupMenu.h"
+#include "RSDA_ArchiveItemNew.h"
+#include "RSDA_ArchiveNew.h"
 #include "RSDA_FilterDlg.h"
 #include "RSDA_RelatedList.h"
 #include "ResultReader.h"
@@ -192,6 +194,8 @@ BOOL RSDA_ArchiveDepot::OnNotify(int id, NMHDR* header, LRESULT* result) {
     if (!header) return ModulePage::OnNotify(id, header, result);
     if (id == IDC_CABINETS && header->code == NM_CLICK) {
         OnCabinetClick();
+    } else if (id == IDC_CABINETS && header->code == NM_RCLICK) {
+        OnCabinetRightClick();
     } else if (id == IDC_LIST && header->code == NM_CLICK) {
         RequestArchiveItems();
     } else if (id == IDC_LIST && header->code == NM_RCLICK) {
@@ -301,6 +305,10 @@ namespace {
 
 using AD = RSDA_ArchiveDepot;
 
+// Menu 316, the cabinet tree's.
+const MenuItemTemplate kDepotCabinetItems[] = {{AD::ID_ARCHIVE_NEW, "新增"}};
+const SubMenuTemplate kDepotCabinetBar[] = {{"结构右击", kDepotCabinetItems}};
+
 // Menu 320, the archive list's.
 const MenuItemTemplate kDepotListEditItems[] = {
     {AD::ID_OWNER, "档案归属"},       {AD::ID_TITLE, "档案标题"},       {AD::ID_CREATED, "创建日期"},
@@ -388,6 +396,7 @@ bool DepotCodeIn(uint32_t code, std::initializer_list<uint32_t> codes) {
 
 }  // namespace
 
+const MenuTemplate RSDA_ArchiveDepot::kCabinetMenu{316, kDepotCabinetBar};
 const MenuTemplate RSDA_ArchiveDepot::kListMenu{320, kDepotListBar};
 const MenuTemplate RSDA_ArchiveDepot::kItemMenu{318, kDepotItemBar};
 
@@ -458,6 +467,23 @@ void RSDA_ArchiveDepot::OnActionReply(uint32_t code, const uint8_t* data, int le
     }
 }
 
+void RSDA_ArchiveDepot::OnCabinetRightClick() {
+    HTREEITEM item = TreeClick::ChooseAtCursor(m_cabinets, m_path);
+    if (!item) return;
+    UpdateData(FALSE);
+    Point cursor;
+    GetCursorPos(&cursor);
+    UINT command = 0;
+    {
+        ModalFlagHold hold;
+        command = Menu::TrackSubMenu(kCabinetMenu, 0, cursor.x, cursor.y, this);
+    }
+    if (command != ID_ARCHIVE_NEW) return;
+    RSDA_ArchiveNew::Open(this, int(m_cabinets.GetItemData(item)), m_path, 2);
+    // Whatever the dialog ended with, the list starts again from the node.
+    OnFirstPage();
+}
+
 void RSDA_ArchiveDepot::OnListRightClick() {
     Point cursor;
     GetCursorPos(&cursor);
@@ -524,6 +550,14 @@ void RSDA_ArchiveDepot::RunItemCommand(UINT command, HTREEITEM item) {
     const int id = int(m_items.GetItemData(item));
     switch (command) {
     case ID_ITEM_RESPONSIBLE: OpenResponsibleList(id, DepotText("件内")); return;
+    case ID_ITEM_NEW: {
+        QByteArray path;
+        TreeFiller::GetTreeItemPath(&m_items, item, path);
+        RSDA_ArchiveItemNew::Open(this, id, path, 2);
+        // Whatever the dialog ended with, the items come again.
+        RequestArchiveItems();
+        return;
+    }
     case ID_ITEM_UP: RequestItemUp(id); return;
     case ID_ITEM_DOWN: RequestItemDown(id); return;
     case ID_ITEM_CUT: m_cutItem = id; return;

@@ -69,12 +69,14 @@ public:
     static constexpr uint32_t MSG_RESPONSIBLE_DELETE = 66744;
     static constexpr uint32_t MSG_RESPONSIBLE_SAVE = 66754;
 
-    // The menus: the archive list's and the item tree's.
+    // The menus: the cabinet tree's, the archive list's and the item tree's.
+    static const MenuTemplate kCabinetMenu;  // 316
     static const MenuTemplate kListMenu;  // 320
     static const MenuTemplate kItemMenu;  // 318
 
     // Menu commands.
     enum Command : UINT {
+        ID_ARCHIVE_NEW = 32912,
         ID_ITEM_NEW = 32913,
         ID_OWNER = 32914,
         ID_TITLE = 32915,
@@ -211,6 +213,7 @@ private:
 
     // --- actions ------------------------------------------------------------------------------
     void OnActionReply(uint32_t code, const uint8_t* data, int length);
+    void OnCabinetRightClick();
     void OnListRightClick();
     void OnItemTreeRightClick();
     void RunListCommand(UINT command, int row);

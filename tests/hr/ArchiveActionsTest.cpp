@@ -1,7 +1,7 @@
 // The archive depot's menus and actions against the stand-in server: the three menus with their
 // nesting, both field-edit tables through the menus, the moves, lending, destruction and
-// deletion, the items' order with cut and paste, the answers and what they reload, and the
-// responsible persons.
+// deletion, the items' order with cut and paste, the answers and what they reload, the
+// responsible persons, and the add dialogs opened from the cabinet tree and the item tree.
 #include "HrDepotFixture.h"
 
 #include "DateTimeCtrl.h"
@@ -13,6 +13,8 @@
 #include "Dlg_TreeChoose.h"
 #include "MessageBoxHook.h"
 #include "PopupMenu.h"
+#include "RSDA_ArchiveItemNew.h"
+#include "RSDA_ArchiveNew.h"
 #include "RSDA_RelatedList.h"
 
 #include <QTest>
@@ -720,5 +722,118 @@ TEST_F(DepotActionsTest, ResponsiblePersonsOpenTheRelatedListForTheArchiveOrTheI
         EXPECT_EQ(load[0].params, (QList<QByteArray>{QByteArray::number(owner), item ? Gbk("'件内'") : QByteArray("''")}));
         EXPECT_EQ(names, item ? QStringList() : (QStringList{"张明", "王芳"}));
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{66724}));
+    }
+}
+
+TEST_F(DepotActionsTest, ACabinetRightClickOffersANewArchiveAndTheListComesAgainWhateverItsEnd) {
+    // Dismissed: the node is selected and its path shown, and nothing goes out.
+    int mark = Mark();
+    HTREEITEM other = FindTreeItem(depot->Cabinets(), QStringLiteral("科技档案柜"));
+    ASSERT_NE(other, nullptr);
+    menus.PushAnswer(0);
+    ClickTreeItem(depot->Cabinets(), other, Qt::RightButton);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(menus.Count(), 1);
+    EXPECT_EQ(menus.Last().menuId, 316);
+    EXPECT_EQ(menus.Last().owner, depot->GetSafeHwnd());
+    EXPECT_EQ(DepotMenuShape(menus.Last().entries), QStringLiteral("新增=32912"));
+    EXPECT_EQ(depot->Cabinets().GetSelectedItem(), other);
+    EXPECT_EQ(DepotPath(), QStringLiteral("档案室\\二号库房\\科技档案柜\\"));
+    EXPECT_FALSE(SentSince(mark));
+    EXPECT_FALSE(client.MainWnd().GetModalFlag());
+
+    // 新增 on 人事档案柜, cancelled and then accepted: the dialog gets the node, its path, kind 2,
+    // the add code and the two fixed values; either way the node's first page comes again.
+    HTREEITEM node = FindTreeItem(depot->Cabinets(), kArchiveCabinet);
+    for (bool add : {false, true}) {
+        SCOPED_TRACE(add ? "added" : "cancelled");
+        int cabinet = 0, kind = 0, fixedA = 0, fixedB = 0;
+        uint32_t addCode = 0;
+        QString position;
+        bool flagHeld = false;
+        int result = -1;
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            auto* dlg = dynamic_cast<RSDA_ArchiveNew*>(&d);
+            if (!dlg) return;
+            cabinet = dlg->m_cabinetId;
+            position = FromGbk(dlg->m_position);
+            kind = dlg->m_kind;
+            addCode = dlg->m_addCode;
+            fixedA = dlg->m_fixedA;
+            fixedB = dlg->m_fixedB;
+            flagHeld = client.MainWnd().GetModalFlag();
+            ASSERT_TRUE(WaitIdle());
+            if (add) {
+                Type(*dlg, RSDA_ArchiveNew::IDC_TITLE, QStringLiteral("杨帆人事档案"));
+                Click(*dlg, RSDA_ArchiveNew::IDC_OK);
+                ASSERT_TRUE(WaitIdle());
+            }
+            result = dlg->GetResult();
+            if (result != IDOK) Click(*dlg, RSDA_ArchiveNew::IDC_CANCEL);
+        });
+        mark = Mark();
+        menus.PushAnswer(AD::ID_ARCHIVE_NEW);
+        ClickTreeItem(depot->Cabinets(), node, Qt::RightButton);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(cabinet, 4);
+        EXPECT_EQ(position, QStringLiteral("档案室\\一号库房\\人事档案柜\\"));
+        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(addCode, 66044u);
+        EXPECT_EQ(fixedA, -1);
+        EXPECT_EQ(fixedB, 1);
+        EXPECT_TRUE(flagHeld);
+        if (add) EXPECT_EQ(result, IDOK);
+        const QList<ParsedRequest> added = RequestsSince(mark, 66044);
+        ASSERT_EQ(added.size(), add ? 1 : 0);
+        if (add) {
+            EXPECT_EQ(added[0].params.value(0), " -1");
+            EXPECT_EQ(added[0].params.value(1), " 4");
+            EXPECT_EQ(added[0].params.value(13), " 1");
+        }
+        EXPECT_EQ(ArchivePageRequests(mark), (QList<QStringList>{{" 4", "'  '", " -1", " 1"}}));
+        EXPECT_EQ(CodesSince(mark).last(), AD::MSG_ARCHIVE_PAGE);
+        EXPECT_EQ(ArchiveIds().size(), 5);
+        EXPECT_FALSE(client.MainWnd().GetModalFlag());
+    }
+}
+
+TEST_F(DepotActionsTest, ANewItemGoesUnderTheClickedItemAndTheItemsComeAgainWhateverItsEnd) {
+    for (bool add : {false, true}) {
+        SCOPED_TRACE(add ? "added" : "cancelled");
+        int parent = 0, kind = 0;
+        QString position, title;
+        bool flagHeld = false;
+        int result = -1;
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            auto* dlg = dynamic_cast<RSDA_ArchiveItemNew*>(&d);
+            if (!dlg) return;
+            parent = dlg->m_parentId;
+            position = FromGbk(dlg->m_position);
+            title = FromGbk(dlg->m_title);
+            kind = dlg->m_kind;
+            flagHeld = client.MainWnd().GetModalFlag();
+            ASSERT_TRUE(WaitIdle());
+            if (add) {
+                Type(*dlg, RSDA_ArchiveItemNew::IDC_NAME, QStringLiteral("学位证书"));
+                Click(*dlg, RSDA_ArchiveItemNew::IDC_OK);
+                ASSERT_TRUE(WaitIdle());
+            }
+            result = dlg->GetResult();
+            if (result != IDOK) Click(*dlg, RSDA_ArchiveItemNew::IDC_CANCEL);
+        });
+        const int mark = Mark();
+        RightClickItem(QStringLiteral("学历证明"), AD::ID_ITEM_NEW);
+        EXPECT_EQ(parent, 4013);
+        EXPECT_EQ(position, QStringLiteral("基本材料\\学历证明\\"));
+        EXPECT_EQ(title, QStringLiteral("档案管理->件内新增"));
+        EXPECT_EQ(kind, 2);
+        EXPECT_TRUE(flagHeld);
+        if (add) EXPECT_EQ(result, IDOK);
+        const QList<ParsedRequest> added = RequestsSince(mark, 66074);
+        ASSERT_EQ(added.size(), add ? 1 : 0);
+        if (add) EXPECT_EQ(added[0].params.value(1), " 4013");
+        EXPECT_EQ(SentParams(mark, AD::MSG_ITEM_TREE), (QList<QList<QByteArray>>{{" 401"}}));
+        EXPECT_EQ(depot->Items().GetCount(), 5u);
+        EXPECT_FALSE(client.MainWnd().GetModalFlag());
     }
 }
