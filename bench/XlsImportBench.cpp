@@ -3,8 +3,11 @@
 // records of SJHM, HH, QFQS and QFJE).
 //   XlsImport_Dialog  DXPT_SmsImport::ReadWorkbook into the grid of a shown dialog
 //   XlsImport_Floor   FreeXL's own pass: the workbook opened and every cell's value taken
+//   XlsImport_Read    a part of the first: the sheet read by the Excel stand-in (FreeXL in its
+//                     child process, the texts sent back and taken apart), without the grid
 #include "DXPT_SmsCreate.h"
 #include "DXPT_SmsImport.h"
+#include "ExcelWorkbook.h"
 #include "GbkText.h"
 #include "SkinLibrary.h"
 #include "XlsWriter.h"
@@ -102,5 +105,22 @@ void XlsImport_Dialog(benchmark::State& state) {
     }
 }
 BENCHMARK(XlsImport_Dialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void XlsImport_Read(benchmark::State& state) {
+    if (Workbook().isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        if (!ExcelWorkbook::ReadSheet(Workbook(), "Sheet1$", &sheet, &error) || sheet.RecordCount() != kXlsRows - 1) {
+            state.SkipWithError("the sheet was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(sheet.texts.data());
+    }
+}
+BENCHMARK(XlsImport_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -97,10 +97,23 @@ BOOL App::CreateInstanceMutex() {
 
 BOOL App::LoadImageList() {
     m_imageList.clear();
+    m_imagesPending = false;
+    // Every picture must be there before the login shows; decoding them waits for the first
+    // window that draws with them.
+    for (const char* name : kImageNames) {
+        if (!SkinLibrary::HasBitmap(name)) return FALSE;
+    }
+    m_imagesPending = true;
+    return TRUE;
+}
+
+const QList<QImage>& App::ImageList() const {
+    if (!m_imagesPending) return m_imageList;
+    m_imagesPending = false;
     QList<QImage> images;
     for (const char* name : kImageNames) {
         QImage bitmap = SkinLibrary::Bitmap(name);
-        if (bitmap.isNull()) return FALSE;
+        if (bitmap.isNull()) return m_imageList;
         // White is the transparent colour of every image-list picture.
         QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -112,7 +125,7 @@ BOOL App::LoadImageList() {
         images.append(image);
     }
     m_imageList = images;
-    return TRUE;
+    return m_imageList;
 }
 
 // --- connection and login ------------------------------------------------------------------
@@ -198,6 +211,7 @@ BOOL App::S_LoadSource() {
 int App::ExitInstance() {
     m_net.Close();
     m_imageList.clear();
+    m_imagesPending = false;
     if (m_skinLoaded) SkinLibrary::Unload();
     m_skinLoaded = false;
     m_instanceLock.Release();

@@ -72,13 +72,15 @@ public:
     // lock cannot be made at all.
     BOOL CreateInstanceMutex();
     bool HoldsInstanceMutex() const { return m_instanceLock.Held(); }
-    // Loads "<exe folder>/source/Skin.rcc" and builds the image list; shows
+    // Loads "<exe folder>/source/Skin.rcc" and checks the image list; shows
     // "error: App::S_LoadSource 1" / "… 2" and returns FALSE on failure.
     BOOL S_LoadSource();
-    // The 13 image-list bitmaps, white (0xFFFFFF) transparent; FALSE (and the list empty) when
+    // Checks that the 13 image-list bitmaps are in the skin; FALSE (and the list empty) when
     // any is missing.
     BOOL LoadImageList();
-    const QList<QImage>& ImageList() const { return m_imageList; }
+    // The image list, white (0xFFFFFF) transparent, decoded on the first call after
+    // LoadImageList; empty before it, after a failed one and after ExitInstance.
+    const QList<QImage>& ImageList() const;
 
     // --- connection and login -------------------------------------------------------------
     // TRUE at once while connected; otherwise connects to [Svr] link:port with notifyWnd as
@@ -114,7 +116,8 @@ private:
     QByteArray ReadSetting(const char* section, const char* key, const char* def) const;
 
     InstanceLock m_instanceLock;
-    QList<QImage> m_imageList;
+    mutable QList<QImage> m_imageList;
+    mutable bool m_imagesPending = false;  // checked, not decoded yet
     bool m_skinLoaded = false;
     NetClient m_net;
     UserRecord m_user;

@@ -108,24 +108,32 @@ int DXPT_SmsImport::ReadWorkbook() {
     const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error);
     const int phone = SmsImportRows::PhoneField(sheet.fields, m_phoneColumn);
     if (read && phone < 0) return 0;
-    // The rows go into the grid in one block, each cell as its length and its bytes.
+    // The rows go into the grid in one block, each cell as its length and its bytes, built
+    // straight from the sheet's texts.
     const QByteArray retry = QByteArray::number(m_retry);
+    const qsizetype records = phone < 0 ? 0 : sheet.RecordCount();
     ListRowBlock rows;
     rows.cellsPerRow = 6;
     rows.columnCells = {0, 1, 2, 3, 4, 5};
-    const auto addCell = [&rows](const QByteArray& text) {
+    rows.starts.reserve(size_t(records));
+    rows.itemData.reserve(size_t(records));
+    rows.bytes.reserve(sheet.texts.size() + records * (24 + m_template.size() + m_start.size() + m_end.size() + retry.size()));
+    const auto addCell = [&rows](QByteArrayView text) {
         char length[4];
         qToLittleEndian(uint32_t(text.size()), length);
-        rows.bytes.append(length, 4).append(text);
+        rows.bytes.append(length, 4).append(text.data(), text.size());
     };
-    for (const QList<QByteArray>& record : sheet.records) {
-        const QByteArray mobile = SmsImportRows::Phone(record, phone);
+    SmsImportRows::MessageMaker messages(m_template, sheet.fields, phone);
+    std::vector<QByteArrayView> values(size_t(sheet.fields.size()));
+    for (qsizetype r = 0; r < records; ++r) {
+        const QByteArrayView mobile = SmsImportRows::CutAtLastDot(sheet.Cell(r, phone));
         if (mobile.isEmpty()) continue;
+        for (qsizetype f = 0; f < sheet.fields.size(); ++f) values[size_t(f)] = sheet.Cell(r, f);
         rows.starts.push_back(uint32_t(rows.bytes.size()));
         rows.itemData.push_back(m_nextMark++);
         addCell({});
         addCell(mobile);
-        addCell(SmsImportRows::Message(m_template, sheet.fields, record, phone));
+        addCell(messages.Make(values.data(), qsizetype(values.size())));
         addCell(m_start);
         addCell(m_end);
         addCell(retry);

@@ -5,12 +5,16 @@
 // the value of field C as it stands and whose "&&C&&" placeholders take it cut before its last
 // "." (the "$$" form wins: a field whose "$$" form is present is never looked up as "&&").
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <vector>
 
 namespace SmsImportRows {
 
 // The text before its last ".", or the text when it has none.
 QByteArray CutAtLastDot(const QByteArray& text);
+QByteArrayView CutAtLastDot(QByteArrayView text);
 // The first field whose name equals `name` byte for byte; -1 when none does.
 int PhoneField(const QList<QByteArray>& fields, const QByteArray& name);
 // The message for one record: every field but the phone's, in field order, each replacement
@@ -19,5 +23,26 @@ QByteArray Message(const QByteArray& messageTemplate, const QList<QByteArray>& f
                    const QList<QByteArray>& record, int phoneField);
 // The record's mobile number; empty when the record makes no row.
 QByteArray Phone(const QList<QByteArray>& record, int phoneField);
+
+// Message for many records of one sheet: the placeholders are made once, the message is built
+// in buffers kept from one record to the next.
+class MessageMaker {
+public:
+    MessageMaker(const QByteArray& messageTemplate, const QList<QByteArray>& fields, int phoneField);
+    // The message for a record given as one text per field (`count` of them; missing ones are
+    // empty). Valid until the next call.
+    QByteArrayView Make(const QByteArrayView* values, qsizetype count);
+
+private:
+    struct Placeholder {
+        qsizetype field;
+        QByteArray exact;  // $$C$$
+        QByteArray whole;  // &&C&&
+    };
+    QByteArray m_template;
+    std::vector<Placeholder> m_placeholders;
+    QByteArray m_message;
+    QByteArray m_spare;
+};
 
 }  // namespace SmsImportRows

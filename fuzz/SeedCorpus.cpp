@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QtEndian>
 
 #include <cstdio>
 
@@ -123,5 +124,20 @@ int main(int argc, char** argv) {
     Write("xls_workbook", "mixed", xls::Write(mixed));
     mixed.encrypted = true;
     Write("xls_workbook", "encrypted", xls::Write(mixed));
+    // What a reading child sends back: the field names, two records, the end.
+    const auto frame = [](char kind, const QList<QByteArray>& texts) {
+        QByteArray payload;
+        for (const QByteArray& text : texts) {
+            char length[4];
+            qToLittleEndian(uint32_t(text.size()), length);
+            payload.append(length, 4).append(text);
+        }
+        char length[4];
+        qToLittleEndian(uint32_t(payload.size()), length);
+        return QByteArray(1, kind) + QByteArray(length, 4) + payload;
+    };
+    Write("xls_workbook", "frames",
+          frame('F', {"SJHM", "HH", "QFJE"}) + frame('R', {"13800000001.0", "501.0", "1.2.3"}) +
+              frame('R', {"", "$$QFJE$$", ""}) + QByteArray("E\x01\x00\x00\x00\x00", 6));
     return 0;
 }

@@ -1,8 +1,9 @@
 // A workbook file on any bytes, as the phone-list import reads it: the Excel stand-in either
 // reads a sheet, whose records have one text per field, or ends in its error text; the rows and
 // personal messages are then built as the import dialog builds them. FreeXL opens only a path,
-// so the bytes go to a file of this process first. (Debian's FreeXL is not instrumented: what
-// is found is what reaches the project's code and the sanitizers' interceptors.)
+// so the bytes go to a file of this process first; it reads them in a child process, whose
+// crash must end in the error text here. Inputs that start with a frame kind ('F', 'R', 'E')
+// are taken as what a reading child sends instead: the frames are checked, however they come.
 #include "ExcelWorkbook.h"
 #include "FuzzSupport.h"
 #include "SmsImportRows.h"
@@ -13,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 const QString& FuzzPath() {
@@ -20,27 +23,53 @@ const QString& FuzzPath() {
     return path;
 }
 
+// The sheet's shape, then its rows as the dialog makes them.
+void BuildRows(const ExcelWorkbook::Sheet& sheet) {
+    FUZZ_CHECK(sheet.ends.size() == size_t(sheet.RecordCount() * sheet.fields.size()));
+    uint32_t last = 0;
+    for (uint32_t end : sheet.ends) {
+        FUZZ_CHECK(end >= last && end <= uint32_t(sheet.texts.size()));
+        last = end;
+    }
+    for (const QByteArray& field : sheet.fields) FUZZ_CHECK(!field.isEmpty());
+    const int found = SmsImportRows::PhoneField(sheet.fields, "SJHM");
+    const int phone = found >= 0 ? found : 0;
+    SmsImportRows::MessageMaker messages("&&HH&&/$$QFJE$$/&&QFQS&&", sheet.fields, phone);
+    std::vector<QByteArrayView> values(size_t(sheet.fields.size()));
+    for (qsizetype r = 0; r < sheet.RecordCount(); ++r) {
+        for (qsizetype f = 0; f < sheet.fields.size(); ++f) values[size_t(f)] = sheet.Cell(r, f);
+        const QByteArrayView mobile = SmsImportRows::CutAtLastDot(values[size_t(phone)]);
+        FUZZ_CHECK(!mobile.contains('.') || values[size_t(phone)].count('.') > 1);
+        const QByteArrayView message = messages.Make(values.data(), qsizetype(values.size()));
+        // The same message as the one-record form gives.
+        FUZZ_CHECK(message == SmsImportRows::Message("&&HH&&/$$QFJE$$/&&QFQS&&", sheet.fields, sheet.Record(r), phone));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1024 * 1024) return 0;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (size > 0 && (bytes[0] == 'F' || bytes[0] == 'R' || bytes[0] == 'E')) {
+        // As the pipe may cut it: in two pieces, at a place the input names.
+        ExcelWorkbook::Sheet sheet;
+        ExcelWorkbook::SheetFrames frames(&sheet);
+        const size_t cut = size > 1 ? size_t(data[size - 1]) % size : 0;
+        const bool fed = frames.Feed(bytes, qsizetype(cut)) && frames.Feed(bytes + cut, qsizetype(size - cut));
+        FUZZ_CHECK(fed || frames.Ending() == ExcelWorkbook::SheetFrames::End::None);
+        BuildRows(sheet);
+        return 0;
+    }
     {
         QFile file(FuzzPath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
+        file.write(bytes, qint64(size));
     }
     ExcelWorkbook::Sheet sheet;
     QByteArray error;
     const bool read = ExcelWorkbook::ReadSheet(FuzzPath(), "Sheet1$", &sheet, &error);
     FUZZ_CHECK(read == error.isEmpty());
-    if (!read) return 0;
-    const int phone = SmsImportRows::PhoneField(sheet.fields, "SJHM") >= 0 ? SmsImportRows::PhoneField(sheet.fields, "SJHM") : 0;
-    const QByteArray messageTemplate("&&HH&&/$$QFJE$$/&&QFQS&&");
-    for (const QList<QByteArray>& record : sheet.records) {
-        FUZZ_CHECK(record.size() == sheet.fields.size());
-        const QByteArray mobile = SmsImportRows::Phone(record, phone);
-        FUZZ_CHECK(!mobile.contains('.') || record.value(phone).count('.') > 1);
-        SmsImportRows::Message(messageTemplate, sheet.fields, record, phone);
-    }
+    BuildRows(sheet);
     return 0;
 }

@@ -41,6 +41,10 @@ const QString& SongFamily() {
             if (!installed.contains(f, Qt::CaseInsensitive)) continue;
             QFont font(f);
             font.setPixelSize(12);
+            font.setWeight(QFont::Normal);
+            // Measured as a 12 px Song face is drawn (from its bitmaps), which is also the font
+            // the first dialog asks for: the face is loaded once for both.
+            font.setStyleStrategy(QFont::NoAntialias);
             const QFontMetrics metrics(font);
             // A face without the common Chinese glyphs is no stand-in for 宋体.
             if (!metrics.inFont(QChar(0x5B8B)) || !metrics.inFont(QChar(0x4F53))) continue;

@@ -32,6 +32,25 @@ void UnloadLocked(State& s) {
     s.cache.clear();
 }
 
+// Names are plain identifiers; anything else cannot name a picture of the skin.
+bool IsPictureName(const QByteArray& key) {
+    for (char c : key) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Runs `use` with a reader on the named picture. The format is named and guessing is off:
+// otherwise the reader loads and asks every image plugin before it takes its own PNG reader.
+template <class Use>
+void ReaderFor(const QByteArray& key, Use use) {
+    QImageReader reader(QLatin1Char(':') + kRoot + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1String(".png"),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    use(reader);
+}
+
 }  // namespace
 
 bool SkinLibrary::Load(const QString& rccPath) {
@@ -67,23 +86,31 @@ QImage SkinLibrary::Bitmap(const char* name) {
     if (s.missing.contains(key)) return QImage();
     auto it = s.cache.constFind(key);
     if (it != s.cache.constEnd()) return it.value();
-    // Names are plain identifiers; anything else cannot name a picture of the skin.
-    for (char c : key) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return QImage();
-    }
+    if (!IsPictureName(key)) return QImage();
     QImage img;
-    // The format is named so that the reader does not load every image plugin to guess it.
-    QImageReader reader(QLatin1Char(':') + kRoot + QLatin1Char('/') + QString::fromLatin1(key) +
-                            QLatin1String(".png"),
-                        "png");
-    if (reader.canRead()) img = reader.read();
+    ReaderFor(key, [&](QImageReader& reader) {
+        if (reader.canRead()) img = reader.read();
+    });
     if (!img.isNull()) {
         img = img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                     : img.convertToFormat(QImage::Format_RGB32);
     }
     s.cache.insert(key, img);
     return img;
+}
+
+bool SkinLibrary::HasBitmap(const char* name) {
+    if (!name || !*name) return false;
+    State& s = S();
+    QMutexLocker lock(&s.mutex);
+    if (s.path.isEmpty()) return false;
+    const QByteArray key(name);
+    if (s.missing.contains(key) || !IsPictureName(key)) return false;
+    const auto it = s.cache.constFind(key);
+    if (it != s.cache.constEnd()) return !it.value().isNull();
+    bool readable = false;
+    ReaderFor(key, [&](QImageReader& reader) { readable = reader.canRead() && reader.size().isValid(); });
+    return readable;
 }
 
 QSize SkinLibrary::BitmapSize(const char* name) {

@@ -27,6 +27,9 @@ public:
     // The named bitmap, decoded once and cached; a null image when no skin is loaded or the
     // skin has no such picture.
     static QImage Bitmap(const char* name);
+    // Whether the skin has the named picture and its header reads as one, without decoding
+    // it (what start-up checks before the login; the picture itself is decoded when used).
+    static bool HasBitmap(const char* name);
     // Its size, or an invalid QSize when missing.
     static QSize BitmapSize(const char* name);
 

@@ -6,10 +6,17 @@
 //
 // The path and the sheet are a path and a name, never parts of a query or a connect string.
 // The file is only read. A file that is no readable workbook (an encrypted one included), or a
-// broken one, ends in an error text, never a crash.
+// broken one, ends in an error text, never a crash: FreeXL reads it in a short-lived child
+// process (FreeXL reads past its own buffers on some hostile files), which sends the texts back
+// over a pipe in frames that this process checks before it takes them; a child that crashes,
+// is killed, falls silent or sends anything malformed ends in the error text.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 
 namespace ExcelWorkbook {
 
@@ -23,8 +30,18 @@ bool InstalledDrivers(QByteArray* list);
 struct Sheet {
     // Field names in column order (GBK); a column whose header cell is empty has no field.
     QList<QByteArray> fields;
-    // For each record, one text per field.
-    QList<QList<QByteArray>> records;
+    // Every record's texts, one per field, one after the other; cell i ends at ends[i].
+    QByteArray texts;
+    std::vector<uint32_t> ends;
+
+    qsizetype RecordCount() const { return fields.isEmpty() ? 0 : qsizetype(ends.size()) / fields.size(); }
+    // The text of `field` in `record` (both in range).
+    QByteArrayView Cell(qsizetype record, qsizetype field) const {
+        const size_t at = size_t(record * fields.size() + field);
+        const uint32_t begin = at == 0 ? 0 : ends[at - 1];
+        return QByteArrayView(texts.constData() + begin, qsizetype(ends[at] - begin));
+    }
+    QList<QByteArray> Record(qsizetype record) const;
 };
 
 // Reads the sheet `sheetName` (GBK; the name before a final "$", letters compared without
@@ -36,5 +53,37 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
 // A number as the driver wrote it: at least one decimal, at most 15 significant digits, never
 // in exponent form (501 gives "501.0", 125.5 "125.5").
 QByteArray NumberText(double value);
+
+// The frames the reading child sends, taken apart as they arrive. Each frame is a kind byte, a
+// 32-bit little-endian payload length and the payload: 'F' the field names, 'R' one record
+// (one text per field), each text a 32-bit length and its bytes; 'E' the end, one byte: how
+// the reading ended. Fields come once and first, records after them, the end last.
+class SheetFrames {
+public:
+    enum class End { None, Read, Unopened, NoSheet };
+    static constexpr char kFields = 'F';
+    static constexpr char kRecord = 'R';
+    static constexpr char kEnd = 'E';
+    // A frame's payload is never longer (the texts of one BIFF row are far shorter).
+    static constexpr uint32_t kMaxPayload = 64u << 20;
+
+    explicit SheetFrames(Sheet* sheet) : m_sheet(sheet) {}
+    // Takes the next bytes of the stream; false once it is malformed (and from then on).
+    bool Feed(const char* data, qsizetype size);
+    // How the reading ended; None until a well-formed end frame came.
+    End Ending() const { return m_broken ? End::None : m_end; }
+
+private:
+    // The whole frames at the start of `data`: how many bytes they took; -1 when malformed.
+    qsizetype TakeFrames(const char* data, qsizetype size);
+    // One whole frame; false when it is malformed.
+    bool Take(char kind, const char* payload, uint32_t size);
+
+    Sheet* m_sheet;
+    QByteArray m_pending;
+    bool m_broken = false;
+    bool m_fieldsSeen = false;
+    End m_end = End::None;
+};
 
 }  // namespace ExcelWorkbook

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -22,9 +23,73 @@ constexpr long kStallTimeoutS = 60;
 // How often the worker looks at the abort flag when nothing else wakes it.
 constexpr int kPollMs = 500;
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened with the first transfer, not linked: it brings some forty libraries (TLS,
+// Kerberos, LDAP, ...) whose loading and start-up code would otherwise delay every start of
+// the client, though most sessions never transfer a file. Its soname has been 4 since 2006.
+constexpr const char* kFtpCurlSoname = "libcurl.so.4";
+
+struct FtpCurlCalls {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_free) free = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <typename Fn>
+bool FtpCurlResolve(void* lib, const char* name, Fn* fn) {
+    *fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    return *fn != nullptr;
+}
+
+// The calls, once libcurl is loaded and initialised; null when it cannot be (every request
+// then fails as libcurl fails when it cannot start).
+const FtpCurlCalls* Curl() {
+    static const FtpCurlCalls* calls = [] () -> const FtpCurlCalls* {
+        void* lib = dlopen(kFtpCurlSoname, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;  // kept open for the life of the process
+        static FtpCurlCalls c;
+        const bool ok = FtpCurlResolve(lib, "curl_global_init", &c.global_init) &&
+                        FtpCurlResolve(lib, "curl_easy_init", &c.easy_init) &&
+                        FtpCurlResolve(lib, "curl_easy_setopt", &c.easy_setopt) &&
+                        FtpCurlResolve(lib, "curl_easy_getinfo", &c.easy_getinfo) &&
+                        FtpCurlResolve(lib, "curl_easy_perform", &c.easy_perform) &&
+                        FtpCurlResolve(lib, "curl_easy_cleanup", &c.easy_cleanup) &&
+                        FtpCurlResolve(lib, "curl_multi_init", &c.multi_init) &&
+                        FtpCurlResolve(lib, "curl_multi_add_handle", &c.multi_add_handle) &&
+                        FtpCurlResolve(lib, "curl_multi_remove_handle", &c.multi_remove_handle) &&
+                        FtpCurlResolve(lib, "curl_multi_perform", &c.multi_perform) &&
+                        FtpCurlResolve(lib, "curl_multi_poll", &c.multi_poll) &&
+                        FtpCurlResolve(lib, "curl_multi_wakeup", &c.multi_wakeup) &&
+                        FtpCurlResolve(lib, "curl_multi_info_read", &c.multi_info_read) &&
+                        FtpCurlResolve(lib, "curl_multi_cleanup", &c.multi_cleanup) &&
+                        FtpCurlResolve(lib, "curl_url", &c.url) &&
+                        FtpCurlResolve(lib, "curl_url_set", &c.url_set) &&
+                        FtpCurlResolve(lib, "curl_url_get", &c.url_get) &&
+                        FtpCurlResolve(lib, "curl_url_cleanup", &c.url_cleanup) &&
+                        FtpCurlResolve(lib, "curl_free", &c.free) &&
+                        FtpCurlResolve(lib, "curl_slist_append", &c.slist_append) &&
+                        FtpCurlResolve(lib, "curl_slist_free_all", &c.slist_free_all);
+        if (!ok || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &c;
+    }();
+    return calls;
 }
 
 bool HasControlBreak(const QByteArray& s) {
@@ -79,29 +144,30 @@ QByteArray FolderUrlPath(const std::vector<QByteArray>& parts) {
 // "ftp://host:port" built by parts, so that nothing in the host can reach the path.
 QByteArray ServerUrl(const QByteArray& host, uint16_t port, bool* ok) {
     *ok = false;
-    CURLU* u = curl_url();
+    const FtpCurlCalls* curl = Curl();
+    CURLU* u = curl ? curl->url() : nullptr;
     if (!u) return {};
     QByteArray url;
     QByteArray h = host;
     if (h.contains(':') && !h.startsWith('[')) h = '[' + h + ']';  // an IPv6 address
     char* text = nullptr;
-    if (curl_url_set(u, CURLUPART_SCHEME, "ftp", 0) == CURLUE_OK &&
-        curl_url_set(u, CURLUPART_HOST, h.constData(), 0) == CURLUE_OK &&
-        curl_url_set(u, CURLUPART_PORT, QByteArray::number(port).constData(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+    if (curl->url_set(u, CURLUPART_SCHEME, "ftp", 0) == CURLUE_OK &&
+        curl->url_set(u, CURLUPART_HOST, h.constData(), 0) == CURLUE_OK &&
+        curl->url_set(u, CURLUPART_PORT, QByteArray::number(port).constData(), 0) == CURLUE_OK &&
+        curl->url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK) {
         url = text;
         if (url.endsWith('/')) url.chop(1);
         *ok = true;
     }
-    curl_free(text);
-    curl_url_cleanup(u);
+    curl->free(text);
+    curl->url_cleanup(u);
     return url;
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 struct EasyDeleter {
-    void operator()(CURL* e) const { curl_easy_cleanup(e); }
+    void operator()(CURL* e) const { Curl()->easy_cleanup(e); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
@@ -111,21 +177,22 @@ struct FileCloser {
 
 // Options every request shares: who to log in as, FTP only, passive, the WinINet waits.
 Easy NewEasy(const QByteArray& user, const QByteArray& password) {
-    GlobalInit();
-    Easy easy(curl_easy_init());
+    const FtpCurlCalls* curl = Curl();
+    if (!curl) return nullptr;
+    Easy easy(curl->easy_init());
     if (!easy) return easy;
     CURL* e = easy.get();
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallTimeoutS);
+    Curl()->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
+    Curl()->easy_setopt(e, CURLOPT_USERNAME, user.constData());
+    Curl()->easy_setopt(e, CURLOPT_PASSWORD, password.constData());
+    Curl()->easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+    Curl()->easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+    Curl()->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl()->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallTimeoutS);
     // A size query answers with header lines; they are read through getinfo, not printed.
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, Discard);
+    Curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, Discard);
+    Curl()->easy_setopt(e, CURLOPT_HEADERFUNCTION, Discard);
     return easy;
 }
 
@@ -177,7 +244,7 @@ size_t OnWrite(char* ptr, size_t size, size_t count, void* data) {
 
 }  // namespace
 
-FtpClient::FtpClient() { GlobalInit(); }
+FtpClient::FtpClient() = default;
 
 FtpClient::~FtpClient() { Close(); }
 
@@ -263,7 +330,7 @@ bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& rem
 int FtpClient::Abort() {
     m_abort = true;
     std::lock_guard guard(m_multiLock);
-    if (m_multi) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    if (m_multi) Curl()->multi_wakeup(static_cast<CURLM*>(m_multi));
     return 1;
 }
 
@@ -274,7 +341,8 @@ void FtpClient::Close() {
 }
 
 void FtpClient::Run(FtpTransferJob& job) {
-    CURLM* multi = curl_multi_init();
+    const FtpCurlCalls* curl = Curl();
+    CURLM* multi = curl ? curl->multi_init() : nullptr;
     {
         std::lock_guard guard(m_multiLock);
         m_multi = multi;
@@ -291,7 +359,7 @@ void FtpClient::Run(FtpTransferJob& job) {
         std::lock_guard guard(m_multiLock);
         m_multi = nullptr;
     }
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) curl->multi_cleanup(multi);
     // Idle before the end is told, so that whoever hears it may start the next transfer.
     m_busy = false;
     job.notify(NotifyEnded, result);
@@ -301,8 +369,9 @@ void FtpClient::Run(FtpTransferJob& job) {
 int FtpClient::Perform(void* easyHandle) {
     CURL* easy = static_cast<CURL*>(easyHandle);
     CURLM* multi = static_cast<CURLM*>(m_multi);
+    const FtpCurlCalls* curl = Curl();  // loaded: the worker holds a multi handle
     if (m_abort) return CURLE_ABORTED_BY_CALLBACK;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    if (curl->multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     int result = CURLE_OK;
     for (;;) {
         if (m_abort) {
@@ -310,34 +379,34 @@ int FtpClient::Perform(void* easyHandle) {
             break;
         }
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl->multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) {
             int left = 0;
             result = CURLE_GOT_NOTHING;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
             }
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        curl->multi_poll(multi, nullptr, 0, kPollMs, nullptr);
     }
-    curl_multi_remove_handle(multi, easy);
+    curl->multi_remove_handle(multi, easy);
     if (m_abort && result == CURLE_OK) result = CURLE_ABORTED_BY_CALLBACK;
     return result;
 }
 
 int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
     CURL* easy = static_cast<CURL*>(easyHandle);
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.constData());
+    Curl()->easy_setopt(easy, CURLOPT_URL, job.url.constData());
 
     // The size first, on the same connection the download then uses.
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_NOBODY, 1L);
     const int probe = Perform(easy);
     curl_off_t size = -1;
-    if (probe == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    if (probe == CURLE_OK) Curl()->easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     job.total = size > 0 ? size : 0;
     job.notify(NotifyStarted, job.total);
     if (EndsTheSession(probe)) return probe;
@@ -345,15 +414,15 @@ int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
     QSaveFile target(job.localFile);
     if (!target.open(QIODevice::WriteOnly)) return CURLE_WRITE_ERROR;
     job.target = &target;
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
+    Curl()->easy_setopt(easy, CURLOPT_NOBODY, 0L);
+    Curl()->easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
     // A server that will not tell the size still hands out the file, as it did to WinINet.
-    curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, job.total > 0 ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+    Curl()->easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, job.total > 0 ? 0L : 1L);
+    Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnWrite);
+    Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &job);
+    Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
     int result = Perform(easy);
     job.target = nullptr;
     // Only a complete file takes the chosen name; anything else leaves it as it was.
@@ -365,14 +434,14 @@ int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
 int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
     CURL* easy = static_cast<CURL*>(easyHandle);
     job.notify(NotifyStarted, job.total);
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.constData());
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READDATA, job.source.get());  // read with fread
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(job.total));
-    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+    Curl()->easy_setopt(easy, CURLOPT_URL, job.url.constData());
+    Curl()->easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_READDATA, job.source.get());  // read with fread
+    Curl()->easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(job.total));
+    Curl()->easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
+    Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
     const int result = Perform(easy);
     job.source.reset();
     return result;
@@ -388,13 +457,13 @@ bool FtpClient::Delete(const QByteArray& remoteFile) {
     if (!easy) return false;
     // DELE after curl has changed into the folder; sent before that it would miss the file.
     const QByteArray command = "DELE " + parts.back();
-    curl_slist* commands = curl_slist_append(nullptr, command.constData());
-    curl_easy_setopt(easy.get(), CURLOPT_URL, folderUrl.constData());
-    curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_POSTQUOTE, commands);
-    const CURLcode result = curl_easy_perform(easy.get());
+    curl_slist* commands = Curl()->slist_append(nullptr, command.constData());
+    Curl()->easy_setopt(easy.get(), CURLOPT_URL, folderUrl.constData());
+    Curl()->easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    Curl()->easy_setopt(easy.get(), CURLOPT_POSTQUOTE, commands);
+    const CURLcode result = Curl()->easy_perform(easy.get());
     easy.reset();
-    curl_slist_free_all(commands);
+    Curl()->slist_free_all(commands);
     return result == CURLE_OK;
 }
 
@@ -406,11 +475,11 @@ long long FtpClient::GetRemoteFileSize(const QByteArray& remoteFile) {
                            parts.back().toPercentEncoding();
     Easy easy = NewEasy(m_server.user, m_server.password);
     if (!ok || !easy) return 0;
-    curl_easy_setopt(easy.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    Curl()->easy_setopt(easy.get(), CURLOPT_URL, url.constData());
+    Curl()->easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
     curl_off_t size = -1;
-    if (curl_easy_perform(easy.get()) == CURLE_OK)
-        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    if (Curl()->easy_perform(easy.get()) == CURLE_OK)
+        Curl()->easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     return size > 0 ? size : 0;
 }
 

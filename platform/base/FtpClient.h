@@ -1,7 +1,8 @@
 #pragma once
 // File transfer with an FTP server: one upload or download at a time on a worker thread, plus a
-// synchronous delete and size query. Built on libcurl; passive mode, binary unless ASCII is
-// asked for, port 21 unless told otherwise.
+// synchronous delete and size query. Built on libcurl, opened with the first use; passive
+// mode, binary unless ASCII is asked for, port 21 unless told otherwise. Without libcurl every
+// request fails (a transfer ends with CURLE_FAILED_INIT).
 //
 // A transfer reports through one callback, on the worker thread, in this order: Started once
 // (value: total size, 0 when unknown), Progress any number of times (value: bytes done; only

@@ -19,6 +19,33 @@ Converters& Conv() {
     return c;
 }
 
+// UTF-16 to GBK through `cd`; what GBK cannot hold becomes '?' (a surrogate pair is one
+// character).
+void AppendGbk(iconv_t cd, QStringView text, QByteArray* out) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.data()));
+    size_t inLeft = size_t(text.size()) * 2;
+    char buf[1024];
+    while (inLeft > 0) {
+        char* outp = buf;
+        size_t outLeft = sizeof(buf);
+        size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+        out->append(buf, int(sizeof(buf) - outLeft));
+        if (r == size_t(-1) && errno != E2BIG) {
+            out->append('?');
+            size_t skip = 2;
+            if (inLeft >= 4) {
+                char16_t u = char16_t(uint8_t(in[0]) | uint8_t(in[1]) << 8);
+                if (u >= 0xD800 && u <= 0xDBFF) skip = 4;
+            }
+            if (skip > inLeft) skip = inLeft;
+            in += skip;
+            inLeft -= skip;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+}
+
 }  // namespace
 
 namespace GbkText {
@@ -59,30 +86,19 @@ QByteArray FromUnicode(const QString& text) {
     out.reserve(text.size() * 2);
     Converters& c = Conv();
     std::lock_guard guard(c.lock);
-    iconv(c.fromUtf16, nullptr, nullptr, nullptr, nullptr);
-    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
-    size_t inLeft = size_t(text.size()) * 2;
-    char buf[1024];
-    while (inLeft > 0) {
-        char* outp = buf;
-        size_t outLeft = sizeof(buf);
-        size_t r = iconv(c.fromUtf16, &in, &inLeft, &outp, &outLeft);
-        out.append(buf, int(sizeof(buf) - outLeft));
-        if (r == size_t(-1) && errno != E2BIG) {
-            // Unmappable: '?' for the whole character (a surrogate pair is one character).
-            out.append('?');
-            size_t skip = 2;
-            if (inLeft >= 4) {
-                char16_t u = char16_t(uint8_t(in[0]) | uint8_t(in[1]) << 8);
-                if (u >= 0xD800 && u <= 0xDBFF) skip = 4;
-            }
-            if (skip > inLeft) skip = inLeft;
-            in += skip;
-            inLeft -= skip;
-            iconv(c.fromUtf16, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
+    AppendGbk(c.fromUtf16, text, &out);
     return out;
+}
+
+Encoder::Encoder() : m_cd(iconv_open("GBK", "UTF-16LE")) {}
+
+Encoder::~Encoder() {
+    if (iconv_t(m_cd) != iconv_t(-1)) iconv_close(iconv_t(m_cd));
+}
+
+void Encoder::Append(QStringView text, QByteArray* out) {
+    if (!out || text.isEmpty()) return;
+    AppendGbk(iconv_t(m_cd), text, out);
 }
 
 int BoundaryAtMost(const char* data, int length, int maxBytes) {

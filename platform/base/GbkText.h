@@ -19,6 +19,22 @@ QByteArray FromUnicode(const QString& text);
 // A UTF-8 text of the sources (captions, messages) as GBK bytes.
 QByteArray FromUtf8(const char* utf8);
 
+// A converter to GBK of its own, as FromUnicode converts, without the shared lock: for one
+// thread, or for a child process, whose copy of the shared lock may be held by a thread that
+// did not come along.
+class Encoder {
+public:
+    Encoder();
+    ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    // Appends the text's GBK bytes to `out`.
+    void Append(QStringView text, QByteArray* out);
+
+private:
+    void* m_cd;
+};
+
 // Length of the longest prefix of at most maxBytes bytes that ends on a character boundary.
 int BoundaryAtMost(const char* data, int length, int maxBytes);
 

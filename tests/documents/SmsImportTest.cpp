@@ -7,11 +7,13 @@
 #include "Dlg_Input.h"
 #include "FileDialog.h"
 #include "ListView.h"
+#include "WndActivation.h"
 #include "XlsWriter.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace sms_test;
 
@@ -271,6 +273,35 @@ TEST_F(SmsImportTest, ThePointerRowAndTheSelectionButtons) {
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().Text(), text);
         }
+    }
+}
+
+TEST_F(SmsImportTest, EnterEndsTheDialogWithOkAndEscCancels) {
+    ASSERT_NE(OpenModule(), nullptr);
+    const QString path = Workbook({"13800000001", "13800000002"});
+    const struct {
+        const char* what;
+        int focus;
+        Qt::Key key;
+        int result;
+    } cases[] = {
+        {"Enter in the grid", DxImport::IDC_LIST, Qt::Key_Return, IDOK},
+        {"Enter on the keypad in the count", DxImport::IDC_COUNT, Qt::Key_Enter, IDOK},
+        {"Esc in the grid", DxImport::IDC_LIST, Qt::Key_Escape, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        DxImport d;
+        Fill(d, path);
+        int rows = -1;
+        Dialog::ScopedOpenHook hook([&](Dialog& shown) {
+            if (&shown != &d) return;
+            rows = d.List().GetItemCount();
+            d.EndDialog(-5);  // what comes back unless the key ends the dialog itself
+            testutil::FocusIn(d.GetDlgItem(c.focus));
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+        });
+        EXPECT_EQ(d.DoModal(), c.result) << c.what;
+        EXPECT_EQ(rows, 2) << c.what;
     }
 }
 

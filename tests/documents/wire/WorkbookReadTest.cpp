@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -75,18 +76,18 @@ TEST_F(WorkbookRead, ThePhoneListOfTheOrderPageGivesPhonesAndPersonalMessages) {
                                                   ".5\t#n:8\t#n:1\t#n:9\n"));
     const ExcelWorkbook::Sheet sheet = Read(path);
     EXPECT_EQ(sheet.fields, (QList<QByteArray>{"SJHM", "HH", "QFQS", "QFJE"}));
-    ASSERT_EQ(sheet.records.size(), 4);
-    EXPECT_EQ(sheet.records[0], (QList<QByteArray>{"13800000001.0", "501.0", "3.0", "125.5"}));
-    EXPECT_EQ(sheet.records[1], (QList<QByteArray>{"13800002.0", "501.0", "3.0", "1.2.3"}));
+    ASSERT_EQ(sheet.RecordCount(), 4);
+    EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"13800000001.0", "501.0", "3.0", "125.5"}));
+    EXPECT_EQ(sheet.Record(1), (QList<QByteArray>{"13800002.0", "501.0", "3.0", "1.2.3"}));
     const int phone = SmsImportRows::PhoneField(sheet.fields, "SJHM");
     ASSERT_EQ(phone, 0);
-    EXPECT_EQ(SmsImportRows::Phone(sheet.records[0], phone), QByteArray("13800000001"));
-    EXPECT_EQ(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.records[0], phone),
+    EXPECT_EQ(SmsImportRows::Phone(sheet.Record(0), phone), QByteArray("13800000001"));
+    EXPECT_EQ(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.Record(0), phone),
               Gbk("尊敬的501客户:您好!您已欠缴3期水费金额为125.5元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! "));
     // "1.2.3" in a "$$" placeholder stays whole; an empty phone and ".5" make no row.
-    EXPECT_TRUE(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.records[1], phone).contains("1.2.3"));
-    EXPECT_TRUE(SmsImportRows::Phone(sheet.records[2], phone).isEmpty());
-    EXPECT_TRUE(SmsImportRows::Phone(sheet.records[3], phone).isEmpty());
+    EXPECT_TRUE(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.Record(1), phone).contains("1.2.3"));
+    EXPECT_TRUE(SmsImportRows::Phone(sheet.Record(2), phone).isEmpty());
+    EXPECT_TRUE(SmsImportRows::Phone(sheet.Record(3), phone).isEmpty());
     // A phone column that is not there.
     EXPECT_EQ(SmsImportRows::PhoneField(sheet.fields, "sjhm"), -1);
     EXPECT_EQ(SmsImportRows::PhoneField(sheet.fields, "手机"), -1);
@@ -122,8 +123,8 @@ TEST_F(WorkbookRead, TheHeaderIsTheFirstRowWithAValueAndColumnsWithoutANameAreNo
                                    QStringLiteral("欠费名单"));
     const ExcelWorkbook::Sheet sheet = Read(path, "欠费名单$");
     EXPECT_EQ(sheet.fields, (QList<QByteArray>{Gbk("户号"), Gbk("手机号")}));
-    ASSERT_EQ(sheet.records.size(), 1);
-    EXPECT_EQ(sheet.records[0], (QList<QByteArray>{"1001.0", "13900000000.0"}));
+    ASSERT_EQ(sheet.RecordCount(), 1);
+    EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"1001.0", "13900000000.0"}));
     EXPECT_EQ(SmsImportRows::PhoneField(sheet.fields, Gbk("手机号")), 1);
 }
 
@@ -148,6 +149,12 @@ TEST_F(WorkbookRead, FilesThatAreNoReadableWorkbookEndInTheErrorText) {
     wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\n#d:13800000001\n"));
     const QByteArray good = xls::Write(wb);
     wb.encrypted = true;
+    // The first directory entry's name length at 0xFFFF: FreeXL converts that many bytes from
+    // a buffer of its own on the stack, far past its end (found by fuzzing; under the sanitizers
+    // the reading process dies of it).
+    QByteArray overlongName = good;
+    const uint32_t directorySector = qFromLittleEndian<uint32_t>(good.constData() + 0x30);
+    qToLittleEndian(uint16_t(0xFFFF), overlongName.data() + (directorySector + 1) * 512 + 64);
     const struct {
         const char* what;
         QByteArray bytes;
@@ -156,6 +163,7 @@ TEST_F(WorkbookRead, FilesThatAreNoReadableWorkbookEndInTheErrorText) {
         {"an empty file", ""},
         {"an encrypted workbook", xls::Write(wb)},
         {"a header without its sectors", good.left(512)},
+        {"a directory name FreeXL reads past its buffer for", overlongName},
     };
     for (const auto& c : cases) EXPECT_EQ(Error(Save(c.bytes, QStringLiteral("bad.xls"))), unopened) << c.what;
     EXPECT_EQ(Error(dir.filePath(QStringLiteral("missing.xls"))), unopened);
@@ -170,6 +178,79 @@ TEST_F(WorkbookRead, FilesThatAreNoReadableWorkbookEndInTheErrorText) {
             const bool read = ExcelWorkbook::ReadSheet(Save(bytes, QStringLiteral("flip.xls")), "Sheet1$", &sheet, &error);
             EXPECT_EQ(read, error.isEmpty()) << at;
         }
+    }
+}
+
+namespace {
+
+// One frame as the reading child sends it.
+QByteArray SheetFrame(char kind, const QList<QByteArray>& texts) {
+    QByteArray payload;
+    for (const QByteArray& text : texts) {
+        char length[4];
+        qToLittleEndian(uint32_t(text.size()), length);
+        payload.append(length, 4).append(text);
+    }
+    char length[4];
+    qToLittleEndian(uint32_t(payload.size()), length);
+    return QByteArray(1, kind) + QByteArray(length, 4) + payload;
+}
+
+QByteArray SheetEnd(char how) { return QByteArray("E\x01\0\0\0", 5) + how; }
+
+}  // namespace
+
+TEST(SheetFrames, WhatTheReadingChildSendsIsTakenHoweverThePipeCutsIt) {
+    const QByteArray stream = SheetFrame('F', {"SJHM", Gbk("户名")}) + SheetFrame('R', {"13800000001.0", Gbk("张明")}) +
+                              SheetFrame('R', {"", ""}) + SheetEnd(0);
+    for (qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(7), stream.size()}) {
+        ExcelWorkbook::Sheet sheet;
+        ExcelWorkbook::SheetFrames frames(&sheet);
+        for (qsizetype at = 0; at < stream.size(); at += piece) {
+            ASSERT_TRUE(frames.Feed(stream.constData() + at, std::min(piece, stream.size() - at))) << piece;
+            if (at + piece < stream.size()) EXPECT_EQ(frames.Ending(), ExcelWorkbook::SheetFrames::End::None);
+        }
+        EXPECT_EQ(frames.Ending(), ExcelWorkbook::SheetFrames::End::Read) << piece;
+        EXPECT_EQ(sheet.fields, (QList<QByteArray>{"SJHM", Gbk("户名")}));
+        ASSERT_EQ(sheet.RecordCount(), 2);
+        EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"13800000001.0", Gbk("张明")}));
+        EXPECT_EQ(sheet.Record(1), (QList<QByteArray>{"", ""}));
+    }
+}
+
+TEST(SheetFrames, AnythingMalformedEndsTheStreamAndKeepsOnlyWholeRecords) {
+    const QByteArray fields = SheetFrame('F', {"A", "B"});
+    const QByteArray record = SheetFrame('R', {"1", "2"});
+    QByteArray overlong = SheetFrame('R', {"1", "2"});
+    qToLittleEndian(uint32_t(1000), overlong.data() + 5);  // a text longer than its frame
+    QByteArray huge("R\0\0\0\0", 5);
+    qToLittleEndian(uint32_t(ExcelWorkbook::SheetFrames::kMaxPayload + 1), huge.data() + 1);
+    const struct {
+        const char* what;
+        QByteArray stream;
+        qsizetype records;
+    } cases[] = {
+        {"a record before the fields", record + fields + SheetEnd(0), 0},
+        {"fields twice", fields + record + fields + SheetEnd(0), 1},
+        {"a record with a text too few", fields + record + SheetFrame('R', {"1"}) + SheetEnd(0), 1},
+        {"a record with a text too many", fields + SheetFrame('R', {"1", "2", "3"}) + SheetEnd(0), 0},
+        {"a text longer than its frame", fields + record + overlong + SheetEnd(0), 1},
+        {"a frame longer than any", fields + huge, 0},
+        {"an empty field name", SheetFrame('F', {"A", ""}) + SheetEnd(0), 0},
+        {"no field at all", SheetFrame('F', {}) + SheetEnd(0), 0},
+        {"an unknown kind", fields + SheetFrame('X', {"1", "2"}) + SheetEnd(0), 0},
+        {"an unknown end", fields + record + SheetEnd(7), 1},
+        {"an end of two bytes", fields + QByteArray("E\x02\0\0\0\0\0", 7), 0},
+        {"bytes after the end", fields + SheetEnd(0) + record, 0},
+    };
+    for (const auto& c : cases) {
+        ExcelWorkbook::Sheet sheet;
+        ExcelWorkbook::SheetFrames frames(&sheet);
+        EXPECT_FALSE(frames.Feed(c.stream.constData(), c.stream.size())) << c.what;
+        EXPECT_EQ(frames.Ending(), ExcelWorkbook::SheetFrames::End::None) << c.what;
+        EXPECT_FALSE(frames.Feed(fields.constData(), fields.size())) << c.what << ": broken for good";
+        EXPECT_EQ(sheet.RecordCount(), c.records) << c.what;
+        EXPECT_EQ(sheet.ends.size(), size_t(sheet.RecordCount() * sheet.fields.size())) << c.what;
     }
 }
 
