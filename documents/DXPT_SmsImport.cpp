@@ -13,6 +13,7 @@
 #include "SmsImportRows.h"
 #include "SqlLiteral.h"
 #include "WireProtocol.h"
+#include "WritablePages.h"
 
 #include <QtEndian>
 
@@ -118,6 +119,7 @@ int DXPT_SmsImport::ReadWorkbook() {
     rows.starts.reserve(size_t(records));
     rows.itemData.reserve(size_t(records));
     rows.bytes.reserve(sheet.texts.size() + records * (24 + m_template.size() + m_start.size() + m_end.size() + retry.size()));
+    WritablePages::Prefault(rows.bytes.data(), size_t(rows.bytes.capacity()));
     const auto addCell = [&rows](QByteArrayView text) {
         char length[4];
         qToLittleEndian(uint32_t(text.size()), length);

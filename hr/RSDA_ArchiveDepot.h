@@ -69,12 +69,14 @@ public:
     static constexpr uint32_t MSG_RESPONSIBLE_DELETE = 66744;
     static constexpr uint32_t MSG_RESPONSIBLE_SAVE = 66754;
 
-    // The menus: the archive list's and the item tree's.
+    // The menus: the cabinet tree's, the archive list's and the item tree's.
+    static const MenuTemplate kCabinetMenu;  // 316
     static const MenuTemplate kListMenu;  // 320
     static const MenuTemplate kItemMenu;  // 318
 
     // Menu commands.
     enum Command : UINT {
+        ID_ARCHIVE_NEW = 32912,
         ID_ITEM_NEW = 32913,
         ID_OWNER = 32914,
         ID_TITLE = 32915,
@@ -210,6 +212,8 @@ private:
     void DragItemsSplitter();
 
     // --- actions ------------------------------------------------------------------------------
+    void OnActionReply(uint32_t code, const uint8_t* data, int length);
+    void OnCabinetRightClick();
     void OnListRightClick();
     void OnItemTreeRightClick();
     void RunListCommand(UINT command, int row);
@@ -220,6 +224,7 @@ private:
     BOOL InputDate(const char* prompt, QByteArray* text);
     int ChooseLabel();
     bool ChooseFromServer(const char* title, const char* label, uint32_t list, int* id);
+    // The field edit requests; FALSE (nothing sent) without a selected archive or item.
     BOOL SendArchiveEdit(uint32_t code, const QByteArray& text, int number, int field, BOOL shortLiteral);
     BOOL SendItemEdit(uint32_t code, const QByteArray& text, int number, int field, BOOL shortLiteral);
     RequestBlock EditBlock(uint32_t code, int id, const QByteArray& text, int number, int field,
@@ -235,6 +240,7 @@ private:
     void OnArchiveEditReply(const uint8_t* data, int length);
     void OnItemEditReply(const uint8_t* data, int length);
     void OnItemOrderReply(const uint8_t* data, int length);
+    void ShowUnknownError();
 
     ToolTipCtrl m_tips;
     SkinListCtrl m_list;

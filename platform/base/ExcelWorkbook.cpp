@@ -1,12 +1,15 @@
 #include "ExcelWorkbook.h"
 
 #include "GbkText.h"
+#include "WritablePages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <freexl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -111,7 +114,10 @@ int WriteNumber(double value, char* out) {
 // Frames out to the pipe, gathered into large writes.
 class XlsFrameWriter {
 public:
-    explicit XlsFrameWriter(int fd) : m_fd(fd) { m_buffer.reserve(kFlushAt + 4096); }
+    explicit XlsFrameWriter(int fd) : m_fd(fd) {
+        m_buffer.reserve(kFlushAt + 4096);
+        WritablePages::Prefault(m_buffer.data(), size_t(m_buffer.capacity()));
+    }
 
     // Starts a frame; its texts follow through Text, Finish closes it.
     void Begin(char kind) {
@@ -196,7 +202,7 @@ void CellTextInto(const void* handle, unsigned row, unsigned short column, GbkTe
 
 // The child's whole life: FreeXL reads the workbook, the texts go out as frames, then it ends.
 // It never returns: whatever FreeXL does to this process stays in it.
-[[noreturn]] void ReadInChild(int fd, const QByteArray& path, const QByteArray& wanted) {
+[[noreturn]] void ReadInChild(int fd, const QByteArray& path, const QByteArray& wanted, qint64 fileSize) {
     // A crash here is only the parent's business: no crash handler, sanitizer report or fuzzer
     // artifact of the parent's runs for it, and FreeXL's words have no reader.
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE}) std::signal(sig, SIG_DFL);
@@ -206,6 +212,8 @@ void CellTextInto(const void* handle, unsigned row, unsigned short column, GbkTe
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) ::dup2(null, STDERR_FILENO);
 
+    // FreeXL keeps every cell, a few times the file's size.
+    WritablePages::WarmForkedHeap(size_t(std::clamp<qint64>(fileSize * 6, 8 << 20, 24 << 20)));
     XlsFrameWriter out(fd);
     const void* handle = nullptr;
     if (freexl_open(path.constData(), &handle) != FREEXL_OK) out.EndAndExit(kXlsEndUnopened);
@@ -357,6 +365,15 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
     }
     if (count != sheet.fields.size()) return false;
     if (sheet.texts.size() + qsizetype(size) > kXlsMaxTexts) return false;
+    // Grown by doubling, each new stretch made writable at once.
+    if (sheet.texts.capacity() - sheet.texts.size() < qsizetype(size)) {
+        sheet.texts.reserve(std::max<qsizetype>(sheet.texts.size() * 2 + qsizetype(size), 1 << 20));
+        WritablePages::Prefault(sheet.texts.data() + sheet.texts.size(), size_t(sheet.texts.capacity() - sheet.texts.size()));
+    }
+    if (sheet.ends.capacity() - sheet.ends.size() < size_t(count)) {
+        sheet.ends.reserve(std::max<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 16));
+        WritablePages::Prefault(sheet.ends.data() + sheet.ends.size(), (sheet.ends.capacity() - sheet.ends.size()) * sizeof(uint32_t));
+    }
     for (uint32_t at = 0; at < size;) {
         const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
         sheet.texts.append(payload + at + 4, length);
@@ -390,6 +407,7 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     const QByteArray unopened = GbkText::FromUtf8("无法打开工作簿");
     // Everything the child needs is made before it exists.
     const QByteArray encodedPath = QFile::encodeName(path);
+    const qint64 fileSize = QFileInfo(path).size();
     QByteArray wanted = sheetName;
     if (wanted.endsWith('$')) wanted.chop(1);
     wanted = AsciiLower(wanted);
@@ -404,7 +422,7 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     }
     if (pid == 0) {
         ::close(fds[0]);
-        ReadInChild(fds[1], encodedPath, wanted);
+        ReadInChild(fds[1], encodedPath, wanted, fileSize);
     }
     ::close(fds[1]);
 

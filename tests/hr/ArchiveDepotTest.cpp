@@ -23,7 +23,6 @@ using testutil::U32;
 
 namespace {
 
-using AD = RSDA_ArchiveDepot;
 
 // The page request as the depot must send it.
 QByteArray DepotPageBlock(HWND page, const QByteArray& node, const QByteArray& filter, const QByteArray& key,

@@ -8,6 +8,8 @@
 
 namespace hr_test {
 
+using AD = RSDA_ArchiveDepot;
+
 // The sample cabinet node with three pages of archives (node 4), and one without archives.
 inline const QString kArchiveCabinet = QStringLiteral("人事档案柜");
 inline const QString kEmptyCabinet = QStringLiteral("文书档案柜");

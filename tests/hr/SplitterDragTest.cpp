@@ -7,6 +7,8 @@
 
 #include <utility>
 
+using namespace hr_test;
+
 TEST_F(HrTest, AfterASplitterDragAPauseOverAPagingButtonShowsItsTip) {
     ASSERT_NE(ShowRoster(), nullptr);
     QWidget* page = roster->GetWidget();

@@ -5,13 +5,20 @@
 #include "ExcelWorkbook.h"
 #include "Gbk.h"
 #include "SmsImportRows.h"
+#include "TestUtil.h"
 #include "XlsWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -252,6 +259,34 @@ TEST(SheetFrames, AnythingMalformedEndsTheStreamAndKeepsOnlyWholeRecords) {
         EXPECT_EQ(sheet.RecordCount(), c.records) << c.what;
         EXPECT_EQ(sheet.ends.size(), size_t(sheet.RecordCount() * sheet.fields.size())) << c.what;
     }
+}
+
+TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
+    // FreeXL waits in its open of a pipe that no one writes to; the reading process is then
+    // killed as a crash would end it.
+    const QString path = dir.filePath(QStringLiteral("waits.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] {
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
+        return std::pair{read, error};
+    });
+    // The reader is the only child of this process.
+    QStringList children;
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+        children.clear();
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
+            if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
+        }
+        return !children.isEmpty();
+    }));
+    ASSERT_EQ(children.size(), 1);
+    ASSERT_EQ(::kill(children[0].toInt(), SIGSEGV), 0);
+    const auto [read, error] = reading.get();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error, Gbk("无法打开工作簿"));
 }
 
 TEST(ExcelDriverName, TheFirstDriverNamingExcel) {
