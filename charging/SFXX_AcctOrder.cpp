@@ -13,57 +13,49 @@
 
 namespace {
 
-constexpr DWORD kAcctOrderText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kAcctOrderLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kAcctOrderEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kAcctOrderCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kAcctOrderButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kAcctOrderDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-constexpr DWORD kAcctOrderList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using A = SFXX_AcctOrder;
 
 const DlgItemTemplate kAcctOrderItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->帐务工单", kAcctOrderText, 55, 40, 120, 8},
+    {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->帐务工单", ItemStyle::kLabel, 55, 40, 120, 8},
     // the customer and the creation of an order
-    {-1, CtlKind::Static, "工单类型:", kAcctOrderLabel, 52, 60, 40, 8},
-    {A::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kAcctOrderCombo, 94, 58, 100, 150},
-    {-1, CtlKind::Static, "输入户号:", kAcctOrderLabel, 198, 60, 40, 8},
-    {A::IDC_CUSTOMER, CtlKind::Edit, "", kAcctOrderEdit, 240, 58, 70, 12},
-    {A::IDC_QUERY, CtlKind::Button, "查询", kAcctOrderButton, 316, 57, 36, 14},
-    {A::IDC_CREATE, CtlKind::Button, "创建工单", kAcctOrderButton, 356, 57, 44, 14},
-    {-1, CtlKind::Static, "备注:", kAcctOrderLabel, 52, 77, 40, 8},
-    {A::IDC_CREATE_NOTE, CtlKind::Edit, "", kAcctOrderEdit, 94, 75, 306, 12},
-    {A::IDC_ARREARS, CtlKind::ListCtrl, "", kAcctOrderList, 55, 92, 447, 62},
+    {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 52, 60, 40, 8},
+    {A::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 94, 58, 100, 150},
+    {-1, CtlKind::Static, "输入户号:", ItemStyle::kLabelRight, 198, 60, 40, 8},
+    {A::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 240, 58, 70, 12},
+    {A::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 316, 57, 36, 14},
+    {A::IDC_CREATE, CtlKind::Button, "创建工单", ItemStyle::kButton, 356, 57, 44, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 52, 77, 40, 8},
+    {A::IDC_CREATE_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 94, 75, 306, 12},
+    {A::IDC_ARREARS, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 92, 447, 62},
     // the orders of a date range
-    {-1, CtlKind::Static, "时间范围:", kAcctOrderLabel, 52, 164, 40, 8},
-    {A::IDC_ENTRY_FROM, CtlKind::DateTime, "", kAcctOrderDate, 94, 161, 60, 14},
-    {-1, CtlKind::Static, "至", kAcctOrderText, 158, 164, 10, 8},
-    {A::IDC_ENTRY_TO, CtlKind::DateTime, "", kAcctOrderDate, 170, 161, 60, 14},
-    {A::IDC_ENTRY_QUERY, CtlKind::Button, "工单查询", kAcctOrderButton, 236, 161, 44, 14},
-    {A::IDC_SUBMIT, CtlKind::Button, "提交工单", kAcctOrderButton, 284, 161, 44, 14},
-    {A::IDC_CANCEL, CtlKind::Button, "撤消工单", kAcctOrderButton, 332, 161, 44, 14},
-    {-1, CtlKind::Static, "备注:", kAcctOrderLabel, 52, 182, 40, 8},
-    {A::IDC_ACTION_NOTE, CtlKind::Edit, "", kAcctOrderEdit, 94, 180, 186, 12},
-    {A::IDC_ENTRY_ADD, CtlKind::Button, "追加一笔", kAcctOrderButton, 284, 179, 44, 14},
-    {A::IDC_ENTRY_DELETE, CtlKind::Button, "删除一笔", kAcctOrderButton, 332, 179, 44, 14},
-    {A::IDC_ENTRIES, CtlKind::ListCtrl, "", kAcctOrderList, 55, 197, 447, 70},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 164, 40, 8},
+    {A::IDC_ENTRY_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 94, 161, 60, 14},
+    {-1, CtlKind::Static, "至", ItemStyle::kLabel, 158, 164, 10, 8},
+    {A::IDC_ENTRY_TO, CtlKind::DateTime, "", ItemStyle::kDate, 170, 161, 60, 14},
+    {A::IDC_ENTRY_QUERY, CtlKind::Button, "工单查询", ItemStyle::kButton, 236, 161, 44, 14},
+    {A::IDC_SUBMIT, CtlKind::Button, "提交工单", ItemStyle::kButton, 284, 161, 44, 14},
+    {A::IDC_CANCEL, CtlKind::Button, "撤消工单", ItemStyle::kButton, 332, 161, 44, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 52, 182, 40, 8},
+    {A::IDC_ACTION_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 94, 180, 186, 12},
+    {A::IDC_ENTRY_ADD, CtlKind::Button, "追加一笔", ItemStyle::kButton, 284, 179, 44, 14},
+    {A::IDC_ENTRY_DELETE, CtlKind::Button, "删除一笔", ItemStyle::kButton, 332, 179, 44, 14},
+    {A::IDC_ENTRIES, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 197, 447, 70},
     // the water types and the price items of the entry's order
-    {A::IDC_TYPE_CATALOGUE, CtlKind::ListCtrl, "", kAcctOrderList, 55, 273, 160, 62},
-    {A::IDC_TYPE_IN, CtlKind::Button, ">>", kAcctOrderButton, 220, 284, 24, 14},
-    {A::IDC_TYPE_OUT, CtlKind::Button, "<<", kAcctOrderButton, 220, 306, 24, 14},
-    {A::IDC_ORDER_TYPES, CtlKind::ListCtrl, "", kAcctOrderList, 249, 273, 253, 62},
-    {A::IDC_ITEM_CATALOGUE, CtlKind::ListCtrl, "", kAcctOrderList, 55, 341, 160, 62},
-    {A::IDC_ITEM_IN, CtlKind::Button, ">>", kAcctOrderButton, 220, 352, 24, 14},
-    {A::IDC_ITEM_OUT, CtlKind::Button, "<<", kAcctOrderButton, 220, 374, 24, 14},
-    {A::IDC_ORDER_ITEMS, CtlKind::ListCtrl, "", kAcctOrderList, 249, 341, 253, 62},
+    {A::IDC_TYPE_CATALOGUE, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 273, 160, 62},
+    {A::IDC_TYPE_IN, CtlKind::Button, ">>", ItemStyle::kButton, 220, 284, 24, 14},
+    {A::IDC_TYPE_OUT, CtlKind::Button, "<<", ItemStyle::kButton, 220, 306, 24, 14},
+    {A::IDC_ORDER_TYPES, CtlKind::ListCtrl, "", ItemStyle::kReport, 249, 273, 253, 62},
+    {A::IDC_ITEM_CATALOGUE, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 341, 160, 62},
+    {A::IDC_ITEM_IN, CtlKind::Button, ">>", ItemStyle::kButton, 220, 352, 24, 14},
+    {A::IDC_ITEM_OUT, CtlKind::Button, "<<", ItemStyle::kButton, 220, 374, 24, 14},
+    {A::IDC_ORDER_ITEMS, CtlKind::ListCtrl, "", ItemStyle::kReport, 249, 341, 253, 62},
     // tracking
-    {-1, CtlKind::Static, "时间范围:", kAcctOrderLabel, 52, 415, 40, 8},
-    {A::IDC_TRACK_FROM, CtlKind::DateTime, "", kAcctOrderDate, 94, 412, 60, 14},
-    {-1, CtlKind::Static, "至", kAcctOrderText, 158, 415, 10, 8},
-    {A::IDC_TRACK_TO, CtlKind::DateTime, "", kAcctOrderDate, 170, 412, 60, 14},
-    {A::IDC_TRACK_QUERY, CtlKind::Button, "跟踪查询", kAcctOrderButton, 236, 412, 44, 14},
-    {A::IDC_TRACKING, CtlKind::ListCtrl, "", kAcctOrderList, 55, 430, 447, 70},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 415, 40, 8},
+    {A::IDC_TRACK_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 94, 412, 60, 14},
+    {-1, CtlKind::Static, "至", ItemStyle::kLabel, 158, 415, 10, 8},
+    {A::IDC_TRACK_TO, CtlKind::DateTime, "", ItemStyle::kDate, 170, 412, 60, 14},
+    {A::IDC_TRACK_QUERY, CtlKind::Button, "跟踪查询", ItemStyle::kButton, 236, 412, 44, 14},
+    {A::IDC_TRACKING, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 430, 447, 70},
 };
 
 const ListSetup kAcctOrderListSetup{.pickHeader = true, .textBackground = COLORREF(0xFFFFE1)};

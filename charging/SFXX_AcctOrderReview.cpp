@@ -10,48 +10,41 @@
 
 namespace {
 
-constexpr DWORD kOrderReviewText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kOrderReviewLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kOrderReviewEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kOrderReviewButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kOrderReviewDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-constexpr DWORD kOrderReviewList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using R = SFXX_AcctOrderReview;
 
 const DlgItemTemplate kOrderReviewItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->帐务工单复核", kOrderReviewText, 55, 40, 120, 8},
+    {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->帐务工单复核", ItemStyle::kLabel, 55, 40, 120, 8},
     // review
-    {-1, CtlKind::Static, "时间范围:", kOrderReviewLabel, 52, 60, 40, 8},
-    {R::IDC_REVIEW_FROM, CtlKind::DateTime, "", kOrderReviewDate, 94, 57, 60, 14},
-    {-1, CtlKind::Static, "至", kOrderReviewText, 158, 60, 10, 8},
-    {R::IDC_REVIEW_TO, CtlKind::DateTime, "", kOrderReviewDate, 170, 57, 60, 14},
-    {R::IDC_REVIEW_QUERY, CtlKind::Button, "查询", kOrderReviewButton, 236, 57, 36, 14},
-    {R::IDC_REVIEW_PASS, CtlKind::Button, "工单复核", kOrderReviewButton, 276, 57, 44, 14},
-    {R::IDC_REVIEW_RETURN, CtlKind::Button, "工单发还", kOrderReviewButton, 324, 57, 44, 14},
-    {-1, CtlKind::Static, "备注:", kOrderReviewLabel, 52, 78, 40, 8},
-    {R::IDC_REVIEW_NOTE, CtlKind::Edit, "", kOrderReviewEdit, 94, 76, 274, 12},
-    {R::IDC_REVIEW_LIST, CtlKind::ListCtrl, "", kOrderReviewList, 55, 93, 447, 90},
-    {-1, CtlKind::Static, "该用户用水类型:", kOrderReviewText, 55, 190, 80, 8},
-    {R::IDC_REVIEW_CUSTOMER_TYPES, CtlKind::ListCtrl, "", kOrderReviewList, 55, 200, 200, 60},
-    {-1, CtlKind::Static, "该工单用水类型:", kOrderReviewText, 262, 190, 80, 8},
-    {R::IDC_REVIEW_ORDER_TYPES, CtlKind::ListCtrl, "", kOrderReviewList, 262, 200, 240, 60},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 60, 40, 8},
+    {R::IDC_REVIEW_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 94, 57, 60, 14},
+    {-1, CtlKind::Static, "至", ItemStyle::kLabel, 158, 60, 10, 8},
+    {R::IDC_REVIEW_TO, CtlKind::DateTime, "", ItemStyle::kDate, 170, 57, 60, 14},
+    {R::IDC_REVIEW_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 236, 57, 36, 14},
+    {R::IDC_REVIEW_PASS, CtlKind::Button, "工单复核", ItemStyle::kButton, 276, 57, 44, 14},
+    {R::IDC_REVIEW_RETURN, CtlKind::Button, "工单发还", ItemStyle::kButton, 324, 57, 44, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 52, 78, 40, 8},
+    {R::IDC_REVIEW_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 94, 76, 274, 12},
+    {R::IDC_REVIEW_LIST, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 93, 447, 90},
+    {-1, CtlKind::Static, "该用户用水类型:", ItemStyle::kLabel, 55, 190, 80, 8},
+    {R::IDC_REVIEW_CUSTOMER_TYPES, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 200, 200, 60},
+    {-1, CtlKind::Static, "该工单用水类型:", ItemStyle::kLabel, 262, 190, 80, 8},
+    {R::IDC_REVIEW_ORDER_TYPES, CtlKind::ListCtrl, "", ItemStyle::kReport, 262, 200, 240, 60},
     // confirmation
-    {-1, CtlKind::Static, "帐务处理->帐务工单确定", kOrderReviewText, 55, 274, 120, 8},
-    {-1, CtlKind::Static, "时间范围:", kOrderReviewLabel, 52, 292, 40, 8},
-    {R::IDC_CONFIRM_FROM, CtlKind::DateTime, "", kOrderReviewDate, 94, 289, 60, 14},
-    {-1, CtlKind::Static, "至", kOrderReviewText, 158, 292, 10, 8},
-    {R::IDC_CONFIRM_TO, CtlKind::DateTime, "", kOrderReviewDate, 170, 289, 60, 14},
-    {R::IDC_CONFIRM_QUERY, CtlKind::Button, "查询", kOrderReviewButton, 236, 289, 36, 14},
-    {R::IDC_CONFIRM_PASS, CtlKind::Button, "工单确定", kOrderReviewButton, 276, 289, 44, 14},
-    {R::IDC_CONFIRM_RETURN, CtlKind::Button, "工单发还", kOrderReviewButton, 324, 289, 44, 14},
-    {-1, CtlKind::Static, "备注:", kOrderReviewLabel, 52, 310, 40, 8},
-    {R::IDC_CONFIRM_NOTE, CtlKind::Edit, "", kOrderReviewEdit, 94, 308, 274, 12},
-    {R::IDC_CONFIRM_LIST, CtlKind::ListCtrl, "", kOrderReviewList, 55, 325, 447, 90},
-    {-1, CtlKind::Static, "该用户用水类型:", kOrderReviewText, 55, 422, 80, 8},
-    {R::IDC_CONFIRM_CUSTOMER_TYPES, CtlKind::ListCtrl, "", kOrderReviewList, 55, 432, 200, 60},
-    {-1, CtlKind::Static, "该工单用水类型:", kOrderReviewText, 262, 422, 80, 8},
-    {R::IDC_CONFIRM_ORDER_TYPES, CtlKind::ListCtrl, "", kOrderReviewList, 262, 432, 240, 60},
+    {-1, CtlKind::Static, "帐务处理->帐务工单确定", ItemStyle::kLabel, 55, 274, 120, 8},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 292, 40, 8},
+    {R::IDC_CONFIRM_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 94, 289, 60, 14},
+    {-1, CtlKind::Static, "至", ItemStyle::kLabel, 158, 292, 10, 8},
+    {R::IDC_CONFIRM_TO, CtlKind::DateTime, "", ItemStyle::kDate, 170, 289, 60, 14},
+    {R::IDC_CONFIRM_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 236, 289, 36, 14},
+    {R::IDC_CONFIRM_PASS, CtlKind::Button, "工单确定", ItemStyle::kButton, 276, 289, 44, 14},
+    {R::IDC_CONFIRM_RETURN, CtlKind::Button, "工单发还", ItemStyle::kButton, 324, 289, 44, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 52, 310, 40, 8},
+    {R::IDC_CONFIRM_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 94, 308, 274, 12},
+    {R::IDC_CONFIRM_LIST, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 325, 447, 90},
+    {-1, CtlKind::Static, "该用户用水类型:", ItemStyle::kLabel, 55, 422, 80, 8},
+    {R::IDC_CONFIRM_CUSTOMER_TYPES, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 432, 200, 60},
+    {-1, CtlKind::Static, "该工单用水类型:", ItemStyle::kLabel, 262, 422, 80, 8},
+    {R::IDC_CONFIRM_ORDER_TYPES, CtlKind::ListCtrl, "", ItemStyle::kReport, 262, 432, 240, 60},
 };
 
 const ListSetup kOrderReviewSetup{.pickHeader = true, .textBackground = COLORREF(0xFFFFE1)};

@@ -10,62 +10,55 @@
 
 namespace {
 
-constexpr DWORD kBadDebtText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kBadDebtLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kBadDebtEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kBadDebtButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kBadDebtDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-constexpr DWORD kBadDebtList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using B = SFXX_BadDebt;
 
 const DlgItemTemplate kBadDebtItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->呆帐处理", kBadDebtText, 55, 40, 120, 8},
+    {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->呆帐处理", ItemStyle::kLabel, 55, 40, 120, 8},
     // 1 arrears
-    {-1, CtlKind::Static, "输入户号:", kBadDebtLabel, 52, 60, 40, 8},
-    {B::IDC_CUSTOMER, CtlKind::Edit, "", kBadDebtEdit, 94, 58, 70, 12},
-    {B::IDC_QUERY_ARREARS, CtlKind::Button, "查询", kBadDebtButton, 170, 57, 36, 14},
-    {B::IDC_CREATE, CtlKind::Button, "创建工单", kBadDebtButton, 210, 57, 44, 14},
-    {-1, CtlKind::Static, "备注:", kBadDebtLabel, 258, 60, 24, 8},
-    {B::IDC_CREATE_NOTE, CtlKind::Edit, "", kBadDebtEdit, 284, 58, 218, 12},
-    {B::IDC_ARREARS, CtlKind::ListCtrl, "", kBadDebtList, 55, 75, 447, 60},
+    {-1, CtlKind::Static, "输入户号:", ItemStyle::kLabelRight, 52, 60, 40, 8},
+    {B::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 94, 58, 70, 12},
+    {B::IDC_QUERY_ARREARS, CtlKind::Button, "查询", ItemStyle::kButton, 170, 57, 36, 14},
+    {B::IDC_CREATE, CtlKind::Button, "创建工单", ItemStyle::kButton, 210, 57, 44, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 258, 60, 24, 8},
+    {B::IDC_CREATE_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 284, 58, 218, 12},
+    {B::IDC_ARREARS, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 75, 447, 60},
     // 2 work orders
-    {-1, CtlKind::Static, "时间范围:", kBadDebtLabel, 52, 146, 40, 8},
-    {B::IDC_ORDER_FROM, CtlKind::DateTime, "", kBadDebtDate, 94, 143, 60, 14},
-    {-1, CtlKind::Static, "至", kBadDebtText, 158, 146, 10, 8},
-    {B::IDC_ORDER_TO, CtlKind::DateTime, "", kBadDebtDate, 170, 143, 60, 14},
-    {B::IDC_QUERY_ORDERS, CtlKind::Button, "查询", kBadDebtButton, 236, 143, 36, 14},
-    {B::IDC_CONFIRM, CtlKind::Button, "工单确定", kBadDebtButton, 276, 143, 44, 14},
-    {B::IDC_CANCEL, CtlKind::Button, "撤消工单", kBadDebtButton, 324, 143, 44, 14},
-    {-1, CtlKind::Static, "备注:", kBadDebtLabel, 372, 146, 24, 8},
-    {B::IDC_ORDER_NOTE, CtlKind::Edit, "", kBadDebtEdit, 398, 144, 104, 12},
-    {B::IDC_ORDERS, CtlKind::ListCtrl, "", kBadDebtList, 55, 161, 447, 60},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 146, 40, 8},
+    {B::IDC_ORDER_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 94, 143, 60, 14},
+    {-1, CtlKind::Static, "至", ItemStyle::kLabel, 158, 146, 10, 8},
+    {B::IDC_ORDER_TO, CtlKind::DateTime, "", ItemStyle::kDate, 170, 143, 60, 14},
+    {B::IDC_QUERY_ORDERS, CtlKind::Button, "查询", ItemStyle::kButton, 236, 143, 36, 14},
+    {B::IDC_CONFIRM, CtlKind::Button, "工单确定", ItemStyle::kButton, 276, 143, 44, 14},
+    {B::IDC_CANCEL, CtlKind::Button, "撤消工单", ItemStyle::kButton, 324, 143, 44, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 372, 146, 24, 8},
+    {B::IDC_ORDER_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 398, 144, 104, 12},
+    {B::IDC_ORDERS, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 161, 447, 60},
     // 3 bad debts
-    {-1, CtlKind::Static, "输入户号:", kBadDebtLabel, 52, 232, 40, 8},
-    {B::IDC_BAD_DEBT_CUSTOMER, CtlKind::Edit, "", kBadDebtEdit, 94, 230, 70, 12},
-    {B::IDC_QUERY_BAD_DEBTS, CtlKind::Button, "查询", kBadDebtButton, 170, 229, 36, 14},
-    {B::IDC_APPLY, CtlKind::Button, "申请恢复", kBadDebtButton, 210, 229, 44, 14},
-    {-1, CtlKind::Static, "备注:", kBadDebtLabel, 258, 232, 24, 8},
-    {B::IDC_APPLY_NOTE, CtlKind::Edit, "", kBadDebtEdit, 284, 230, 218, 12},
-    {B::IDC_BAD_DEBTS, CtlKind::ListCtrl, "", kBadDebtList, 55, 247, 447, 60},
+    {-1, CtlKind::Static, "输入户号:", ItemStyle::kLabelRight, 52, 232, 40, 8},
+    {B::IDC_BAD_DEBT_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 94, 230, 70, 12},
+    {B::IDC_QUERY_BAD_DEBTS, CtlKind::Button, "查询", ItemStyle::kButton, 170, 229, 36, 14},
+    {B::IDC_APPLY, CtlKind::Button, "申请恢复", ItemStyle::kButton, 210, 229, 44, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 258, 232, 24, 8},
+    {B::IDC_APPLY_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 284, 230, 218, 12},
+    {B::IDC_BAD_DEBTS, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 247, 447, 60},
     // 4 recovery applications
-    {-1, CtlKind::Static, "时间范围:", kBadDebtLabel, 52, 318, 40, 8},
-    {B::IDC_RECOVERY_FROM, CtlKind::DateTime, "", kBadDebtDate, 94, 315, 60, 14},
-    {-1, CtlKind::Static, "至", kBadDebtText, 158, 318, 10, 8},
-    {B::IDC_RECOVERY_TO, CtlKind::DateTime, "", kBadDebtDate, 170, 315, 60, 14},
-    {B::IDC_QUERY_RECOVERIES, CtlKind::Button, "查询", kBadDebtButton, 236, 315, 36, 14},
-    {B::IDC_AGREE, CtlKind::Button, "同意恢复", kBadDebtButton, 276, 315, 44, 14},
-    {B::IDC_REFUSE, CtlKind::Button, "不同意恢复", kBadDebtButton, 324, 315, 50, 14},
-    {-1, CtlKind::Static, "备注:", kBadDebtLabel, 378, 318, 24, 8},
-    {B::IDC_RECOVERY_NOTE, CtlKind::Edit, "", kBadDebtEdit, 404, 316, 98, 12},
-    {B::IDC_RECOVERIES, CtlKind::ListCtrl, "", kBadDebtList, 55, 333, 447, 60},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 318, 40, 8},
+    {B::IDC_RECOVERY_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 94, 315, 60, 14},
+    {-1, CtlKind::Static, "至", ItemStyle::kLabel, 158, 318, 10, 8},
+    {B::IDC_RECOVERY_TO, CtlKind::DateTime, "", ItemStyle::kDate, 170, 315, 60, 14},
+    {B::IDC_QUERY_RECOVERIES, CtlKind::Button, "查询", ItemStyle::kButton, 236, 315, 36, 14},
+    {B::IDC_AGREE, CtlKind::Button, "同意恢复", ItemStyle::kButton, 276, 315, 44, 14},
+    {B::IDC_REFUSE, CtlKind::Button, "不同意恢复", ItemStyle::kButton, 324, 315, 50, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 378, 318, 24, 8},
+    {B::IDC_RECOVERY_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 404, 316, 98, 12},
+    {B::IDC_RECOVERIES, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 333, 447, 60},
     // 5 tracking
-    {-1, CtlKind::Static, "时间范围:", kBadDebtLabel, 52, 404, 40, 8},
-    {B::IDC_TRACK_FROM, CtlKind::DateTime, "", kBadDebtDate, 94, 401, 60, 14},
-    {-1, CtlKind::Static, "至", kBadDebtText, 158, 404, 10, 8},
-    {B::IDC_TRACK_TO, CtlKind::DateTime, "", kBadDebtDate, 170, 401, 60, 14},
-    {B::IDC_QUERY_TRACKING, CtlKind::Button, "跟踪查询", kBadDebtButton, 236, 401, 44, 14},
-    {B::IDC_TRACKING, CtlKind::ListCtrl, "", kBadDebtList, 55, 419, 447, 70},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 404, 40, 8},
+    {B::IDC_TRACK_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 94, 401, 60, 14},
+    {-1, CtlKind::Static, "至", ItemStyle::kLabel, 158, 404, 10, 8},
+    {B::IDC_TRACK_TO, CtlKind::DateTime, "", ItemStyle::kDate, 170, 401, 60, 14},
+    {B::IDC_QUERY_TRACKING, CtlKind::Button, "跟踪查询", ItemStyle::kButton, 236, 401, 44, 14},
+    {B::IDC_TRACKING, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 419, 447, 70},
 };
 
 const ListSetup kBadDebtListSetup{.pickHeader = true, .textBackground = COLORREF(0xFFFFE1)};

@@ -6,60 +6,55 @@
 
 namespace {
 
-constexpr DWORD kBankCollectEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kBankCollectCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kBankCollectButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kBankCollectLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kBankCollectList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
 constexpr DWORD kBankCollectLine = WS_VISIBLE | SS_SUNKEN;
 
 // Three stages under the heading, separated by sunken lines.
 const DlgItemTemplate kBankCollectItems[] = {
     {1000, CtlKind::Static, "托收管理->人工托收", WS_VISIBLE | SS_LEFT, 65, 71, 73, 8},
     // 1 pending arrears
-    {-1, CtlKind::Static, "表册号:", kBankCollectLabel, 71, 97, 60, 8},
-    {1012, CtlKind::ComboBox, "", kBankCollectCombo, 133, 95, 84, 144},
-    {1003, CtlKind::Button, "刷新", kBankCollectButton, 225, 95, 50, 14},
-    {1004, CtlKind::Button, "生成工单", kBankCollectButton, 281, 95, 50, 14},
-    {-1, CtlKind::Static, "备注:", kBankCollectLabel, 71, 115, 60, 8},
-    {1017, CtlKind::Edit, "", kBankCollectEdit, 133, 113, 197, 12},
-    {1010, CtlKind::ListCtrl, "", kBankCollectList, 71, 127, 362, 111},
+    {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 71, 97, 60, 8},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 133, 95, 84, 144},
+    {1003, CtlKind::Button, "刷新", ItemStyle::kButton, 225, 95, 50, 14},
+    {1004, CtlKind::Button, "生成工单", ItemStyle::kButton, 281, 95, 50, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 71, 115, 60, 8},
+    {1017, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 133, 113, 197, 12},
+    {1010, CtlKind::ListCtrl, "", ItemStyle::kReport, 71, 127, 362, 111},
     {-1, CtlKind::Static, "", kBankCollectLine, 71, 241, 363, 1},
     // 2 work orders
-    {-1, CtlKind::Static, "表册号:", kBankCollectLabel, 71, 249, 60, 8},
-    {1021, CtlKind::ComboBox, "", kBankCollectCombo, 133, 247, 84, 178},
-    {1007, CtlKind::Button, "刷新", kBankCollectButton, 227, 247, 50, 14},
-    {-1, CtlKind::Static, "发票代码:", kBankCollectLabel, 71, 265, 60, 8},
-    {1027, CtlKind::ComboBox, "", kBankCollectCombo, 133, 263, 144, 160},
+    {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 71, 249, 60, 8},
+    {1021, CtlKind::ComboBox, "", ItemStyle::kDropList, 133, 247, 84, 178},
+    {1007, CtlKind::Button, "刷新", ItemStyle::kButton, 227, 247, 50, 14},
+    {-1, CtlKind::Static, "发票代码:", ItemStyle::kLabelRight, 71, 265, 60, 8},
+    {1027, CtlKind::ComboBox, "", ItemStyle::kDropList, 133, 263, 144, 160},
     {SFXX_BankCollect::IDC_LOCK, CtlKind::Button, "锁定", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 283, 265,
      32, 10},
-    {-1, CtlKind::Static, "当前发票号:", kBankCollectLabel, 71, 283, 60, 8},
-    {1014, CtlKind::ComboBox, "", kBankCollectCombo | WS_DISABLED, 133, 281, 84, 140},
-    {SFXX_BankCollect::IDC_ISSUE, CtlKind::Button, "开票", kBankCollectButton, 227, 281, 50, 14},
-    {1005, CtlKind::Button, "撤消", kBankCollectButton, 285, 281, 50, 14},
-    {-1, CtlKind::Static, "托收人:", kBankCollectLabel, 71, 299, 60, 8},
-    {1024, CtlKind::ComboBox, "", kBankCollectCombo, 133, 297, 84, 128},
-    {-1, CtlKind::Static, "备注:", kBankCollectLabel, 71, 317, 60, 8},
-    {1018, CtlKind::Edit, "", kBankCollectEdit, 133, 315, 202, 12},
-    {1011, CtlKind::ListCtrl, "", kBankCollectList, 71, 333, 362, 91},
+    {-1, CtlKind::Static, "当前发票号:", ItemStyle::kLabelRight, 71, 283, 60, 8},
+    {1014, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 133, 281, 84, 140},
+    {SFXX_BankCollect::IDC_ISSUE, CtlKind::Button, "开票", ItemStyle::kButton, 227, 281, 50, 14},
+    {1005, CtlKind::Button, "撤消", ItemStyle::kButton, 285, 281, 50, 14},
+    {-1, CtlKind::Static, "托收人:", ItemStyle::kLabelRight, 71, 299, 60, 8},
+    {1024, CtlKind::ComboBox, "", ItemStyle::kDropList, 133, 297, 84, 128},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 71, 317, 60, 8},
+    {1018, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 133, 315, 202, 12},
+    {1011, CtlKind::ListCtrl, "", ItemStyle::kReport, 71, 333, 362, 91},
     {-1, CtlKind::Static, "", kBankCollectLine, 71, 431, 362, 1},
     // 3 invoiced
-    {-1, CtlKind::Static, "表册号:", kBankCollectLabel, 71, 437, 60, 8},
-    {1013, CtlKind::ComboBox, "", kBankCollectCombo, 133, 435, 84, 190},
-    {1009, CtlKind::Button, "刷新", kBankCollectButton, 227, 435, 50, 14},
-    {-1, CtlKind::Static, "收费类别:", kBankCollectLabel, 71, 453, 60, 8},
-    {1026, CtlKind::ComboBox, "", kBankCollectCombo, 133, 451, 84, 177},
-    {1071, CtlKind::Button, "销帐", kBankCollectButton, 227, 451, 50, 14},
-    {1006, CtlKind::Button, "撤消", kBankCollectButton, 287, 451, 50, 14},
-    {-1, CtlKind::Static, "经手人:", kBankCollectLabel, 71, 469, 60, 8},
-    {1025, CtlKind::ComboBox, "", kBankCollectCombo, 133, 467, 84, 159},
-    {-1, CtlKind::Static, "销帐金额:", kBankCollectLabel, 71, 485, 60, 8},
-    {1015, CtlKind::Edit, "", kBankCollectEdit | ES_READONLY, 133, 483, 83, 12},
-    {-1, CtlKind::Static, "销帐笔数:", kBankCollectLabel, 225, 487, 42, 8},
-    {1016, CtlKind::Edit, "", kBankCollectEdit | ES_READONLY, 269, 485, 54, 12},
-    {-1, CtlKind::Static, "备注:", kBankCollectLabel, 71, 501, 60, 8},
-    {1019, CtlKind::Edit, "", kBankCollectEdit, 133, 499, 202, 12},
-    {1048, CtlKind::ListCtrl, "", kBankCollectList, 71, 513, 362, 112},
+    {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 71, 437, 60, 8},
+    {1013, CtlKind::ComboBox, "", ItemStyle::kDropList, 133, 435, 84, 190},
+    {1009, CtlKind::Button, "刷新", ItemStyle::kButton, 227, 435, 50, 14},
+    {-1, CtlKind::Static, "收费类别:", ItemStyle::kLabelRight, 71, 453, 60, 8},
+    {1026, CtlKind::ComboBox, "", ItemStyle::kDropList, 133, 451, 84, 177},
+    {1071, CtlKind::Button, "销帐", ItemStyle::kButton, 227, 451, 50, 14},
+    {1006, CtlKind::Button, "撤消", ItemStyle::kButton, 287, 451, 50, 14},
+    {-1, CtlKind::Static, "经手人:", ItemStyle::kLabelRight, 71, 469, 60, 8},
+    {1025, CtlKind::ComboBox, "", ItemStyle::kDropList, 133, 467, 84, 159},
+    {-1, CtlKind::Static, "销帐金额:", ItemStyle::kLabelRight, 71, 485, 60, 8},
+    {1015, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, 133, 483, 83, 12},
+    {-1, CtlKind::Static, "销帐笔数:", ItemStyle::kLabelRight, 225, 487, 42, 8},
+    {1016, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, 269, 485, 54, 12},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 71, 501, 60, 8},
+    {1019, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 133, 499, 202, 12},
+    {1048, CtlKind::ListCtrl, "", ItemStyle::kReport, 71, 513, 362, 112},
 };
 
 }  // namespace

@@ -4,56 +4,49 @@
 
 namespace {
 
-constexpr DWORD kBankEntrustEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kBankEntrustTotal = kBankEntrustEdit | ES_READONLY;
-constexpr DWORD kBankEntrustCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kBankEntrustButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kBankEntrustLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kBankEntrustList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 // Three blocks under the heading, each its controls' rows above its list.
 const DlgItemTemplate kBankEntrustItems[] = {
     {1000, CtlKind::Static, "托收管理->银行托收", WS_VISIBLE | SS_LEFT, 55, 50, 120, 8},
     // 1 work orders
-    {-1, CtlKind::Static, "表册号:", kBankEntrustLabel, 52, 70, 34, 8},
-    {1012, CtlKind::ComboBox, "", kBankEntrustCombo, 88, 68, 90, 150},
-    {1003, CtlKind::Button, "刷新", kBankEntrustButton, 184, 67, 36, 14},
-    {-1, CtlKind::Static, "托收银行:", kBankEntrustLabel, 224, 70, 40, 8},
-    {1013, CtlKind::ComboBox, "", kBankEntrustCombo, 266, 68, 100, 150},
-    {1004, CtlKind::Button, "生成工单", kBankEntrustButton, 372, 67, 48, 14},
-    {-1, CtlKind::Static, "备注:", kBankEntrustLabel, 424, 70, 24, 8},
-    {1001, CtlKind::Edit, "", kBankEntrustEdit, 450, 68, 157, 12},
-    {1010, CtlKind::ListCtrl, "", kBankEntrustList, 55, 86, 552, 118},
+    {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 52, 70, 34, 8},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 88, 68, 90, 150},
+    {1003, CtlKind::Button, "刷新", ItemStyle::kButton, 184, 67, 36, 14},
+    {-1, CtlKind::Static, "托收银行:", ItemStyle::kLabelRight, 224, 70, 40, 8},
+    {1013, CtlKind::ComboBox, "", ItemStyle::kDropList, 266, 68, 100, 150},
+    {1004, CtlKind::Button, "生成工单", ItemStyle::kButton, 372, 67, 48, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 424, 70, 24, 8},
+    {1001, CtlKind::Edit, "", ItemStyle::kEdit, 450, 68, 157, 12},
+    {1010, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 86, 552, 118},
     // 2 collection lists
-    {-1, CtlKind::Static, "表册号:", kBankEntrustLabel, 52, 216, 34, 8},
-    {1014, CtlKind::ComboBox, "", kBankEntrustCombo, 88, 214, 90, 150},
-    {1005, CtlKind::Button, "刷新", kBankEntrustButton, 184, 213, 36, 14},
-    {-1, CtlKind::Static, "托收帐号:", kBankEntrustLabel, 224, 216, 40, 8},
-    {1027, CtlKind::ComboBox, "", kBankEntrustCombo, 266, 214, 110, 150},
-    {SFXX_BankEntrust::IDC_DOCUMENT, CtlKind::Button, "托收单", kBankEntrustButton, 382, 213, 40, 14},
-    {1007, CtlKind::Button, "撤消", kBankEntrustButton, 426, 213, 36, 14},
-    {-1, CtlKind::Static, "经手人:", kBankEntrustLabel, 52, 234, 34, 8},
-    {1021, CtlKind::ComboBox, "", kBankEntrustCombo, 88, 232, 90, 150},
-    {-1, CtlKind::Static, "备注:", kBankEntrustLabel, 182, 234, 24, 8},
-    {1016, CtlKind::Edit, "", kBankEntrustEdit, 208, 232, 254, 12},
-    {1011, CtlKind::ListCtrl, "", kBankEntrustList, 55, 250, 552, 110},
+    {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 52, 216, 34, 8},
+    {1014, CtlKind::ComboBox, "", ItemStyle::kDropList, 88, 214, 90, 150},
+    {1005, CtlKind::Button, "刷新", ItemStyle::kButton, 184, 213, 36, 14},
+    {-1, CtlKind::Static, "托收帐号:", ItemStyle::kLabelRight, 224, 216, 40, 8},
+    {1027, CtlKind::ComboBox, "", ItemStyle::kDropList, 266, 214, 110, 150},
+    {SFXX_BankEntrust::IDC_DOCUMENT, CtlKind::Button, "托收单", ItemStyle::kButton, 382, 213, 40, 14},
+    {1007, CtlKind::Button, "撤消", ItemStyle::kButton, 426, 213, 36, 14},
+    {-1, CtlKind::Static, "经手人:", ItemStyle::kLabelRight, 52, 234, 34, 8},
+    {1021, CtlKind::ComboBox, "", ItemStyle::kDropList, 88, 232, 90, 150},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 182, 234, 24, 8},
+    {1016, CtlKind::Edit, "", ItemStyle::kEdit, 208, 232, 254, 12},
+    {1011, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 250, 552, 110},
     // 3 write-off
-    {-1, CtlKind::Static, "表册号:", kBankEntrustLabel, 52, 372, 34, 8},
-    {1024, CtlKind::ComboBox, "", kBankEntrustCombo, 88, 370, 90, 150},
-    {1008, CtlKind::Button, "刷新", kBankEntrustButton, 184, 369, 36, 14},
-    {-1, CtlKind::Static, "收费类别:", kBankEntrustLabel, 224, 372, 40, 8},
-    {1025, CtlKind::ComboBox, "", kBankEntrustCombo, 266, 370, 80, 150},
-    {1071, CtlKind::Button, "销帐", kBankEntrustButton, 352, 369, 36, 14},
-    {1074, CtlKind::Button, "撤消", kBankEntrustButton, 392, 369, 36, 14},
-    {-1, CtlKind::Static, "经手人:", kBankEntrustLabel, 52, 390, 34, 8},
-    {1026, CtlKind::ComboBox, "", kBankEntrustCombo, 88, 388, 90, 150},
-    {-1, CtlKind::Static, "销帐金额:", kBankEntrustLabel, 182, 390, 40, 8},
-    {1017, CtlKind::Edit, "", kBankEntrustTotal, 224, 388, 60, 12},
-    {-1, CtlKind::Static, "销帐笔数:", kBankEntrustLabel, 288, 390, 40, 8},
-    {1018, CtlKind::Edit, "", kBankEntrustTotal, 330, 388, 40, 12},
-    {-1, CtlKind::Static, "备注:", kBankEntrustLabel, 374, 390, 24, 8},
-    {1019, CtlKind::Edit, "", kBankEntrustEdit, 400, 388, 207, 12},
-    {1048, CtlKind::ListCtrl, "", kBankEntrustList, 55, 406, 552, 300},
+    {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 52, 372, 34, 8},
+    {1024, CtlKind::ComboBox, "", ItemStyle::kDropList, 88, 370, 90, 150},
+    {1008, CtlKind::Button, "刷新", ItemStyle::kButton, 184, 369, 36, 14},
+    {-1, CtlKind::Static, "收费类别:", ItemStyle::kLabelRight, 224, 372, 40, 8},
+    {1025, CtlKind::ComboBox, "", ItemStyle::kDropList, 266, 370, 80, 150},
+    {1071, CtlKind::Button, "销帐", ItemStyle::kButton, 352, 369, 36, 14},
+    {1074, CtlKind::Button, "撤消", ItemStyle::kButton, 392, 369, 36, 14},
+    {-1, CtlKind::Static, "经手人:", ItemStyle::kLabelRight, 52, 390, 34, 8},
+    {1026, CtlKind::ComboBox, "", ItemStyle::kDropList, 88, 388, 90, 150},
+    {-1, CtlKind::Static, "销帐金额:", ItemStyle::kLabelRight, 182, 390, 40, 8},
+    {1017, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 224, 388, 60, 12},
+    {-1, CtlKind::Static, "销帐笔数:", ItemStyle::kLabelRight, 288, 390, 40, 8},
+    {1018, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 330, 388, 40, 12},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 374, 390, 24, 8},
+    {1019, CtlKind::Edit, "", ItemStyle::kEdit, 400, 388, 207, 12},
+    {1048, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 406, 552, 300},
 };
 
 }  // namespace

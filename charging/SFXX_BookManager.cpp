@@ -12,40 +12,36 @@
 
 namespace {
 
-constexpr DWORD kBookManagerText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kBookManagerButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kBookManagerList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using BookMgr = SFXX_BookManager;
 
 const DlgItemTemplate kBookManagerItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->表册管理", kBookManagerText, 70, 79, 73, 8},
+    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->表册管理", ItemStyle::kLabel, 70, 79, 73, 8},
     // the books
-    {-1, CtlKind::Static, "表册:", kBookManagerText, 80, 100, 21, 8},
+    {-1, CtlKind::Static, "表册:", ItemStyle::kLabel, 80, 100, 21, 8},
     {BookMgr::IDC_NAME, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 113, 98, 124, 12},
-    {BookMgr::IDC_ADD, CtlKind::Button, "新增", kBookManagerButton, 244, 97, 50, 14},
-    {BookMgr::IDC_RENAME, CtlKind::Button, "修改", kBookManagerButton, 298, 97, 50, 14},
-    {BookMgr::IDC_DEACTIVATE, CtlKind::Button, "失效", kBookManagerButton, 352, 97, 50, 14},
-    {BookMgr::IDC_ACTIVATE, CtlKind::Button, "激活", kBookManagerButton, 406, 97, 50, 14},
-    {BookMgr::IDC_BOOKS, CtlKind::ListCtrl, "", kBookManagerList, 78, 113, 424, 116},
+    {BookMgr::IDC_ADD, CtlKind::Button, "新增", ItemStyle::kButton, 244, 97, 50, 14},
+    {BookMgr::IDC_RENAME, CtlKind::Button, "修改", ItemStyle::kButton, 298, 97, 50, 14},
+    {BookMgr::IDC_DEACTIVATE, CtlKind::Button, "失效", ItemStyle::kButton, 352, 97, 50, 14},
+    {BookMgr::IDC_ACTIVATE, CtlKind::Button, "激活", ItemStyle::kButton, 406, 97, 50, 14},
+    {BookMgr::IDC_BOOKS, CtlKind::ListCtrl, "", ItemStyle::kReport, 78, 113, 424, 116},
     // the book's users
-    {BookMgr::IDC_BOOK_CAPTION, CtlKind::Static, "该表册用户:", kBookManagerText, 78, 236, 45, 8},
-    {BookMgr::IDC_BOOK_SUMMARY, CtlKind::Static, "", kBookManagerText, 127, 236, 37, 8},
-    {BookMgr::IDC_BOOK_COUNT, CtlKind::Static, "", kBookManagerText, 174, 236, 79, 8},
-    {BookMgr::IDC_BOOK_FIRST, CtlKind::Button, "首页", kBookManagerButton, 78, 250, 36, 14},
-    {BookMgr::IDC_BOOK_PREVIOUS, CtlKind::Button, "上一页", kBookManagerButton, 118, 250, 36, 14},
-    {BookMgr::IDC_BOOK_NEXT, CtlKind::Button, "下一页", kBookManagerButton, 158, 250, 36, 14},
-    {BookMgr::IDC_BOOK_USERS, CtlKind::ListCtrl, "", kBookManagerList, 78, 268, 198, 129},
-    {BookMgr::IDC_MOVE_OUT, CtlKind::Button, ">>", kBookManagerButton, 281, 306, 18, 14},
-    {BookMgr::IDC_MOVE_IN, CtlKind::Button, "<<", kBookManagerButton, 281, 326, 18, 14},
+    {BookMgr::IDC_BOOK_CAPTION, CtlKind::Static, "该表册用户:", ItemStyle::kLabel, 78, 236, 45, 8},
+    {BookMgr::IDC_BOOK_SUMMARY, CtlKind::Static, "", ItemStyle::kLabel, 127, 236, 37, 8},
+    {BookMgr::IDC_BOOK_COUNT, CtlKind::Static, "", ItemStyle::kLabel, 174, 236, 79, 8},
+    {BookMgr::IDC_BOOK_FIRST, CtlKind::Button, "首页", ItemStyle::kButton, 78, 250, 36, 14},
+    {BookMgr::IDC_BOOK_PREVIOUS, CtlKind::Button, "上一页", ItemStyle::kButton, 118, 250, 36, 14},
+    {BookMgr::IDC_BOOK_NEXT, CtlKind::Button, "下一页", ItemStyle::kButton, 158, 250, 36, 14},
+    {BookMgr::IDC_BOOK_USERS, CtlKind::ListCtrl, "", ItemStyle::kReport, 78, 268, 198, 129},
+    {BookMgr::IDC_MOVE_OUT, CtlKind::Button, ">>", ItemStyle::kButton, 281, 306, 18, 14},
+    {BookMgr::IDC_MOVE_IN, CtlKind::Button, "<<", ItemStyle::kButton, 281, 326, 18, 14},
     // the users without a book
-    {BookMgr::IDC_NO_BOOK_CAPTION, CtlKind::Static, "无表册用户:", kBookManagerText, 304, 236, 45, 8},
-    {BookMgr::IDC_NO_BOOK_SUMMARY, CtlKind::Static, "", kBookManagerText, 353, 236, 37, 8},
-    {BookMgr::IDC_NO_BOOK_COUNT, CtlKind::Static, "", kBookManagerText, 402, 236, 79, 8},
-    {BookMgr::IDC_NO_BOOK_FIRST, CtlKind::Button, "首页", kBookManagerButton, 304, 250, 36, 14},
-    {BookMgr::IDC_NO_BOOK_PREVIOUS, CtlKind::Button, "上一页", kBookManagerButton, 344, 250, 36, 14},
-    {BookMgr::IDC_NO_BOOK_NEXT, CtlKind::Button, "下一页", kBookManagerButton, 384, 250, 36, 14},
-    {BookMgr::IDC_NO_BOOK_USERS, CtlKind::ListCtrl, "", kBookManagerList, 304, 268, 195, 127},
+    {BookMgr::IDC_NO_BOOK_CAPTION, CtlKind::Static, "无表册用户:", ItemStyle::kLabel, 304, 236, 45, 8},
+    {BookMgr::IDC_NO_BOOK_SUMMARY, CtlKind::Static, "", ItemStyle::kLabel, 353, 236, 37, 8},
+    {BookMgr::IDC_NO_BOOK_COUNT, CtlKind::Static, "", ItemStyle::kLabel, 402, 236, 79, 8},
+    {BookMgr::IDC_NO_BOOK_FIRST, CtlKind::Button, "首页", ItemStyle::kButton, 304, 250, 36, 14},
+    {BookMgr::IDC_NO_BOOK_PREVIOUS, CtlKind::Button, "上一页", ItemStyle::kButton, 344, 250, 36, 14},
+    {BookMgr::IDC_NO_BOOK_NEXT, CtlKind::Button, "下一页", ItemStyle::kButton, 384, 250, 36, 14},
+    {BookMgr::IDC_NO_BOOK_USERS, CtlKind::ListCtrl, "", ItemStyle::kReport, 304, 268, 195, 127},
 };
 
 constexpr COLORREF kBookManagerRowBackground = 0xFFFFE1;

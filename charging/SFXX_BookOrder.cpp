@@ -8,20 +8,16 @@
 
 namespace {
 
-constexpr DWORD kBookOrderText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kBookOrderButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kBookOrderList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using BO = SFXX_BookOrder;
 
 const DlgItemTemplate kBookOrderItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->表册顺序", kBookOrderText, 79, 62, 73, 8},
-    {BO::IDC_BOOKS_LABEL, CtlKind::Static, "表册:", kBookOrderText, 83, 88, 21, 8},
-    {BO::IDC_BOOKS, CtlKind::ListCtrl, "", kBookOrderList, 81, 100, 164, 186},
-    {BO::IDC_USERS_LABEL, CtlKind::Static, "表册用户:", kBookOrderText, 256, 88, 37, 8},
-    {BO::IDC_FORWARD, CtlKind::Button, "自动顺排", kBookOrderButton, 318, 83, 50, 14},
-    {BO::IDC_REVERSE, CtlKind::Button, "自动反排", kBookOrderButton, 372, 83, 50, 14},
-    {BO::IDC_USERS, CtlKind::ListCtrl, "", kBookOrderList, 257, 100, 143, 186},
+    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->表册顺序", ItemStyle::kLabel, 79, 62, 73, 8},
+    {BO::IDC_BOOKS_LABEL, CtlKind::Static, "表册:", ItemStyle::kLabel, 83, 88, 21, 8},
+    {BO::IDC_BOOKS, CtlKind::ListCtrl, "", ItemStyle::kReport, 81, 100, 164, 186},
+    {BO::IDC_USERS_LABEL, CtlKind::Static, "表册用户:", ItemStyle::kLabel, 256, 88, 37, 8},
+    {BO::IDC_FORWARD, CtlKind::Button, "自动顺排", ItemStyle::kButton, 318, 83, 50, 14},
+    {BO::IDC_REVERSE, CtlKind::Button, "自动反排", ItemStyle::kButton, 372, 83, 50, 14},
+    {BO::IDC_USERS, CtlKind::ListCtrl, "", ItemStyle::kReport, 257, 100, 143, 186},
 };
 
 const ListSetup kBookOrderSetup{.pickHeader = true, .textBackground = RGB(225, 255, 255)};

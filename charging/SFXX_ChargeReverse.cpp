@@ -10,37 +10,31 @@
 
 namespace {
 
-constexpr DWORD kReverseEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kReverseCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kReverseButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kReverseLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kReverseList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 const DlgItemTemplate kReverseItems[] = {
     {1000, CtlKind::Static, "帐务处理->费用冲红", WS_VISIBLE | SS_LEFT, 70, 43, 73, 8},
-    {-1, CtlKind::Static, "营业网点:", kReverseLabel, 70, 62, 62, 8},
-    {1012, CtlKind::ComboBox, "", kReverseCombo | WS_DISABLED, 134, 60, 97, 123},
-    {-1, CtlKind::Static, "原发票代码:", kReverseLabel, 70, 81, 62, 8},
-    {1025, CtlKind::ComboBox, "", kReverseCombo, 134, 79, 179, 100},
-    {-1, CtlKind::Static, "原发票号:", kReverseLabel, 70, 101, 62, 8},
-    {1015, CtlKind::Edit, "", kReverseEdit, 134, 99, 124, 12},
-    {1003, CtlKind::Button, "查询", kReverseButton, 134, 117, 50, 14},
-    {1007, CtlKind::Button, "详情", kReverseButton, 193, 117, 50, 14},
-    {1010, CtlKind::ListCtrl, "", kReverseList, 81, 135, 391, 117},
-    {-1, CtlKind::Static, "冲红发票代码:", kReverseLabel, 70, 261, 62, 8},
-    {1026, CtlKind::ComboBox, "", kReverseCombo, 134, 259, 179, 103},
+    {-1, CtlKind::Static, "营业网点:", ItemStyle::kLabelRight, 70, 62, 62, 8},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 134, 60, 97, 123},
+    {-1, CtlKind::Static, "原发票代码:", ItemStyle::kLabelRight, 70, 81, 62, 8},
+    {1025, CtlKind::ComboBox, "", ItemStyle::kDropList, 134, 79, 179, 100},
+    {-1, CtlKind::Static, "原发票号:", ItemStyle::kLabelRight, 70, 101, 62, 8},
+    {1015, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 134, 99, 124, 12},
+    {1003, CtlKind::Button, "查询", ItemStyle::kButton, 134, 117, 50, 14},
+    {1007, CtlKind::Button, "详情", ItemStyle::kButton, 193, 117, 50, 14},
+    {1010, CtlKind::ListCtrl, "", ItemStyle::kReport, 81, 135, 391, 117},
+    {-1, CtlKind::Static, "冲红发票代码:", ItemStyle::kLabelRight, 70, 261, 62, 8},
+    {1026, CtlKind::ComboBox, "", ItemStyle::kDropList, 134, 259, 179, 103},
     {SFXX_IssuePage::IDC_LOCK, CtlKind::Button, "锁定", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 320, 260, 32, 10},
-    {-1, CtlKind::Static, "当前发票号:", kReverseLabel, 70, 282, 62, 8},
-    {1024, CtlKind::ComboBox, "", kReverseCombo | WS_DISABLED, 134, 280, 97, 98},
-    {-1, CtlKind::Static, "备注:", kReverseLabel, 70, 302, 62, 8},
-    {1002, CtlKind::Edit, "", kReverseEdit, 134, 300, 151, 12},
-    {1004, CtlKind::Button, "冲红", kReverseButton, 295, 299, 50, 14},
-    {-1, CtlKind::Static, "时间范围:", kReverseLabel, 70, 324, 59, 8},
+    {-1, CtlKind::Static, "当前发票号:", ItemStyle::kLabelRight, 70, 282, 62, 8},
+    {1024, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 134, 280, 97, 98},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 70, 302, 62, 8},
+    {1002, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 134, 300, 151, 12},
+    {1004, CtlKind::Button, "冲红", ItemStyle::kButton, 295, 299, 50, 14},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 70, 324, 59, 8},
     {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP, 131, 322, 61, 13},
     {1014, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP, 203, 322, 61, 13},
-    {1005, CtlKind::Button, "冲红查询", kReverseButton, 274, 322, 50, 14},
-    {1006, CtlKind::Button, "详情", kReverseButton, 331, 321, 50, 14},
-    {1011, CtlKind::ListCtrl, "", kReverseList, 80, 339, 391, 112},
+    {1005, CtlKind::Button, "冲红查询", ItemStyle::kButton, 274, 322, 50, 14},
+    {1006, CtlKind::Button, "详情", ItemStyle::kButton, 331, 321, 50, 14},
+    {1011, CtlKind::ListCtrl, "", ItemStyle::kReport, 80, 339, 391, 112},
 };
 
 }  // namespace

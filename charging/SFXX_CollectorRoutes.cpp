@@ -2,22 +2,18 @@
 
 namespace {
 
-constexpr DWORD kCollectorRoutesText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kCollectorRoutesButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCollectorRoutesList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using CR = SFXX_CollectorRoutes;
 
 const DlgItemTemplate kCollectorRoutesItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->催收线路管理", kCollectorRoutesText, 65, 60, 89, 8},
-    {1011, CtlKind::Static, "员工:", kCollectorRoutesText, 68, 75, 21, 8},
-    {CR::IDC_EMPLOYEES, CtlKind::ListCtrl, "", kCollectorRoutesList, 67, 90, 349, 121},
-    {1028, CtlKind::Static, "表册:", kCollectorRoutesText, 68, 217, 21, 8},
-    {CR::IDC_BOOKS, CtlKind::ListCtrl, "", kCollectorRoutesList, 69, 227, 132, 110},
-    {CR::IDC_OUT, CtlKind::Button, ">>", kCollectorRoutesButton, 213, 263, 19, 14},
-    {CR::IDC_IN, CtlKind::Button, "<<", kCollectorRoutesButton, 213, 287, 19, 14},
-    {1029, CtlKind::Static, "无催收员表册:", kCollectorRoutesText, 242, 217, 53, 8},
-    {CR::IDC_UNASSIGNED, CtlKind::ListCtrl, "", kCollectorRoutesList, 241, 227, 132, 107},
+    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->催收线路管理", ItemStyle::kLabel, 65, 60, 89, 8},
+    {1011, CtlKind::Static, "员工:", ItemStyle::kLabel, 68, 75, 21, 8},
+    {CR::IDC_EMPLOYEES, CtlKind::ListCtrl, "", ItemStyle::kReport, 67, 90, 349, 121},
+    {1028, CtlKind::Static, "表册:", ItemStyle::kLabel, 68, 217, 21, 8},
+    {CR::IDC_BOOKS, CtlKind::ListCtrl, "", ItemStyle::kReport, 69, 227, 132, 110},
+    {CR::IDC_OUT, CtlKind::Button, ">>", ItemStyle::kButton, 213, 263, 19, 14},
+    {CR::IDC_IN, CtlKind::Button, "<<", ItemStyle::kButton, 213, 287, 19, 14},
+    {1029, CtlKind::Static, "无催收员表册:", ItemStyle::kLabel, 242, 217, 53, 8},
+    {CR::IDC_UNASSIGNED, CtlKind::ListCtrl, "", ItemStyle::kReport, 241, 227, 132, 107},
 };
 
 }  // namespace

@@ -20,14 +20,10 @@
 
 namespace {
 
-constexpr DWORD kCounterChargeEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kReadOnly = kCounterChargeEdit | ES_READONLY;
-constexpr DWORD kCounterChargeCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kCounterChargeLabel = WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 
 // Labels of the right column stand left of their controls, which start at x 438.
-#define RIGHT_LABEL(text, y) {-1, CtlKind::Static, text, kCounterChargeLabel, 384, (y) + 2, 52, 8}
+#define RIGHT_LABEL(text, y) {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 384, (y) + 2, 52, 8}
 
 const DlgItemTemplate kCounterChargeItems[] = {
     {1000, CtlKind::Static, "收费管理->窗口收费", WS_VISIBLE | SS_LEFT, 55, 50, 73, 8},
@@ -40,7 +36,7 @@ const DlgItemTemplate kCounterChargeItems[] = {
     {1070, CtlKind::Button, "身份证", kRadio, 378, 77, 40, 10},
     {1059, CtlKind::Button, "模糊查询", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 438, 77, 48, 10},
     {1011, CtlKind::Static, "输入户号:", WS_VISIBLE | SS_RIGHT, 59, 99, 68, 8},
-    {1023, CtlKind::Edit, "", kCounterChargeEdit, 136, 98, 165, 12},
+    {1023, CtlKind::Edit, "", ItemStyle::kEdit, 136, 98, 165, 12},
     {1003, CtlKind::Button, "查询", WS_VISIBLE | WS_TABSTOP, 307, 97, 50, 14},
     {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 54, 114, 532, 1},
     {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 57, 117,
@@ -48,40 +44,40 @@ const DlgItemTemplate kCounterChargeItems[] = {
     {1014, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 57, 271, 301, 128},
     {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDVERT, 368, 117, 1, 282},
     RIGHT_LABEL("营业网点:", 118),
-    {1012, CtlKind::ComboBox, "", kCounterChargeCombo | WS_DISABLED, 438, 118, 83, 140},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 438, 118, 83, 140},
     RIGHT_LABEL("发票代码:", 135),
-    {1025, CtlKind::ComboBox, "", kCounterChargeCombo, 438, 135, 122, 89},
+    {1025, CtlKind::ComboBox, "", ItemStyle::kDropList, 438, 135, 122, 89},
     {1022, CtlKind::Button, "锁定", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 565, 136, 32, 10},
     RIGHT_LABEL("当前发票号:", 154),
-    {1024, CtlKind::ComboBox, "", kCounterChargeCombo | WS_DISABLED, 438, 154, 83, 95},
+    {1024, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 438, 154, 83, 95},
     RIGHT_LABEL("收款累计:", 173),
-    {1046, CtlKind::Edit, "", kCounterChargeEdit, 438, 173, 58, 12},
+    {1046, CtlKind::Edit, "", ItemStyle::kEdit, 438, 173, 58, 12},
     {1004, CtlKind::Button, "清零", WS_VISIBLE | WS_TABSTOP, 505, 173, 31, 12},
     {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 373, 189, 167, 1},
     RIGHT_LABEL("收费类别:", 196),
-    {1013, CtlKind::ComboBox, "", kCounterChargeCombo, 438, 196, 83, 94},
+    {1013, CtlKind::ComboBox, "", ItemStyle::kDropList, 438, 196, 83, 94},
     RIGHT_LABEL("结存方式:", 213),
     {1021, CtlKind::ComboBox,
-     "零头结存\n全额结存\n全额找零\n不算结存(零头结存)\n不算结存(全额结存)\n不算结存(全额找零)", kCounterChargeCombo, 438, 213,
+     "零头结存\n全额结存\n全额找零\n不算结存(零头结存)\n不算结存(全额结存)\n不算结存(全额找零)", ItemStyle::kDropList, 438, 213,
      81, 112},
     RIGHT_LABEL("上次结存:", 230),
-    {1002, CtlKind::Edit, "", kReadOnly, 438, 230, 74, 12},
+    {1002, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 438, 230, 74, 12},
     RIGHT_LABEL("基本水费:", 245),
-    {1015, CtlKind::Edit, "", kReadOnly, 438, 245, 74, 12},
+    {1015, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 438, 245, 74, 12},
     RIGHT_LABEL("附加费:", 261),
-    {1058, CtlKind::Edit, "", kReadOnly, 438, 261, 74, 12},
+    {1058, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 438, 261, 74, 12},
     RIGHT_LABEL("违约金:", 277),
-    {1016, CtlKind::Edit, "", kReadOnly, 438, 277, 74, 12},
+    {1016, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 438, 277, 74, 12},
     RIGHT_LABEL("应收金额:", 295),
-    {1017, CtlKind::Edit, "", kReadOnly, 438, 295, 74, 12},
+    {1017, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 438, 295, 74, 12},
     RIGHT_LABEL("收款金额:", 311),
-    {1018, CtlKind::Edit, "", kCounterChargeEdit, 438, 311, 74, 12},
+    {1018, CtlKind::Edit, "", ItemStyle::kEdit, 438, 311, 74, 12},
     RIGHT_LABEL("本次预收:", 330),
-    {1019, CtlKind::Edit, "", kReadOnly, 438, 330, 74, 12},
+    {1019, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 438, 330, 74, 12},
     RIGHT_LABEL("找零:", 349),
-    {1020, CtlKind::Edit, "", kReadOnly, 438, 349, 74, 12},
+    {1020, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 438, 349, 74, 12},
     RIGHT_LABEL("备注:", 368),
-    {1001, CtlKind::Edit, "", kCounterChargeEdit, 438, 368, 134, 12},
+    {1001, CtlKind::Edit, "", ItemStyle::kEdit, 438, 368, 134, 12},
     {1008, CtlKind::Button, "收款", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 437, 384, 51, 14},
     {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 53, 404, 532, 1},
     {1028, CtlKind::Static,
@@ -113,7 +109,6 @@ const Category kCategories[] = {
     {1069, "输入电话:", SFXX_CounterCharge::MSG_SEARCH_PHONE},
     {1070, "输入身份证:", SFXX_CounterCharge::MSG_SEARCH_ID_CARD},
 };
-
 
 }  // namespace
 

@@ -6,30 +6,25 @@
 
 namespace {
 
-constexpr DWORD kReissueEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kReissueCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kReissueButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kReissueLabel = WS_VISIBLE | SS_RIGHT;
-
 const DlgItemTemplate kReissueItems[] = {
     {1000, CtlKind::Static, "收费管理->票据重开", WS_VISIBLE | SS_LEFT, 71, 59, 73, 8},
-    {-1, CtlKind::Static, "原票据代码：", kReissueLabel, 90, 92, 58, 8},
-    {1012, CtlKind::ComboBox, "", kReissueCombo, 150, 90, 145, 130},
-    {-1, CtlKind::Static, "原票据号：", kReissueLabel, 90, 110, 58, 8},
-    {1001, CtlKind::Edit, "", kReissueEdit, 150, 108, 131, 12},
-    {1003, CtlKind::Button, "查询", kReissueButton, 300, 106, 50, 14},
-    {1005, CtlKind::Button, "详情", kReissueButton, 355, 106, 50, 14},
+    {-1, CtlKind::Static, "原票据代码：", ItemStyle::kLabelRight, 90, 92, 58, 8},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 150, 90, 145, 130},
+    {-1, CtlKind::Static, "原票据号：", ItemStyle::kLabelRight, 90, 110, 58, 8},
+    {1001, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 150, 108, 131, 12},
+    {1003, CtlKind::Button, "查询", ItemStyle::kButton, 300, 106, 50, 14},
+    {1005, CtlKind::Button, "详情", ItemStyle::kButton, 355, 106, 50, 14},
     {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 100, 126, 246, 141},
-    {-1, CtlKind::Static, "营业网点：", kReissueLabel, 90, 279, 58, 8},
-    {1014, CtlKind::ComboBox, "", kReissueCombo | WS_DISABLED, 150, 277, 116, 94},
-    {-1, CtlKind::Static, "重开票据代码：", kReissueLabel, 84, 298, 64, 8},
-    {1013, CtlKind::ComboBox, "", kReissueCombo, 150, 296, 153, 107},
+    {-1, CtlKind::Static, "营业网点：", ItemStyle::kLabelRight, 90, 279, 58, 8},
+    {1014, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 150, 277, 116, 94},
+    {-1, CtlKind::Static, "重开票据代码：", ItemStyle::kLabelRight, 84, 298, 64, 8},
+    {1013, CtlKind::ComboBox, "", ItemStyle::kDropList, 150, 296, 153, 107},
     {SFXX_IssuePage::IDC_LOCK, CtlKind::Button, "锁定", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 311, 298, 32, 10},
-    {-1, CtlKind::Static, "重开票据号：", kReissueLabel, 90, 315, 58, 8},
-    {1021, CtlKind::ComboBox, "", kReissueCombo | WS_DISABLED, 150, 313, 116, 80},
-    {-1, CtlKind::Static, "备注：", kReissueLabel, 90, 334, 58, 8},
-    {1002, CtlKind::Edit, "", kReissueEdit, 151, 332, 185, 12},
-    {1004, CtlKind::Button, "重开", kReissueButton, 150, 351, 50, 14},
+    {-1, CtlKind::Static, "重开票据号：", ItemStyle::kLabelRight, 90, 315, 58, 8},
+    {1021, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 150, 313, 116, 80},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 90, 334, 58, 8},
+    {1002, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 151, 332, 185, 12},
+    {1004, CtlKind::Button, "重开", ItemStyle::kButton, 150, 351, 50, 14},
 };
 
 }  // namespace

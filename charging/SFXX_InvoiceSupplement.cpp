@@ -8,29 +8,24 @@
 
 namespace {
 
-constexpr DWORD kSupplementEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kSupplementCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kSupplementButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kSupplementLabel = WS_VISIBLE | SS_RIGHT;
-
 const DlgItemTemplate kSupplementItems[] = {
     {1000, CtlKind::Static, "托收管理->票据补开", WS_VISIBLE | SS_LEFT, 69, 58, 73, 8},
-    {-1, CtlKind::Static, "营业网点：", kSupplementLabel, 100, 87, 57, 8},
-    {1012, CtlKind::ComboBox, "", kSupplementCombo | WS_DISABLED, 159, 85, 108, 123},
-    {-1, CtlKind::Static, "票据代码：", kSupplementLabel, 100, 108, 57, 8},
-    {1014, CtlKind::ComboBox, "", kSupplementCombo, 159, 106, 168, 126},
+    {-1, CtlKind::Static, "营业网点：", ItemStyle::kLabelRight, 100, 87, 57, 8},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 159, 85, 108, 123},
+    {-1, CtlKind::Static, "票据代码：", ItemStyle::kLabelRight, 100, 108, 57, 8},
+    {1014, CtlKind::ComboBox, "", ItemStyle::kDropList, 159, 106, 168, 126},
     {SFXX_IssuePage::IDC_LOCK, CtlKind::Button, "锁定", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 337, 107, 32, 10},
-    {-1, CtlKind::Static, "票据号：", kSupplementLabel, 100, 130, 57, 8},
-    {1013, CtlKind::ComboBox, "", kSupplementCombo | WS_DISABLED, 159, 128, 105, 124},
-    {-1, CtlKind::Static, "户号：", kSupplementLabel, 100, 151, 58, 8},
-    {1001, CtlKind::Edit, "", kSupplementEdit, 160, 149, 99, 12},
-    {1003, CtlKind::Button, "查询", kSupplementButton, 271, 149, 50, 14},
-    {1004, CtlKind::Button, "补开", kSupplementButton, 331, 149, 50, 14},
-    {-1, CtlKind::Static, "时间范围：", kSupplementLabel, 100, 171, 57, 8},
+    {-1, CtlKind::Static, "票据号：", ItemStyle::kLabelRight, 100, 130, 57, 8},
+    {1013, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 159, 128, 105, 124},
+    {-1, CtlKind::Static, "户号：", ItemStyle::kLabelRight, 100, 151, 58, 8},
+    {1001, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 160, 149, 99, 12},
+    {1003, CtlKind::Button, "查询", ItemStyle::kButton, 271, 149, 50, 14},
+    {1004, CtlKind::Button, "补开", ItemStyle::kButton, 331, 149, 50, 14},
+    {-1, CtlKind::Static, "时间范围：", ItemStyle::kLabelRight, 100, 171, 57, 8},
     {1049, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP, 159, 168, 64, 15},
     {1050, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP, 234, 168, 64, 15},
-    {-1, CtlKind::Static, "备注：", kSupplementLabel, 100, 195, 58, 8},
-    {1002, CtlKind::Edit, "", kSupplementEdit, 160, 193, 187, 12},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 100, 195, 58, 8},
+    {1002, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 160, 193, 187, 12},
     {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 103, 215, 346, 77},
 };
 

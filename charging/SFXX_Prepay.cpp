@@ -13,32 +13,25 @@
 
 namespace {
 
-constexpr DWORD kPrepayText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kPrepayLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kPrepayEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kPrepayCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kPrepayButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kPrepayList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using P = SFXX_Prepay;
 
 const DlgItemTemplate kPrepayItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "收费管理->水费预收", kPrepayText, 55, 40, 120, 8},
-    {-1, CtlKind::Static, "输入户号:", kPrepayLabel, 52, 60, 40, 8},
-    {P::IDC_CUSTOMER, CtlKind::Edit, "", kPrepayEdit, 94, 58, 70, 12},
-    {P::IDC_QUERY, CtlKind::Button, "查询", kPrepayButton, 170, 57, 36, 14},
-    {P::IDC_CUSTOMERS, CtlKind::ListCtrl, "", kPrepayList, 55, 76, 447, 50},
-    {P::IDC_ARREARS, CtlKind::ListCtrl, "", kPrepayList, 55, 132, 447, 90},
-    {-1, CtlKind::Static, "营业网点:", kPrepayLabel, 52, 232, 40, 8},
+    {ModulePage::kHeadingId, CtlKind::Static, "收费管理->水费预收", ItemStyle::kLabel, 55, 40, 120, 8},
+    {-1, CtlKind::Static, "输入户号:", ItemStyle::kLabelRight, 52, 60, 40, 8},
+    {P::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 94, 58, 70, 12},
+    {P::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 170, 57, 36, 14},
+    {P::IDC_CUSTOMERS, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 76, 447, 50},
+    {P::IDC_ARREARS, CtlKind::ListCtrl, "", ItemStyle::kReport, 55, 132, 447, 90},
+    {-1, CtlKind::Static, "营业网点:", ItemStyle::kLabelRight, 52, 232, 40, 8},
     // The operator's own office: shown, not chosen.
-    {P::IDC_OFFICE, CtlKind::ComboBox, "", kPrepayCombo | WS_DISABLED, 94, 230, 100, 150},
-    {-1, CtlKind::Static, "收费类别:", kPrepayLabel, 198, 232, 40, 8},
-    {P::IDC_CATEGORY, CtlKind::ComboBox, "", kPrepayCombo, 240, 230, 100, 150},
-    {-1, CtlKind::Static, "预收金额:", kPrepayLabel, 52, 250, 40, 8},
-    {P::IDC_AMOUNT, CtlKind::Edit, "", kPrepayEdit, 94, 248, 70, 12},
-    {-1, CtlKind::Static, "备注:", kPrepayLabel, 198, 250, 40, 8},
-    {P::IDC_NOTE, CtlKind::Edit, "", kPrepayEdit, 240, 248, 200, 12},
-    {P::IDC_PREPAY, CtlKind::Button, "预收", kPrepayButton, 446, 247, 36, 14},
+    {P::IDC_OFFICE, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 94, 230, 100, 150},
+    {-1, CtlKind::Static, "收费类别:", ItemStyle::kLabelRight, 198, 232, 40, 8},
+    {P::IDC_CATEGORY, CtlKind::ComboBox, "", ItemStyle::kDropList, 240, 230, 100, 150},
+    {-1, CtlKind::Static, "预收金额:", ItemStyle::kLabelRight, 52, 250, 40, 8},
+    {P::IDC_AMOUNT, CtlKind::Edit, "", ItemStyle::kEdit, 94, 248, 70, 12},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 198, 250, 40, 8},
+    {P::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 240, 248, 200, 12},
+    {P::IDC_PREPAY, CtlKind::Button, "预收", ItemStyle::kButton, 446, 247, 36, 14},
 };
 
 const ListSetup kPrepayListSetup{.pickHeader = true};

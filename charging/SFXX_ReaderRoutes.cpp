@@ -2,22 +2,18 @@
 
 namespace {
 
-constexpr DWORD kReaderRoutesText = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kReaderRoutesButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kReaderRoutesList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using RR = SFXX_ReaderRoutes;
 
 const DlgItemTemplate kReaderRoutesItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->抄表线路管理", kReaderRoutesText, 80, 68, 89, 8},
-    {1028, CtlKind::Static, "员工:", kReaderRoutesText, 81, 85, 21, 8},
-    {RR::IDC_EMPLOYEES, CtlKind::ListCtrl, "", kReaderRoutesList, 83, 96, 375, 117},
-    {1029, CtlKind::Static, "表册:", kReaderRoutesText, 86, 223, 21, 8},
-    {RR::IDC_BOOKS, CtlKind::ListCtrl, "", kReaderRoutesList, 87, 238, 149, 152},
-    {RR::IDC_OUT, CtlKind::Button, ">>", kReaderRoutesButton, 245, 249, 19, 14},
-    {RR::IDC_IN, CtlKind::Button, "<<", kReaderRoutesButton, 245, 270, 19, 14},
-    {1030, CtlKind::Static, "无抄表员表册:", kReaderRoutesText, 270, 223, 53, 8},
-    {RR::IDC_UNASSIGNED, CtlKind::ListCtrl, "", kReaderRoutesList, 272, 238, 149, 154},
+    {ModulePage::kHeadingId, CtlKind::Static, "线路管理->抄表线路管理", ItemStyle::kLabel, 80, 68, 89, 8},
+    {1028, CtlKind::Static, "员工:", ItemStyle::kLabel, 81, 85, 21, 8},
+    {RR::IDC_EMPLOYEES, CtlKind::ListCtrl, "", ItemStyle::kReport, 83, 96, 375, 117},
+    {1029, CtlKind::Static, "表册:", ItemStyle::kLabel, 86, 223, 21, 8},
+    {RR::IDC_BOOKS, CtlKind::ListCtrl, "", ItemStyle::kReport, 87, 238, 149, 152},
+    {RR::IDC_OUT, CtlKind::Button, ">>", ItemStyle::kButton, 245, 249, 19, 14},
+    {RR::IDC_IN, CtlKind::Button, "<<", ItemStyle::kButton, 245, 270, 19, 14},
+    {1030, CtlKind::Static, "无抄表员表册:", ItemStyle::kLabel, 270, 223, 53, 8},
+    {RR::IDC_UNASSIGNED, CtlKind::ListCtrl, "", ItemStyle::kReport, 272, 238, 149, 154},
 };
 
 }  // namespace

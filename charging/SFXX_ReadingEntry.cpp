@@ -13,68 +13,63 @@
 
 namespace {
 
-constexpr DWORD kReadingEntryEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kShown = kReadingEntryEdit | ES_READONLY;
 constexpr DWORD kReadingEntryCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | WS_DISABLED;
-constexpr DWORD kReadingEntryLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kReadingEntryButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kReadingEntryList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 
 // Two columns of fields: labels stand left of their controls.
-#define LEFT(id, kind, label, style, y) {-1, CtlKind::Static, label, kReadingEntryLabel, 7, (y) + 2, 64, 8}, {id, kind, "", style, 73, y, 70, 12}
-#define RIGHT(id, kind, label, style, y) {-1, CtlKind::Static, label, kReadingEntryLabel, 147, (y) + 2, 66, 8}, {id, kind, "", style, 215, y, 75, 12}
-#define WIDE(id, label, style, y) {-1, CtlKind::Static, label, kReadingEntryLabel, 7, (y) + 2, 64, 8}, {id, CtlKind::Edit, "", style, 73, y, 217, 12}
+#define LEFT(id, kind, label, style, y) {-1, CtlKind::Static, label, ItemStyle::kLabelRight, 7, (y) + 2, 64, 8}, {id, kind, "", style, 73, y, 70, 12}
+#define RIGHT(id, kind, label, style, y) {-1, CtlKind::Static, label, ItemStyle::kLabelRight, 147, (y) + 2, 66, 8}, {id, kind, "", style, 215, y, 75, 12}
+#define WIDE(id, label, style, y) {-1, CtlKind::Static, label, ItemStyle::kLabelRight, 7, (y) + 2, 64, 8}, {id, CtlKind::Edit, "", style, 73, y, 217, 12}
 #define LINE(y, w) {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 7, y, w, 1}
 
 const DlgItemTemplate kReadingEntryItems[] = {
     {1000, CtlKind::Static, "抄表管理->抄表录入", WS_VISIBLE | SS_LEFT, 7, 7, 120, 8},
     {SFXX_ReadingEntry::IDC_COUNT, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 296, 12, 150, 8},
     // the customer
-    LEFT(1050, CtlKind::Edit, "户号:", kReadingEntryEdit, 24),
-    RIGHT(1026, CtlKind::Edit, "抄表月份:", kShown, 24),
-    LEFT(1002, CtlKind::Edit, "用户名称:", kShown, 39),
-    RIGHT(1015, CtlKind::Edit, "用户状态:", kShown, 39),
-    WIDE(1016, "用户全名称:", kShown, 54),
-    WIDE(1017, "装表位置:", kShown, 69),
-    LEFT(1001, CtlKind::Edit, "表册:", kShown, 84),
+    LEFT(1050, CtlKind::Edit, "户号:", ItemStyle::kEdit, 24),
+    RIGHT(1026, CtlKind::Edit, "抄表月份:", ItemStyle::kReadOnlyEdit, 24),
+    LEFT(1002, CtlKind::Edit, "用户名称:", ItemStyle::kReadOnlyEdit, 39),
+    RIGHT(1015, CtlKind::Edit, "用户状态:", ItemStyle::kReadOnlyEdit, 39),
+    WIDE(1016, "用户全名称:", ItemStyle::kReadOnlyEdit, 54),
+    WIDE(1017, "装表位置:", ItemStyle::kReadOnlyEdit, 69),
+    LEFT(1001, CtlKind::Edit, "表册:", ItemStyle::kReadOnlyEdit, 84),
     RIGHT(1013, CtlKind::ComboBox, "抄表周期:", kReadingEntryCombo, 84),
     LEFT(1024, CtlKind::ComboBox, "阶梯类型:", kReadingEntryCombo, 99),
-    RIGHT(1030, CtlKind::Edit, "水量减免:", kShown, 99),
+    RIGHT(1030, CtlKind::Edit, "水量减免:", ItemStyle::kReadOnlyEdit, 99),
     LINE(118, 276),
     // the meter
-    LEFT(1018, CtlKind::Edit, "水表口径:", kShown, 127),
-    RIGHT(1019, CtlKind::Edit, "水表类型:", kShown, 127),
-    LEFT(1020, CtlKind::Edit, "水表型号:", kShown, 142),
-    RIGHT(1022, CtlKind::Edit, "水表最大读数:", kShown, 142),
+    LEFT(1018, CtlKind::Edit, "水表口径:", ItemStyle::kReadOnlyEdit, 127),
+    RIGHT(1019, CtlKind::Edit, "水表类型:", ItemStyle::kReadOnlyEdit, 127),
+    LEFT(1020, CtlKind::Edit, "水表型号:", ItemStyle::kReadOnlyEdit, 142),
+    RIGHT(1022, CtlKind::Edit, "水表最大读数:", ItemStyle::kReadOnlyEdit, 142),
     LINE(159, 276),
     // the previous reading
-    LEFT(1023, CtlKind::Edit, "上期行至:", kShown, 167),
-    RIGHT(1021, CtlKind::Edit, "上期水量:", kShown, 167),
-    LEFT(1046, CtlKind::Edit, "上期抄表日:", kShown, 182),
-    RIGHT(1058, CtlKind::Edit, "本期抄表日:", kShown, 182),
+    LEFT(1023, CtlKind::Edit, "上期行至:", ItemStyle::kReadOnlyEdit, 167),
+    RIGHT(1021, CtlKind::Edit, "上期水量:", ItemStyle::kReadOnlyEdit, 167),
+    LEFT(1046, CtlKind::Edit, "上期抄表日:", ItemStyle::kReadOnlyEdit, 182),
+    RIGHT(1058, CtlKind::Edit, "本期抄表日:", ItemStyle::kReadOnlyEdit, 182),
     LEFT(1012, CtlKind::ComboBox, "抄表员:", kReadingEntryCombo, 197),
-    RIGHT(1057, CtlKind::Edit, "平均水量:", kShown, 197),
+    RIGHT(1057, CtlKind::Edit, "平均水量:", ItemStyle::kReadOnlyEdit, 197),
     LINE(228, 276),
     // the meter change
-    LEFT(1060, CtlKind::Edit, "最新拆换底度:", kShown, 238),
-    RIGHT(1062, CtlKind::Edit, "最新拆换起度:", kShown, 238),
-    LEFT(1061, CtlKind::Edit, "待处理拆换水量:", kShown, 254),
+    LEFT(1060, CtlKind::Edit, "最新拆换底度:", ItemStyle::kReadOnlyEdit, 238),
+    RIGHT(1062, CtlKind::Edit, "最新拆换起度:", ItemStyle::kReadOnlyEdit, 238),
+    LEFT(1061, CtlKind::Edit, "待处理拆换水量:", ItemStyle::kReadOnlyEdit, 254),
     {1064, CtlKind::Button, "存在拆换信息:", WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX | BS_LEFTTEXT, 159, 255, 66, 10},
     LINE(278, 276),
     // the current reading
-    LEFT(1028, CtlKind::Edit, "本期行至:", kReadingEntryEdit, 286),
-    RIGHT(1059, CtlKind::Edit, "实际水量:", kShown, 286),
-    LEFT(1029, CtlKind::Edit, "水量:", kReadingEntryEdit, 301),
-    WIDE(1063, "备注:", kReadingEntryEdit, 316),
-    {SFXX_ReadingEntry::IDC_OK, CtlKind::Button, "确定", kReadingEntryButton, 73, 336, 50, 14},
-    {SFXX_ReadingEntry::IDC_CANCEL_READING, CtlKind::Button, "取消抄表", kReadingEntryButton, 131, 336, 50, 14},
+    LEFT(1028, CtlKind::Edit, "本期行至:", ItemStyle::kEdit, 286),
+    RIGHT(1059, CtlKind::Edit, "实际水量:", ItemStyle::kReadOnlyEdit, 286),
+    LEFT(1029, CtlKind::Edit, "水量:", ItemStyle::kEdit, 301),
+    WIDE(1063, "备注:", ItemStyle::kEdit, 316),
+    {SFXX_ReadingEntry::IDC_OK, CtlKind::Button, "确定", ItemStyle::kButton, 73, 336, 50, 14},
+    {SFXX_ReadingEntry::IDC_CANCEL_READING, CtlKind::Button, "取消抄表", ItemStyle::kButton, 131, 336, 50, 14},
     // the lists
-    {1011, CtlKind::ListCtrl, "", kReadingEntryList, 296, 26, 354, 321},
+    {1011, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 296, 26, 354, 321},
     LINE(361, 644),
     {-1, CtlKind::Static, "未处理拆换记录:", WS_VISIBLE | SS_LEFT, 7, 370, 80, 8},
-    {1014, CtlKind::ListCtrl, "", kReadingEntryList, 7, 381, 283, 87},
+    {1014, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 7, 381, 283, 87},
     {-1, CtlKind::Static, "用水类型:", WS_VISIBLE | SS_LEFT, 296, 370, 80, 8},
-    {1010, CtlKind::ListCtrl, "", kReadingEntryList, 296, 381, 354, 87},
+    {1010, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 296, 381, 354, 87},
 };
 
 #undef LEFT

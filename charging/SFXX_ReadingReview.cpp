@@ -12,36 +12,31 @@
 
 namespace {
 
-constexpr DWORD kReadingReviewEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kReadingReviewButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kText = WS_VISIBLE | SS_LEFT;
-
 const DlgItemTemplate kReadingReviewItems[] = {
-    {1000, CtlKind::Static, "抄表管理->抄表复核", kText, 55, 50, 120, 8},
+    {1000, CtlKind::Static, "抄表管理->抄表复核", ItemStyle::kLabel, 55, 50, 120, 8},
     // the rules, each pair of limits on the line of its check box
-    {SFXX_ReadingReview::IDC_RATIO_RULE, CtlKind::Button, "平均水量差别:", kCheck, 55, 67, 66, 10},
-    {SFXX_ReadingReview::IDC_RATIO_LOW, CtlKind::Edit, "", kReadingReviewEdit, 124, 66, 40, 12},
-    {-1, CtlKind::Static, "与", kText, 168, 68, 10, 8},
-    {SFXX_ReadingReview::IDC_RATIO_HIGH, CtlKind::Edit, "", kReadingReviewEdit, 180, 66, 40, 12},
-    {-1, CtlKind::Static, "之间", kText, 224, 68, 20, 8},
-    {SFXX_ReadingReview::IDC_CHANGE_RULE, CtlKind::Button, "有拆换水量", kCheck, 260, 67, 56, 10},
-    {SFXX_ReadingReview::IDC_VOLUME_RULE, CtlKind::Button, "抄表水量介于:", kCheck, 55, 83, 66, 10},
-    {SFXX_ReadingReview::IDC_VOLUME_LOW, CtlKind::Edit, "", kReadingReviewEdit, 124, 82, 40, 12},
-    {-1, CtlKind::Static, "与", kText, 168, 84, 10, 8},
-    {SFXX_ReadingReview::IDC_VOLUME_HIGH, CtlKind::Edit, "", kReadingReviewEdit, 180, 82, 40, 12},
-    {-1, CtlKind::Static, "之间", kText, 224, 84, 20, 8},
-    {SFXX_ReadingReview::IDC_DIFFERENCE_RULE, CtlKind::Button, "实抄水量与实际水量不同", kCheck, 260, 83, 106, 10},
+    {SFXX_ReadingReview::IDC_RATIO_RULE, CtlKind::Button, "平均水量差别:", ItemStyle::kCheck, 55, 67, 66, 10},
+    {SFXX_ReadingReview::IDC_RATIO_LOW, CtlKind::Edit, "", ItemStyle::kEdit, 124, 66, 40, 12},
+    {-1, CtlKind::Static, "与", ItemStyle::kLabel, 168, 68, 10, 8},
+    {SFXX_ReadingReview::IDC_RATIO_HIGH, CtlKind::Edit, "", ItemStyle::kEdit, 180, 66, 40, 12},
+    {-1, CtlKind::Static, "之间", ItemStyle::kLabel, 224, 68, 20, 8},
+    {SFXX_ReadingReview::IDC_CHANGE_RULE, CtlKind::Button, "有拆换水量", ItemStyle::kCheck, 260, 67, 56, 10},
+    {SFXX_ReadingReview::IDC_VOLUME_RULE, CtlKind::Button, "抄表水量介于:", ItemStyle::kCheck, 55, 83, 66, 10},
+    {SFXX_ReadingReview::IDC_VOLUME_LOW, CtlKind::Edit, "", ItemStyle::kEdit, 124, 82, 40, 12},
+    {-1, CtlKind::Static, "与", ItemStyle::kLabel, 168, 84, 10, 8},
+    {SFXX_ReadingReview::IDC_VOLUME_HIGH, CtlKind::Edit, "", ItemStyle::kEdit, 180, 82, 40, 12},
+    {-1, CtlKind::Static, "之间", ItemStyle::kLabel, 224, 84, 20, 8},
+    {SFXX_ReadingReview::IDC_DIFFERENCE_RULE, CtlKind::Button, "实抄水量与实际水量不同", ItemStyle::kCheck, 260, 83, 106, 10},
     // the book and the buttons
     {-1, CtlKind::Static, "表册:", WS_VISIBLE | SS_RIGHT, 55, 103, 22, 8},
     {SFXX_ReadingReview::IDC_BOOK, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 80, 101,
      100, 150},
-    {SFXX_ReadingReview::IDC_REFRESH, CtlKind::Button, "刷新", kReadingReviewButton, 186, 100, 36, 14},
-    {SFXX_ReadingReview::IDC_APPROVE, CtlKind::Button, "复核通过", kReadingReviewButton, 228, 100, 44, 14},
-    {SFXX_ReadingReview::IDC_CANCEL, CtlKind::Button, "取消抄表", kReadingReviewButton, 278, 100, 44, 14},
-    {SFXX_ReadingReview::IDC_SELECT_ALL, CtlKind::Button, "全选", kReadingReviewButton, 328, 100, 30, 14},
-    {SFXX_ReadingReview::IDC_INVERT, CtlKind::Button, "反选", kReadingReviewButton, 364, 100, 30, 14},
-    {SFXX_ReadingReview::IDC_KICK_OUT, CtlKind::Button, "踢出问题记录", kReadingReviewButton, 400, 100, 60, 14},
+    {SFXX_ReadingReview::IDC_REFRESH, CtlKind::Button, "刷新", ItemStyle::kButton, 186, 100, 36, 14},
+    {SFXX_ReadingReview::IDC_APPROVE, CtlKind::Button, "复核通过", ItemStyle::kButton, 228, 100, 44, 14},
+    {SFXX_ReadingReview::IDC_CANCEL, CtlKind::Button, "取消抄表", ItemStyle::kButton, 278, 100, 44, 14},
+    {SFXX_ReadingReview::IDC_SELECT_ALL, CtlKind::Button, "全选", ItemStyle::kButton, 328, 100, 30, 14},
+    {SFXX_ReadingReview::IDC_INVERT, CtlKind::Button, "反选", ItemStyle::kButton, 364, 100, 30, 14},
+    {SFXX_ReadingReview::IDC_KICK_OUT, CtlKind::Button, "踢出问题记录", ItemStyle::kButton, 400, 100, 60, 14},
     {SFXX_ReadingReview::IDC_GRID, CtlKind::ListCtrl, "",
      WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 55, 120, 447, 270},
 };

@@ -12,54 +12,48 @@ namespace {
 
 using F = YKBZ_ApplicationForm;
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr DWORD kLabel = kVis | SS_RIGHT;
-constexpr DWORD kEdit = kVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kCombo = kVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kButton = kVis | WS_TABSTOP | BS_PUSHBUTTON;
-
 // Three columns of label and field; the wide fields run across all three.
 constexpr int kLabelA = 22, kFieldA = 72, kLabelB = 170, kFieldB = 220, kLabelC = 318, kFieldC = 368;
 constexpr int kNarrow = 90, kWide = 394, kLabelW = 48;
 
-#define LABEL(id, text, x, y) {id, CtlKind::Static, text, kLabel, x, (y) + 2, kLabelW, 9}
+#define LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, kLabelW, 9}
 
 const DlgItemTemplate kApplicationFormItems[] = {
     {1000, CtlKind::Static, "业务申请表", SS_LEFT, 22, 12, 80, 10},
-    {F::IDC_CLOSE_SMALL, CtlKind::Button, "", kVis | BS_OWNERDRAW, 462, 8, 13, 13},
+    {F::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 462, 8, 13, 13},
     LABEL(1011, "业务编号：", kLabelA, 40),
-    {F::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", kEdit | ES_READONLY, kFieldA, 40, kNarrow, 12},
+    {F::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, kFieldA, 40, kNarrow, 12},
     LABEL(1028, "业务类型：", kLabelB, 40),
-    {F::IDC_BUSINESS_TYPE, CtlKind::ComboBox, "", kCombo, kFieldB, 40, kNarrow, 120},
+    {F::IDC_BUSINESS_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, kFieldB, 40, kNarrow, 120},
     LABEL(1029, "申请日期：", kLabelC, 40),
-    {F::IDC_DATE, CtlKind::DateTime, "", kVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, kFieldC, 40, kNarrow, 12},
+    {F::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kFieldC, 40, kNarrow, 12},
     LABEL(1030, "营业区域：", kLabelA, 60),
-    {F::IDC_AREA, CtlKind::ComboBox, "", kCombo, kFieldA, 60, kNarrow, 120},
+    {F::IDC_AREA, CtlKind::ComboBox, "", ItemStyle::kDropList, kFieldA, 60, kNarrow, 120},
     LABEL(1031, "用户性质：", kLabelB, 60),
-    {F::IDC_CATEGORY, CtlKind::ComboBox, "", kCombo, kFieldB, 60, kNarrow, 120},
+    {F::IDC_CATEGORY, CtlKind::ComboBox, "", ItemStyle::kDropList, kFieldB, 60, kNarrow, 120},
     LABEL(1032, "用水人口：", kLabelC, 60),
-    {F::IDC_PEOPLE, CtlKind::Edit, "", kEdit | ES_NUMBER, kFieldC, 60, kNarrow, 12},
+    {F::IDC_PEOPLE, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_NUMBER, kFieldC, 60, kNarrow, 12},
     LABEL(1033, "用户名称：", kLabelA, 80),
-    {F::IDC_USER_NAME, CtlKind::Edit, "", kEdit, kFieldA, 80, kNarrow, 12},
+    {F::IDC_USER_NAME, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldA, 80, kNarrow, 12},
     LABEL(1034, "用户全名称：", kLabelB, 80),
-    {F::IDC_FULL_NAME, CtlKind::Edit, "", kEdit, kFieldB, 80, kFieldC + kNarrow - kFieldB, 12},
+    {F::IDC_FULL_NAME, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldB, 80, kFieldC + kNarrow - kFieldB, 12},
     LABEL(1035, "用户地址：", kLabelA, 100),
-    {F::IDC_ADDRESS, CtlKind::Edit, "", kEdit, kFieldA, 100, kWide, 12},
+    {F::IDC_ADDRESS, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldA, 100, kWide, 12},
     LABEL(1036, "装表位置：", kLabelA, 120),
-    {F::IDC_METER_LOCATION, CtlKind::Edit, "", kEdit, kFieldA, 120, kWide, 12},
+    {F::IDC_METER_LOCATION, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldA, 120, kWide, 12},
     LABEL(1037, "身份证：", kLabelA, 140),
-    {F::IDC_ID_CARD, CtlKind::Edit, "", kEdit, kFieldA, 140, kNarrow, 12},
+    {F::IDC_ID_CARD, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldA, 140, kNarrow, 12},
     LABEL(1038, "用户电话：", kLabelB, 140),
-    {F::IDC_PHONE, CtlKind::Edit, "", kEdit, kFieldB, 140, kNarrow, 12},
+    {F::IDC_PHONE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldB, 140, kNarrow, 12},
     LABEL(1039, "用户手机：", kLabelC, 140),
-    {F::IDC_MOBILE, CtlKind::Edit, "", kEdit, kFieldC, 140, kNarrow, 12},
+    {F::IDC_MOBILE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldC, 140, kNarrow, 12},
     LABEL(1040, "备注:", kLabelA, 160),
-    {F::IDC_NOTE, CtlKind::Edit, "", kEdit, kFieldA, 160, kWide, 12},
+    {F::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldA, 160, kWide, 12},
     LABEL(1041, "留言:", kLabelA, 180),
-    {F::IDC_MESSAGE, CtlKind::Edit, "", kEdit, kFieldA, 180, kWide, 12},
-    {F::IDC_SAVE, CtlKind::Button, "保 存", kButton, 150, 218, 50, 16},
-    {F::IDC_SUBMIT, CtlKind::Button, "提 交", kButton, 220, 218, 50, 16},
-    {F::IDC_CLOSE, CtlKind::Button, "关 闭", kButton, 290, 218, 50, 16},
+    {F::IDC_MESSAGE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFieldA, 180, kWide, 12},
+    {F::IDC_SAVE, CtlKind::Button, "保 存", ItemStyle::kButton, 150, 218, 50, 16},
+    {F::IDC_SUBMIT, CtlKind::Button, "提 交", ItemStyle::kButton, 220, 218, 50, 16},
+    {F::IDC_CLOSE, CtlKind::Button, "关 闭", ItemStyle::kButton, 290, 218, 50, 16},
 };
 
 #undef LABEL

@@ -18,34 +18,29 @@ namespace {
 
 using C = YKBZ_Charge;
 
-constexpr DWORD kChargeVis = WS_VISIBLE;
-constexpr DWORD kChargeLabel = kChargeVis | SS_RIGHT;
-constexpr DWORD kChargeEdit = kChargeVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kChargeButton = kChargeVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kChargeCombo = kChargeVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kChargeList = kChargeVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
+constexpr DWORD kChargeList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
 #define CHARGE_ITEMS(name, caption, width, height)                                                                 \
     const DlgItemTemplate name[] = {                                                                              \
         {1000, CtlKind::Static, caption, SS_LEFT, 22, 12, 80, 10},                                                 \
-        {C::IDC_CLOSE_SMALL, CtlKind::Button, "", kChargeVis | BS_OWNERDRAW, (width) - 27, 8, 13, 13},             \
-        {1030, CtlKind::Static, "业务编号:", kChargeLabel, 14, 42, 44, 9},                                         \
-        {C::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", kChargeEdit | ES_READONLY, 62, 40, 90, 12},                    \
-        {1031, CtlKind::Static, "收费日期:", kChargeLabel, 160, 42, 44, 9},                                        \
-        {C::IDC_DATE, CtlKind::DateTime, "", kChargeVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 208, 40, 80, 12},      \
-        {1032, CtlKind::Static, "收费类别:", kChargeLabel, 292, 42, 44, 9},                                        \
-        {C::IDC_CATEGORY, CtlKind::ComboBox, "", kChargeCombo, 340, 40, 80, 120},                                  \
+        {C::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, (width) - 27, 8, 13, 13},             \
+        {1030, CtlKind::Static, "业务编号:", ItemStyle::kLabelRight, 14, 42, 44, 9},                                         \
+        {C::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, 62, 40, 90, 12},                    \
+        {1031, CtlKind::Static, "收费日期:", ItemStyle::kLabelRight, 160, 42, 44, 9},                                        \
+        {C::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 208, 40, 80, 12},      \
+        {1032, CtlKind::Static, "收费类别:", ItemStyle::kLabelRight, 292, 42, 44, 9},                                        \
+        {C::IDC_CATEGORY, CtlKind::ComboBox, "", ItemStyle::kDropList, 340, 40, 80, 120},                                  \
         {C::IDC_DETAILS, CtlKind::ListCtrl, "", kChargeList, 14, 60, (width) - 28, (height) - 170},                \
-        {C::IDC_TOTAL, CtlKind::Static, "", kChargeVis | SS_LEFT, 14, (height) - 104, 200, 10},                    \
-        {C::IDC_CHARGED, CtlKind::Static, "", kChargeVis | SS_LEFT, 220, (height) - 104, 200, 10},                 \
-        {1033, CtlKind::Static, "备注:", kChargeLabel, 14, (height) - 84, 44, 9},                                  \
-        {C::IDC_NOTE, CtlKind::Edit, "", kChargeEdit, 62, (height) - 86, (width) - 80, 12},                        \
-        {1034, CtlKind::Static, "留言:", kChargeLabel, 14, (height) - 64, 44, 9},                                  \
-        {C::IDC_MESSAGE, CtlKind::Edit, "", kChargeEdit, 62, (height) - 66, (width) - 80, 12},                     \
-        {C::IDC_CHARGE, CtlKind::Button, "收费", kChargeButton, (width) / 2 - 118, (height) - 36, 50, 16},          \
-        {C::IDC_REJECT, CtlKind::Button, "驳回", kChargeButton, (width) / 2 - 58, (height) - 36, 50, 16},           \
-        {C::IDC_PRINT, CtlKind::Button, "打印明细", kChargeButton, (width) / 2 + 2, (height) - 36, 56, 16},         \
-        {C::IDC_CLOSE, CtlKind::Button, "关闭", kChargeButton, (width) / 2 + 68, (height) - 36, 50, 16},            \
+        {C::IDC_TOTAL, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 14, (height) - 104, 200, 10},                    \
+        {C::IDC_CHARGED, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 220, (height) - 104, 200, 10},                 \
+        {1033, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 14, (height) - 84, 44, 9},                                  \
+        {C::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 62, (height) - 86, (width) - 80, 12},                        \
+        {1034, CtlKind::Static, "留言:", ItemStyle::kLabelRight, 14, (height) - 64, 44, 9},                                  \
+        {C::IDC_MESSAGE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 62, (height) - 66, (width) - 80, 12},                     \
+        {C::IDC_CHARGE, CtlKind::Button, "收费", ItemStyle::kButton, (width) / 2 - 118, (height) - 36, 50, 16},          \
+        {C::IDC_REJECT, CtlKind::Button, "驳回", ItemStyle::kButton, (width) / 2 - 58, (height) - 36, 50, 16},           \
+        {C::IDC_PRINT, CtlKind::Button, "打印明细", ItemStyle::kButton, (width) / 2 + 2, (height) - 36, 56, 16},         \
+        {C::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, (width) / 2 + 68, (height) - 36, 50, 16},            \
     }
 
 CHARGE_ITEMS(kBudgetChargeItems, "预算收费", 443, 309);

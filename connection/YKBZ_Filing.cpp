@@ -13,59 +13,54 @@ namespace {
 
 using FI = YKBZ_Filing;
 
-constexpr DWORD kFilingVis = WS_VISIBLE;
-constexpr DWORD kFilingLabel = kFilingVis | SS_RIGHT;
-constexpr DWORD kFilingEdit = kFilingVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kFilingButton = kFilingVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kFilingCombo = kFilingVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 // The two staff combos and their labels are never shown.
 constexpr DWORD kFilingHiddenCombo = WS_DISABLED | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 
 constexpr int kFilingLabelA = 10, kFilingFieldA = 62, kFilingLabelB = 160, kFilingFieldB = 212, kFilingLabelC = 280,
               kFilingFieldC = 322;
 
-#define FILING_LABEL(id, text, x, y) {id, CtlKind::Static, text, kFilingLabel, x, (y) + 2, 48, 9}
+#define FILING_LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, 48, 9}
 
 const DlgItemTemplate kFilingItems[] = {
     {1000, CtlKind::Static, "提交备档", SS_LEFT, 22, 12, 80, 10},
-    {FI::IDC_CLOSE_SMALL, CtlKind::Button, "", kFilingVis | BS_OWNERDRAW, 380, 8, 13, 13},
+    {FI::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 380, 8, 13, 13},
     FILING_LABEL(1030, "业务编号：", kFilingLabelA, 40),
-    {FI::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", kFilingEdit | ES_READONLY, kFilingFieldA, 40, 90, 12},
+    {FI::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, kFilingFieldA, 40, 90, 12},
     FILING_LABEL(1031, "户号:", kFilingLabelB, 40),
-    {FI::IDC_CUSTOMER_NUMBER, CtlKind::Edit, "", kFilingEdit | ES_READONLY, kFilingFieldB, 40, 60, 12},
+    {FI::IDC_CUSTOMER_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, kFilingFieldB, 40, 60, 12},
     FILING_LABEL(1032, "备档日期:", kFilingLabelC - 8, 40),
-    {FI::IDC_DATE, CtlKind::DateTime, "", kFilingVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, kFilingFieldC, 40, 70, 12},
+    {FI::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kFilingFieldC, 40, 70, 12},
     FILING_LABEL(1033, "发票类型:", kFilingLabelA, 62),
-    {FI::IDC_INVOICE_TYPE, CtlKind::ComboBox, "", kFilingCombo, kFilingFieldA, 62, 90, 120},
+    {FI::IDC_INVOICE_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, kFilingFieldA, 62, 90, 120},
     FILING_LABEL(1034, "收费方式:", kFilingLabelB, 62),
-    {FI::IDC_CHARGE_METHOD, CtlKind::ComboBox, "", kFilingCombo, kFilingFieldB, 62, 90, 120},
+    {FI::IDC_CHARGE_METHOD, CtlKind::ComboBox, "", ItemStyle::kDropList, kFilingFieldB, 62, 90, 120},
     FILING_LABEL(1035, "银行名称:", kFilingLabelA, 84),
-    {FI::IDC_BANK, CtlKind::ComboBox, "", kFilingCombo, kFilingFieldA, 84, 90, 120},
+    {FI::IDC_BANK, CtlKind::ComboBox, "", ItemStyle::kDropList, kFilingFieldA, 84, 90, 120},
     FILING_LABEL(1036, "分理处:", kFilingLabelB, 84),
-    {FI::IDC_BRANCH, CtlKind::Edit, "", kFilingEdit, kFilingFieldB, 84, 180, 12},
+    {FI::IDC_BRANCH, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFilingFieldB, 84, 180, 12},
     FILING_LABEL(1037, "开户名:", kFilingLabelA, 106),
-    {FI::IDC_HOLDER, CtlKind::Edit, "", kFilingEdit, kFilingFieldA, 106, 90, 12},
+    {FI::IDC_HOLDER, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFilingFieldA, 106, 90, 12},
     FILING_LABEL(1038, "帐号:", kFilingLabelB, 106),
-    {FI::IDC_ACCOUNT, CtlKind::Edit, "", kFilingEdit, kFilingFieldB, 106, 180, 12},
+    {FI::IDC_ACCOUNT, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFilingFieldB, 106, 180, 12},
     FILING_LABEL(1039, "表册:", kFilingLabelA, 128),
-    {FI::IDC_METER_BOOK, CtlKind::ComboBox, "", kFilingCombo, kFilingFieldA, 128, 90, 120},
+    {FI::IDC_METER_BOOK, CtlKind::ComboBox, "", ItemStyle::kDropList, kFilingFieldA, 128, 90, 120},
     FILING_LABEL(1040, "表册顺序:", kFilingLabelB, 128),
-    {FI::IDC_BOOK_ORDER, CtlKind::Edit, "", kFilingEdit, kFilingFieldB, 128, 60, 12},
+    {FI::IDC_BOOK_ORDER, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFilingFieldB, 128, 60, 12},
     FILING_LABEL(1041, "抄表周期:", kFilingLabelA, 150),
-    {FI::IDC_READING_CYCLE, CtlKind::ComboBox, "", kFilingCombo, kFilingFieldA, 150, 90, 120},
+    {FI::IDC_READING_CYCLE, CtlKind::ComboBox, "", ItemStyle::kDropList, kFilingFieldA, 150, 90, 120},
     FILING_LABEL(1042, "阶梯类型:", kFilingLabelB, 150),
-    {FI::IDC_TIER_TYPE, CtlKind::ComboBox, "", kFilingCombo, kFilingFieldB, 150, 90, 120},
+    {FI::IDC_TIER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, kFilingFieldB, 150, 90, 120},
     {1043, CtlKind::Static, "抄表员:", SS_RIGHT, kFilingLabelA, 174, 48, 9},
     {FI::IDC_READER, CtlKind::ComboBox, "", kFilingHiddenCombo, kFilingFieldA, 172, 90, 120},
     {1044, CtlKind::Static, "摧收员:", SS_RIGHT, kFilingLabelB, 174, 48, 9},
     {FI::IDC_COLLECTOR, CtlKind::ComboBox, "", kFilingHiddenCombo, kFilingFieldB, 172, 90, 120},
     FILING_LABEL(1045, "备注:", kFilingLabelA, 196),
-    {FI::IDC_NOTE, CtlKind::Edit, "", kFilingEdit, kFilingFieldA, 196, 330, 12},
+    {FI::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFilingFieldA, 196, 330, 12},
     FILING_LABEL(1046, "留言:", kFilingLabelA, 218),
-    {FI::IDC_MESSAGE, CtlKind::Edit, "", kFilingEdit, kFilingFieldA, 218, 330, 12},
-    {FI::IDC_SAVE, CtlKind::Button, "保存", kFilingButton, 118, 250, 50, 16},
-    {FI::IDC_COMPLETE, CtlKind::Button, "完成", kFilingButton, 178, 250, 50, 16},
-    {FI::IDC_CLOSE, CtlKind::Button, "关闭", kFilingButton, 238, 250, 50, 16},
+    {FI::IDC_MESSAGE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kFilingFieldA, 218, 330, 12},
+    {FI::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, 118, 250, 50, 16},
+    {FI::IDC_COMPLETE, CtlKind::Button, "完成", ItemStyle::kButton, 178, 250, 50, 16},
+    {FI::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 238, 250, 50, 16},
 };
 
 #undef FILING_LABEL

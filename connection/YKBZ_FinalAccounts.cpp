@@ -19,31 +19,27 @@ namespace {
 
 using FA = YKBZ_FinalAccounts;
 
-constexpr DWORD kFinalVis = WS_VISIBLE;
-constexpr DWORD kFinalLabel = kFinalVis | SS_RIGHT;
-constexpr DWORD kFinalEdit = kFinalVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kFinalButton = kFinalVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kFinalList = kFinalVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
+constexpr DWORD kFinalList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
 const DlgItemTemplate kFinalAccountsItems[] = {
     {1000, CtlKind::Static, "工程决算", SS_LEFT, 22, 12, 80, 10},
-    {FA::IDC_CLOSE_SMALL, CtlKind::Button, "", kFinalVis | BS_OWNERDRAW, 522, 8, 13, 13},
-    {1030, CtlKind::Static, "业务编号:", kFinalLabel, 14, 42, 48, 9},
-    {FA::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", kFinalEdit | ES_READONLY, 66, 40, 100, 12},
-    {1031, CtlKind::Static, "决算日期:", kFinalLabel, 180, 42, 48, 9},
-    {FA::IDC_DATE, CtlKind::DateTime, "", kFinalVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 232, 40, 100, 12},
-    {1032, CtlKind::Static, "业务决算:", kFinalLabel, 14, 62, 48, 9},
-    {FA::IDC_EDIT, CtlKind::Button, "决算编辑", kFinalButton, 66, 60, 60, 14},
-    {FA::IDC_TOTAL, CtlKind::Static, "", kFinalVis | SS_LEFT, 136, 63, 260, 10},
+    {FA::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 522, 8, 13, 13},
+    {1030, CtlKind::Static, "业务编号:", ItemStyle::kLabelRight, 14, 42, 48, 9},
+    {FA::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, 66, 40, 100, 12},
+    {1031, CtlKind::Static, "决算日期:", ItemStyle::kLabelRight, 180, 42, 48, 9},
+    {FA::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 232, 40, 100, 12},
+    {1032, CtlKind::Static, "业务决算:", ItemStyle::kLabelRight, 14, 62, 48, 9},
+    {FA::IDC_EDIT, CtlKind::Button, "决算编辑", ItemStyle::kButton, 66, 60, 60, 14},
+    {FA::IDC_TOTAL, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 136, 63, 260, 10},
     {FA::IDC_MATERIALS, CtlKind::ListCtrl, "", kFinalList, 14, 80, 521, 120},
-    {1033, CtlKind::Static, "备注:", kFinalLabel, 14, 210, 48, 9},
-    {FA::IDC_NOTE, CtlKind::Edit, "", kFinalEdit, 66, 208, 469, 12},
-    {1034, CtlKind::Static, "留言:", kFinalLabel, 14, 230, 48, 9},
-    {FA::IDC_MESSAGE, CtlKind::Edit, "", kFinalEdit, 66, 228, 469, 12},
-    {FA::IDC_SAVE, CtlKind::Button, "保存", kFinalButton, 160, 260, 50, 16},
-    {FA::IDC_SUBMIT, CtlKind::Button, "提交", kFinalButton, 220, 260, 50, 16},
-    {FA::IDC_REJECT, CtlKind::Button, "驳回", kFinalButton, 280, 260, 50, 16},
-    {FA::IDC_CLOSE, CtlKind::Button, "关闭", kFinalButton, 340, 260, 50, 16},
+    {1033, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 14, 210, 48, 9},
+    {FA::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 66, 208, 469, 12},
+    {1034, CtlKind::Static, "留言:", ItemStyle::kLabelRight, 14, 230, 48, 9},
+    {FA::IDC_MESSAGE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 66, 228, 469, 12},
+    {FA::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, 160, 260, 50, 16},
+    {FA::IDC_SUBMIT, CtlKind::Button, "提交", ItemStyle::kButton, 220, 260, 50, 16},
+    {FA::IDC_REJECT, CtlKind::Button, "驳回", ItemStyle::kButton, 280, 260, 50, 16},
+    {FA::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 340, 260, 50, 16},
 };
 
 BOOL FinalAccountsListLink(Wnd* dialog, uint32_t) {

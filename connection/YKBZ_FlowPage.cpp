@@ -12,35 +12,32 @@ namespace {
 
 using P = YKBZ_FlowPage;
 
-constexpr DWORD kFlowVis = WS_VISIBLE;
-constexpr DWORD kFlowButton = kFlowVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kFlowList = kFlowVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
-constexpr DWORD kFlowPicker = kFlowVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
+constexpr DWORD kFlowList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
 const DlgItemTemplate kOrderReviewItems[] = {
-    {P::IDC_CAPTION, CtlKind::Static, "流程管理->工单审核", kFlowVis | SS_LEFT, 38, 26, 200, 10},
-    {1030, CtlKind::Static, "工单创建日期：", kFlowVis | SS_RIGHT, 38, 46, 60, 9},
-    {P::IDC_FROM, CtlKind::DateTime, "", kFlowPicker, 102, 44, 70, 12},
-    {P::IDC_TO, CtlKind::DateTime, "", kFlowPicker, 178, 44, 70, 12},
-    {P::IDC_QUERY, CtlKind::Button, "查询", kFlowButton, 256, 43, 40, 14},
+    {P::IDC_CAPTION, CtlKind::Static, "流程管理->工单审核", WS_VISIBLE | SS_LEFT, 38, 26, 200, 10},
+    {1030, CtlKind::Static, "工单创建日期：", WS_VISIBLE | SS_RIGHT, 38, 46, 60, 9},
+    {P::IDC_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 102, 44, 70, 12},
+    {P::IDC_TO, CtlKind::DateTime, "", ItemStyle::kDate, 178, 44, 70, 12},
+    {P::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 256, 43, 40, 14},
     {P::IDC_UPPER, CtlKind::ListCtrl, "", kFlowList, 38, 64, 400, 110},
-    {1031, CtlKind::Static, "备注：", kFlowVis | SS_RIGHT, 38, 182, 30, 9},
-    {P::IDC_NOTE, CtlKind::Edit, "", kFlowVis | WS_TABSTOP | ES_AUTOHSCROLL, 72, 180, 220, 12},
-    {P::IDC_DECIDE, CtlKind::Button, "通过", kFlowButton, 300, 179, 40, 14},
-    {P::IDC_REFUSE, CtlKind::Button, "不通过", kFlowButton, 346, 179, 40, 14},
+    {1031, CtlKind::Static, "备注：", WS_VISIBLE | SS_RIGHT, 38, 182, 30, 9},
+    {P::IDC_NOTE, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 72, 180, 220, 12},
+    {P::IDC_DECIDE, CtlKind::Button, "通过", ItemStyle::kButton, 300, 179, 40, 14},
+    {P::IDC_REFUSE, CtlKind::Button, "不通过", ItemStyle::kButton, 346, 179, 40, 14},
     {P::IDC_LOWER, CtlKind::ListCtrl, "", kFlowList, 38, 200, 400, 110},
 };
 
 const DlgItemTemplate kFlowAbortItems[] = {
-    {P::IDC_CAPTION, CtlKind::Static, "流程管理->流程中止", kFlowVis | SS_LEFT, 38, 26, 200, 10},
-    {1030, CtlKind::Static, "申请时间范围：", kFlowVis | SS_RIGHT, 38, 46, 60, 9},
-    {P::IDC_FROM, CtlKind::DateTime, "", kFlowPicker, 102, 44, 70, 12},
-    {P::IDC_TO, CtlKind::DateTime, "", kFlowPicker, 178, 44, 70, 12},
-    {P::IDC_QUERY, CtlKind::Button, "查询", kFlowButton, 256, 43, 40, 14},
+    {P::IDC_CAPTION, CtlKind::Static, "流程管理->流程中止", WS_VISIBLE | SS_LEFT, 38, 26, 200, 10},
+    {1030, CtlKind::Static, "申请时间范围：", WS_VISIBLE | SS_RIGHT, 38, 46, 60, 9},
+    {P::IDC_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 102, 44, 70, 12},
+    {P::IDC_TO, CtlKind::DateTime, "", ItemStyle::kDate, 178, 44, 70, 12},
+    {P::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 256, 43, 40, 14},
     {P::IDC_UPPER, CtlKind::ListCtrl, "", kFlowList, 38, 64, 400, 110},
-    {1031, CtlKind::Static, "备注：", kFlowVis | SS_RIGHT, 38, 182, 30, 9},
-    {P::IDC_NOTE, CtlKind::Edit, "", kFlowVis | WS_TABSTOP | ES_AUTOHSCROLL, 72, 180, 220, 12},
-    {P::IDC_DECIDE, CtlKind::Button, "中止", kFlowButton, 300, 179, 40, 14},
+    {1031, CtlKind::Static, "备注：", WS_VISIBLE | SS_RIGHT, 38, 182, 30, 9},
+    {P::IDC_NOTE, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 72, 180, 220, 12},
+    {P::IDC_DECIDE, CtlKind::Button, "中止", ItemStyle::kButton, 300, 179, 40, 14},
     {P::IDC_LOWER, CtlKind::ListCtrl, "", kFlowList, 38, 200, 400, 110},
 };
 

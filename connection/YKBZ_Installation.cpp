@@ -12,40 +12,34 @@ namespace {
 
 using I = YKBZ_Installation;
 
-constexpr DWORD kInstallVis = WS_VISIBLE;
-constexpr DWORD kInstallLabel = kInstallVis | SS_RIGHT;
-constexpr DWORD kInstallEdit = kInstallVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kInstallButton = kInstallVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kInstallCombo = kInstallVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-
-#define INSTALL_LABEL(id, text, x, y) {id, CtlKind::Static, text, kInstallLabel, x, (y) + 2, 56, 9}
+#define INSTALL_LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, 56, 9}
 
 const DlgItemTemplate kInstallationItems[] = {
     {1000, CtlKind::Static, "安装施工", SS_LEFT, 22, 12, 80, 10},
-    {I::IDC_CLOSE_SMALL, CtlKind::Button, "", kInstallVis | BS_OWNERDRAW, 306, 8, 13, 13},
+    {I::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 306, 8, 13, 13},
     INSTALL_LABEL(1030, "业务编号:", 10, 40),
-    {I::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", kInstallEdit | ES_READONLY, 70, 40, 90, 12},
+    {I::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, 70, 40, 90, 12},
     INSTALL_LABEL(1031, "安装日期:", 166, 40),
-    {I::IDC_DATE, CtlKind::DateTime, "", kInstallVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 226, 40, 90, 12},
+    {I::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 226, 40, 90, 12},
     INSTALL_LABEL(1032, "合同编号:", 10, 60),
-    {I::IDC_CONTRACT, CtlKind::Edit, "", kInstallEdit, 70, 60, 90, 12},
+    {I::IDC_CONTRACT, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 70, 60, 90, 12},
     INSTALL_LABEL(1033, "水表编号:", 166, 60),
-    {I::IDC_METER_NUMBER, CtlKind::Edit, "", kInstallEdit, 226, 60, 90, 12},
+    {I::IDC_METER_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 226, 60, 90, 12},
     INSTALL_LABEL(1034, "新表底度:", 10, 80),
-    {I::IDC_NEW_READING, CtlKind::Edit, "", kInstallEdit, 70, 80, 90, 12},
+    {I::IDC_NEW_READING, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 70, 80, 90, 12},
     INSTALL_LABEL(1035, "旧表底度:", 166, 80),
-    {I::IDC_OLD_READING, CtlKind::Edit, "", kInstallEdit, 226, 80, 90, 12},
+    {I::IDC_OLD_READING, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 226, 80, 90, 12},
     INSTALL_LABEL(1036, "水表最大读数:", 10, 100),
-    {I::IDC_MAX_READING, CtlKind::Edit, "", kInstallEdit, 70, 100, 90, 12},
+    {I::IDC_MAX_READING, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 70, 100, 90, 12},
     INSTALL_LABEL(1037, "施工员:", 166, 100),
-    {I::IDC_CONSTRUCTOR, CtlKind::ComboBox, "", kInstallCombo, 226, 100, 90, 120},
+    {I::IDC_CONSTRUCTOR, CtlKind::ComboBox, "", ItemStyle::kDropList, 226, 100, 90, 120},
     INSTALL_LABEL(1038, "备注:", 10, 122),
-    {I::IDC_NOTE, CtlKind::Edit, "", kInstallEdit, 70, 122, 246, 12},
+    {I::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 70, 122, 246, 12},
     INSTALL_LABEL(1039, "留言:", 10, 144),
-    {I::IDC_MESSAGE, CtlKind::Edit, "", kInstallEdit, 70, 144, 246, 12},
-    {I::IDC_SAVE, CtlKind::Button, "保存", kInstallButton, 86, 190, 50, 16},
-    {I::IDC_SUBMIT, CtlKind::Button, "提交", kInstallButton, 146, 190, 50, 16},
-    {I::IDC_CLOSE, CtlKind::Button, "关闭", kInstallButton, 206, 190, 50, 16},
+    {I::IDC_MESSAGE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 70, 144, 246, 12},
+    {I::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, 86, 190, 50, 16},
+    {I::IDC_SUBMIT, CtlKind::Button, "提交", ItemStyle::kButton, 146, 190, 50, 16},
+    {I::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 206, 190, 50, 16},
 };
 
 #undef INSTALL_LABEL

@@ -16,31 +16,29 @@ namespace {
 
 using M = YKBZ_MaterialEdit;
 
-constexpr DWORD kMaterialVis = WS_VISIBLE;
-constexpr DWORD kMaterialButton = kMaterialVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kMaterialList = kMaterialVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
+constexpr DWORD kMaterialList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
 const DlgItemTemplate kBudgetEditItems[] = {
-    {1007, CtlKind::Button, "", kMaterialVis | BS_OWNERDRAW, 490, 8, 13, 13},
+    {1007, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 490, 8, 13, 13},
     {M::IDC_CATALOGUE, CtlKind::ListCtrl, "", kMaterialList, 30, 40, 456, 116},
-    {M::IDC_DELETE, CtlKind::Button, "删除", kMaterialButton, 32, 162, 50, 14},
-    {M::IDC_INSERT, CtlKind::Button, "插入", kMaterialButton, 93, 162, 50, 14},
-    {M::IDC_TOTAL, CtlKind::Static, "", kMaterialVis | SS_LEFT, 200, 165, 286, 10},
+    {M::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 32, 162, 50, 14},
+    {M::IDC_INSERT, CtlKind::Button, "插入", ItemStyle::kButton, 93, 162, 50, 14},
+    {M::IDC_TOTAL, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 200, 165, 286, 10},
     {M::IDC_GRID, CtlKind::ListCtrl, "", kMaterialList, 30, 182, 456, 122},
-    {M::IDC_SAVE, CtlKind::Button, "保存", kMaterialButton, 190, 314, 50, 16},
-    {M::IDC_CLOSE, CtlKind::Button, "关闭", kMaterialButton, 278, 314, 50, 16},
+    {M::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, 190, 314, 50, 16},
+    {M::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 278, 314, 50, 16},
 };
 
 const DlgItemTemplate kFinalAccountsEditItems[] = {
-    {1008, CtlKind::Button, "", kMaterialVis | BS_OWNERDRAW, 474, 8, 13, 13},
+    {1008, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 474, 8, 13, 13},
     {M::IDC_CATALOGUE, CtlKind::ListCtrl, "", kMaterialList, 9, 40, 482, 118},
-    {M::IDC_INSERT, CtlKind::Button, "插入", kMaterialButton, 18, 164, 50, 14},
-    {M::IDC_DELETE, CtlKind::Button, "删除", kMaterialButton, 77, 164, 50, 14},
-    {1007, CtlKind::Button, "取得预算明细", kMaterialButton, 151, 164, 66, 14},
-    {M::IDC_TOTAL, CtlKind::Static, "", kMaterialVis | SS_LEFT, 230, 167, 260, 10},
+    {M::IDC_INSERT, CtlKind::Button, "插入", ItemStyle::kButton, 18, 164, 50, 14},
+    {M::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 77, 164, 50, 14},
+    {1007, CtlKind::Button, "取得预算明细", ItemStyle::kButton, 151, 164, 66, 14},
+    {M::IDC_TOTAL, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 230, 167, 260, 10},
     {M::IDC_GRID, CtlKind::ListCtrl, "", kMaterialList, 9, 184, 482, 126},
-    {M::IDC_SAVE, CtlKind::Button, "保存", kMaterialButton, 180, 320, 50, 16},
-    {M::IDC_CLOSE, CtlKind::Button, "关闭", kMaterialButton, 268, 320, 50, 16},
+    {M::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, 180, 320, 50, 16},
+    {M::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 268, 320, 50, 16},
 };
 
 // The grid as created; a load replaces the titles and keeps the widths.

@@ -15,19 +15,16 @@ namespace {
 
 using MK = YKBZ_MaterialKindSet;
 
-constexpr DWORD kKindVis = WS_VISIBLE;
-constexpr DWORD kKindButton = kKindVis | WS_TABSTOP | BS_PUSHBUTTON;
-
 const DlgItemTemplate kMaterialKindItems[] = {
-    {MK::IDC_CLOSE_SMALL, CtlKind::Button, "", kKindVis | BS_OWNERDRAW, 323, 8, 13, 13},
-    {1030, CtlKind::Static, "材料类别:", kKindVis | SS_RIGHT, 14, 40, 40, 9},
-    {MK::IDC_NAME, CtlKind::Edit, "", kKindVis | WS_TABSTOP | ES_AUTOHSCROLL, 58, 38, 160, 12},
-    {MK::IDC_KINDS, CtlKind::ListCtrl, "", kKindVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 14, 58, 250,
+    {MK::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 323, 8, 13, 13},
+    {1030, CtlKind::Static, "材料类别:", WS_VISIBLE | SS_RIGHT, 14, 40, 40, 9},
+    {MK::IDC_NAME, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 58, 38, 160, 12},
+    {MK::IDC_KINDS, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 14, 58, 250,
      138},
-    {MK::IDC_MODIFY, CtlKind::Button, "修 改", kKindButton, 276, 58, 56, 15},
-    {MK::IDC_INSERT, CtlKind::Button, "插 入", kKindButton, 276, 80, 56, 15},
-    {MK::IDC_DELETE, CtlKind::Button, "删 除", kKindButton, 276, 102, 56, 15},
-    {MK::IDC_CLOSE, CtlKind::Button, "关闭", kKindButton, 276, 124, 56, 15},
+    {MK::IDC_MODIFY, CtlKind::Button, "修 改", ItemStyle::kButton, 276, 58, 56, 15},
+    {MK::IDC_INSERT, CtlKind::Button, "插 入", ItemStyle::kButton, 276, 80, 56, 15},
+    {MK::IDC_DELETE, CtlKind::Button, "删 除", ItemStyle::kButton, 276, 102, 56, 15},
+    {MK::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 276, 124, 56, 15},
 };
 
 const ListSetup kKindListSetup{.pickHeader = true,

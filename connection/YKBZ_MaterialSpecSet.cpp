@@ -20,29 +20,24 @@ namespace {
 
 using MS = YKBZ_MaterialSpecSet;
 
-constexpr DWORD kSpecVis = WS_VISIBLE;
-constexpr DWORD kSpecButton = kSpecVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kSpecEdit = kSpecVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kSpecLabel = kSpecVis | SS_RIGHT;
-
 const DlgItemTemplate kMaterialSpecItems[] = {
-    {MS::IDC_CLOSE_SMALL, CtlKind::Button, "", kSpecVis | BS_OWNERDRAW, 454, 8, 13, 13},
-    {1000, CtlKind::Static, "材料类别", kSpecLabel, 10, 40, 40, 9},
-    {MS::IDC_KIND, CtlKind::ComboBox, "", kSpecVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 54, 38, 90, 120},
-    {1011, CtlKind::Static, "材料名称", kSpecLabel, 150, 40, 40, 9},
-    {MS::IDC_NAME, CtlKind::Edit, "", kSpecEdit, 194, 38, 90, 12},
-    {1028, CtlKind::Static, "规格说明", kSpecLabel, 290, 40, 40, 9},
-    {MS::IDC_SPEC, CtlKind::Edit, "", kSpecEdit, 334, 38, 90, 12},
-    {1029, CtlKind::Static, "计量单位", kSpecLabel, 10, 60, 40, 9},
-    {MS::IDC_UNIT, CtlKind::Edit, "", kSpecEdit, 54, 58, 90, 12},
-    {1030, CtlKind::Static, "单价(元)", kSpecLabel, 150, 60, 40, 9},
-    {MS::IDC_PRICE, CtlKind::Edit, "", kSpecEdit, 194, 58, 90, 12},
-    {MS::IDC_MATERIALS, CtlKind::ListCtrl, "", kSpecVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 10, 80, 390,
+    {MS::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 454, 8, 13, 13},
+    {1000, CtlKind::Static, "材料类别", ItemStyle::kLabelRight, 10, 40, 40, 9},
+    {MS::IDC_KIND, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 54, 38, 90, 120},
+    {1011, CtlKind::Static, "材料名称", ItemStyle::kLabelRight, 150, 40, 40, 9},
+    {MS::IDC_NAME, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 194, 38, 90, 12},
+    {1028, CtlKind::Static, "规格说明", ItemStyle::kLabelRight, 290, 40, 40, 9},
+    {MS::IDC_SPEC, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 334, 38, 90, 12},
+    {1029, CtlKind::Static, "计量单位", ItemStyle::kLabelRight, 10, 60, 40, 9},
+    {MS::IDC_UNIT, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 54, 58, 90, 12},
+    {1030, CtlKind::Static, "单价(元)", ItemStyle::kLabelRight, 150, 60, 40, 9},
+    {MS::IDC_PRICE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 194, 58, 90, 12},
+    {MS::IDC_MATERIALS, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 10, 80, 390,
      152},
-    {MS::IDC_MODIFY, CtlKind::Button, "修 改", kSpecButton, 410, 80, 56, 15},
-    {MS::IDC_INSERT, CtlKind::Button, "插 入", kSpecButton, 410, 102, 56, 15},
-    {MS::IDC_DELETE, CtlKind::Button, "删 除", kSpecButton, 410, 124, 56, 15},
-    {MS::IDC_CLOSE, CtlKind::Button, "关 闭", kSpecButton, 410, 146, 56, 15},
+    {MS::IDC_MODIFY, CtlKind::Button, "修 改", ItemStyle::kButton, 410, 80, 56, 15},
+    {MS::IDC_INSERT, CtlKind::Button, "插 入", ItemStyle::kButton, 410, 102, 56, 15},
+    {MS::IDC_DELETE, CtlKind::Button, "删 除", ItemStyle::kButton, 410, 124, 56, 15},
+    {MS::IDC_CLOSE, CtlKind::Button, "关 闭", ItemStyle::kButton, 410, 146, 56, 15},
 };
 
 const ListSetup kSpecListSetup{.pickHeader = true,

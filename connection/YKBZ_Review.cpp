@@ -10,28 +10,23 @@ namespace {
 
 using R = YKBZ_Review;
 
-constexpr DWORD kReviewVis = WS_VISIBLE;
-constexpr DWORD kReviewLabel = kReviewVis | SS_RIGHT;
-constexpr DWORD kReviewEdit = kReviewVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kReviewButton = kReviewVis | WS_TABSTOP | BS_PUSHBUTTON;
-
 // The twins' templates differ only in a few units.
 #define REVIEW_ITEMS(name, caption, width)                                                                        \
     const DlgItemTemplate name[] = {                                                                             \
         {1000, CtlKind::Static, caption, SS_LEFT, 22, 12, 80, 10},                                                \
-        {R::IDC_CLOSE_SMALL, CtlKind::Button, "", kReviewVis | BS_OWNERDRAW, (width) - 27, 8, 13, 13},            \
-        {1030, CtlKind::Static, "业务编号:", kReviewLabel, 18, 42, 48, 9},                                        \
-        {R::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", kReviewEdit | ES_READONLY, 70, 40, 90, 12},                   \
-        {1031, CtlKind::Static, "审核日期:", kReviewLabel, 170, 42, 48, 9},                                       \
-        {R::IDC_DATE, CtlKind::DateTime, "", kReviewVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 222, 40, 90, 12},     \
-        {1032, CtlKind::Static, "备注:", kReviewLabel, 18, 64, 48, 9},                                            \
-        {R::IDC_NOTE, CtlKind::Edit, "", kReviewEdit, 70, 62, (width) - 100, 12},                                 \
-        {1033, CtlKind::Static, "留言:", kReviewLabel, 18, 86, 48, 9},                                            \
-        {R::IDC_MESSAGE, CtlKind::Edit, "", kReviewEdit, 70, 84, (width) - 100, 12},                              \
-        {R::IDC_SAVE, CtlKind::Button, "保存", kReviewButton, (width) / 2 - 110, 124, 46, 16},                     \
-        {R::IDC_REJECT, CtlKind::Button, "驳回", kReviewButton, (width) / 2 - 52, 124, 46, 16},                    \
-        {R::IDC_SUBMIT, CtlKind::Button, "提交", kReviewButton, (width) / 2 + 6, 124, 46, 16},                     \
-        {R::IDC_CLOSE, CtlKind::Button, "关闭", kReviewButton, (width) / 2 + 64, 124, 46, 16},                     \
+        {R::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, (width) - 27, 8, 13, 13},            \
+        {1030, CtlKind::Static, "业务编号:", ItemStyle::kLabelRight, 18, 42, 48, 9},                                        \
+        {R::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, 70, 40, 90, 12},                   \
+        {1031, CtlKind::Static, "审核日期:", ItemStyle::kLabelRight, 170, 42, 48, 9},                                       \
+        {R::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 222, 40, 90, 12},     \
+        {1032, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 18, 64, 48, 9},                                            \
+        {R::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 70, 62, (width) - 100, 12},                                 \
+        {1033, CtlKind::Static, "留言:", ItemStyle::kLabelRight, 18, 86, 48, 9},                                            \
+        {R::IDC_MESSAGE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 70, 84, (width) - 100, 12},                              \
+        {R::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, (width) / 2 - 110, 124, 46, 16},                     \
+        {R::IDC_REJECT, CtlKind::Button, "驳回", ItemStyle::kButton, (width) / 2 - 52, 124, 46, 16},                    \
+        {R::IDC_SUBMIT, CtlKind::Button, "提交", ItemStyle::kButton, (width) / 2 + 6, 124, 46, 16},                     \
+        {R::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, (width) / 2 + 64, 124, 46, 16},                     \
     }
 
 REVIEW_ITEMS(kApplicationReviewItems, "业务审核", 348);

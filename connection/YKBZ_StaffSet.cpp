@@ -13,20 +13,17 @@ namespace {
 
 using ST = YKBZ_StaffSet;
 
-constexpr DWORD kStaffVis = WS_VISIBLE;
-constexpr DWORD kStaffButton = kStaffVis | WS_TABSTOP | BS_PUSHBUTTON;
-
 #define STAFF_ITEMS(name, height)                                                                                  \
     const DlgItemTemplate name[] = {                                                                              \
-        {ST::IDC_CLOSE_SMALL, CtlKind::Button, "", kStaffVis | BS_OWNERDRAW, 277, 8, 13, 13},                      \
-        {ST::IDC_EMPLOYEE, CtlKind::ComboBox, "", kStaffVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 14, 38,  \
+        {ST::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 277, 8, 13, 13},                      \
+        {ST::IDC_EMPLOYEE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 14, 38,  \
          100, 120},                                                                                               \
-        {ST::IDC_STAFF, CtlKind::ListCtrl, "", kStaffVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 14, \
+        {ST::IDC_STAFF, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 14, \
          56, 210, (height) - 66},                                                                                 \
-        {ST::IDC_MODIFY, CtlKind::Button, "修 改", kStaffButton, 234, 56, 56, 15},                                  \
-        {ST::IDC_INSERT, CtlKind::Button, "插 入", kStaffButton, 234, 78, 56, 15},                                  \
-        {ST::IDC_DELETE, CtlKind::Button, "删 除", kStaffButton, 234, 100, 56, 15},                                 \
-        {ST::IDC_CLOSE, CtlKind::Button, "关 闭", kStaffButton, 234, 122, 56, 15},                                  \
+        {ST::IDC_MODIFY, CtlKind::Button, "修 改", ItemStyle::kButton, 234, 56, 56, 15},                                  \
+        {ST::IDC_INSERT, CtlKind::Button, "插 入", ItemStyle::kButton, 234, 78, 56, 15},                                  \
+        {ST::IDC_DELETE, CtlKind::Button, "删 除", ItemStyle::kButton, 234, 100, 56, 15},                                 \
+        {ST::IDC_CLOSE, CtlKind::Button, "关 闭", ItemStyle::kButton, 234, 122, 56, 15},                                  \
     }
 
 STAFF_ITEMS(kSurveyorSetItems, 151);

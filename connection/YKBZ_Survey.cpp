@@ -22,57 +22,52 @@ namespace {
 
 using S = YKBZ_Survey;
 
-constexpr DWORD kSurveyVis = WS_VISIBLE;
-constexpr DWORD kSurveyLabel = kSurveyVis | SS_RIGHT;
-constexpr DWORD kSurveyEdit = kSurveyVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kSurveyCombo = kSurveyVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kSurveyButton = kSurveyVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kSurveyList = kSurveyVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
+constexpr DWORD kSurveyList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
 constexpr int kSurveyLabelA = 22, kSurveyFieldA = 72, kSurveyLabelB = 182, kSurveyFieldB = 232, kSurveyLabelC = 342,
               kSurveyFieldC = 392;
 constexpr int kSurveyField = 100, kSurveyLabelW = 48, kSurveyWide = 438;
 
-#define SURVEY_LABEL(id, text, x, y) {id, CtlKind::Static, text, kSurveyLabel, x, (y) + 2, kSurveyLabelW, 9}
+#define SURVEY_LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, kSurveyLabelW, 9}
 
 const DlgItemTemplate kSurveyItems[] = {
     {1000, CtlKind::Static, "业务查勘", SS_LEFT, 22, 12, 80, 10},
-    {S::IDC_CLOSE_SMALL, CtlKind::Button, "", kSurveyVis | BS_OWNERDRAW, 505, 8, 13, 13},
+    {S::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 505, 8, 13, 13},
     SURVEY_LABEL(1030, "业务编号:", kSurveyLabelA, 40),
-    {S::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", kSurveyEdit | ES_READONLY, kSurveyFieldA, 40, kSurveyField, 12},
+    {S::IDC_BUSINESS_NUMBER, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_READONLY, kSurveyFieldA, 40, kSurveyField, 12},
     SURVEY_LABEL(1031, "查勘人:", kSurveyLabelB, 40),
-    {S::IDC_SURVEYOR, CtlKind::ComboBox, "", kSurveyCombo, kSurveyFieldB, 40, kSurveyField, 120},
+    {S::IDC_SURVEYOR, CtlKind::ComboBox, "", ItemStyle::kDropList, kSurveyFieldB, 40, kSurveyField, 120},
     SURVEY_LABEL(1032, "查勘日期:", kSurveyLabelC, 40),
-    {S::IDC_DATE, CtlKind::DateTime, "", kSurveyVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, kSurveyFieldC, 40, kSurveyField, 12},
-    {-1, CtlKind::GroupBox, "原总表信息", kSurveyVis, 16, 58, 500, 34},
+    {S::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kSurveyFieldC, 40, kSurveyField, 12},
+    {-1, CtlKind::GroupBox, "原总表信息", WS_VISIBLE, 16, 58, 500, 34},
     SURVEY_LABEL(1033, "总表户号:", kSurveyLabelA, 72),
-    {S::IDC_ACCOUNT, CtlKind::Edit, "", kSurveyEdit, kSurveyFieldA, 72, kSurveyField, 12},
+    {S::IDC_ACCOUNT, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kSurveyFieldA, 72, kSurveyField, 12},
     SURVEY_LABEL(1034, "水表底度:", kSurveyLabelB, 72),
-    {S::IDC_READING, CtlKind::Edit, "", kSurveyEdit, kSurveyFieldB, 72, kSurveyField, 12},
-    {S::IDC_CLOSED, CtlKind::Button, "总表销户", kSurveyVis | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, kSurveyLabelC + 10,
+    {S::IDC_READING, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kSurveyFieldB, 72, kSurveyField, 12},
+    {S::IDC_CLOSED, CtlKind::Button, "总表销户", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, kSurveyLabelC + 10,
      73, 60, 10},
-    {-1, CtlKind::GroupBox, "新水表信息", kSurveyVis, 16, 96, 500, 34},
+    {-1, CtlKind::GroupBox, "新水表信息", WS_VISIBLE, 16, 96, 500, 34},
     SURVEY_LABEL(1035, "水表口径:", kSurveyLabelA, 110),
-    {S::IDC_CALIBRE, CtlKind::Edit, "", kSurveyEdit, kSurveyFieldA, 110, kSurveyField, 12},
+    {S::IDC_CALIBRE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kSurveyFieldA, 110, kSurveyField, 12},
     SURVEY_LABEL(1036, "水表类型:", kSurveyLabelB, 110),
-    {S::IDC_METER_TYPE, CtlKind::ComboBox, "", kSurveyCombo, kSurveyFieldB, 110, kSurveyField, 120},
+    {S::IDC_METER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, kSurveyFieldB, 110, kSurveyField, 120},
     SURVEY_LABEL(1037, "水表型号:", kSurveyLabelC, 110),
-    {S::IDC_METER_MODEL, CtlKind::ComboBox, "", kSurveyCombo, kSurveyFieldC, 110, kSurveyField, 120},
+    {S::IDC_METER_MODEL, CtlKind::ComboBox, "", ItemStyle::kDropList, kSurveyFieldC, 110, kSurveyField, 120},
     SURVEY_LABEL(1038, "业务预算:", kSurveyLabelA, 138),
-    {S::IDC_BUDGET_EDIT, CtlKind::Button, "预算编辑", kSurveyButton, kSurveyFieldA, 137, 60, 14},
-    {S::IDC_BUDGET_TOTAL, CtlKind::Static, "", kSurveyVis | SS_LEFT, kSurveyFieldA + 70, 140, 200, 10},
+    {S::IDC_BUDGET_EDIT, CtlKind::Button, "预算编辑", ItemStyle::kButton, kSurveyFieldA, 137, 60, 14},
+    {S::IDC_BUDGET_TOTAL, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, kSurveyFieldA + 70, 140, 200, 10},
     {S::IDC_BUDGET_LIST, CtlKind::ListCtrl, "", kSurveyList, kSurveyLabelA, 155, 490, 82},
     SURVEY_LABEL(1039, "用水类型:", kSurveyLabelA, 243),
-    {S::IDC_WATER_TYPE_EDIT, CtlKind::Button, "用水类型编辑", kSurveyButton, kSurveyFieldA, 242, 70, 14},
+    {S::IDC_WATER_TYPE_EDIT, CtlKind::Button, "用水类型编辑", ItemStyle::kButton, kSurveyFieldA, 242, 70, 14},
     {S::IDC_WATER_USE_LIST, CtlKind::ListCtrl, "", kSurveyList, kSurveyLabelA, 260, 490, 56},
     SURVEY_LABEL(1040, "备注:", kSurveyLabelA, 322),
-    {S::IDC_NOTE, CtlKind::Edit, "", kSurveyEdit, kSurveyFieldA, 322, kSurveyWide, 12},
+    {S::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kSurveyFieldA, 322, kSurveyWide, 12},
     SURVEY_LABEL(1041, "留言:", kSurveyLabelA, 340),
-    {S::IDC_MESSAGE, CtlKind::Edit, "", kSurveyEdit, kSurveyFieldA, 340, kSurveyWide, 12},
-    {S::IDC_SAVE, CtlKind::Button, "保存", kSurveyButton, 146, 366, 50, 16},
-    {S::IDC_SUBMIT, CtlKind::Button, "提交", kSurveyButton, 206, 366, 50, 16},
-    {S::IDC_REJECT, CtlKind::Button, "驳回", kSurveyButton, 266, 366, 50, 16},
-    {S::IDC_CLOSE, CtlKind::Button, "关闭", kSurveyButton, 326, 366, 50, 16},
+    {S::IDC_MESSAGE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kSurveyFieldA, 340, kSurveyWide, 12},
+    {S::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, 146, 366, 50, 16},
+    {S::IDC_SUBMIT, CtlKind::Button, "提交", ItemStyle::kButton, 206, 366, 50, 16},
+    {S::IDC_REJECT, CtlKind::Button, "驳回", ItemStyle::kButton, 266, 366, 50, 16},
+    {S::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 326, 366, 50, 16},
 };
 
 #undef SURVEY_LABEL

@@ -16,22 +16,20 @@ namespace {
 
 using W = YKBZ_WaterTypeEdit;
 
-constexpr DWORD kWaterVis = WS_VISIBLE;
-constexpr DWORD kWaterButton = kWaterVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kWaterList = kWaterVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
+constexpr DWORD kWaterList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
 const DlgItemTemplate kWaterTypeItems[] = {
-    {W::IDC_CLOSE_SMALL, CtlKind::Button, "", kWaterVis | BS_OWNERDRAW, 445, 8, 13, 13},
+    {W::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 445, 8, 13, 13},
     {W::IDC_TYPES, CtlKind::ListCtrl, "", kWaterList, 14, 40, 200, 94},
-    {W::IDC_MOVE_UPPER, CtlKind::Button, ">>", kWaterButton, 222, 66, 26, 14},
-    {W::IDC_REMOVE_UPPER, CtlKind::Button, "<<", kWaterButton, 222, 90, 26, 14},
+    {W::IDC_MOVE_UPPER, CtlKind::Button, ">>", ItemStyle::kButton, 222, 66, 26, 14},
+    {W::IDC_REMOVE_UPPER, CtlKind::Button, "<<", ItemStyle::kButton, 222, 90, 26, 14},
     {W::IDC_CHOSEN, CtlKind::ListCtrl, "", kWaterList, 256, 40, 200, 94},
     {W::IDC_SECOND_TYPES, CtlKind::ListCtrl, "", kWaterList, 14, 142, 200, 94},
-    {W::IDC_MOVE_LOWER, CtlKind::Button, ">>", kWaterButton, 222, 168, 26, 14},
-    {W::IDC_REMOVE_LOWER, CtlKind::Button, "<<", kWaterButton, 222, 192, 26, 14},
+    {W::IDC_MOVE_LOWER, CtlKind::Button, ">>", ItemStyle::kButton, 222, 168, 26, 14},
+    {W::IDC_REMOVE_LOWER, CtlKind::Button, "<<", ItemStyle::kButton, 222, 192, 26, 14},
     {W::IDC_SECOND_CHOSEN, CtlKind::ListCtrl, "", kWaterList, 256, 142, 200, 94},
-    {W::IDC_SAVE, CtlKind::Button, "保 存", kWaterButton, 160, 250, 50, 16},
-    {W::IDC_CLOSE, CtlKind::Button, "关 闭", kWaterButton, 260, 250, 50, 16},
+    {W::IDC_SAVE, CtlKind::Button, "保 存", ItemStyle::kButton, 160, 250, 50, 16},
+    {W::IDC_CLOSE, CtlKind::Button, "关 闭", ItemStyle::kButton, 260, 250, 50, 16},
 };
 
 const ListSetup kWaterListSetup{.pickHeader = true, .textBackground = YKBZ_EditDialog::kTextBackground};

@@ -15,28 +15,26 @@ namespace {
 
 using BankEd = SF_DA_BankEdit;
 
-constexpr DWORD kBankLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kBankEditStyle = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr int kBankLabelX = 8, kBankLabelW = 66, kBankFieldX = 78, kBankFieldW = 160;
 
 constexpr int BankRow(int i) { return 40 + 17 * i; }
 
 const DlgItemTemplate kBankEditItems[] = {
-    {1000, CtlKind::Static, "银行名称:", kBankLabel, kBankLabelX, BankRow(0) + 2, kBankLabelW, 9},
+    {1000, CtlKind::Static, "银行名称:", ItemStyle::kLabelRight, kBankLabelX, BankRow(0) + 2, kBankLabelW, 9},
     {BankEd::IDC_BANK, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kBankFieldX,
      BankRow(0), kBankFieldW, 120},
-    {1011, CtlKind::Static, "银行分理处:", kBankLabel, kBankLabelX, BankRow(1) + 2, kBankLabelW, 9},
-    {BankEd::IDC_BRANCH, CtlKind::Edit, "", kBankEditStyle, kBankFieldX, BankRow(1), kBankFieldW, 12},
-    {1028, CtlKind::Static, "开户名:", kBankLabel, kBankLabelX, BankRow(2) + 2, kBankLabelW, 9},
-    {BankEd::IDC_HOLDER, CtlKind::Edit, "", kBankEditStyle, kBankFieldX, BankRow(2), kBankFieldW, 12},
-    {1029, CtlKind::Static, "银行帐号:", kBankLabel, kBankLabelX, BankRow(3) + 2, kBankLabelW, 9},
-    {BankEd::IDC_ACCOUNT, CtlKind::Edit, "", kBankEditStyle, kBankFieldX, BankRow(3), kBankFieldW, 12},
-    {1030, CtlKind::Static, "银行分理处电话:", kBankLabel, kBankLabelX, BankRow(4) + 2, kBankLabelW, 9},
-    {BankEd::IDC_BRANCH_PHONE, CtlKind::Edit, "", kBankEditStyle, kBankFieldX, BankRow(4), kBankFieldW, 12},
-    {1031, CtlKind::Static, "银行分理处手机:", kBankLabel, kBankLabelX, BankRow(5) + 2, kBankLabelW, 9},
-    {BankEd::IDC_BRANCH_MOBILE, CtlKind::Edit, "", kBankEditStyle, kBankFieldX, BankRow(5), kBankFieldW, 12},
-    {1032, CtlKind::Static, "备注:", kBankLabel, kBankLabelX, BankRow(6) + 2, kBankLabelW, 9},
-    {BankEd::IDC_NOTE, CtlKind::Edit, "", kBankEditStyle, kBankFieldX, BankRow(6), kBankFieldW, 12},
+    {1011, CtlKind::Static, "银行分理处:", ItemStyle::kLabelRight, kBankLabelX, BankRow(1) + 2, kBankLabelW, 9},
+    {BankEd::IDC_BRANCH, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kBankFieldX, BankRow(1), kBankFieldW, 12},
+    {1028, CtlKind::Static, "开户名:", ItemStyle::kLabelRight, kBankLabelX, BankRow(2) + 2, kBankLabelW, 9},
+    {BankEd::IDC_HOLDER, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kBankFieldX, BankRow(2), kBankFieldW, 12},
+    {1029, CtlKind::Static, "银行帐号:", ItemStyle::kLabelRight, kBankLabelX, BankRow(3) + 2, kBankLabelW, 9},
+    {BankEd::IDC_ACCOUNT, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kBankFieldX, BankRow(3), kBankFieldW, 12},
+    {1030, CtlKind::Static, "银行分理处电话:", ItemStyle::kLabelRight, kBankLabelX, BankRow(4) + 2, kBankLabelW, 9},
+    {BankEd::IDC_BRANCH_PHONE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kBankFieldX, BankRow(4), kBankFieldW, 12},
+    {1031, CtlKind::Static, "银行分理处手机:", ItemStyle::kLabelRight, kBankLabelX, BankRow(5) + 2, kBankLabelW, 9},
+    {BankEd::IDC_BRANCH_MOBILE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kBankFieldX, BankRow(5), kBankFieldW, 12},
+    {1032, CtlKind::Static, "备注:", ItemStyle::kLabelRight, kBankLabelX, BankRow(6) + 2, kBankLabelW, 9},
+    {BankEd::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, kBankFieldX, BankRow(6), kBankFieldW, 12},
     {BankEd::IDC_SAVE, CtlKind::Button, "Button2", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 70, 166, 50, 14},
     {BankEd::IDC_CLOSE, CtlKind::Button, "Button3", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 140, 166, 50, 14},
 };

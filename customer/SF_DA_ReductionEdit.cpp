@@ -7,13 +7,11 @@
 
 namespace {
 
-constexpr DWORD kReliefEditStyle = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-
 const DlgItemTemplate kReductionItems[] = {
     {-1, CtlKind::Static, "减免水量:", WS_VISIBLE | SS_RIGHT, 12, 42, 40, 9},
-    {SF_DA_ReductionEdit::IDC_QUANTITY, CtlKind::Edit, "", kReliefEditStyle, 56, 40, 120, 12},
+    {SF_DA_ReductionEdit::IDC_QUANTITY, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 56, 40, 120, 12},
     {-1, CtlKind::Static, "备注:", WS_VISIBLE | SS_RIGHT, 12, 60, 40, 9},
-    {SF_DA_ReductionEdit::IDC_NOTE, CtlKind::Edit, "", kReliefEditStyle, 56, 58, 120, 12},
+    {SF_DA_ReductionEdit::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 56, 58, 120, 12},
     {SF_DA_ReductionEdit::IDC_SAVE, CtlKind::Button, "Button1", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 40, 82, 50, 14},
     {SF_DA_ReductionEdit::IDC_CLOSE, CtlKind::Button, "Button2", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 106, 82, 50, 14},
 };

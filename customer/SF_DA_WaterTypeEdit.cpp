@@ -19,29 +19,25 @@ namespace {
 
 using WaterEd = SF_DA_WaterTypeEdit;
 
-constexpr DWORD kWaterLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kWaterCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kWaterEditStyle = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kWaterButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kWaterList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
 
 const DlgItemTemplate kWaterTypeItems[] = {
-    {1000, CtlKind::Static, "基本水价类型:", kWaterLabel, 8, 42, 56, 9},
-    {WaterEd::IDC_TYPE, CtlKind::ComboBox, "", kWaterCombo, 66, 40, 110, 120},
-    {-1, CtlKind::Static, "比例:", kWaterLabel, 180, 42, 24, 9},
-    {WaterEd::IDC_SHARE, CtlKind::Edit, "", kWaterEditStyle, 206, 40, 50, 12},
-    {WaterEd::IDC_ADD_TYPE, CtlKind::Button, "加 入", kWaterButton, 264, 39, 40, 14},
-    {WaterEd::IDC_TOGGLE_TYPE, CtlKind::Button, "删除", kWaterButton, 310, 39, 40, 14},
+    {1000, CtlKind::Static, "基本水价类型:", ItemStyle::kLabelRight, 8, 42, 56, 9},
+    {WaterEd::IDC_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 66, 40, 110, 120},
+    {-1, CtlKind::Static, "比例:", ItemStyle::kLabelRight, 180, 42, 24, 9},
+    {WaterEd::IDC_SHARE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 206, 40, 50, 12},
+    {WaterEd::IDC_ADD_TYPE, CtlKind::Button, "加 入", ItemStyle::kButton, 264, 39, 40, 14},
+    {WaterEd::IDC_TOGGLE_TYPE, CtlKind::Button, "删除", ItemStyle::kButton, 310, 39, 40, 14},
     {WaterEd::IDC_TYPES, CtlKind::ListCtrl, "", kWaterList, 10, 58, 400, 80},
-    {1011, CtlKind::Static, "附加费类型:", kWaterLabel, 8, 150, 56, 9},
-    {WaterEd::IDC_SURCHARGE, CtlKind::ComboBox, "", kWaterCombo, 66, 148, 110, 120},
-    {WaterEd::IDC_ADD_SURCHARGE, CtlKind::Button, "加 入", kWaterButton, 264, 147, 40, 14},
-    {WaterEd::IDC_TOGGLE_SURCHARGE, CtlKind::Button, "删除", kWaterButton, 310, 147, 40, 14},
+    {1011, CtlKind::Static, "附加费类型:", ItemStyle::kLabelRight, 8, 150, 56, 9},
+    {WaterEd::IDC_SURCHARGE, CtlKind::ComboBox, "", ItemStyle::kDropList, 66, 148, 110, 120},
+    {WaterEd::IDC_ADD_SURCHARGE, CtlKind::Button, "加 入", ItemStyle::kButton, 264, 147, 40, 14},
+    {WaterEd::IDC_TOGGLE_SURCHARGE, CtlKind::Button, "删除", ItemStyle::kButton, 310, 147, 40, 14},
     {WaterEd::IDC_SURCHARGES, CtlKind::ListCtrl, "", kWaterList, 10, 166, 400, 66},
-    {1028, CtlKind::Static, "修改备注:", kWaterLabel, 8, 244, 56, 9},
-    {WaterEd::IDC_NOTE, CtlKind::Edit, "", kWaterEditStyle, 66, 242, 344, 12},
-    {WaterEd::IDC_SAVE, CtlKind::Button, "Button5", kWaterButton, 150, 262, 50, 14},
-    {WaterEd::IDC_CLOSE, CtlKind::Button, "Button6", kWaterButton, 220, 262, 50, 14},
+    {1028, CtlKind::Static, "修改备注:", ItemStyle::kLabelRight, 8, 244, 56, 9},
+    {WaterEd::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 66, 242, 344, 12},
+    {WaterEd::IDC_SAVE, CtlKind::Button, "Button5", ItemStyle::kButton, 150, 262, 50, 14},
+    {WaterEd::IDC_CLOSE, CtlKind::Button, "Button6", ItemStyle::kButton, 220, 262, 50, 14},
 };
 
 constexpr COLORREF kWaterListBack = 0xFFE1BE;

@@ -22,74 +22,68 @@
 
 namespace {
 
-constexpr DWORD kNoticeLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kNoticePush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kNoticeEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kMemo = WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
 constexpr DWORD kChoice = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN;
 constexpr DWORD kNoticeDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN;
-constexpr DWORD kNoticeTime = WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT;
 constexpr DWORD kSwatch = SS_LEFT;  // hidden: only its rectangle is used
-constexpr DWORD kNoticeCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-
 
 const DlgItemTemplate kForcedItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "系统公告->强制公告管理", kNoticeLabel, 47, 30, 200, 12},
-    {-1, CtlKind::Static, "内容：", kNoticeLabel, 47, 50, 30, 12},
+    {ModulePage::kHeadingId, CtlKind::Static, "系统公告->强制公告管理", ItemStyle::kLabel, 47, 30, 200, 12},
+    {-1, CtlKind::Static, "内容：", ItemStyle::kLabel, 47, 50, 30, 12},
     {1002, CtlKind::Edit, "", kMemo, 47, 63, 400, 80},
-    {-1, CtlKind::Static, "背景色：", kNoticeLabel, 47, 153, 36, 12},
+    {-1, CtlKind::Static, "背景色：", ItemStyle::kLabel, 47, 153, 36, 12},
     {1011, CtlKind::Static, "", kSwatch, 85, 151, 30, 13},
-    {1071, CtlKind::Button, "设置", kNoticePush, 119, 150, 30, 15},
-    {-1, CtlKind::Static, "文本色：", kNoticeLabel, 165, 153, 36, 12},
+    {1071, CtlKind::Button, "设置", ItemStyle::kButton, 119, 150, 30, 15},
+    {-1, CtlKind::Static, "文本色：", ItemStyle::kLabel, 165, 153, 36, 12},
     {1028, CtlKind::Static, "", kSwatch, 203, 151, 30, 13},
-    {1074, CtlKind::Button, "设置", kNoticePush, 237, 150, 30, 15},
-    {-1, CtlKind::Static, "文本背景色：", kNoticeLabel, 283, 153, 48, 12},
+    {1074, CtlKind::Button, "设置", ItemStyle::kButton, 237, 150, 30, 15},
+    {-1, CtlKind::Static, "文本背景色：", ItemStyle::kLabel, 283, 153, 48, 12},
     {1029, CtlKind::Static, "", kSwatch, 333, 151, 30, 13},
-    {1075, CtlKind::Button, "设置", kNoticePush, 367, 150, 30, 15},
-    {-1, CtlKind::Static, "设置字体：", kNoticeLabel, 47, 175, 40, 12},
-    {1079, CtlKind::Button, "设置", kNoticePush, 89, 172, 30, 15},
-    {-1, CtlKind::Static, "滚动设置：", kNoticeLabel, 140, 175, 40, 12},
-    {DXPT_Notice::IDC_SCROLL, CtlKind::Button, "从右至左滚动显示", kNoticeCheck, 182, 174, 90, 12},
-    {-1, CtlKind::Static, "位置：", kNoticeLabel, 47, 196, 26, 12},
+    {1075, CtlKind::Button, "设置", ItemStyle::kButton, 367, 150, 30, 15},
+    {-1, CtlKind::Static, "设置字体：", ItemStyle::kLabel, 47, 175, 40, 12},
+    {1079, CtlKind::Button, "设置", ItemStyle::kButton, 89, 172, 30, 15},
+    {-1, CtlKind::Static, "滚动设置：", ItemStyle::kLabel, 140, 175, 40, 12},
+    {DXPT_Notice::IDC_SCROLL, CtlKind::Button, "从右至左滚动显示", ItemStyle::kCheck, 182, 174, 90, 12},
+    {-1, CtlKind::Static, "位置：", ItemStyle::kLabel, 47, 196, 26, 12},
     {1012, CtlKind::ComboBox, "", kChoice, 75, 194, 60, 100},
-    {-1, CtlKind::Static, "滚动速度：", kNoticeLabel, 150, 196, 40, 12},
+    {-1, CtlKind::Static, "滚动速度：", ItemStyle::kLabel, 150, 196, 40, 12},
     {1014, CtlKind::ComboBox, "", kChoice, 192, 194, 60, 100},
-    {-1, CtlKind::Static, "显示时间范围：", kNoticeLabel, 47, 217, 56, 12},
+    {-1, CtlKind::Static, "显示时间范围：", ItemStyle::kLabel, 47, 217, 56, 12},
     {DXPT_Notice::IDC_START_DATE, CtlKind::DateTime, "", kNoticeDate, 105, 214, 64, 14},
-    {DXPT_Notice::IDC_START_TIME, CtlKind::DateTime, "", kNoticeTime, 172, 214, 58, 14},
+    {DXPT_Notice::IDC_START_TIME, CtlKind::DateTime, "", ItemStyle::kTime, 172, 214, 58, 14},
     {DXPT_Notice::IDC_END_DATE, CtlKind::DateTime, "", kNoticeDate, 240, 214, 64, 14},
-    {1015, CtlKind::DateTime, "", kNoticeTime, 307, 214, 58, 14},
-    {-1, CtlKind::Static, "备注：", kNoticeLabel, 47, 237, 26, 12},
-    {1018, CtlKind::Edit, "", kNoticeEdit, 75, 235, 290, 13},
-    {1008, CtlKind::Button, "保存", kNoticePush, 75, 256, 40, 15},
-    {1009, CtlKind::Button, "公告历史", kNoticePush, 120, 256, 50, 15},
+    {1015, CtlKind::DateTime, "", ItemStyle::kTime, 307, 214, 58, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabel, 47, 237, 26, 12},
+    {1018, CtlKind::Edit, "", ItemStyle::kEdit, 75, 235, 290, 13},
+    {1008, CtlKind::Button, "保存", ItemStyle::kButton, 75, 256, 40, 15},
+    {1009, CtlKind::Button, "公告历史", ItemStyle::kButton, 120, 256, 50, 15},
 };
 
 const DlgItemTemplate kNormalItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "系统公告->普通公告管理", kNoticeLabel, 47, 30, 200, 12},
-    {-1, CtlKind::Static, "内容：", kNoticeLabel, 47, 50, 30, 12},
+    {ModulePage::kHeadingId, CtlKind::Static, "系统公告->普通公告管理", ItemStyle::kLabel, 47, 30, 200, 12},
+    {-1, CtlKind::Static, "内容：", ItemStyle::kLabel, 47, 50, 30, 12},
     {1001, CtlKind::Edit, "", kMemo, 47, 63, 380, 80},
-    {-1, CtlKind::Static, "文本色：", kNoticeLabel, 47, 153, 36, 12},
+    {-1, CtlKind::Static, "文本色：", ItemStyle::kLabel, 47, 153, 36, 12},
     {1011, CtlKind::Static, "", kSwatch, 85, 151, 30, 13},
-    {1005, CtlKind::Button, "设置", kNoticePush, 119, 150, 30, 15},
-    {-1, CtlKind::Static, "文本背景色：", kNoticeLabel, 165, 153, 48, 12},
+    {1005, CtlKind::Button, "设置", ItemStyle::kButton, 119, 150, 30, 15},
+    {-1, CtlKind::Static, "文本背景色：", ItemStyle::kLabel, 165, 153, 48, 12},
     {1028, CtlKind::Static, "", kSwatch, 215, 151, 30, 13},
-    {1006, CtlKind::Button, "设置", kNoticePush, 249, 150, 30, 15},
-    {-1, CtlKind::Static, "字体：", kNoticeLabel, 47, 175, 26, 12},
-    {1007, CtlKind::Button, "设置", kNoticePush, 75, 172, 30, 15},
-    {-1, CtlKind::Static, "滚动设置：", kNoticeLabel, 125, 175, 40, 12},
-    {DXPT_Notice::IDC_SCROLL, CtlKind::Button, "从右至左滚动", kNoticeCheck, 167, 174, 70, 12},
-    {-1, CtlKind::Static, "滚动速度：", kNoticeLabel, 47, 196, 40, 12},
+    {1006, CtlKind::Button, "设置", ItemStyle::kButton, 249, 150, 30, 15},
+    {-1, CtlKind::Static, "字体：", ItemStyle::kLabel, 47, 175, 26, 12},
+    {1007, CtlKind::Button, "设置", ItemStyle::kButton, 75, 172, 30, 15},
+    {-1, CtlKind::Static, "滚动设置：", ItemStyle::kLabel, 125, 175, 40, 12},
+    {DXPT_Notice::IDC_SCROLL, CtlKind::Button, "从右至左滚动", ItemStyle::kCheck, 167, 174, 70, 12},
+    {-1, CtlKind::Static, "滚动速度：", ItemStyle::kLabel, 47, 196, 40, 12},
     {1012, CtlKind::ComboBox, "", kChoice, 89, 194, 60, 100},
-    {-1, CtlKind::Static, "显示时间范围：", kNoticeLabel, 47, 217, 56, 12},
+    {-1, CtlKind::Static, "显示时间范围：", ItemStyle::kLabel, 47, 217, 56, 12},
     {DXPT_Notice::IDC_START_DATE, CtlKind::DateTime, "", kNoticeDate, 105, 214, 64, 14},
-    {DXPT_Notice::IDC_START_TIME, CtlKind::DateTime, "", kNoticeTime, 172, 214, 58, 14},
+    {DXPT_Notice::IDC_START_TIME, CtlKind::DateTime, "", ItemStyle::kTime, 172, 214, 58, 14},
     {DXPT_Notice::IDC_END_DATE, CtlKind::DateTime, "", kNoticeDate, 240, 214, 64, 14},
-    {1014, CtlKind::DateTime, "", kNoticeTime, 307, 214, 58, 14},
-    {-1, CtlKind::Static, "备注：", kNoticeLabel, 47, 237, 26, 12},
-    {1002, CtlKind::Edit, "", kNoticeEdit, 75, 235, 290, 13},
-    {1003, CtlKind::Button, "保存", kNoticePush, 75, 256, 40, 15},
-    {1004, CtlKind::Button, "公告历史", kNoticePush, 120, 256, 50, 15},
+    {1014, CtlKind::DateTime, "", ItemStyle::kTime, 307, 214, 58, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabel, 47, 237, 26, 12},
+    {1002, CtlKind::Edit, "", ItemStyle::kEdit, 75, 235, 290, 13},
+    {1003, CtlKind::Button, "保存", ItemStyle::kButton, 75, 256, 40, 15},
+    {1004, CtlKind::Button, "公告历史", ItemStyle::kButton, 120, 256, 50, 15},
 };
 
 const DialogTemplate kForcedTemplate{292, WS_CHILD, "宋体", 9, 0, 0, 495, 506, "", kForcedItems};

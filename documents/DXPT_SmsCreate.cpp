@@ -20,47 +20,40 @@
 
 namespace {
 
-constexpr DWORD kSmsCreateLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kSmsCreatePush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kSmsCreateCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kSmsCreateEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
-constexpr DWORD kSmsCreateDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-constexpr DWORD kSmsCreateTime = WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT;
-
 
 const DlgItemTemplate kSmsCreateItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->创建工单", kSmsCreateLabel, 47, 30, 200, 12},
-    {-1, CtlKind::Static, "发送内容(一条短信最多70个字，如超出，则自动进行拆分发送)：", kSmsCreateLabel, 47, 46, 330, 12},
-    {DXPT_SmsCreate::IDC_COUNT, CtlKind::Edit, "", kSmsCreateEdit | ES_READONLY | ES_RIGHT, 437, 44, 50, 13},
+    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->创建工单", ItemStyle::kLabel, 47, 30, 200, 12},
+    {-1, CtlKind::Static, "发送内容(一条短信最多70个字，如超出，则自动进行拆分发送)：", ItemStyle::kLabel, 47, 46, 330, 12},
+    {DXPT_SmsCreate::IDC_COUNT, CtlKind::Edit, "", ItemStyle::kEdit | ES_READONLY | ES_RIGHT, 437, 44, 50, 13},
     {DXPT_SmsCreate::IDC_CONTENT, CtlKind::Edit, "",
      WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 47, 60, 440,
      56},
-    {-1, CtlKind::Static, "发送开始时间：", kSmsCreateLabel, 47, 126, 56, 12},
-    {DXPT_SmsCreate::IDC_START_DATE, CtlKind::DateTime, "", kSmsCreateDate, 103, 123, 64, 14},
-    {DXPT_SmsCreate::IDC_START_TIME, CtlKind::DateTime, "", kSmsCreateTime, 170, 123, 58, 14},
-    {-1, CtlKind::Static, "发送结束时间：", kSmsCreateLabel, 245, 126, 56, 12},
-    {DXPT_SmsCreate::IDC_END_DATE, CtlKind::DateTime, "", kSmsCreateDate, 301, 123, 64, 14},
-    {DXPT_SmsCreate::IDC_END_TIME, CtlKind::DateTime, "", kSmsCreateTime, 368, 123, 58, 14},
-    {-1, CtlKind::Static, "失败尝试次数：", kSmsCreateLabel, 47, 146, 56, 12},
-    {DXPT_SmsCreate::IDC_RETRY, CtlKind::Edit, "", kSmsCreateEdit, 103, 143, 40, 13},
-    {-1, CtlKind::Static, "备注：", kSmsCreateLabel, 160, 146, 26, 12},
-    {DXPT_SmsCreate::IDC_REMARK, CtlKind::Edit, "", kSmsCreateEdit, 186, 143, 245, 13},
-    {DXPT_SmsCreate::IDC_CREATE, CtlKind::Button, "创建", kSmsCreatePush, 441, 142, 46, 15},
-    {-1, CtlKind::Static, "发送对象：", kSmsCreateLabel, 47, 166, 40, 12},
-    {DXPT_SmsCreate::IDC_IMPORT_TEXT, CtlKind::Button, "文件导入", kSmsCreatePush, 88, 163, 40, 15},
-    {DXPT_SmsCreate::IDC_ADD_BY_HAND, CtlKind::Button, "手工加入", kSmsCreatePush, 130, 163, 40, 15},
-    {DXPT_SmsCreate::IDC_IMPORT_EXCEL, CtlKind::Button, "EXCEL导入", kSmsCreatePush, 172, 163, 44, 15},
-    {DXPT_SmsCreate::IDC_ALL_RECIPIENTS, CtlKind::Button, "全选", kSmsCreateCheck, 219, 165, 28, 12},
+    {-1, CtlKind::Static, "发送开始时间：", ItemStyle::kLabel, 47, 126, 56, 12},
+    {DXPT_SmsCreate::IDC_START_DATE, CtlKind::DateTime, "", ItemStyle::kDate, 103, 123, 64, 14},
+    {DXPT_SmsCreate::IDC_START_TIME, CtlKind::DateTime, "", ItemStyle::kTime, 170, 123, 58, 14},
+    {-1, CtlKind::Static, "发送结束时间：", ItemStyle::kLabel, 245, 126, 56, 12},
+    {DXPT_SmsCreate::IDC_END_DATE, CtlKind::DateTime, "", ItemStyle::kDate, 301, 123, 64, 14},
+    {DXPT_SmsCreate::IDC_END_TIME, CtlKind::DateTime, "", ItemStyle::kTime, 368, 123, 58, 14},
+    {-1, CtlKind::Static, "失败尝试次数：", ItemStyle::kLabel, 47, 146, 56, 12},
+    {DXPT_SmsCreate::IDC_RETRY, CtlKind::Edit, "", ItemStyle::kEdit, 103, 143, 40, 13},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabel, 160, 146, 26, 12},
+    {DXPT_SmsCreate::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 186, 143, 245, 13},
+    {DXPT_SmsCreate::IDC_CREATE, CtlKind::Button, "创建", ItemStyle::kButton, 441, 142, 46, 15},
+    {-1, CtlKind::Static, "发送对象：", ItemStyle::kLabel, 47, 166, 40, 12},
+    {DXPT_SmsCreate::IDC_IMPORT_TEXT, CtlKind::Button, "文件导入", ItemStyle::kButton, 88, 163, 40, 15},
+    {DXPT_SmsCreate::IDC_ADD_BY_HAND, CtlKind::Button, "手工加入", ItemStyle::kButton, 130, 163, 40, 15},
+    {DXPT_SmsCreate::IDC_IMPORT_EXCEL, CtlKind::Button, "EXCEL导入", ItemStyle::kButton, 172, 163, 44, 15},
+    {DXPT_SmsCreate::IDC_ALL_RECIPIENTS, CtlKind::Button, "全选", ItemStyle::kCheck, 219, 165, 28, 12},
     {DXPT_SmsCreate::IDC_RECIPIENTS, CtlKind::ListCtrl, "", kList, 47, 182, 200, 300},
-    {DXPT_SmsCreate::IDC_ADD_DEPARTMENTS, CtlKind::Button, "<<", kSmsCreatePush, 251, 230, 22, 15},
-    {DXPT_SmsCreate::IDC_REMOVE, CtlKind::Button, ">>", kSmsCreatePush, 251, 300, 22, 15},
-    {DXPT_SmsCreate::IDC_ADD_STAFF, CtlKind::Button, "<<", kSmsCreatePush, 251, 390, 22, 15},
-    {-1, CtlKind::Static, "部门列表：", kSmsCreateLabel, 277, 168, 44, 12},
-    {DXPT_SmsCreate::IDC_ALL_DEPARTMENTS, CtlKind::Button, "全选", kSmsCreateCheck, 325, 167, 32, 12},
+    {DXPT_SmsCreate::IDC_ADD_DEPARTMENTS, CtlKind::Button, "<<", ItemStyle::kButton, 251, 230, 22, 15},
+    {DXPT_SmsCreate::IDC_REMOVE, CtlKind::Button, ">>", ItemStyle::kButton, 251, 300, 22, 15},
+    {DXPT_SmsCreate::IDC_ADD_STAFF, CtlKind::Button, "<<", ItemStyle::kButton, 251, 390, 22, 15},
+    {-1, CtlKind::Static, "部门列表：", ItemStyle::kLabel, 277, 168, 44, 12},
+    {DXPT_SmsCreate::IDC_ALL_DEPARTMENTS, CtlKind::Button, "全选", ItemStyle::kCheck, 325, 167, 32, 12},
     {DXPT_SmsCreate::IDC_DEPARTMENTS, CtlKind::ListCtrl, "", kList, 277, 182, 210, 130},
-    {-1, CtlKind::Static, "部门员工列表：", kSmsCreateLabel, 277, 319, 56, 12},
-    {DXPT_SmsCreate::IDC_ALL_STAFF, CtlKind::Button, "全选", kSmsCreateCheck, 337, 318, 32, 12},
+    {-1, CtlKind::Static, "部门员工列表：", ItemStyle::kLabel, 277, 319, 56, 12},
+    {DXPT_SmsCreate::IDC_ALL_STAFF, CtlKind::Button, "全选", ItemStyle::kCheck, 337, 318, 32, 12},
     {DXPT_SmsCreate::IDC_STAFF, CtlKind::ListCtrl, "", kList, 277, 332, 210, 150},
 };
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr DWORD kImportPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 using DxI = DXPT_SmsImport;
 
 const DlgItemTemplate kSmsImportItems[] = {
@@ -28,11 +26,11 @@ const DlgItemTemplate kSmsImportItems[] = {
     {DxI::IDC_COUNT, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_RIGHT | ES_AUTOHSCROLL, 44, 38, 60, 12},
     {DxI::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 12,
      54, 507, 256},
-    {DxI::IDC_CREATE, CtlKind::Button, "创建", kImportPush, 300, 318, 40, 14},
-    {DxI::IDC_ADD, CtlKind::Button, "增加", kImportPush, 344, 318, 40, 14},
-    {DxI::IDC_DELETE, CtlKind::Button, "删除", kImportPush, 388, 318, 40, 14},
-    {DxI::IDC_SELECT_ALL, CtlKind::Button, "全选", kImportPush, 432, 318, 40, 14},
-    {DxI::IDC_INVERT, CtlKind::Button, "反选", kImportPush, 476, 318, 40, 14},
+    {DxI::IDC_CREATE, CtlKind::Button, "创建", ItemStyle::kButton, 300, 318, 40, 14},
+    {DxI::IDC_ADD, CtlKind::Button, "增加", ItemStyle::kButton, 344, 318, 40, 14},
+    {DxI::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 388, 318, 40, 14},
+    {DxI::IDC_SELECT_ALL, CtlKind::Button, "全选", ItemStyle::kButton, 432, 318, 40, 14},
+    {DxI::IDC_INVERT, CtlKind::Button, "反选", ItemStyle::kButton, 476, 318, 40, 14},
     {DxI::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 507, 13, 12, 12},
 };
 

@@ -12,21 +12,15 @@
 
 namespace {
 
-constexpr DWORD kSmsOrdersLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kSmsOrdersPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kSmsOrdersEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kSmsOrdersDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-
-
 // What both templates share; each adds its heading and its buttons.
 constexpr std::array<DlgItemTemplate, 8> kCommonItems{{
-    {-1, CtlKind::Static, "时间范围：", kSmsOrdersLabel, 47, 50, 40, 12},
-    {DXPT_SmsOrders::IDC_START_DATE, CtlKind::DateTime, "", kSmsOrdersDate, 88, 47, 64, 14},
-    {DXPT_SmsOrders::IDC_END_DATE, CtlKind::DateTime, "", kSmsOrdersDate, 156, 47, 64, 14},
-    {DXPT_SmsOrders::IDC_QUERY, CtlKind::Button, "查询", kSmsOrdersPush, 226, 46, 40, 15},
-    {-1, CtlKind::Static, "备注：", kSmsOrdersLabel, 47, 69, 26, 12},
-    {DXPT_SmsOrders::IDC_REMARK, CtlKind::Edit, "", kSmsOrdersEdit, 75, 66, 190, 13},
-    {DXPT_SmsOrders::IDC_ROW_COUNT, CtlKind::Edit, "", kSmsOrdersEdit | ES_READONLY | ES_RIGHT, 427, 66, 60, 13},
+    {-1, CtlKind::Static, "时间范围：", ItemStyle::kLabel, 47, 50, 40, 12},
+    {DXPT_SmsOrders::IDC_START_DATE, CtlKind::DateTime, "", ItemStyle::kDate, 88, 47, 64, 14},
+    {DXPT_SmsOrders::IDC_END_DATE, CtlKind::DateTime, "", ItemStyle::kDate, 156, 47, 64, 14},
+    {DXPT_SmsOrders::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 226, 46, 40, 15},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabel, 47, 69, 26, 12},
+    {DXPT_SmsOrders::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 75, 66, 190, 13},
+    {DXPT_SmsOrders::IDC_ROW_COUNT, CtlKind::Edit, "", ItemStyle::kEdit | ES_READONLY | ES_RIGHT, 427, 66, 60, 13},
     {DXPT_SmsOrders::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 47, 86, 440, 390},
 }};
 
@@ -40,18 +34,18 @@ constexpr std::array<DlgItemTemplate, N + kCommonItems.size()> WithCommonItems(
 }
 
 constexpr auto kAuditItems = WithCommonItems(std::array<DlgItemTemplate, 5>{{
-    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->审核工单", kSmsOrdersLabel, 47, 30, 200, 12},
-    {1004, CtlKind::Button, "通过", kSmsOrdersPush, 272, 65, 36, 15},
-    {1005, CtlKind::Button, "不通过", kSmsOrdersPush, 311, 65, 36, 15},
-    {1006, CtlKind::Button, "全选", kSmsOrdersPush, 350, 65, 36, 15},
-    {1007, CtlKind::Button, "反选", kSmsOrdersPush, 389, 65, 36, 15},
+    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->审核工单", ItemStyle::kLabel, 47, 30, 200, 12},
+    {1004, CtlKind::Button, "通过", ItemStyle::kButton, 272, 65, 36, 15},
+    {1005, CtlKind::Button, "不通过", ItemStyle::kButton, 311, 65, 36, 15},
+    {1006, CtlKind::Button, "全选", ItemStyle::kButton, 350, 65, 36, 15},
+    {1007, CtlKind::Button, "反选", ItemStyle::kButton, 389, 65, 36, 15},
 }});
 
 constexpr auto kStopItems = WithCommonItems(std::array<DlgItemTemplate, 4>{{
-    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->短信中止", kSmsOrdersLabel, 47, 30, 200, 12},
-    {1004, CtlKind::Button, "中止", kSmsOrdersPush, 272, 65, 36, 15},
-    {1005, CtlKind::Button, "全选", kSmsOrdersPush, 311, 65, 36, 15},
-    {1006, CtlKind::Button, "反选", kSmsOrdersPush, 350, 65, 36, 15},
+    {ModulePage::kHeadingId, CtlKind::Static, "短信发送->短信中止", ItemStyle::kLabel, 47, 30, 200, 12},
+    {1004, CtlKind::Button, "中止", ItemStyle::kButton, 272, 65, 36, 15},
+    {1005, CtlKind::Button, "全选", ItemStyle::kButton, 311, 65, 36, 15},
+    {1006, CtlKind::Button, "反选", ItemStyle::kButton, 350, 65, 36, 15},
 }});
 
 const DialogTemplate kAuditTemplate{261, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kAuditItems};

@@ -13,22 +13,20 @@
 
 namespace {
 
-constexpr DWORD kDocAuditLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kDocAuditPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kDocAuditDay = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN;
 
 using DocA = Doc_Audit;
 
 const DlgItemTemplate kDocAuditItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "工单管理->创建审核", kDocAuditLabel, 47, 30, 200, 12},
-    {IDC_STATIC, CtlKind::Static, "时间范围：", kDocAuditLabel, 47, 50, 42, 10},
+    {ModulePage::kHeadingId, CtlKind::Static, "工单管理->创建审核", ItemStyle::kLabel, 47, 30, 200, 12},
+    {IDC_STATIC, CtlKind::Static, "时间范围：", ItemStyle::kLabel, 47, 50, 42, 10},
     {DocA::IDC_START, CtlKind::DateTime, "", kDocAuditDay, 90, 47, 64, 14},
     {DocA::IDC_END, CtlKind::DateTime, "", kDocAuditDay, 158, 47, 64, 14},
-    {DocA::IDC_QUERY, CtlKind::Button, "查询", kDocAuditPush, 228, 47, 40, 14},
-    {IDC_STATIC, CtlKind::Static, "备注：", kDocAuditLabel, 280, 50, 26, 10},
+    {DocA::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 228, 47, 40, 14},
+    {IDC_STATIC, CtlKind::Static, "备注：", ItemStyle::kLabel, 280, 50, 26, 10},
     {DocA::IDC_REMARK, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 306, 48, 90, 12},
-    {DocA::IDC_APPROVE, CtlKind::Button, "通过", kDocAuditPush, 402, 47, 34, 14},
-    {DocA::IDC_REJECT, CtlKind::Button, "不通过", kDocAuditPush, 440, 47, 36, 14},
+    {DocA::IDC_APPROVE, CtlKind::Button, "通过", ItemStyle::kButton, 402, 47, 34, 14},
+    {DocA::IDC_REJECT, CtlKind::Button, "不通过", ItemStyle::kButton, 440, 47, 36, 14},
     {DocA::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      47, 68, 429, 180},
 };

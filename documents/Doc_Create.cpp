@@ -22,48 +22,44 @@
 
 namespace {
 
-constexpr DWORD kCreateLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kCreateEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kCreateMemo =
     WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-constexpr DWORD kCreateCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kCreatePush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 using DocC = Doc_Create;
 
 const DlgItemTemplate kCreateItems[] = {
-    {IDC_STATIC, CtlKind::Static, "发布人：", kCreateLabel, 12, 42, 42, 10},
-    {DocC::IDC_PUBLISHER, CtlKind::ComboBox, "", kCreateCombo, 56, 40, 110, 120},
-    {IDC_STATIC, CtlKind::Static, "发布人描述：", kCreateLabel, 178, 42, 52, 10},
-    {DocC::IDC_PUBLISHER_NOTE, CtlKind::Edit, "", kCreateEdit, 232, 40, 110, 13},
-    {IDC_STATIC, CtlKind::Static, "文档级别：", kCreateLabel, 356, 42, 42, 10},
-    {DocC::IDC_LEVEL, CtlKind::ComboBox, "", kCreateCombo, 400, 40, 120, 120},
-    {IDC_STATIC, CtlKind::Static, "发布时间：", kCreateLabel, 12, 62, 42, 10},
+    {IDC_STATIC, CtlKind::Static, "发布人：", ItemStyle::kLabel, 12, 42, 42, 10},
+    {DocC::IDC_PUBLISHER, CtlKind::ComboBox, "", ItemStyle::kDropList, 56, 40, 110, 120},
+    {IDC_STATIC, CtlKind::Static, "发布人描述：", ItemStyle::kLabel, 178, 42, 52, 10},
+    {DocC::IDC_PUBLISHER_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 232, 40, 110, 13},
+    {IDC_STATIC, CtlKind::Static, "文档级别：", ItemStyle::kLabel, 356, 42, 42, 10},
+    {DocC::IDC_LEVEL, CtlKind::ComboBox, "", ItemStyle::kDropList, 400, 40, 120, 120},
+    {IDC_STATIC, CtlKind::Static, "发布时间：", ItemStyle::kLabel, 12, 62, 42, 10},
     {DocC::IDC_DATE, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 56, 60, 60, 14},
     {DocC::IDC_TIME, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 118, 60, 48, 14},
-    {IDC_STATIC, CtlKind::Static, "发布部门描述：", kCreateLabel, 178, 62, 58, 10},
-    {DocC::IDC_DEPARTMENT_NOTE, CtlKind::Edit, "", kCreateEdit, 238, 60, 104, 13},
-    {IDC_STATIC, CtlKind::Static, "文档类型：", kCreateLabel, 356, 62, 42, 10},
-    {DocC::IDC_TYPE, CtlKind::ComboBox, "", kCreateCombo, 400, 60, 120, 120},
-    {IDC_STATIC, CtlKind::Static, "文件路径：", kCreateLabel, 12, 82, 42, 10},
-    {DocC::IDC_PATH, CtlKind::Edit, "", kCreateEdit, 56, 80, 418, 13},
-    {DocC::IDC_BROWSE, CtlKind::Button, "浏览", kCreatePush, 480, 79, 40, 14},
-    {IDC_STATIC, CtlKind::Static, "文件名称：", kCreateLabel, 12, 102, 42, 10},
-    {DocC::IDC_FILE_NAME, CtlKind::Edit, "", kCreateEdit, 56, 100, 180, 13},
-    {IDC_STATIC, CtlKind::Static, "扩展名：", kCreateLabel, 246, 102, 34, 10},
-    {DocC::IDC_EXTENSION, CtlKind::Edit, "", kCreateEdit, 282, 100, 60, 13},
-    {IDC_STATIC, CtlKind::Static, "文档长度：", kCreateLabel, 356, 102, 42, 10},
-    {DocC::IDC_LENGTH, CtlKind::Edit, "", kCreateEdit, 400, 100, 120, 13},
-    {IDC_STATIC, CtlKind::Static, "文档标题：", kCreateLabel, 12, 122, 42, 10},
-    {DocC::IDC_TITLE, CtlKind::Edit, "", kCreateEdit, 56, 120, 464, 13},
-    {IDC_STATIC, CtlKind::Static, "文档关键字：", kCreateLabel, 7, 142, 48, 10},
+    {IDC_STATIC, CtlKind::Static, "发布部门描述：", ItemStyle::kLabel, 178, 62, 58, 10},
+    {DocC::IDC_DEPARTMENT_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 238, 60, 104, 13},
+    {IDC_STATIC, CtlKind::Static, "文档类型：", ItemStyle::kLabel, 356, 62, 42, 10},
+    {DocC::IDC_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 400, 60, 120, 120},
+    {IDC_STATIC, CtlKind::Static, "文件路径：", ItemStyle::kLabel, 12, 82, 42, 10},
+    {DocC::IDC_PATH, CtlKind::Edit, "", ItemStyle::kEdit, 56, 80, 418, 13},
+    {DocC::IDC_BROWSE, CtlKind::Button, "浏览", ItemStyle::kButton, 480, 79, 40, 14},
+    {IDC_STATIC, CtlKind::Static, "文件名称：", ItemStyle::kLabel, 12, 102, 42, 10},
+    {DocC::IDC_FILE_NAME, CtlKind::Edit, "", ItemStyle::kEdit, 56, 100, 180, 13},
+    {IDC_STATIC, CtlKind::Static, "扩展名：", ItemStyle::kLabel, 246, 102, 34, 10},
+    {DocC::IDC_EXTENSION, CtlKind::Edit, "", ItemStyle::kEdit, 282, 100, 60, 13},
+    {IDC_STATIC, CtlKind::Static, "文档长度：", ItemStyle::kLabel, 356, 102, 42, 10},
+    {DocC::IDC_LENGTH, CtlKind::Edit, "", ItemStyle::kEdit, 400, 100, 120, 13},
+    {IDC_STATIC, CtlKind::Static, "文档标题：", ItemStyle::kLabel, 12, 122, 42, 10},
+    {DocC::IDC_TITLE, CtlKind::Edit, "", ItemStyle::kEdit, 56, 120, 464, 13},
+    {IDC_STATIC, CtlKind::Static, "文档关键字：", ItemStyle::kLabel, 7, 142, 48, 10},
     {DocC::IDC_KEYWORDS, CtlKind::Edit, "", kCreateMemo, 56, 140, 464, 30},
-    {IDC_STATIC, CtlKind::Static, "文档简述：", kCreateLabel, 12, 178, 42, 10},
+    {IDC_STATIC, CtlKind::Static, "文档简述：", ItemStyle::kLabel, 12, 178, 42, 10},
     {DocC::IDC_SUMMARY, CtlKind::Edit, "", kCreateMemo, 56, 176, 464, 40},
-    {IDC_STATIC, CtlKind::Static, "创建备注：", kCreateLabel, 12, 224, 42, 10},
-    {DocC::IDC_NOTE, CtlKind::Edit, "", kCreateEdit, 56, 222, 464, 13},
-    {DocC::IDC_CREATE, CtlKind::Button, "创建", kCreatePush, 412, 242, 50, 14},
-    {DocC::IDC_CANCEL, CtlKind::Button, "取消", kCreatePush | BS_DEFPUSHBUTTON, 470, 242, 50, 14},
+    {IDC_STATIC, CtlKind::Static, "创建备注：", ItemStyle::kLabel, 12, 224, 42, 10},
+    {DocC::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 56, 222, 464, 13},
+    {DocC::IDC_CREATE, CtlKind::Button, "创建", ItemStyle::kButton, 412, 242, 50, 14},
+    {DocC::IDC_CANCEL, CtlKind::Button, "取消", ItemStyle::kButton | BS_DEFPUSHBUTTON, 470, 242, 50, 14},
     {DocC::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 514, 13, 13, 13},
 };
 

@@ -11,40 +11,35 @@
 
 namespace {
 
-constexpr DWORD kRightLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kRightList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-constexpr DWORD kRightPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kRightCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-
 using DocR = Doc_Right;
 
 const DlgItemTemplate kRightItems[] = {
-    {IDC_STATIC, CtlKind::Static, "部门查看权限：", kRightLabel, 12, 40, 70, 10},
-    {DocR::IDC_VIEW_DEPARTMENTS, CtlKind::ListCtrl, "", kRightList, 12, 52, 160, 120},
-    {IDC_STATIC, CtlKind::Static, "员工查看权限： ", kRightLabel, 12, 180, 62, 10},
-    {DocR::IDC_VIEW_EXCEPT, CtlKind::Button, "例外", kRightCheck, 78, 179, 30, 10},
-    {DocR::IDC_VIEW_ALL, CtlKind::Button, "全部允许", kRightCheck, 112, 179, 48, 10},
-    {DocR::IDC_VIEW_STAFF, CtlKind::ListCtrl, "", kRightList, 12, 192, 160, 120},
-    {DocR::IDC_VIEW_ADD_DEPARTMENTS, CtlKind::Button, "<<", kRightPush, 176, 90, 16, 14},
-    {DocR::IDC_VIEW_REMOVE_DEPARTMENTS, CtlKind::Button, ">>", kRightPush, 176, 110, 16, 14},
-    {DocR::IDC_VIEW_ADD_STAFF, CtlKind::Button, "<<", kRightPush, 176, 230, 16, 14},
-    {DocR::IDC_VIEW_REMOVE_STAFF, CtlKind::Button, ">>", kRightPush, 176, 250, 16, 14},
-    {IDC_STATIC, CtlKind::Static, "部门：", kRightLabel, 196, 40, 60, 10},
-    {DocR::IDC_DEPARTMENTS, CtlKind::ListCtrl, "", kRightList, 196, 52, 136, 120},
-    {IDC_STATIC, CtlKind::Static, "员工：", kRightLabel, 196, 180, 60, 10},
-    {DocR::IDC_STAFF, CtlKind::ListCtrl, "", kRightList, 196, 192, 136, 120},
-    {DocR::IDC_MODIFY_ADD_DEPARTMENTS, CtlKind::Button, ">>", kRightPush, 336, 90, 16, 14},
-    {DocR::IDC_MODIFY_REMOVE_DEPARTMENTS, CtlKind::Button, "<<", kRightPush, 336, 110, 16, 14},
-    {DocR::IDC_MODIFY_ADD_STAFF, CtlKind::Button, ">>", kRightPush, 336, 230, 16, 14},
-    {DocR::IDC_MODIFY_REMOVE_STAFF, CtlKind::Button, "<<", kRightPush, 336, 250, 16, 14},
-    {IDC_STATIC, CtlKind::Static, "部门修改权限：", kRightLabel, 356, 40, 70, 10},
-    {DocR::IDC_MODIFY_DEPARTMENTS, CtlKind::ListCtrl, "", kRightList, 356, 52, 160, 120},
-    {IDC_STATIC, CtlKind::Static, "员工修改权限： ", kRightLabel, 356, 180, 62, 10},
-    {DocR::IDC_MODIFY_EXCEPT, CtlKind::Button, "例外", kRightCheck, 422, 179, 30, 10},
-    {DocR::IDC_MODIFY_ALL, CtlKind::Button, "全部允许", kRightCheck, 456, 179, 48, 10},
-    {DocR::IDC_MODIFY_STAFF, CtlKind::ListCtrl, "", kRightList, 356, 192, 160, 120},
-    {DocR::IDC_CONFIRM, CtlKind::Button, "确定", kRightPush, 408, 324, 50, 14},
-    {DocR::IDC_CANCEL, CtlKind::Button, "取消", kRightPush | BS_DEFPUSHBUTTON, 466, 324, 50, 14},
+    {IDC_STATIC, CtlKind::Static, "部门查看权限：", ItemStyle::kLabel, 12, 40, 70, 10},
+    {DocR::IDC_VIEW_DEPARTMENTS, CtlKind::ListCtrl, "", ItemStyle::kReport, 12, 52, 160, 120},
+    {IDC_STATIC, CtlKind::Static, "员工查看权限： ", ItemStyle::kLabel, 12, 180, 62, 10},
+    {DocR::IDC_VIEW_EXCEPT, CtlKind::Button, "例外", ItemStyle::kCheck, 78, 179, 30, 10},
+    {DocR::IDC_VIEW_ALL, CtlKind::Button, "全部允许", ItemStyle::kCheck, 112, 179, 48, 10},
+    {DocR::IDC_VIEW_STAFF, CtlKind::ListCtrl, "", ItemStyle::kReport, 12, 192, 160, 120},
+    {DocR::IDC_VIEW_ADD_DEPARTMENTS, CtlKind::Button, "<<", ItemStyle::kButton, 176, 90, 16, 14},
+    {DocR::IDC_VIEW_REMOVE_DEPARTMENTS, CtlKind::Button, ">>", ItemStyle::kButton, 176, 110, 16, 14},
+    {DocR::IDC_VIEW_ADD_STAFF, CtlKind::Button, "<<", ItemStyle::kButton, 176, 230, 16, 14},
+    {DocR::IDC_VIEW_REMOVE_STAFF, CtlKind::Button, ">>", ItemStyle::kButton, 176, 250, 16, 14},
+    {IDC_STATIC, CtlKind::Static, "部门：", ItemStyle::kLabel, 196, 40, 60, 10},
+    {DocR::IDC_DEPARTMENTS, CtlKind::ListCtrl, "", ItemStyle::kReport, 196, 52, 136, 120},
+    {IDC_STATIC, CtlKind::Static, "员工：", ItemStyle::kLabel, 196, 180, 60, 10},
+    {DocR::IDC_STAFF, CtlKind::ListCtrl, "", ItemStyle::kReport, 196, 192, 136, 120},
+    {DocR::IDC_MODIFY_ADD_DEPARTMENTS, CtlKind::Button, ">>", ItemStyle::kButton, 336, 90, 16, 14},
+    {DocR::IDC_MODIFY_REMOVE_DEPARTMENTS, CtlKind::Button, "<<", ItemStyle::kButton, 336, 110, 16, 14},
+    {DocR::IDC_MODIFY_ADD_STAFF, CtlKind::Button, ">>", ItemStyle::kButton, 336, 230, 16, 14},
+    {DocR::IDC_MODIFY_REMOVE_STAFF, CtlKind::Button, "<<", ItemStyle::kButton, 336, 250, 16, 14},
+    {IDC_STATIC, CtlKind::Static, "部门修改权限：", ItemStyle::kLabel, 356, 40, 70, 10},
+    {DocR::IDC_MODIFY_DEPARTMENTS, CtlKind::ListCtrl, "", ItemStyle::kReport, 356, 52, 160, 120},
+    {IDC_STATIC, CtlKind::Static, "员工修改权限： ", ItemStyle::kLabel, 356, 180, 62, 10},
+    {DocR::IDC_MODIFY_EXCEPT, CtlKind::Button, "例外", ItemStyle::kCheck, 422, 179, 30, 10},
+    {DocR::IDC_MODIFY_ALL, CtlKind::Button, "全部允许", ItemStyle::kCheck, 456, 179, 48, 10},
+    {DocR::IDC_MODIFY_STAFF, CtlKind::ListCtrl, "", ItemStyle::kReport, 356, 192, 160, 120},
+    {DocR::IDC_CONFIRM, CtlKind::Button, "确定", ItemStyle::kButton, 408, 324, 50, 14},
+    {DocR::IDC_CANCEL, CtlKind::Button, "取消", ItemStyle::kButton | BS_DEFPUSHBUTTON, 466, 324, 50, 14},
     {DocR::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 505, 13, 13, 13},
 };
 

@@ -11,27 +11,23 @@
 
 namespace {
 
-
-constexpr DWORD kStructLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kStructPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 const DlgItemTemplate kStructItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "文档设置->文档结构", kStructLabel, 47, 30, 200, 12},
+    {ModulePage::kHeadingId, CtlKind::Static, "文档设置->文档结构", ItemStyle::kLabel, 47, 30, 200, 12},
     {Doc_Struct::IDC_TREE, CtlKind::TreeCtrl, "",
      WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS, 47, 48,
      150, 300},
-    {-1, CtlKind::Static, "当前选择结点：", kStructLabel, 202, 50, 56, 12},
+    {-1, CtlKind::Static, "当前选择结点：", ItemStyle::kLabel, 202, 50, 56, 12},
     {Doc_Struct::IDC_NODE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 260, 48, 110, 100},
-    {-1, CtlKind::Static, "该结点子结点数：", kStructLabel, 202, 69, 64, 12},
+    {-1, CtlKind::Static, "该结点子结点数：", ItemStyle::kLabel, 202, 69, 64, 12},
     {Doc_Struct::IDC_CHILD_COUNT, CtlKind::Edit, "", WS_VISIBLE | ES_AUTOHSCROLL | ES_READONLY, 268, 67, 40, 13},
-    {-1, CtlKind::Static, "该结节点文件数：", kStructLabel, 318, 69, 64, 12},
+    {-1, CtlKind::Static, "该结节点文件数：", ItemStyle::kLabel, 318, 69, 64, 12},
     {1002, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 384, 67, 40, 13},
-    {1003, CtlKind::Button, "修改", kStructPush, 202, 87, 36, 15},
-    {1004, CtlKind::Button, "删除", kStructPush, 242, 87, 36, 15},
-    {1005, CtlKind::Button, "插入", kStructPush, 282, 87, 36, 15},
-    {1006, CtlKind::Button, "刷新", kStructPush, 322, 87, 36, 15},
-    {1007, CtlKind::Button, "<<", kStructPush, 362, 87, 24, 15},
-    {Doc_Struct::IDC_EXPAND, CtlKind::Button, "Button6", kStructPush, 390, 87, 50, 15},
+    {1003, CtlKind::Button, "修改", ItemStyle::kButton, 202, 87, 36, 15},
+    {1004, CtlKind::Button, "删除", ItemStyle::kButton, 242, 87, 36, 15},
+    {1005, CtlKind::Button, "插入", ItemStyle::kButton, 282, 87, 36, 15},
+    {1006, CtlKind::Button, "刷新", ItemStyle::kButton, 322, 87, 36, 15},
+    {1007, CtlKind::Button, "<<", ItemStyle::kButton, 362, 87, 24, 15},
+    {Doc_Struct::IDC_EXPAND, CtlKind::Button, "Button6", ItemStyle::kButton, 390, 87, 50, 15},
     {Doc_Struct::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 202, 108, 285, 240},
 };
 

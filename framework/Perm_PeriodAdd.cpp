@@ -12,29 +12,26 @@
 
 namespace {
 
-constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-
 const DlgItemTemplate kPeriodAddItems[] = {
     {1059, CtlKind::Button, "部门：", WS_DISABLED | BS_AUTOCHECKBOX, 30, 40, 62, 10},
     {1012, CtlKind::ComboBox, "", WS_DISABLED | WS_VSCROLL | CBS_DROPDOWNLIST, 95, 39, 150, 100},
-    {1064, CtlKind::Button, "年（起）：", kCheck, 30, 58, 62, 10},
-    {1001, CtlKind::Edit, "", kEdit, 95, 57, 70, 12},
+    {1064, CtlKind::Button, "年（起）：", ItemStyle::kCheck, 30, 58, 62, 10},
+    {1001, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 95, 57, 70, 12},
     {IDC_STATIC, CtlKind::Static, "年（止）：", WS_VISIBLE | SS_LEFT, 190, 58, 56, 10},
-    {1002, CtlKind::Edit, "", kEdit, 250, 57, 70, 12},
-    {1113, CtlKind::Button, "月（起）：", kCheck, 30, 76, 62, 10},
-    {1015, CtlKind::Edit, "", kEdit, 95, 75, 70, 12},
+    {1002, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 250, 57, 70, 12},
+    {1113, CtlKind::Button, "月（起）：", ItemStyle::kCheck, 30, 76, 62, 10},
+    {1015, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 95, 75, 70, 12},
     {IDC_STATIC, CtlKind::Static, "月（止）：", WS_VISIBLE | SS_LEFT, 190, 76, 56, 10},
-    {1016, CtlKind::Edit, "", kEdit, 250, 75, 70, 12},
-    {1062, CtlKind::Button, "日（起）：", kCheck, 30, 94, 62, 10},
-    {1017, CtlKind::Edit, "", kEdit, 95, 93, 70, 12},
+    {1016, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 250, 75, 70, 12},
+    {1062, CtlKind::Button, "日（起）：", ItemStyle::kCheck, 30, 94, 62, 10},
+    {1017, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 95, 93, 70, 12},
     {IDC_STATIC, CtlKind::Static, "日（止）：", WS_VISIBLE | SS_LEFT, 190, 94, 56, 10},
-    {1018, CtlKind::Edit, "", kEdit, 250, 93, 70, 12},
-    {1118, CtlKind::Button, "星期（起）：", kCheck, 30, 112, 62, 10},
-    {1019, CtlKind::Edit, "", kEdit, 95, 111, 70, 12},
+    {1018, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 250, 93, 70, 12},
+    {1118, CtlKind::Button, "星期（起）：", ItemStyle::kCheck, 30, 112, 62, 10},
+    {1019, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 95, 111, 70, 12},
     {IDC_STATIC, CtlKind::Static, "星期（止）：", WS_VISIBLE | SS_LEFT, 190, 112, 56, 10},
-    {1020, CtlKind::Edit, "", kEdit, 250, 111, 70, 12},
-    {1122, CtlKind::Button, "时分秒（起）：", kCheck, 30, 130, 64, 10},
+    {1020, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 250, 111, 70, 12},
+    {1122, CtlKind::Button, "时分秒（起）：", ItemStyle::kCheck, 30, 130, 64, 10},
     {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 95, 129, 70, 12},
     {IDC_STATIC, CtlKind::Static, "时分秒（止）：", WS_VISIBLE | SS_LEFT, 190, 130, 58, 10},
     {1049, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 250, 129, 70, 12},
@@ -42,7 +39,6 @@ const DlgItemTemplate kPeriodAddItems[] = {
     {1006, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 300, 166, 52, 14},
     {1004, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 363, 13, 13, 13},
 };
-
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 

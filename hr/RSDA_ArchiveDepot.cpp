@@ -30,25 +30,23 @@
 
 namespace {
 
-constexpr DWORD kDepotVis = WS_VISIBLE;
-
 const DlgItemTemplate kDepotItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "档案管理->基本信息", kDepotVis | SS_LEFT, 63, 38, 73, 8},
-    {RSDA_ArchiveDepot::IDC_FILTER, CtlKind::Button, "筛选", kDepotVis | WS_TABSTOP | BS_PUSHBUTTON, 152, 36, 50, 14},
-    {RSDA_ArchiveDepot::IDC_PATH, CtlKind::Edit, "", kDepotVis | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 63, 58,
+    {ModulePage::kHeadingId, CtlKind::Static, "档案管理->基本信息", WS_VISIBLE | SS_LEFT, 63, 38, 73, 8},
+    {RSDA_ArchiveDepot::IDC_FILTER, CtlKind::Button, "筛选", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 152, 36, 50, 14},
+    {RSDA_ArchiveDepot::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 63, 58,
      399, 12},
     {RSDA_ArchiveDepot::IDC_CABINETS, CtlKind::TreeCtrl, "",
-     kDepotVis | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 63, 73, 148, 219},
-    {RSDA_ArchiveDepot::IDC_FIRST, CtlKind::Button, "|<", kDepotVis | WS_TABSTOP | BS_PUSHBUTTON, 217, 74, 18, 12},
-    {RSDA_ArchiveDepot::IDC_PREV, CtlKind::Button, "<", kDepotVis | WS_TABSTOP | BS_PUSHBUTTON, 238, 74, 18, 12},
-    {RSDA_ArchiveDepot::IDC_NEXT, CtlKind::Button, ">", kDepotVis | WS_TABSTOP | BS_PUSHBUTTON, 259, 74, 18, 12},
-    {RSDA_ArchiveDepot::IDC_LAST, CtlKind::Button, ">|", kDepotVis | WS_TABSTOP | BS_PUSHBUTTON, 280, 74, 18, 12},
-    {RSDA_ArchiveDepot::IDC_COUNT, CtlKind::Edit, "", kDepotVis | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL | ES_READONLY,
+     WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 63, 73, 148, 219},
+    {RSDA_ArchiveDepot::IDC_FIRST, CtlKind::Button, "|<", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 217, 74, 18, 12},
+    {RSDA_ArchiveDepot::IDC_PREV, CtlKind::Button, "<", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 238, 74, 18, 12},
+    {RSDA_ArchiveDepot::IDC_NEXT, CtlKind::Button, ">", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 259, 74, 18, 12},
+    {RSDA_ArchiveDepot::IDC_LAST, CtlKind::Button, ">|", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 280, 74, 18, 12},
+    {RSDA_ArchiveDepot::IDC_COUNT, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL | ES_READONLY,
      389, 74, 71, 12},
     {RSDA_ArchiveDepot::IDC_LIST, CtlKind::ListCtrl, "",
-     kDepotVis | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 217, 88, 245, 150},
+     WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 217, 88, 245, 150},
     {RSDA_ArchiveDepot::IDC_ITEMS, CtlKind::TreeCtrl, "",
-     kDepotVis | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 217, 244, 148, 48},
+     WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 217, 244, 148, 48},
 };
 
 // The strips beside the cabinet tree and above the item tree that drag the splitters.

@@ -12,46 +12,42 @@ namespace {
 
 using ArchItemDlg = RSDA_ArchiveItemNew;
 
-constexpr DWORD kItemNewVis = WS_VISIBLE;
-constexpr DWORD kItemNewEdit = kItemNewVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kItemNewCombo = kItemNewVis | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
-constexpr DWORD kItemNewLabel = kItemNewVis | SS_RIGHT;
-constexpr DWORD kItemNewPicker = kItemNewVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
+constexpr DWORD kItemNewCombo = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
 
 const DlgItemTemplate kItemNewItems[] = {
-    {-1, CtlKind::Static, "件内位置：", kItemNewLabel, 50, 41, 40, 10},
-    {ArchItemDlg::IDC_POSITION, CtlKind::Edit, "", kItemNewVis | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 92, 39,
+    {-1, CtlKind::Static, "件内位置：", ItemStyle::kLabelRight, 50, 41, 40, 10},
+    {ArchItemDlg::IDC_POSITION, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 92, 39,
      378, 25},
-    {-1, CtlKind::Static, "类号：", kItemNewLabel, 55, 76, 24, 10},
-    {ArchItemDlg::IDC_CLASS, CtlKind::Edit, "", kItemNewEdit, 81, 74, 61, 12},
-    {-1, CtlKind::Static, "卷号：", kItemNewLabel, 164, 76, 24, 10},
-    {ArchItemDlg::IDC_VOLUME, CtlKind::Edit, "", kItemNewEdit, 190, 74, 70, 12},
-    {-1, CtlKind::Static, "顺序：", kItemNewLabel, 281, 76, 24, 10},
-    {ArchItemDlg::IDC_ORDER, CtlKind::Edit, "", kItemNewEdit, 307, 74, 73, 12},
-    {-1, CtlKind::Static, "名称：", kItemNewLabel, 55, 97, 24, 10},
-    {ArchItemDlg::IDC_NAME, CtlKind::Edit, "", kItemNewEdit, 81, 95, 382, 12},
-    {ArchItemDlg::IDC_LABEL, CtlKind::Button, "标签：", kItemNewVis | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 48, 115, 40, 10},
-    {-1, CtlKind::Static, "档案类型：", kItemNewLabel, 152, 116, 40, 10},
+    {-1, CtlKind::Static, "类号：", ItemStyle::kLabelRight, 55, 76, 24, 10},
+    {ArchItemDlg::IDC_CLASS, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 81, 74, 61, 12},
+    {-1, CtlKind::Static, "卷号：", ItemStyle::kLabelRight, 164, 76, 24, 10},
+    {ArchItemDlg::IDC_VOLUME, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 190, 74, 70, 12},
+    {-1, CtlKind::Static, "顺序：", ItemStyle::kLabelRight, 281, 76, 24, 10},
+    {ArchItemDlg::IDC_ORDER, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 307, 74, 73, 12},
+    {-1, CtlKind::Static, "名称：", ItemStyle::kLabelRight, 55, 97, 24, 10},
+    {ArchItemDlg::IDC_NAME, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 81, 95, 382, 12},
+    {ArchItemDlg::IDC_LABEL, CtlKind::Button, "标签：", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 48, 115, 40, 10},
+    {-1, CtlKind::Static, "档案类型：", ItemStyle::kLabelRight, 152, 116, 40, 10},
     {ArchItemDlg::IDC_TYPE, CtlKind::ComboBox, "", kItemNewCombo, 194, 114, 122, 201},
-    {-1, CtlKind::Static, "保密等级：", kItemNewLabel, 39, 135, 40, 10},
+    {-1, CtlKind::Static, "保密等级：", ItemStyle::kLabelRight, 39, 135, 40, 10},
     {ArchItemDlg::IDC_SECRET, CtlKind::ComboBox, "", kItemNewCombo, 81, 133, 92, 111},
-    {-1, CtlKind::Static, "创建日期：", kItemNewLabel, 265, 137, 40, 10},
-    {ArchItemDlg::IDC_CREATED, CtlKind::DateTime, "", kItemNewPicker, 307, 135, 92, 13},
-    {-1, CtlKind::Static, "分类：", kItemNewLabel, 55, 158, 24, 10},
+    {-1, CtlKind::Static, "创建日期：", ItemStyle::kLabelRight, 265, 137, 40, 10},
+    {ArchItemDlg::IDC_CREATED, CtlKind::DateTime, "", ItemStyle::kDate, 307, 135, 92, 13},
+    {-1, CtlKind::Static, "分类：", ItemStyle::kLabelRight, 55, 158, 24, 10},
     {ArchItemDlg::IDC_CATEGORY, CtlKind::ComboBox, "", kItemNewCombo, 81, 156, 316, 192},
-    {-1, CtlKind::Static, "份数：", kItemNewLabel, 55, 181, 24, 10},
-    {ArchItemDlg::IDC_COPIES, CtlKind::Edit, "", kItemNewEdit, 81, 179, 61, 12},
-    {-1, CtlKind::Static, "页数：", kItemNewLabel, 169, 181, 24, 10},
-    {ArchItemDlg::IDC_PAGES, CtlKind::Edit, "", kItemNewEdit, 195, 179, 70, 12},
-    {-1, CtlKind::Static, "保管期限（以月为单位）：", kItemNewLabel, 49, 203, 96, 10},
-    {ArchItemDlg::IDC_KEEP, CtlKind::Edit, "", kItemNewEdit, 147, 201, 61, 12},
-    {-1, CtlKind::Static, "解密日期：", kItemNewLabel, 265, 201, 40, 10},
-    {ArchItemDlg::IDC_DECLASSIFY, CtlKind::DateTime, "", kItemNewPicker, 307, 199, 92, 13},
-    {-1, CtlKind::Static, "备注：", kItemNewLabel, 55, 222, 24, 10},
-    {ArchItemDlg::IDC_NOTE, CtlKind::Edit, "", kItemNewEdit, 81, 220, 382, 12},
-    {ArchItemDlg::IDC_OK, CtlKind::Button, "确定", kItemNewVis | WS_TABSTOP, 313, 244, 50, 14},
-    {ArchItemDlg::IDC_CANCEL, CtlKind::Button, "取消", kItemNewVis | WS_TABSTOP, 383, 244, 50, 14},
-    {ArchItemDlg::IDC_CLOSE, CtlKind::Button, "", kItemNewVis | BS_OWNERDRAW, 484, 12, 12, 12},
+    {-1, CtlKind::Static, "份数：", ItemStyle::kLabelRight, 55, 181, 24, 10},
+    {ArchItemDlg::IDC_COPIES, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 81, 179, 61, 12},
+    {-1, CtlKind::Static, "页数：", ItemStyle::kLabelRight, 169, 181, 24, 10},
+    {ArchItemDlg::IDC_PAGES, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 195, 179, 70, 12},
+    {-1, CtlKind::Static, "保管期限（以月为单位）：", ItemStyle::kLabelRight, 49, 203, 96, 10},
+    {ArchItemDlg::IDC_KEEP, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 147, 201, 61, 12},
+    {-1, CtlKind::Static, "解密日期：", ItemStyle::kLabelRight, 265, 201, 40, 10},
+    {ArchItemDlg::IDC_DECLASSIFY, CtlKind::DateTime, "", ItemStyle::kDate, 307, 199, 92, 13},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 55, 222, 24, 10},
+    {ArchItemDlg::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 81, 220, 382, 12},
+    {ArchItemDlg::IDC_OK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 313, 244, 50, 14},
+    {ArchItemDlg::IDC_CANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 383, 244, 50, 14},
+    {ArchItemDlg::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 484, 12, 12, 12},
 };
 
 }  // namespace

@@ -14,42 +14,38 @@ namespace {
 
 using ArchNewDlg = RSDA_ArchiveNew;
 
-constexpr DWORD kArchiveNewVis = WS_VISIBLE;
-constexpr DWORD kArchiveNewEdit = kArchiveNewVis | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kArchiveNewCombo = kArchiveNewVis | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
-constexpr DWORD kArchiveNewLabel = kArchiveNewVis | SS_RIGHT;
-constexpr DWORD kArchiveNewPicker = kArchiveNewVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
+constexpr DWORD kArchiveNewCombo = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
 
 const DlgItemTemplate kArchiveNewItems[] = {
-    {-1, CtlKind::Static, "库柜位置：", kArchiveNewLabel, 47, 45, 40, 10},
+    {-1, CtlKind::Static, "库柜位置：", ItemStyle::kLabelRight, 47, 45, 40, 10},
     {ArchNewDlg::IDC_POSITION, CtlKind::Edit, "",
-     kArchiveNewVis | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 89, 43, 387, 26},
-    {-1, CtlKind::Static, "类号：", kArchiveNewLabel, 63, 77, 24, 10},
-    {ArchNewDlg::IDC_CLASS, CtlKind::Edit, "", kArchiveNewEdit, 89, 75, 66, 12},
-    {-1, CtlKind::Static, "卷号：", kArchiveNewLabel, 171, 77, 24, 10},
-    {ArchNewDlg::IDC_VOLUME, CtlKind::Edit, "", kArchiveNewEdit, 197, 75, 66, 12},
-    {-1, CtlKind::Static, "顺序号：", kArchiveNewLabel, 284, 77, 32, 10},
-    {ArchNewDlg::IDC_ORDER, CtlKind::Edit, "", kArchiveNewEdit, 318, 75, 66, 12},
-    {-1, CtlKind::Static, "档案归属对象：", kArchiveNewLabel, 31, 100, 56, 10},
+     WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 89, 43, 387, 26},
+    {-1, CtlKind::Static, "类号：", ItemStyle::kLabelRight, 63, 77, 24, 10},
+    {ArchNewDlg::IDC_CLASS, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 89, 75, 66, 12},
+    {-1, CtlKind::Static, "卷号：", ItemStyle::kLabelRight, 171, 77, 24, 10},
+    {ArchNewDlg::IDC_VOLUME, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 197, 75, 66, 12},
+    {-1, CtlKind::Static, "顺序号：", ItemStyle::kLabelRight, 284, 77, 32, 10},
+    {ArchNewDlg::IDC_ORDER, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 318, 75, 66, 12},
+    {-1, CtlKind::Static, "档案归属对象：", ItemStyle::kLabelRight, 31, 100, 56, 10},
     {ArchNewDlg::IDC_OWNER, CtlKind::ComboBox, "", kArchiveNewCombo, 89, 98, 134, 145},
-    {ArchNewDlg::IDC_INFO_CARD, CtlKind::Button, "信息卡", kArchiveNewVis | WS_TABSTOP, 227, 98, 33, 12},
-    {-1, CtlKind::Static, "保密等级：", kArchiveNewLabel, 276, 99, 40, 10},
+    {ArchNewDlg::IDC_INFO_CARD, CtlKind::Button, "信息卡", WS_VISIBLE | WS_TABSTOP, 227, 98, 33, 12},
+    {-1, CtlKind::Static, "保密等级：", ItemStyle::kLabelRight, 276, 99, 40, 10},
     {ArchNewDlg::IDC_SECRET, CtlKind::ComboBox, "", kArchiveNewCombo, 318, 97, 99, 137},
-    {-1, CtlKind::Static, "档案类型：", kArchiveNewLabel, 47, 122, 40, 10},
+    {-1, CtlKind::Static, "档案类型：", ItemStyle::kLabelRight, 47, 122, 40, 10},
     {ArchNewDlg::IDC_TYPE, CtlKind::ComboBox, "", kArchiveNewCombo, 89, 120, 134, 157},
-    {-1, CtlKind::Static, "创建日期：", kArchiveNewLabel, 276, 121, 40, 10},
-    {ArchNewDlg::IDC_CREATED, CtlKind::DateTime, "", kArchiveNewPicker, 318, 118, 100, 15},
-    {-1, CtlKind::Static, "标题：", kArchiveNewLabel, 63, 144, 24, 10},
-    {ArchNewDlg::IDC_TITLE, CtlKind::Edit, "", kArchiveNewEdit, 89, 142, 380, 12},
-    {-1, CtlKind::Static, "备注：", kArchiveNewLabel, 63, 165, 24, 10},
-    {ArchNewDlg::IDC_NOTE, CtlKind::Edit, "", kArchiveNewEdit, 89, 163, 380, 12},
-    {-1, CtlKind::Static, "保管期限（以月为单位）：", kArchiveNewLabel, 43, 190, 96, 10},
-    {ArchNewDlg::IDC_KEEP, CtlKind::Edit, "", kArchiveNewEdit, 141, 188, 72, 12},
-    {-1, CtlKind::Static, "解密日期：", kArchiveNewLabel, 276, 189, 40, 10},
-    {ArchNewDlg::IDC_DECLASSIFY, CtlKind::DateTime, "", kArchiveNewPicker, 318, 186, 100, 15},
-    {ArchNewDlg::IDC_OK, CtlKind::Button, "确定", kArchiveNewVis | WS_TABSTOP, 317, 208, 50, 14},
-    {ArchNewDlg::IDC_CANCEL, CtlKind::Button, "取消", kArchiveNewVis | WS_TABSTOP, 381, 208, 50, 14},
-    {ArchNewDlg::IDC_CLOSE, CtlKind::Button, "", kArchiveNewVis | BS_OWNERDRAW, 481, 12, 12, 12},
+    {-1, CtlKind::Static, "创建日期：", ItemStyle::kLabelRight, 276, 121, 40, 10},
+    {ArchNewDlg::IDC_CREATED, CtlKind::DateTime, "", ItemStyle::kDate, 318, 118, 100, 15},
+    {-1, CtlKind::Static, "标题：", ItemStyle::kLabelRight, 63, 144, 24, 10},
+    {ArchNewDlg::IDC_TITLE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 89, 142, 380, 12},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 63, 165, 24, 10},
+    {ArchNewDlg::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 89, 163, 380, 12},
+    {-1, CtlKind::Static, "保管期限（以月为单位）：", ItemStyle::kLabelRight, 43, 190, 96, 10},
+    {ArchNewDlg::IDC_KEEP, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 141, 188, 72, 12},
+    {-1, CtlKind::Static, "解密日期：", ItemStyle::kLabelRight, 276, 189, 40, 10},
+    {ArchNewDlg::IDC_DECLASSIFY, CtlKind::DateTime, "", ItemStyle::kDate, 318, 186, 100, 15},
+    {ArchNewDlg::IDC_OK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 317, 208, 50, 14},
+    {ArchNewDlg::IDC_CANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 381, 208, 50, 14},
+    {ArchNewDlg::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 481, 12, 12, 12},
 };
 
 }  // namespace

@@ -8,20 +8,18 @@
 
 namespace {
 
-constexpr DWORD kFilterVis = WS_VISIBLE;
-
 const DlgItemTemplate kFilterDlgItems[] = {
-    {IDC_STATIC, CtlKind::Static, "请输入筛选条件：", kFilterVis | SS_LEFT, 14, 40, 80, 10},
-    {RSDA_FilterDlg::IDC_ADD, CtlKind::Button, "增加", kFilterVis | WS_TABSTOP, 100, 37, 40, 14},
-    {RSDA_FilterDlg::IDC_DELETE, CtlKind::Button, "删除", kFilterVis | WS_TABSTOP, 146, 37, 40, 14},
-    {RSDA_FilterDlg::IDC_CLOSE, CtlKind::Button, "", kFilterVis | BS_OWNERDRAW, 405, 10, 12, 12},
-    {RSDA_FilterDlg::IDC_LIST, CtlKind::ListCtrl, "", kFilterVis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 14, 56,
+    {IDC_STATIC, CtlKind::Static, "请输入筛选条件：", WS_VISIBLE | SS_LEFT, 14, 40, 80, 10},
+    {RSDA_FilterDlg::IDC_ADD, CtlKind::Button, "增加", WS_VISIBLE | WS_TABSTOP, 100, 37, 40, 14},
+    {RSDA_FilterDlg::IDC_DELETE, CtlKind::Button, "删除", WS_VISIBLE | WS_TABSTOP, 146, 37, 40, 14},
+    {RSDA_FilterDlg::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 405, 10, 12, 12},
+    {RSDA_FilterDlg::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 14, 56,
      401, 208},
     {1001, CtlKind::Edit, "", ES_AUTOHSCROLL, 14, 274, 60, 12},
     {1012, CtlKind::ComboBox, "", CBS_DROPDOWNLIST | WS_VSCROLL, 80, 274, 60, 80},
     {1013, CtlKind::DateTime, "", 0, 146, 274, 60, 12},
-    {IDOK, CtlKind::Button, "确定", kFilterVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 310, 274, 50, 14},
-    {IDCANCEL, CtlKind::Button, "取消", kFilterVis | WS_TABSTOP, 365, 274, 50, 14},
+    {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 310, 274, 50, 14},
+    {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 365, 274, 50, 14},
 };
 
 const struct {

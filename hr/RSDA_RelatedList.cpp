@@ -18,17 +18,15 @@
 
 namespace {
 
-constexpr DWORD kRelatedVis = WS_VISIBLE;
-
 const DlgItemTemplate kRelatedItems[] = {
-    {IDC_STATIC, CtlKind::Static, "相关列表：", kRelatedVis | SS_LEFT, 14, 40, 60, 10},
-    {RSDA_RelatedList::IDC_ADD, CtlKind::Button, "增加", kRelatedVis | WS_TABSTOP, 300, 37, 45, 14},
-    {RSDA_RelatedList::IDC_DELETE, CtlKind::Button, "删除", kRelatedVis | WS_TABSTOP, 350, 37, 45, 14},
+    {IDC_STATIC, CtlKind::Static, "相关列表：", WS_VISIBLE | SS_LEFT, 14, 40, 60, 10},
+    {RSDA_RelatedList::IDC_ADD, CtlKind::Button, "增加", WS_VISIBLE | WS_TABSTOP, 300, 37, 45, 14},
+    {RSDA_RelatedList::IDC_DELETE, CtlKind::Button, "删除", WS_VISIBLE | WS_TABSTOP, 350, 37, 45, 14},
     {RSDA_RelatedList::IDC_UPLOAD, CtlKind::Button, "上传", WS_TABSTOP, 400, 37, 45, 14},
     {RSDA_RelatedList::IDC_DOWNLOAD, CtlKind::Button, "下载", WS_TABSTOP, 450, 37, 45, 14},
-    {RSDA_RelatedList::IDC_LIST, CtlKind::ListCtrl, "", kRelatedVis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 14,
+    {RSDA_RelatedList::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 14,
      56, 482, 240},
-    {RSDA_RelatedList::IDC_CLOSE, CtlKind::Button, "", kRelatedVis | BS_OWNERDRAW, 486, 10, 12, 12},
+    {RSDA_RelatedList::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 486, 10, 12, 12},
 };
 
 QByteArray RelatedText(const char* utf8) { return GbkText::FromUtf8(utf8); }

@@ -27,24 +27,22 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-
 const DlgItemTemplate kItems[] = {
-    {ModulePage::kHeadingId, CtlKind::Static, "人力资源->基本信息", kVis | SS_LEFT, 63, 50, 73, 8},
+    {ModulePage::kHeadingId, CtlKind::Static, "人力资源->基本信息", WS_VISIBLE | SS_LEFT, 63, 50, 73, 8},
     {RSDA_StaffList::IDC_DEPTS, CtlKind::ComboBox, "", CBS_DROPDOWNLIST | WS_VSCROLL, 7, 7, 135, 217},
-    {RSDA_StaffList::IDC_PATH, CtlKind::Edit, "", kVis | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 67, 69, 489, 12},
-    {RSDA_StaffList::IDC_LIST, CtlKind::ListCtrl, "", kVis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 218, 100,
+    {RSDA_StaffList::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 67, 69, 489, 12},
+    {RSDA_StaffList::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 218, 100,
      339, 128},
     {RSDA_StaffList::IDC_TREE, CtlKind::TreeCtrl, "",
-     kVis | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 65, 83, 148, 177},
-    {RSDA_StaffList::IDC_BROWSER, CtlKind::WebBrowser, "", kVis, 218, 234, 339, 145},
-    {RSDA_StaffList::IDC_COUNT, CtlKind::Edit, "", kVis | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL | ES_READONLY, 444, 87,
+     WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 65, 83, 148, 177},
+    {RSDA_StaffList::IDC_BROWSER, CtlKind::WebBrowser, "", WS_VISIBLE, 218, 234, 339, 145},
+    {RSDA_StaffList::IDC_COUNT, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL | ES_READONLY, 444, 87,
      112, 12},
-    {RSDA_StaffList::IDC_FILTER, CtlKind::Button, "筛选", kVis | WS_TABSTOP | BS_PUSHBUTTON, 160, 47, 50, 14},
-    {RSDA_StaffList::IDC_FIRST, CtlKind::Button, "|<", kVis | WS_TABSTOP | BS_PUSHBUTTON, 218, 85, 17, 12},
-    {RSDA_StaffList::IDC_PREV, CtlKind::Button, "<", kVis | WS_TABSTOP | BS_PUSHBUTTON, 240, 85, 17, 12},
-    {RSDA_StaffList::IDC_NEXT, CtlKind::Button, ">", kVis | WS_TABSTOP | BS_PUSHBUTTON, 262, 85, 17, 12},
-    {RSDA_StaffList::IDC_LAST, CtlKind::Button, ">|", kVis | WS_TABSTOP | BS_PUSHBUTTON, 284, 85, 17, 12},
+    {RSDA_StaffList::IDC_FILTER, CtlKind::Button, "筛选", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 160, 47, 50, 14},
+    {RSDA_StaffList::IDC_FIRST, CtlKind::Button, "|<", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 218, 85, 17, 12},
+    {RSDA_StaffList::IDC_PREV, CtlKind::Button, "<", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 240, 85, 17, 12},
+    {RSDA_StaffList::IDC_NEXT, CtlKind::Button, ">", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 262, 85, 17, 12},
+    {RSDA_StaffList::IDC_LAST, CtlKind::Button, ">|", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 284, 85, 17, 12},
 };
 
 // The strips beside the tree and above the browser that drag the splitters.

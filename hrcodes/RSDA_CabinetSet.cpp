@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr DWORD kCabinetLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kCabinetEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kCabinetCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT;
 constexpr DWORD kCabinetDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN;
 
@@ -17,24 +15,24 @@ using C = RSDA_CabinetSet;
 const DlgItemTemplate kCabinetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->库柜设置", WS_VISIBLE | SS_LEFT, 88, 56, 120, 8},
     {IDC_STATIC, CtlKind::Static, "库柜：", WS_VISIBLE | SS_LEFT, 88, 80, 60, 8},
-    {IDC_STATIC, CtlKind::Static, "库柜ID：", kCabinetLabel, 88, 97, 60, 8},
-    {C::IDC_ID, CtlKind::Edit, "", kCabinetEdit, 152, 95, 65, 12},
-    {IDC_STATIC, CtlKind::Static, "库柜名称：", kCabinetLabel, 88, 114, 60, 8},
-    {C::IDC_NAME, CtlKind::Edit, "", kCabinetEdit, 152, 112, 120, 12},
-    {IDC_STATIC, CtlKind::Static, "使用时间：", kCabinetLabel, 88, 131, 60, 8},
+    {IDC_STATIC, CtlKind::Static, "库柜ID：", ItemStyle::kLabelRight, 88, 97, 60, 8},
+    {C::IDC_ID, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 152, 95, 65, 12},
+    {IDC_STATIC, CtlKind::Static, "库柜名称：", ItemStyle::kLabelRight, 88, 114, 60, 8},
+    {C::IDC_NAME, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 152, 112, 120, 12},
+    {IDC_STATIC, CtlKind::Static, "使用时间：", ItemStyle::kLabelRight, 88, 131, 60, 8},
     {C::IDC_USE_DATE, CtlKind::DateTime, "", kCabinetDate, 152, 129, 80, 12},
-    {IDC_STATIC, CtlKind::Static, "报废时间：", kCabinetLabel, 88, 148, 60, 8},
+    {IDC_STATIC, CtlKind::Static, "报废时间：", ItemStyle::kLabelRight, 88, 148, 60, 8},
     {C::IDC_SCRAP_DATE, CtlKind::DateTime, "", kCabinetDate, 152, 146, 80, 12},
-    {IDC_STATIC, CtlKind::Static, "型号：", kCabinetLabel, 88, 165, 60, 8},
-    {C::IDC_MODEL, CtlKind::Edit, "", kCabinetEdit, 152, 163, 120, 12},
-    {IDC_STATIC, CtlKind::Static, "类型：", kCabinetLabel, 88, 182, 60, 8},
-    {C::IDC_TYPE, CtlKind::Edit, "", kCabinetEdit, 152, 180, 120, 12},
-    {IDC_STATIC, CtlKind::Static, "生产厂家：", kCabinetLabel, 88, 199, 60, 8},
-    {C::IDC_MAKER, CtlKind::Edit, "", kCabinetEdit, 152, 197, 120, 12},
-    {IDC_STATIC, CtlKind::Static, "设备编号：", kCabinetLabel, 88, 216, 60, 8},
-    {C::IDC_DEVICE, CtlKind::Edit, "", kCabinetEdit, 152, 214, 120, 12},
-    {IDC_STATIC, CtlKind::Static, "备注：", kCabinetLabel, 88, 233, 60, 8},
-    {C::IDC_REMARK, CtlKind::Edit, "", kCabinetEdit, 152, 231, 120, 12},
+    {IDC_STATIC, CtlKind::Static, "型号：", ItemStyle::kLabelRight, 88, 165, 60, 8},
+    {C::IDC_MODEL, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 152, 163, 120, 12},
+    {IDC_STATIC, CtlKind::Static, "类型：", ItemStyle::kLabelRight, 88, 182, 60, 8},
+    {C::IDC_TYPE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 152, 180, 120, 12},
+    {IDC_STATIC, CtlKind::Static, "生产厂家：", ItemStyle::kLabelRight, 88, 199, 60, 8},
+    {C::IDC_MAKER, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 152, 197, 120, 12},
+    {IDC_STATIC, CtlKind::Static, "设备编号：", ItemStyle::kLabelRight, 88, 216, 60, 8},
+    {C::IDC_DEVICE, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 152, 214, 120, 12},
+    {IDC_STATIC, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 88, 233, 60, 8},
+    {C::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 152, 231, 120, 12},
     {C::IDC_VALID, CtlKind::Button, "有效：", kCabinetCheck, 96, 248, 40, 10},
     {C::IDC_LABEL, CtlKind::Button, "标签：", kCabinetCheck, 140, 248, 40, 10},
     {C::IDC_APPLIED, CtlKind::Button, "应用：", kCabinetCheck, 184, 248, 40, 10},

@@ -5,39 +5,36 @@
 
 namespace {
 
-constexpr DWORD kDeptSetEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kDeptSetLabel = WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kDeptSetCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT;
-constexpr DWORD kDeptSetButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 const DlgItemTemplate kDeptSetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->部门设置", WS_VISIBLE | SS_LEFT, 76, 64, 110, 8},
     {RSDA_DeptSet::IDC_DEPT_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 76, 81, 239, 170},
-    {IDC_STATIC, CtlKind::Static, "部门ID：", kDeptSetLabel, 76, 262, 44, 8},
-    {1001, CtlKind::Edit, "", kDeptSetEdit, 124, 260, 65, 12},
+    {IDC_STATIC, CtlKind::Static, "部门ID：", ItemStyle::kLabelRight, 76, 262, 44, 8},
+    {1001, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 124, 260, 65, 12},
     {1022, CtlKind::Button, "有效：", kDeptSetCheck, 196, 262, 36, 10},
     {1059, CtlKind::Button, "标签", kDeptSetCheck, 236, 262, 32, 10},
     {1064, CtlKind::Button, "应用", kDeptSetCheck, 272, 262, 32, 10},
-    {IDC_STATIC, CtlKind::Static, "部门名称：", kDeptSetLabel, 76, 279, 44, 8},
-    {1002, CtlKind::Edit, "", kDeptSetEdit, 124, 277, 120, 12},
-    {IDC_STATIC, CtlKind::Static, "部门备注：", kDeptSetLabel, 76, 296, 44, 8},
-    {1015, CtlKind::Edit, "", kDeptSetEdit, 124, 294, 120, 12},
-    {1003, CtlKind::Button, "保存", kDeptSetButton, 254, 292, 50, 14},
+    {IDC_STATIC, CtlKind::Static, "部门名称：", ItemStyle::kLabelRight, 76, 279, 44, 8},
+    {1002, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 124, 277, 120, 12},
+    {IDC_STATIC, CtlKind::Static, "部门备注：", ItemStyle::kLabelRight, 76, 296, 44, 8},
+    {1015, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 124, 294, 120, 12},
+    {1003, CtlKind::Button, "保存", ItemStyle::kButton, 254, 292, 50, 14},
     {IDC_STATIC, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 76, 318, 315, 1},
     {IDC_STATIC, CtlKind::Static, "部门考核细则：", WS_VISIBLE | SS_LEFT, 76, 330, 80, 8},
-    {IDC_STATIC, CtlKind::Static, "细则ID：", kDeptSetLabel, 76, 351, 44, 8},
-    {1016, CtlKind::Edit, "", kDeptSetEdit, 124, 349, 65, 12},
-    {IDC_STATIC, CtlKind::Static, "细则分类：", kDeptSetLabel, 76, 368, 44, 8},
-    {1017, CtlKind::Edit, "", kDeptSetEdit, 124, 366, 110, 12},
-    {IDC_STATIC, CtlKind::Static, "细则名称：", kDeptSetLabel, 76, 385, 44, 8},
-    {1018, CtlKind::Edit, "", kDeptSetEdit, 124, 383, 110, 12},
-    {IDC_STATIC, CtlKind::Static, "分值：", kDeptSetLabel, 76, 402, 44, 8},
-    {RSDA_DeptSet::IDC_SCORE, CtlKind::Edit, "", kDeptSetEdit | ES_RIGHT, 124, 400, 65, 13},
+    {IDC_STATIC, CtlKind::Static, "细则ID：", ItemStyle::kLabelRight, 76, 351, 44, 8},
+    {1016, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 124, 349, 65, 12},
+    {IDC_STATIC, CtlKind::Static, "细则分类：", ItemStyle::kLabelRight, 76, 368, 44, 8},
+    {1017, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 124, 366, 110, 12},
+    {IDC_STATIC, CtlKind::Static, "细则名称：", ItemStyle::kLabelRight, 76, 385, 44, 8},
+    {1018, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 124, 383, 110, 12},
+    {IDC_STATIC, CtlKind::Static, "分值：", ItemStyle::kLabelRight, 76, 402, 44, 8},
+    {RSDA_DeptSet::IDC_SCORE, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_RIGHT, 124, 400, 65, 13},
     {RSDA_DeptSet::IDC_DEDUCT, CtlKind::Button, "扣分", kDeptSetCheck, 196, 402, 32, 10},
-    {IDC_STATIC, CtlKind::Static, "备注：", kDeptSetLabel, 76, 420, 44, 8},
-    {1020, CtlKind::Edit, "", kDeptSetEdit, 124, 418, 110, 12},
+    {IDC_STATIC, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 76, 420, 44, 8},
+    {1020, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 124, 418, 110, 12},
     {1113, CtlKind::Button, "有效：", kDeptSetCheck, 96, 438, 36, 10},
-    {1004, CtlKind::Button, "保存细则", kDeptSetButton, 160, 436, 50, 14},
+    {1004, CtlKind::Button, "保存细则", ItemStyle::kButton, 160, 436, 50, 14},
     {RSDA_DeptSet::IDC_RULE_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 243, 349, 148, 157},
 };
 

@@ -6,10 +6,7 @@
 
 namespace {
 
-constexpr DWORD kSalaryEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kSalaryLabel = WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kSalaryCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT;
-constexpr DWORD kSalaryButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kSalaryList = WS_VISIBLE | WS_TABSTOP | LVS_REPORT;
 
 const DlgItemTemplate kSalarySetItems[] = {
@@ -20,52 +17,52 @@ const DlgItemTemplate kSalarySetItems[] = {
     {RSDA_SalarySet::IDC_MODIFY_BASE, CtlKind::Button, "修改", WS_DISABLED | BS_PUSHBUTTON, 544, 14, 26, 14},
     // 组成
     {IDC_STATIC, CtlKind::Static, "薪酬组成设置：", WS_VISIBLE | SS_LEFT, 76, 72, 80, 8},
-    {IDC_STATIC, CtlKind::Static, "组成ID：", kSalaryLabel, 76, 90, 60, 8},
-    {1001, CtlKind::Edit, "", kSalaryEdit, 140, 88, 65, 12},
-    {IDC_STATIC, CtlKind::Static, "组成名称：", kSalaryLabel, 76, 107, 60, 8},
-    {1002, CtlKind::Edit, "", kSalaryEdit, 140, 105, 89, 12},
-    {IDC_STATIC, CtlKind::Static, "组成备注：", kSalaryLabel, 76, 124, 60, 8},
-    {1015, CtlKind::Edit, "", kSalaryEdit, 140, 122, 103, 12},
+    {IDC_STATIC, CtlKind::Static, "组成ID：", ItemStyle::kLabelRight, 76, 90, 60, 8},
+    {1001, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 88, 65, 12},
+    {IDC_STATIC, CtlKind::Static, "组成名称：", ItemStyle::kLabelRight, 76, 107, 60, 8},
+    {1002, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 105, 89, 12},
+    {IDC_STATIC, CtlKind::Static, "组成备注：", ItemStyle::kLabelRight, 76, 124, 60, 8},
+    {1015, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 122, 103, 12},
     {1022, CtlKind::Button, "有效：", kSalaryCheck, 96, 140, 40, 10},
-    {1003, CtlKind::Button, "保存组成", kSalaryButton, 170, 138, 55, 14},
+    {1003, CtlKind::Button, "保存组成", ItemStyle::kButton, 170, 138, 55, 14},
     {RSDA_SalarySet::IDC_COMPONENT_LIST, CtlKind::ListCtrl, "", kSalaryList, 260, 72, 240, 86},
     {IDC_STATIC, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 76, 164, 424, 1},
     // 薪酬
     {IDC_STATIC, CtlKind::Static, "薪酬设置：", WS_VISIBLE | SS_LEFT, 76, 172, 80, 8},
-    {IDC_STATIC, CtlKind::Static, "薪酬ID：", kSalaryLabel, 76, 190, 60, 8},
-    {1016, CtlKind::Edit, "", kSalaryEdit, 140, 188, 65, 12},
-    {IDC_STATIC, CtlKind::Static, "薪酬组成ID：", kSalaryLabel, 76, 207, 60, 8},
-    {1017, CtlKind::Edit, "", kSalaryEdit, 140, 205, 65, 12},
-    {IDC_STATIC, CtlKind::Static, "薪酬名称：", kSalaryLabel, 76, 224, 60, 8},
-    {1018, CtlKind::Edit, "", kSalaryEdit, 140, 222, 89, 12},
-    {IDC_STATIC, CtlKind::Static, "薪酬金额：", kSalaryLabel, 76, 241, 60, 8},
-    {RSDA_SalarySet::IDC_ITEM_AMOUNT, CtlKind::Edit, "", kSalaryEdit | ES_RIGHT, 140, 239, 65, 13},
-    {IDC_STATIC, CtlKind::Static, "薪酬备注：", kSalaryLabel, 76, 259, 60, 8},
-    {1020, CtlKind::Edit, "", kSalaryEdit, 140, 257, 103, 12},
+    {IDC_STATIC, CtlKind::Static, "薪酬ID：", ItemStyle::kLabelRight, 76, 190, 60, 8},
+    {1016, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 188, 65, 12},
+    {IDC_STATIC, CtlKind::Static, "薪酬组成ID：", ItemStyle::kLabelRight, 76, 207, 60, 8},
+    {1017, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 205, 65, 12},
+    {IDC_STATIC, CtlKind::Static, "薪酬名称：", ItemStyle::kLabelRight, 76, 224, 60, 8},
+    {1018, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 222, 89, 12},
+    {IDC_STATIC, CtlKind::Static, "薪酬金额：", ItemStyle::kLabelRight, 76, 241, 60, 8},
+    {RSDA_SalarySet::IDC_ITEM_AMOUNT, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_RIGHT, 140, 239, 65, 13},
+    {IDC_STATIC, CtlKind::Static, "薪酬备注：", ItemStyle::kLabelRight, 76, 259, 60, 8},
+    {1020, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 257, 103, 12},
     {1059, CtlKind::Button, "有效：", kSalaryCheck, 96, 275, 40, 10},
-    {1004, CtlKind::Button, "保存薪酬", kSalaryButton, 170, 273, 55, 14},
+    {1004, CtlKind::Button, "保存薪酬", ItemStyle::kButton, 170, 273, 55, 14},
     {RSDA_SalarySet::IDC_ITEM_LIST, CtlKind::ListCtrl, "", kSalaryList, 260, 172, 240, 120},
     {IDC_STATIC, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 76, 298, 424, 1},
     // 薪酬标准
     {IDC_STATIC, CtlKind::Static, "薪酬标准：", WS_VISIBLE | SS_LEFT, 76, 306, 80, 8},
-    {RSDA_SalarySet::IDC_MODIFY_STD, CtlKind::Button, "修改", kSalaryButton, 76, 320, 40, 14},
+    {RSDA_SalarySet::IDC_MODIFY_STD, CtlKind::Button, "修改", ItemStyle::kButton, 76, 320, 40, 14},
     {RSDA_SalarySet::IDC_STD_LIST, CtlKind::ListCtrl, "", kSalaryList, 140, 306, 360, 100},
     {IDC_STATIC, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 76, 412, 424, 1},
     // 调整细则
     {IDC_STATIC, CtlKind::Static, "薪酬调整细则：", WS_VISIBLE | SS_LEFT, 76, 420, 80, 8},
-    {IDC_STATIC, CtlKind::Static, "细则ID：", kSalaryLabel, 76, 438, 60, 8},
-    {1023, CtlKind::Edit, "", kSalaryEdit, 140, 436, 65, 12},
-    {IDC_STATIC, CtlKind::Static, "细则分类：", kSalaryLabel, 76, 455, 60, 8},
-    {1046, CtlKind::Edit, "", kSalaryEdit, 140, 453, 89, 12},
-    {IDC_STATIC, CtlKind::Static, "细则名称：", kSalaryLabel, 76, 472, 60, 8},
-    {1058, CtlKind::Edit, "", kSalaryEdit, 140, 470, 89, 12},
-    {IDC_STATIC, CtlKind::Static, "金额：", kSalaryLabel, 76, 489, 60, 8},
-    {RSDA_SalarySet::IDC_RULE_AMOUNT, CtlKind::Edit, "", kSalaryEdit | ES_RIGHT, 140, 487, 65, 13},
+    {IDC_STATIC, CtlKind::Static, "细则ID：", ItemStyle::kLabelRight, 76, 438, 60, 8},
+    {1023, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 436, 65, 12},
+    {IDC_STATIC, CtlKind::Static, "细则分类：", ItemStyle::kLabelRight, 76, 455, 60, 8},
+    {1046, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 453, 89, 12},
+    {IDC_STATIC, CtlKind::Static, "细则名称：", ItemStyle::kLabelRight, 76, 472, 60, 8},
+    {1058, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 470, 89, 12},
+    {IDC_STATIC, CtlKind::Static, "金额：", ItemStyle::kLabelRight, 76, 489, 60, 8},
+    {RSDA_SalarySet::IDC_RULE_AMOUNT, CtlKind::Edit, "", ItemStyle::kEditNoBorder | ES_RIGHT, 140, 487, 65, 13},
     {RSDA_SalarySet::IDC_DEDUCT, CtlKind::Button, "扣款", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 210, 489, 32, 10},
-    {IDC_STATIC, CtlKind::Static, "备注：", kSalaryLabel, 76, 507, 60, 8},
-    {1026, CtlKind::Edit, "", kSalaryEdit, 140, 505, 103, 12},
+    {IDC_STATIC, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 76, 507, 60, 8},
+    {1026, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 140, 505, 103, 12},
     {1064, CtlKind::Button, "有效：", kSalaryCheck, 96, 523, 40, 10},
-    {1006, CtlKind::Button, "保存细则", kSalaryButton, 170, 521, 55, 14},
+    {1006, CtlKind::Button, "保存细则", ItemStyle::kButton, 170, 521, 55, 14},
     {RSDA_SalarySet::IDC_RULE_LIST, CtlKind::ListCtrl, "", kSalaryList, 260, 420, 240, 120},
 };
 

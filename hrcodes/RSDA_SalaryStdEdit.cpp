@@ -18,17 +18,15 @@
 
 namespace {
 
-constexpr DWORD kStdEditButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 const DlgItemTemplate kStdEditItems[] = {
     {IDC_STATIC, CtlKind::Static, "选择薪酬组成：", WS_VISIBLE | SS_LEFT, 10, 40, 58, 8},
     {RSDA_SalaryStdEdit::IDC_COMPONENTS, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL,
      70, 38, 100, 120},
-    {RSDA_SalaryStdEdit::IDC_REFRESH, CtlKind::Button, "刷新", kStdEditButton, 174, 37, 36, 14},
+    {RSDA_SalaryStdEdit::IDC_REFRESH, CtlKind::Button, "刷新", ItemStyle::kButton, 174, 37, 36, 14},
     {IDC_STATIC, CtlKind::Static, "相关薪酬：", WS_VISIBLE | SS_LEFT, 10, 58, 58, 8},
     {RSDA_SalaryStdEdit::IDC_ITEMS, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 10, 70, 200, 240},
-    {RSDA_SalaryStdEdit::IDC_ADD, CtlKind::Button, ">>", kStdEditButton, 216, 150, 30, 16},
-    {RSDA_SalaryStdEdit::IDC_REMOVE, CtlKind::Button, "<<", kStdEditButton, 216, 180, 30, 16},
+    {RSDA_SalaryStdEdit::IDC_ADD, CtlKind::Button, ">>", ItemStyle::kButton, 216, 150, 30, 16},
+    {RSDA_SalaryStdEdit::IDC_REMOVE, CtlKind::Button, "<<", ItemStyle::kButton, 216, 180, 30, 16},
     {IDC_STATIC, CtlKind::Static, "名称：", WS_VISIBLE | SS_RIGHT, 252, 40, 26, 8},
     {RSDA_SalaryStdEdit::IDC_NAME, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 280, 38, 100, 12},
     {IDC_STATIC, CtlKind::Static, "备注：", WS_VISIBLE | SS_RIGHT, 388, 40, 26, 8},

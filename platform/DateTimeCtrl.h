@@ -11,11 +11,6 @@
 class DataExchange;
 class QDateTimeEdit;
 
-constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000;
-constexpr DWORD DTS_UPDOWN = 0x0001;
-constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;
-constexpr DWORD DTS_TIMEFORMAT = 0x0009;  // includes DTS_UPDOWN
-constexpr DWORD DTS_RIGHTALIGN = 0x0020;
 constexpr UINT DTN_DATETIMECHANGE = UINT(-759);
 
 class DateTimeCtrl : public Control {

@@ -46,3 +46,19 @@ struct DialogTemplate {
     const char* caption;
     std::span<const DlgItemTemplate> items;
 };
+
+// The control styles most templates share. A template spells out any other combination.
+namespace ItemStyle {
+inline constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+inline constexpr DWORD kLabelRight = WS_VISIBLE | SS_RIGHT;
+inline constexpr DWORD kEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+inline constexpr DWORD kReadOnlyEdit = kEdit | ES_READONLY;
+inline constexpr DWORD kEditNoBorder = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;  // the page paints its outline
+inline constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+inline constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+inline constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+inline constexpr DWORD kReport = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+inline constexpr DWORD kSingleReport = kReport | LVS_SINGLESEL;
+inline constexpr DWORD kDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT;
+inline constexpr DWORD kTime = WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT;
+}  // namespace ItemStyle

@@ -22,13 +22,7 @@ class HeaderCtrl;
 class ImageList;
 class ListView;
 
-// Styles.
-constexpr DWORD LVS_REPORT = 0x0001;
-constexpr DWORD LVS_SINGLESEL = 0x0004;
-constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
-constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;
-constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
-constexpr DWORD LVS_NOSORTHEADER = 0x8000;
+// Extended styles (the window styles are in WinTypes.h).
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 

@@ -5,31 +5,25 @@
 
 namespace {
 
-constexpr DWORD kReversalVis = WS_VISIBLE;
-constexpr DWORD kReversalLabel = kReversalVis | SS_RIGHT;
-constexpr DWORD kReversalEdit = kReversalVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kReversalCombo = kReversalVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kReversalButton = kReversalVis | WS_TABSTOP | BS_PUSHBUTTON;
-
 using Rv = WX_FeeReversal;
 
 const DlgItemTemplate kFeeReversalItems[] = {
-    {1000, CtlKind::Static, "维护收费管理->费用冲红", kReversalVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "营业网点：", kReversalLabel, 47, 50, 50, 8},
-    {1012, CtlKind::ComboBox, "", kReversalCombo, 100, 48, 120, 150},
-    {-1, CtlKind::Static, "费用类型：", kReversalLabel, 47, 67, 50, 8},
-    {1014, CtlKind::ComboBox, "", kReversalCombo, 100, 65, 120, 150},
-    {-1, CtlKind::Static, "当前发票号：", kReversalLabel, 47, 84, 50, 8},
-    {1013, CtlKind::ComboBox, "", kReversalCombo, 100, 82, 120, 150},
-    {-1, CtlKind::Static, "票据格式：", kReversalLabel, 47, 101, 50, 8},
-    {1021, CtlKind::ComboBox, "", kReversalCombo, 100, 99, 120, 150},
-    {-1, CtlKind::Static, "发票号码：", kReversalLabel, 47, 118, 50, 8},
-    {Rv::IDC_INVOICE, CtlKind::Edit, "", kReversalEdit, 100, 116, 120, 12},
-    {Rv::IDC_QUERY, CtlKind::Button, "查询", kReversalButton, 226, 115, 40, 14},
-    {-1, CtlKind::Static, "备注：", kReversalLabel, 47, 135, 50, 8},
-    {Rv::IDC_REMARK, CtlKind::Edit, "", kReversalEdit, 100, 133, 120, 12},
-    {Rv::IDC_REVERSE, CtlKind::Button, "冲红", kReversalButton, 226, 132, 40, 14},
-    {Rv::IDC_LIST, CtlKind::ListCtrl, "", kReversalVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+    {1000, CtlKind::Static, "维护收费管理->费用冲红", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "营业网点：", ItemStyle::kLabelRight, 47, 50, 50, 8},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 100, 48, 120, 150},
+    {-1, CtlKind::Static, "费用类型：", ItemStyle::kLabelRight, 47, 67, 50, 8},
+    {1014, CtlKind::ComboBox, "", ItemStyle::kDropList, 100, 65, 120, 150},
+    {-1, CtlKind::Static, "当前发票号：", ItemStyle::kLabelRight, 47, 84, 50, 8},
+    {1013, CtlKind::ComboBox, "", ItemStyle::kDropList, 100, 82, 120, 150},
+    {-1, CtlKind::Static, "票据格式：", ItemStyle::kLabelRight, 47, 101, 50, 8},
+    {1021, CtlKind::ComboBox, "", ItemStyle::kDropList, 100, 99, 120, 150},
+    {-1, CtlKind::Static, "发票号码：", ItemStyle::kLabelRight, 47, 118, 50, 8},
+    {Rv::IDC_INVOICE, CtlKind::Edit, "", ItemStyle::kEdit, 100, 116, 120, 12},
+    {Rv::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 226, 115, 40, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 47, 135, 50, 8},
+    {Rv::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 100, 133, 120, 12},
+    {Rv::IDC_REVERSE, CtlKind::Button, "冲红", ItemStyle::kButton, 226, 132, 40, 14},
+    {Rv::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      47, 152, 437, 200},
 };
 

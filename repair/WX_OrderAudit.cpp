@@ -2,33 +2,25 @@
 
 namespace {
 
-constexpr DWORD kAuditVis = WS_VISIBLE;
-constexpr DWORD kAuditLabel = kAuditVis | SS_RIGHT;
-constexpr DWORD kAuditEdit = kAuditVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kAuditShown = kAuditEdit | ES_READONLY;
-constexpr DWORD kAuditCombo = kAuditVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kAuditButton = kAuditVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kAuditList = kAuditVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-
 #define AUDIT_LEFT(text, id, row) \
-    {-1, CtlKind::Static, text, kAuditLabel, 47, 274 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", kAuditShown, 97, 272 + 17 * (row), 150, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 274 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 272 + 17 * (row), 150, 12}
 #define AUDIT_RIGHT(text, id, row) \
-    {-1, CtlKind::Static, text, kAuditLabel, 258, 274 + 17 * (row), 54, 8}, {id, CtlKind::Edit, "", kAuditShown, 316, 272 + 17 * (row), 168, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 274 + 17 * (row), 54, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 316, 272 + 17 * (row), 168, 12}
 #define AUDIT_RIGHT_COMBO(text, id, row)                                  \
-    {-1, CtlKind::Static, text, kAuditLabel, 258, 274 + 17 * (row), 54, 8}, \
-    {id, CtlKind::ComboBox, "", kAuditCombo | WS_DISABLED, 316, 272 + 17 * (row), 168, 150}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 274 + 17 * (row), 54, 8}, \
+    {id, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 272 + 17 * (row), 168, 150}
 
 const DlgItemTemplate kOrderAuditItems[] = {
-    {1000, CtlKind::Static, "日常维护->审核", kAuditVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单类型：", kAuditLabel, 47, 50, 42, 8},
-    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kAuditCombo, 92, 48, 100, 150},
-    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", kAuditButton, 198, 47, 40, 14},
-    {-1, CtlKind::Static, "备注：", kAuditLabel, 244, 50, 24, 8},
-    {WX_OrderAudit::IDC_NOTE, CtlKind::Edit, "", kAuditEdit, 272, 48, 120, 12},
-    {WX_OrderAudit::IDC_PASS, CtlKind::Button, "通过", kAuditButton, 400, 47, 40, 14},
-    {WX_OrderAudit::IDC_SEND_BACK, CtlKind::Button, "发还", kAuditButton, 444, 47, 40, 14},
-    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", kAuditList, 47, 66, 437, 120},
-    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", kAuditList, 47, 190, 437, 76},
+    {1000, CtlKind::Static, "日常维护->审核", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单类型：", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
+    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 198, 47, 40, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 244, 50, 24, 8},
+    {WX_OrderAudit::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 272, 48, 120, 12},
+    {WX_OrderAudit::IDC_PASS, CtlKind::Button, "通过", ItemStyle::kButton, 400, 47, 40, 14},
+    {WX_OrderAudit::IDC_SEND_BACK, CtlKind::Button, "发还", ItemStyle::kButton, 444, 47, 40, 14},
+    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 66, 437, 120},
+    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 190, 437, 76},
 
     AUDIT_LEFT("用户名称：", 1001, 0),
     AUDIT_LEFT("用户全称：", 1002, 1),

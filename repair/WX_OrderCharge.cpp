@@ -10,35 +10,29 @@
 
 namespace {
 
-constexpr DWORD kChargeVis = WS_VISIBLE;
-constexpr DWORD kChargeLabel = kChargeVis | SS_RIGHT;
-constexpr DWORD kChargeEdit = kChargeVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kChargeButton = kChargeVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kChargeList = kChargeVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using Ch = WX_OrderCharge;
 
 const DlgItemTemplate kOrderChargeItems[] = {
-    {1000, CtlKind::Static, "维护收费管理->维护收费", kChargeVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单号：", kChargeLabel, 47, 50, 40, 8},
-    {Ch::IDC_ORDER_NUMBER, CtlKind::Edit, "", kChargeEdit, 90, 48, 90, 12},
-    {Ch::IDC_QUERY, CtlKind::Button, "查询", kChargeButton, 186, 47, 40, 14},
-    {-1, CtlKind::Static, "费用明细：", kChargeVis | SS_LEFT, 47, 68, 60, 8},
-    {Ch::IDC_COST_LIST, CtlKind::ListCtrl, "", kChargeList, 47, 78, 437, 100},
-    {-1, CtlKind::Static, "收费明细：", kChargeVis | SS_LEFT, 47, 184, 60, 8},
-    {Ch::IDC_PAYMENT_LIST, CtlKind::ListCtrl, "", kChargeList, 47, 194, 437, 100},
-    {-1, CtlKind::Static, "收费类别：", kChargeLabel, 47, 304, 40, 8},
-    {Ch::IDC_CATEGORY, CtlKind::ComboBox, "", kChargeVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 90, 302, 100, 150},
-    {-1, CtlKind::Static, "应收金额：", kChargeLabel, 200, 304, 40, 8},
-    {Ch::IDC_AMOUNT_DUE, CtlKind::Edit, "", kChargeEdit | ES_READONLY, 244, 302, 100, 12},
-    {-1, CtlKind::Static, "收费金额：", kChargeLabel, 47, 322, 40, 8},
-    {Ch::IDC_AMOUNT, CtlKind::Edit, "", kChargeEdit, 90, 319, 100, 15},
-    {-1, CtlKind::Static, "票据号码：", kChargeLabel, 200, 322, 40, 8},
-    {Ch::IDC_BILL, CtlKind::Edit, "", kChargeEdit, 244, 320, 100, 12},
-    {-1, CtlKind::Static, "备注：", kChargeLabel, 47, 342, 40, 8},
-    {Ch::IDC_REMARK, CtlKind::Edit, "", kChargeEdit, 90, 340, 254, 12},
-    {Ch::IDC_COLLECT, CtlKind::Button, "收款", kChargeButton, 356, 319, 44, 14},
-    {Ch::IDC_REFUND, CtlKind::Button, "退款", kChargeButton, 404, 319, 44, 14},
+    {1000, CtlKind::Static, "维护收费管理->维护收费", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单号：", ItemStyle::kLabelRight, 47, 50, 40, 8},
+    {Ch::IDC_ORDER_NUMBER, CtlKind::Edit, "", ItemStyle::kEdit, 90, 48, 90, 12},
+    {Ch::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 186, 47, 40, 14},
+    {-1, CtlKind::Static, "费用明细：", WS_VISIBLE | SS_LEFT, 47, 68, 60, 8},
+    {Ch::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kReport, 47, 78, 437, 100},
+    {-1, CtlKind::Static, "收费明细：", WS_VISIBLE | SS_LEFT, 47, 184, 60, 8},
+    {Ch::IDC_PAYMENT_LIST, CtlKind::ListCtrl, "", ItemStyle::kReport, 47, 194, 437, 100},
+    {-1, CtlKind::Static, "收费类别：", ItemStyle::kLabelRight, 47, 304, 40, 8},
+    {Ch::IDC_CATEGORY, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 90, 302, 100, 150},
+    {-1, CtlKind::Static, "应收金额：", ItemStyle::kLabelRight, 200, 304, 40, 8},
+    {Ch::IDC_AMOUNT_DUE, CtlKind::Edit, "", ItemStyle::kEdit | ES_READONLY, 244, 302, 100, 12},
+    {-1, CtlKind::Static, "收费金额：", ItemStyle::kLabelRight, 47, 322, 40, 8},
+    {Ch::IDC_AMOUNT, CtlKind::Edit, "", ItemStyle::kEdit, 90, 319, 100, 15},
+    {-1, CtlKind::Static, "票据号码：", ItemStyle::kLabelRight, 200, 322, 40, 8},
+    {Ch::IDC_BILL, CtlKind::Edit, "", ItemStyle::kEdit, 244, 320, 100, 12},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 47, 342, 40, 8},
+    {Ch::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 90, 340, 254, 12},
+    {Ch::IDC_COLLECT, CtlKind::Button, "收款", ItemStyle::kButton, 356, 319, 44, 14},
+    {Ch::IDC_REFUND, CtlKind::Button, "退款", ItemStyle::kButton, 404, 319, 44, 14},
 };
 
 const ListSetup kChargeListSetup{.multiSelect = true, .columns = {20, 100}, .titles = {" ", "内容"}};

@@ -10,28 +10,22 @@
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr DWORD kLabel = kVis | SS_RIGHT;
-constexpr DWORD kEdit = kVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kShown = kEdit | ES_READONLY;
-constexpr DWORD kNewValue = kEdit | WS_DISABLED;
-constexpr DWORD kCombo = kVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kButton = kVis | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kNewValue = ItemStyle::kEdit | WS_DISABLED;
 
 // The two columns of the customer's data: labels right-aligned before their edits.
 #define LEFT_FIELD(text, id, row) \
-    {-1, CtlKind::Static, text, kLabel, 47, 86 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", kShown, 97, 84 + 17 * (row), 150, 12}
-#define RIGHT_LABEL(text, row) {-1, CtlKind::Static, text, kLabel, 262, 86 + 17 * (row), 52, 8}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 86 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 84 + 17 * (row), 150, 12}
+#define RIGHT_LABEL(text, row) {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 262, 86 + 17 * (row), 52, 8}
 
 const DlgItemTemplate kOrderCreateItems[] = {
-    {1000, CtlKind::Static, "日常维护->创建工单", kVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单类型:", kLabel, 47, 50, 42, 8},
-    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kCombo, 92, 48, 100, 150},
-    {-1, CtlKind::Static, "相关户号:", kLabel, 200, 50, 44, 8},
-    {WX_OrderCreate::IDC_CUSTOMER, CtlKind::Edit, "", kEdit, 248, 48, 80, 12},
-    {WX_OrderCreate::IDC_CHECK, CtlKind::Button, "检测户号", kButton, 334, 47, 48, 14},
-    {-1, CtlKind::Static, "描述:", kLabel, 47, 67, 42, 8},
-    {WX_OrderCreate::IDC_DESCRIPTION, CtlKind::Edit, "", kEdit, 92, 65, 392, 12},
+    {1000, CtlKind::Static, "日常维护->创建工单", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
+    {-1, CtlKind::Static, "相关户号:", ItemStyle::kLabelRight, 200, 50, 44, 8},
+    {WX_OrderCreate::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 248, 48, 80, 12},
+    {WX_OrderCreate::IDC_CHECK, CtlKind::Button, "检测户号", ItemStyle::kButton, 334, 47, 48, 14},
+    {-1, CtlKind::Static, "描述:", ItemStyle::kLabelRight, 47, 67, 42, 8},
+    {WX_OrderCreate::IDC_DESCRIPTION, CtlKind::Edit, "", ItemStyle::kEdit, 92, 65, 392, 12},
 
     LEFT_FIELD("用户名称:", WX_OrderCreate::IDC_USER_NAME, 0),
     LEFT_FIELD("用户全称:", WX_OrderCreate::IDC_FULL_NAME, 1),
@@ -53,32 +47,32 @@ const DlgItemTemplate kOrderCreateItems[] = {
     RIGHT_LABEL("新水表口径:", 4),
     {WX_OrderCreate::IDC_NEW_METER_SIZE, CtlKind::Edit, "", kNewValue, 316, 152, 168, 12},
     RIGHT_LABEL("新水表类型:", 5),
-    {WX_OrderCreate::IDC_NEW_METER_TYPE, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 316, 169, 168, 150},
+    {WX_OrderCreate::IDC_NEW_METER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 169, 168, 150},
     RIGHT_LABEL("新水表型号:", 6),
-    {WX_OrderCreate::IDC_NEW_METER_MODEL, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 316, 186, 168, 150},
+    {WX_OrderCreate::IDC_NEW_METER_MODEL, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 186, 168, 150},
 
-    {-1, CtlKind::Static, "联系人:", kLabel, 47, 226, 46, 8},
-    {WX_OrderCreate::IDC_CONTACT, CtlKind::Edit, "", kEdit, 97, 224, 90, 12},
-    {-1, CtlKind::Static, "联系电话:", kLabel, 192, 226, 42, 8},
-    {WX_OrderCreate::IDC_PHONE, CtlKind::Edit, "", kEdit, 238, 224, 90, 12},
-    {-1, CtlKind::Static, "联系手机:", kLabel, 334, 226, 42, 8},
-    {WX_OrderCreate::IDC_MOBILE, CtlKind::Edit, "", kEdit, 380, 224, 104, 12},
-    {-1, CtlKind::Static, "原因:", kLabel, 47, 243, 46, 8},
+    {-1, CtlKind::Static, "联系人:", ItemStyle::kLabelRight, 47, 226, 46, 8},
+    {WX_OrderCreate::IDC_CONTACT, CtlKind::Edit, "", ItemStyle::kEdit, 97, 224, 90, 12},
+    {-1, CtlKind::Static, "联系电话:", ItemStyle::kLabelRight, 192, 226, 42, 8},
+    {WX_OrderCreate::IDC_PHONE, CtlKind::Edit, "", ItemStyle::kEdit, 238, 224, 90, 12},
+    {-1, CtlKind::Static, "联系手机:", ItemStyle::kLabelRight, 334, 226, 42, 8},
+    {WX_OrderCreate::IDC_MOBILE, CtlKind::Edit, "", ItemStyle::kEdit, 380, 224, 104, 12},
+    {-1, CtlKind::Static, "原因:", ItemStyle::kLabelRight, 47, 243, 46, 8},
     {WX_OrderCreate::IDC_REASON, CtlKind::ComboBox,
      "坏\n堆\n关门\n私自动表\n埋\n铜接管坏\n闸门漏水\n整改\n表前闸漏水\n无井盖\n无表\n梯口闸漏\n水管破\n前闸坏\n无闸门\n加封铅\n换闸门",
-     kCombo, 97, 241, 90, 200},
-    {-1, CtlKind::Static, "备注:", kLabel, 192, 243, 42, 8},
-    {WX_OrderCreate::IDC_REMARK, CtlKind::Edit, "", kEdit, 238, 241, 190, 12},
-    {WX_OrderCreate::IDC_CREATE, CtlKind::Button, "创建工单", kButton, 436, 240, 48, 14},
+     ItemStyle::kDropList, 97, 241, 90, 200},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 192, 243, 42, 8},
+    {WX_OrderCreate::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 238, 241, 190, 12},
+    {WX_OrderCreate::IDC_CREATE, CtlKind::Button, "创建工单", ItemStyle::kButton, 436, 240, 48, 14},
 
-    {-1, CtlKind::Static, "", kVis | SS_ETCHEDHORZ, 47, 259, 437, 1},
-    {-1, CtlKind::Static, "时间范围:", kLabel, 47, 266, 46, 8},
-    {WX_OrderCreate::IDC_FIRST_DAY, CtlKind::DateTime, "", kVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 97, 264, 80, 12},
-    {-1, CtlKind::Static, "至", kVis | SS_CENTER, 177, 266, 16, 8},
-    {WX_OrderCreate::IDC_LAST_DAY, CtlKind::DateTime, "", kVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 193, 264, 80, 12},
-    {WX_OrderCreate::IDC_QUERY, CtlKind::Button, "查询", kButton, 280, 263, 44, 14},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 47, 259, 437, 1},
+    {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 47, 266, 46, 8},
+    {WX_OrderCreate::IDC_FIRST_DAY, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 97, 264, 80, 12},
+    {-1, CtlKind::Static, "至", WS_VISIBLE | SS_CENTER, 177, 266, 16, 8},
+    {WX_OrderCreate::IDC_LAST_DAY, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 193, 264, 80, 12},
+    {WX_OrderCreate::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 280, 263, 44, 14},
     {WX_OrderCreate::IDC_ORDER_LIST, CtlKind::ListCtrl, "",
-     kVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47, 282, 437, 300},
+     WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47, 282, 437, 300},
 };
 
 #undef LEFT_FIELD

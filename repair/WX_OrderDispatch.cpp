@@ -2,35 +2,27 @@
 
 namespace {
 
-constexpr DWORD kDispatchVis = WS_VISIBLE;
-constexpr DWORD kDispatchLabel = kDispatchVis | SS_RIGHT;
-constexpr DWORD kDispatchEdit = kDispatchVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kDispatchShown = kDispatchEdit | ES_READONLY;
-constexpr DWORD kDispatchCombo = kDispatchVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kDispatchButton = kDispatchVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDispatchList = kDispatchVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-
 #define DISPATCH_LEFT(text, id, row) \
-    {-1, CtlKind::Static, text, kDispatchLabel, 47, 274 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", kDispatchShown, 97, 272 + 17 * (row), 150, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 274 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 272 + 17 * (row), 150, 12}
 #define DISPATCH_RIGHT(text, id, row) \
-    {-1, CtlKind::Static, text, kDispatchLabel, 258, 274 + 17 * (row), 54, 8}, {id, CtlKind::Edit, "", kDispatchShown, 316, 272 + 17 * (row), 168, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 274 + 17 * (row), 54, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 316, 272 + 17 * (row), 168, 12}
 #define DISPATCH_RIGHT_COMBO(text, id, row)                               \
-    {-1, CtlKind::Static, text, kDispatchLabel, 258, 274 + 17 * (row), 54, 8}, \
-    {id, CtlKind::ComboBox, "", kDispatchCombo | WS_DISABLED, 316, 272 + 17 * (row), 168, 150}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 274 + 17 * (row), 54, 8}, \
+    {id, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 272 + 17 * (row), 168, 150}
 
 const DlgItemTemplate kOrderDispatchItems[] = {
-    {1000, CtlKind::Static, "日常维护->派工", kDispatchVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单类型:", kDispatchLabel, 47, 50, 42, 8},
-    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kDispatchCombo, 92, 48, 100, 150},
-    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", kDispatchButton, 198, 47, 40, 14},
-    {-1, CtlKind::Static, "派工:", kDispatchLabel, 244, 50, 24, 8},
+    {1000, CtlKind::Static, "日常维护->派工", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
+    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 198, 47, 40, 14},
+    {-1, CtlKind::Static, "派工:", ItemStyle::kLabelRight, 244, 50, 24, 8},
     {WX_OrderDispatch::IDC_STAFF, CtlKind::ComboBox, "",
-     kDispatchVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT, 272, 48, 80, 150},
-    {WX_OrderDispatch::IDC_DISPATCH, CtlKind::Button, "派工", kDispatchButton, 358, 47, 40, 14},
-    {-1, CtlKind::Static, "备注:", kDispatchLabel, 47, 67, 42, 8},
-    {WX_OrderDispatch::IDC_NOTE, CtlKind::Edit, "", kDispatchEdit, 92, 65, 392, 12},
-    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", kDispatchList, 47, 82, 437, 110},
-    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", kDispatchList, 47, 196, 437, 70},
+     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT, 272, 48, 80, 150},
+    {WX_OrderDispatch::IDC_DISPATCH, CtlKind::Button, "派工", ItemStyle::kButton, 358, 47, 40, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 47, 67, 42, 8},
+    {WX_OrderDispatch::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 92, 65, 392, 12},
+    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 82, 437, 110},
+    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 196, 437, 70},
 
     DISPATCH_LEFT("用户名称：", 1002, 0),
     DISPATCH_LEFT("用户全称：", 1015, 1),

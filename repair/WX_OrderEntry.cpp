@@ -6,53 +6,46 @@
 
 namespace {
 
-constexpr DWORD kEntryVis = WS_VISIBLE;
-constexpr DWORD kEntryLabel = kEntryVis | SS_RIGHT;
-constexpr DWORD kEntryEdit = kEntryVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kEntryShown = kEntryEdit | ES_READONLY;
-constexpr DWORD kEntryNewValue = kEntryEdit | WS_DISABLED;
-constexpr DWORD kEntryCombo = kEntryVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kEntryButton = kEntryVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kEntryList = kEntryVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+constexpr DWORD kEntryNewValue = ItemStyle::kEdit | WS_DISABLED;
 
 // The pane's two columns: labels right-aligned before their fields, one row every 17 units.
 #define ENTRY_LEFT(text, id, style, row) \
-    {-1, CtlKind::Static, text, kEntryLabel, 47, 268 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", style, 97, 266 + 17 * (row), 150, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 268 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", style, 97, 266 + 17 * (row), 150, 12}
 #define ENTRY_RIGHT(text, id, style, row) \
-    {-1, CtlKind::Static, text, kEntryLabel, 258, 268 + 17 * (row), 54, 8}, {id, CtlKind::Edit, "", style, 316, 266 + 17 * (row), 168, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 268 + 17 * (row), 54, 8}, {id, CtlKind::Edit, "", style, 316, 266 + 17 * (row), 168, 12}
 #define ENTRY_RIGHT_COMBO(text, id, row)                                  \
-    {-1, CtlKind::Static, text, kEntryLabel, 258, 268 + 17 * (row), 54, 8}, \
-    {id, CtlKind::ComboBox, "", kEntryCombo | WS_DISABLED, 316, 266 + 17 * (row), 168, 150}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 268 + 17 * (row), 54, 8}, \
+    {id, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 266 + 17 * (row), 168, 150}
 
 const DlgItemTemplate kOrderEntryItems[] = {
-    {1000, CtlKind::Static, "日常维护->录入", kEntryVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单类型:", kEntryLabel, 47, 50, 42, 8},
-    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kEntryCombo, 92, 48, 100, 150},
-    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", kEntryButton, 198, 47, 40, 14},
-    {-1, CtlKind::Static, "备注:", kEntryLabel, 244, 50, 24, 8},
-    {WX_OrderEntry::IDC_REMARK, CtlKind::Edit, "", kEntryEdit, 272, 48, 158, 12},
-    {WX_OrderEntry::IDC_SUBMIT, CtlKind::Button, "提交工单", kEntryButton, 436, 47, 48, 14},
-    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", kEntryList, 47, 66, 437, 110},
+    {1000, CtlKind::Static, "日常维护->录入", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
+    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 198, 47, 40, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 244, 50, 24, 8},
+    {WX_OrderEntry::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 272, 48, 158, 12},
+    {WX_OrderEntry::IDC_SUBMIT, CtlKind::Button, "提交工单", ItemStyle::kButton, 436, 47, 48, 14},
+    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 66, 437, 110},
 
-    {-1, CtlKind::Static, "费用名称:", kEntryLabel, 47, 184, 42, 8},
-    {WX_OrderEntry::IDC_COST_NAME, CtlKind::ComboBox, "水表费用\n管材费用\n增容费用\n工人费用\n工本费用\n其他费用", kEntryCombo, 92, 182,
+    {-1, CtlKind::Static, "费用名称:", ItemStyle::kLabelRight, 47, 184, 42, 8},
+    {WX_OrderEntry::IDC_COST_NAME, CtlKind::ComboBox, "水表费用\n管材费用\n增容费用\n工人费用\n工本费用\n其他费用", ItemStyle::kDropList, 92, 182,
      90, 150},
-    {-1, CtlKind::Static, "费用:", kEntryLabel, 186, 184, 24, 8},
-    {WX_OrderEntry::IDC_AMOUNT, CtlKind::Edit, "", kEntryEdit, 214, 182, 70, 12},
-    {WX_OrderEntry::IDC_ADD_COST, CtlKind::Button, "加入费用", kEntryButton, 290, 181, 48, 14},
-    {WX_OrderEntry::IDC_DELETE_COST, CtlKind::Button, "删除费用", kEntryButton, 342, 181, 48, 14},
-    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", kEntryList, 47, 200, 437, 60},
+    {-1, CtlKind::Static, "费用:", ItemStyle::kLabelRight, 186, 184, 24, 8},
+    {WX_OrderEntry::IDC_AMOUNT, CtlKind::Edit, "", ItemStyle::kEdit, 214, 182, 70, 12},
+    {WX_OrderEntry::IDC_ADD_COST, CtlKind::Button, "加入费用", ItemStyle::kButton, 290, 181, 48, 14},
+    {WX_OrderEntry::IDC_DELETE_COST, CtlKind::Button, "删除费用", ItemStyle::kButton, 342, 181, 48, 14},
+    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 200, 437, 60},
 
-    ENTRY_LEFT("用户名称:", 1002, kEntryShown, 0),
-    ENTRY_LEFT("用户全称:", 1015, kEntryShown, 1),
-    ENTRY_LEFT("地址:", 1016, kEntryShown, 2),
-    ENTRY_LEFT("装表位置:", 1017, kEntryShown, 3),
-    ENTRY_LEFT("原水表编号:", 1018, kEntryShown, 4),
-    ENTRY_LEFT("原水表口径:", 1019, kEntryShown, 5),
-    ENTRY_LEFT("原水表类型:", 1020, kEntryShown, 6),
-    ENTRY_LEFT("原水表型号:", 1022, kEntryShown, 7),
-    ENTRY_LEFT("联系人:", 1059, kEntryEdit, 8),
-    ENTRY_LEFT("联系电话:", 1057, kEntryEdit, 9),
+    ENTRY_LEFT("用户名称:", 1002, ItemStyle::kReadOnlyEdit, 0),
+    ENTRY_LEFT("用户全称:", 1015, ItemStyle::kReadOnlyEdit, 1),
+    ENTRY_LEFT("地址:", 1016, ItemStyle::kReadOnlyEdit, 2),
+    ENTRY_LEFT("装表位置:", 1017, ItemStyle::kReadOnlyEdit, 3),
+    ENTRY_LEFT("原水表编号:", 1018, ItemStyle::kReadOnlyEdit, 4),
+    ENTRY_LEFT("原水表口径:", 1019, ItemStyle::kReadOnlyEdit, 5),
+    ENTRY_LEFT("原水表类型:", 1020, ItemStyle::kReadOnlyEdit, 6),
+    ENTRY_LEFT("原水表型号:", 1022, ItemStyle::kReadOnlyEdit, 7),
+    ENTRY_LEFT("联系人:", 1059, ItemStyle::kEdit, 8),
+    ENTRY_LEFT("联系电话:", 1057, ItemStyle::kEdit, 9),
 
     ENTRY_RIGHT("新用户名称:", 1023, kEntryNewValue, 0),
     ENTRY_RIGHT("新用户全称:", 1046, kEntryNewValue, 1),
@@ -61,9 +54,9 @@ const DlgItemTemplate kOrderEntryItems[] = {
     ENTRY_RIGHT("新水表口径:", 1030, kEntryNewValue, 4),
     ENTRY_RIGHT_COMBO("新水表类型:", WX_OrderEntry::IDC_NEW_METER_TYPE, 5),
     ENTRY_RIGHT_COMBO("新水表型号:", WX_OrderEntry::IDC_NEW_METER_MODEL, 6),
-    ENTRY_RIGHT("联系手机:", 1060, kEntryEdit, 7),
-    ENTRY_RIGHT("原因:", 1028, kEntryShown, 8),
-    ENTRY_RIGHT("备注:", 1061, kEntryShown, 9),
+    ENTRY_RIGHT("联系手机:", 1060, ItemStyle::kEdit, 7),
+    ENTRY_RIGHT("原因:", 1028, ItemStyle::kReadOnlyEdit, 8),
+    ENTRY_RIGHT("备注:", 1061, ItemStyle::kReadOnlyEdit, 9),
 };
 
 #undef ENTRY_LEFT

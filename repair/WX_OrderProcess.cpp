@@ -11,18 +11,11 @@
 
 namespace {
 
-constexpr DWORD kProcessVis = WS_VISIBLE;
-constexpr DWORD kProcessLabel = kProcessVis | SS_RIGHT;
-constexpr DWORD kProcessEdit = kProcessVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kProcessShown = kProcessEdit | ES_READONLY;
-constexpr DWORD kProcessNewValue = kProcessEdit | WS_DISABLED;
-constexpr DWORD kProcessCombo = kProcessVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kProcessButton = kProcessVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kProcessList = kProcessVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+constexpr DWORD kProcessNewValue = ItemStyle::kEdit | WS_DISABLED;
 
 #define PROCESS_LEFT(text, id, row) \
-    {-1, CtlKind::Static, text, kProcessLabel, 47, 266 + 17 * (row), 64, 8}, {id, CtlKind::Edit, "", kProcessShown, 115, 264 + 17 * (row), 132, 12}
-#define PROCESS_LABEL(text, row) {-1, CtlKind::Static, text, kProcessLabel, 250, 266 + 17 * (row), 64, 8}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 266 + 17 * (row), 64, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 115, 264 + 17 * (row), 132, 12}
+#define PROCESS_LABEL(text, row) {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 250, 266 + 17 * (row), 64, 8}
 #define PROCESS_RIGHT(text, id, style, row) \
     PROCESS_LABEL(text, row), {id, CtlKind::Edit, "", style, 318, 264 + 17 * (row), 166, 12}
 #define PROCESS_RIGHT_COMBO(text, id, style, row) \
@@ -31,21 +24,21 @@ constexpr DWORD kProcessList = kProcessVis | WS_BORDER | WS_TABSTOP | LVS_REPORT
 using Pr = WX_OrderProcess;
 
 const DlgItemTemplate kOrderProcessItems[] = {
-    {1000, CtlKind::Static, "日常维护->处理", kProcessVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单类型:", kProcessLabel, 47, 50, 42, 8},
-    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kProcessCombo, 92, 48, 100, 150},
-    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", kProcessButton, 198, 47, 40, 14},
-    {-1, CtlKind::Static, "备注:", kProcessLabel, 244, 50, 24, 8},
-    {Pr::IDC_NOTE, CtlKind::Edit, "", kProcessEdit, 272, 48, 158, 12},
-    {Pr::IDC_PROCESS, CtlKind::Button, "处理", kProcessButton, 436, 47, 48, 14},
-    {-1, CtlKind::Static, "处理信息1:", kProcessLabel, 47, 67, 42, 8},
-    {Pr::IDC_INFO1, CtlKind::Edit, "", kProcessEdit, 92, 65, 100, 12},
-    {-1, CtlKind::Static, "处理信息2:", kProcessLabel, 196, 67, 44, 8},
-    {Pr::IDC_INFO2, CtlKind::Edit, "", kProcessEdit, 244, 65, 100, 12},
-    {-1, CtlKind::Static, "处理信息3:", kProcessLabel, 348, 67, 40, 8},
-    {Pr::IDC_INFO3, CtlKind::Edit, "", kProcessEdit, 392, 65, 92, 12},
-    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", kProcessList, 47, 82, 437, 110},
-    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", kProcessList, 47, 196, 437, 62},
+    {1000, CtlKind::Static, "日常维护->处理", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
+    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 198, 47, 40, 14},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 244, 50, 24, 8},
+    {Pr::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 272, 48, 158, 12},
+    {Pr::IDC_PROCESS, CtlKind::Button, "处理", ItemStyle::kButton, 436, 47, 48, 14},
+    {-1, CtlKind::Static, "处理信息1:", ItemStyle::kLabelRight, 47, 67, 42, 8},
+    {Pr::IDC_INFO1, CtlKind::Edit, "", ItemStyle::kEdit, 92, 65, 100, 12},
+    {-1, CtlKind::Static, "处理信息2:", ItemStyle::kLabelRight, 196, 67, 44, 8},
+    {Pr::IDC_INFO2, CtlKind::Edit, "", ItemStyle::kEdit, 244, 65, 100, 12},
+    {-1, CtlKind::Static, "处理信息3:", ItemStyle::kLabelRight, 348, 67, 40, 8},
+    {Pr::IDC_INFO3, CtlKind::Edit, "", ItemStyle::kEdit, 392, 65, 92, 12},
+    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 82, 437, 110},
+    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 196, 437, 62},
 
     PROCESS_LEFT("用户名称：", 1002, 0),
     PROCESS_LEFT("用户全称：", 1015, 1),
@@ -70,19 +63,19 @@ const DlgItemTemplate kOrderProcessItems[] = {
     PROCESS_RIGHT("新地址：", 1060, kProcessNewValue, 2),
     PROCESS_RIGHT("新装表位置：", 1061, kProcessNewValue, 3),
     PROCESS_RIGHT("新水表口径：", 1063, kProcessNewValue, 4),
-    PROCESS_RIGHT_COMBO("新水表类型：", 1013, kProcessCombo | WS_DISABLED, 5),
-    PROCESS_RIGHT_COMBO("新水表型号：", 1024, kProcessCombo | WS_DISABLED, 6),
-    PROCESS_RIGHT("新水表编号：", Pr::IDC_NEW_METER_NUMBER, kProcessEdit, 7),
-    PROCESS_RIGHT("新水表最大读数：", Pr::IDC_NEW_METER_MAX, kProcessEdit, 8),
-    PROCESS_RIGHT_COMBO("施工人：", Pr::IDC_CONSTRUCTOR, kProcessCombo, 9),
+    PROCESS_RIGHT_COMBO("新水表类型：", 1013, ItemStyle::kDropList | WS_DISABLED, 5),
+    PROCESS_RIGHT_COMBO("新水表型号：", 1024, ItemStyle::kDropList | WS_DISABLED, 6),
+    PROCESS_RIGHT("新水表编号：", Pr::IDC_NEW_METER_NUMBER, ItemStyle::kEdit, 7),
+    PROCESS_RIGHT("新水表最大读数：", Pr::IDC_NEW_METER_MAX, ItemStyle::kEdit, 8),
+    PROCESS_RIGHT_COMBO("施工人：", Pr::IDC_CONSTRUCTOR, ItemStyle::kDropList, 9),
     PROCESS_LABEL("施工时间：", 10),
-    {Pr::IDC_WORK_DAY, CtlKind::DateTime, "", kProcessVis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 318, 264 + 17 * 10, 90, 12},
-    PROCESS_RIGHT_COMBO("旧表回收：", Pr::IDC_OLD_METER_BACK, kProcessCombo, 11),
-    PROCESS_RIGHT("抄表行至：", Pr::IDC_READ_TO, kProcessEdit, 12),
-    PROCESS_RIGHT("旧表底度：", Pr::IDC_OLD_METER_LAST, kProcessEdit, 13),
-    PROCESS_RIGHT("实际拆换水量：", Pr::IDC_CHANGE_VOLUME, kProcessEdit, 14),
-    PROCESS_RIGHT("确定拆换水量：", Pr::IDC_CONFIRMED_VOLUME, kProcessEdit, 15),
-    PROCESS_RIGHT("新表起度：", Pr::IDC_NEW_METER_START, kProcessEdit, 16),
+    {Pr::IDC_WORK_DAY, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 318, 264 + 17 * 10, 90, 12},
+    PROCESS_RIGHT_COMBO("旧表回收：", Pr::IDC_OLD_METER_BACK, ItemStyle::kDropList, 11),
+    PROCESS_RIGHT("抄表行至：", Pr::IDC_READ_TO, ItemStyle::kEdit, 12),
+    PROCESS_RIGHT("旧表底度：", Pr::IDC_OLD_METER_LAST, ItemStyle::kEdit, 13),
+    PROCESS_RIGHT("实际拆换水量：", Pr::IDC_CHANGE_VOLUME, ItemStyle::kEdit, 14),
+    PROCESS_RIGHT("确定拆换水量：", Pr::IDC_CONFIRMED_VOLUME, ItemStyle::kEdit, 15),
+    PROCESS_RIGHT("新表起度：", Pr::IDC_NEW_METER_START, ItemStyle::kEdit, 16),
 };
 
 #undef PROCESS_LEFT

@@ -4,35 +4,29 @@
 
 namespace {
 
-constexpr DWORD kRecheckVis = WS_VISIBLE;
-constexpr DWORD kRecheckLabel = kRecheckVis | SS_RIGHT;
-constexpr DWORD kRecheckEdit = kRecheckVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kRecheckShown = kRecheckEdit | ES_READONLY;
-constexpr DWORD kRecheckShownCombo = kRecheckVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | WS_DISABLED;
-constexpr DWORD kRecheckButton = kRecheckVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kRecheckList = kRecheckVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+constexpr DWORD kRecheckShownCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | WS_DISABLED;
 
 // Two columns of one row every 15 units.
 #define RECHECK_LEFT(text, id, row) \
-    {-1, CtlKind::Static, text, kRecheckLabel, 47, 258 + 15 * (row), 64, 8}, {id, CtlKind::Edit, "", kRecheckShown, 115, 256 + 15 * (row), 132, 12}
-#define RECHECK_LABEL(text, row) {-1, CtlKind::Static, text, kRecheckLabel, 250, 258 + 15 * (row), 64, 8}
-#define RECHECK_RIGHT(text, id, row) RECHECK_LABEL(text, row), {id, CtlKind::Edit, "", kRecheckShown, 318, 256 + 15 * (row), 166, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 258 + 15 * (row), 64, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 115, 256 + 15 * (row), 132, 12}
+#define RECHECK_LABEL(text, row) {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 250, 258 + 15 * (row), 64, 8}
+#define RECHECK_RIGHT(text, id, row) RECHECK_LABEL(text, row), {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 318, 256 + 15 * (row), 166, 12}
 #define RECHECK_RIGHT_COMBO(text, id, row) \
     RECHECK_LABEL(text, row), {id, CtlKind::ComboBox, "", kRecheckShownCombo, 318, 256 + 15 * (row), 166, 150}
 
 using Rc = WX_OrderRecheck;
 
 const DlgItemTemplate kOrderRecheckItems[] = {
-    {1000, CtlKind::Static, "日常维护->复核", kRecheckVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单类型：", kRecheckLabel, 47, 50, 42, 8},
-    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kRecheckVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 92, 48, 100, 150},
-    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", kRecheckButton, 198, 47, 40, 14},
-    {-1, CtlKind::Static, "备注：", kRecheckLabel, 244, 50, 24, 8},
-    {Rc::IDC_REMARK, CtlKind::Edit, "", kRecheckEdit, 272, 48, 118, 12},
-    {Rc::IDC_PASS, CtlKind::Button, "复核通过", kRecheckButton, 396, 47, 46, 14},
-    {Rc::IDC_SEND_BACK, CtlKind::Button, "发还", kRecheckButton, 446, 47, 38, 14},
-    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", kRecheckList, 47, 66, 437, 110},
-    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", kRecheckList, 47, 180, 437, 70},
+    {1000, CtlKind::Static, "日常维护->复核", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单类型：", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 92, 48, 100, 150},
+    {WX_StepPage::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 198, 47, 40, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 244, 50, 24, 8},
+    {Rc::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 272, 48, 118, 12},
+    {Rc::IDC_PASS, CtlKind::Button, "复核通过", ItemStyle::kButton, 396, 47, 46, 14},
+    {Rc::IDC_SEND_BACK, CtlKind::Button, "发还", ItemStyle::kButton, 446, 47, 38, 14},
+    {WX_StepPage::IDC_STEP_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 66, 437, 110},
+    {WX_StepPage::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 180, 437, 70},
 
     RECHECK_LEFT("用户名称：", 1002, 0),
     RECHECK_LEFT("用户全称：", 1015, 1),

@@ -5,24 +5,18 @@
 
 namespace {
 
-constexpr DWORD kVoidVis = WS_VISIBLE;
-constexpr DWORD kVoidLabel = kVoidVis | SS_RIGHT;
-constexpr DWORD kVoidEdit = kVoidVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kVoidButton = kVoidVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kVoidVoidList = kVoidVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-
 using Vo = WX_OrderVoid;
 
 const DlgItemTemplate kOrderVoidItems[] = {
-    {1000, CtlKind::Static, "工单管理->工单作废", kVoidVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单号：", kVoidLabel, 47, 50, 36, 8},
-    {Vo::IDC_ORDER_NUMBER, CtlKind::Edit, "", kVoidEdit, 86, 48, 90, 12},
-    {Vo::IDC_QUERY, CtlKind::Button, "查询", kVoidButton, 182, 47, 40, 14},
-    {-1, CtlKind::Static, "备注：", kVoidLabel, 228, 50, 26, 8},
-    {Vo::IDC_REMARK, CtlKind::Edit, "", kVoidEdit, 258, 48, 170, 12},
-    {Vo::IDC_APPLY, CtlKind::Button, "申请作废", kVoidButton, 434, 47, 50, 14},
-    {Vo::IDC_ORDER_LIST, CtlKind::ListCtrl, "", kVoidVoidList, 47, 66, 437, 150},
-    {Vo::IDC_COST_LIST, CtlKind::ListCtrl, "", kVoidVoidList, 47, 222, 437, 120},
+    {1000, CtlKind::Static, "工单管理->工单作废", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单号：", ItemStyle::kLabelRight, 47, 50, 36, 8},
+    {Vo::IDC_ORDER_NUMBER, CtlKind::Edit, "", ItemStyle::kEdit, 86, 48, 90, 12},
+    {Vo::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 182, 47, 40, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 228, 50, 26, 8},
+    {Vo::IDC_REMARK, CtlKind::Edit, "", ItemStyle::kEdit, 258, 48, 170, 12},
+    {Vo::IDC_APPLY, CtlKind::Button, "申请作废", ItemStyle::kButton, 434, 47, 50, 14},
+    {Vo::IDC_ORDER_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 66, 437, 150},
+    {Vo::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 222, 437, 120},
 };
 
 const ListSetup kVoidOrderList{.columns = {20, 120}, .titles = {" ", " 内容"}};

@@ -8,34 +8,32 @@
 
 namespace {
 
-constexpr DWORD kFeeChargeLabel = WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kFeeChargeShown = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY;
-constexpr DWORD kFeeChargeButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 using Cg = WX_RepairChargeDlg;
 
 const DlgItemTemplate kRepairChargeItems[] = {
     {1000, CtlKind::Static, "维修管理->维修收费", WS_VISIBLE | SS_LEFT, 20, 18, 160, 10},
-    {-1, CtlKind::Static, "编号:", kFeeChargeLabel, 20, 40, 40, 8},
+    {-1, CtlKind::Static, "编号:", ItemStyle::kLabelRight, 20, 40, 40, 8},
     {Cg::IDC_FEE_ID, CtlKind::Edit, "", kFeeChargeShown, 64, 38, 80, 12},
-    {-1, CtlKind::Static, "户号:", kFeeChargeLabel, 20, 57, 40, 8},
+    {-1, CtlKind::Static, "户号:", ItemStyle::kLabelRight, 20, 57, 40, 8},
     {Cg::IDC_CUSTOMER, CtlKind::Edit, "", kFeeChargeShown, 64, 55, 80, 12},
-    {-1, CtlKind::Static, "用户名称:", kFeeChargeLabel, 150, 57, 40, 8},
+    {-1, CtlKind::Static, "用户名称:", ItemStyle::kLabelRight, 150, 57, 40, 8},
     {Cg::IDC_NAME, CtlKind::Edit, "", kFeeChargeShown, 194, 55, 92, 12},
-    {-1, CtlKind::Static, "维修类别:", kFeeChargeLabel, 20, 74, 40, 8},
+    {-1, CtlKind::Static, "维修类别:", ItemStyle::kLabelRight, 20, 74, 40, 8},
     {Cg::IDC_KIND, CtlKind::Edit, "", kFeeChargeShown, 64, 72, 80, 12},
-    {-1, CtlKind::Static, "登记日期:", kFeeChargeLabel, 150, 74, 40, 8},
+    {-1, CtlKind::Static, "登记日期:", ItemStyle::kLabelRight, 150, 74, 40, 8},
     {Cg::IDC_REGISTERED, CtlKind::Edit, "", kFeeChargeShown, 194, 72, 92, 12},
-    {-1, CtlKind::Static, "金额:", kFeeChargeLabel, 20, 91, 40, 8},
+    {-1, CtlKind::Static, "金额:", ItemStyle::kLabelRight, 20, 91, 40, 8},
     {Cg::IDC_AMOUNT, CtlKind::Edit, "", kFeeChargeShown, 64, 89, 80, 12},
-    {-1, CtlKind::Static, "收费日期:", kFeeChargeLabel, 20, 108, 40, 8},
+    {-1, CtlKind::Static, "收费日期:", ItemStyle::kLabelRight, 20, 108, 40, 8},
     {Cg::IDC_CHARGE_DAY, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 64, 106, 80, 12},
-    {-1, CtlKind::Static, "收费类别:", kFeeChargeLabel, 150, 108, 40, 8},
+    {-1, CtlKind::Static, "收费类别:", ItemStyle::kLabelRight, 150, 108, 40, 8},
     {WX_FeeDialog::IDC_CATEGORY, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 194, 106, 92, 120},
-    {-1, CtlKind::Static, "备注:", kFeeChargeLabel, 20, 125, 40, 8},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 20, 125, 40, 8},
     {Cg::IDC_NOTE, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 64, 123, 222, 12},
-    {Cg::IDC_CHARGE, CtlKind::Button, "收费", kFeeChargeButton, 190, 142, 44, 14},
-    {WX_FeeDialog::IDC_CLOSE, CtlKind::Button, "关闭", kFeeChargeButton, 242, 142, 44, 14},
+    {Cg::IDC_CHARGE, CtlKind::Button, "收费", ItemStyle::kButton, 190, 142, 44, 14},
+    {WX_FeeDialog::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 242, 142, 44, 14},
 };
 
 }  // namespace

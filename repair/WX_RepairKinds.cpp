@@ -6,12 +6,10 @@
 
 namespace {
 
-constexpr DWORD kKindsButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 const DlgItemTemplate kRepairKindsItems[] = {
     {1000, CtlKind::Static, "维修管理->维修类别设置", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
-    {WX_RepairKinds::IDC_ADD, CtlKind::Button, "增加", kKindsButton, 47, 46, 40, 14},
-    {WX_RepairKinds::IDC_DELETE, CtlKind::Button, "删除", kKindsButton, 92, 46, 40, 14},
+    {WX_RepairKinds::IDC_ADD, CtlKind::Button, "增加", ItemStyle::kButton, 47, 46, 40, 14},
+    {WX_RepairKinds::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 92, 46, 40, 14},
     {WX_RepairKinds::IDC_GRID, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      47, 64, 437, 300},
 };

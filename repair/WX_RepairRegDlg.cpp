@@ -11,28 +11,24 @@
 
 namespace {
 
-constexpr DWORD kRegLabel = WS_VISIBLE | SS_RIGHT;
-constexpr DWORD kRegEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kRegButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 using Rg = WX_RepairRegDlg;
 
 const DlgItemTemplate kRepairRegItems[] = {
     {1000, CtlKind::Static, "维修管理->维修收费登记", WS_VISIBLE | SS_LEFT, 20, 18, 160, 10},
-    {-1, CtlKind::Static, "登记日期:", kRegLabel, 20, 40, 40, 8},
+    {-1, CtlKind::Static, "登记日期:", ItemStyle::kLabelRight, 20, 40, 40, 8},
     {Rg::IDC_DAY, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 64, 38, 80, 12},
-    {-1, CtlKind::Static, "户号:", kRegLabel, 20, 57, 40, 8},
-    {Rg::IDC_CUSTOMER, CtlKind::Edit, "", kRegEdit, 64, 55, 70, 12},
-    {Rg::IDC_CHECK, CtlKind::Button, "检测户号", kRegButton, 138, 54, 44, 14},
-    {Rg::IDC_CUSTOMER_INFO, CtlKind::Edit, "", kRegEdit | ES_READONLY, 186, 55, 100, 12},
-    {-1, CtlKind::Static, "类别:", kRegLabel, 20, 74, 40, 8},
+    {-1, CtlKind::Static, "户号:", ItemStyle::kLabelRight, 20, 57, 40, 8},
+    {Rg::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 64, 55, 70, 12},
+    {Rg::IDC_CHECK, CtlKind::Button, "检测户号", ItemStyle::kButton, 138, 54, 44, 14},
+    {Rg::IDC_CUSTOMER_INFO, CtlKind::Edit, "", ItemStyle::kEdit | ES_READONLY, 186, 55, 100, 12},
+    {-1, CtlKind::Static, "类别:", ItemStyle::kLabelRight, 20, 74, 40, 8},
     {WX_FeeDialog::IDC_CATEGORY, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 64, 72, 118, 120},
-    {-1, CtlKind::Static, "金额:", kRegLabel, 20, 91, 40, 8},
-    {Rg::IDC_AMOUNT, CtlKind::Edit, "", kRegEdit, 64, 89, 118, 12},
-    {-1, CtlKind::Static, "备注:", kRegLabel, 20, 108, 40, 8},
-    {Rg::IDC_NOTE, CtlKind::Edit, "", kRegEdit, 64, 106, 222, 12},
-    {Rg::IDC_SAVE, CtlKind::Button, "保存", kRegButton, 190, 126, 44, 14},
-    {WX_FeeDialog::IDC_CLOSE, CtlKind::Button, "关闭", kRegButton, 242, 126, 44, 14},
+    {-1, CtlKind::Static, "金额:", ItemStyle::kLabelRight, 20, 91, 40, 8},
+    {Rg::IDC_AMOUNT, CtlKind::Edit, "", ItemStyle::kEdit, 64, 89, 118, 12},
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 20, 108, 40, 8},
+    {Rg::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 64, 106, 222, 12},
+    {Rg::IDC_SAVE, CtlKind::Button, "保存", ItemStyle::kButton, 190, 126, 44, 14},
+    {WX_FeeDialog::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 242, 126, 44, 14},
 };
 
 }  // namespace

@@ -4,13 +4,11 @@
 
 namespace {
 
-constexpr DWORD kRegListButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 const DlgItemTemplate kRepairRegListItems[] = {
     {1000, CtlKind::Static, "维修管理->维修收费登记", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
-    {WX_RepairRegList::IDC_REGISTER, CtlKind::Button, "登记", kRegListButton, 47, 46, 40, 14},
-    {WX_RepairRegList::IDC_DELETE, CtlKind::Button, "删除", kRegListButton, 92, 46, 40, 14},
-    {WX_RepairRegList::IDC_FIND, CtlKind::Button, "查找", kRegListButton, 137, 46, 40, 14},
+    {WX_RepairRegList::IDC_REGISTER, CtlKind::Button, "登记", ItemStyle::kButton, 47, 46, 40, 14},
+    {WX_RepairRegList::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 92, 46, 40, 14},
+    {WX_RepairRegList::IDC_FIND, CtlKind::Button, "查找", ItemStyle::kButton, 137, 46, 40, 14},
     {WX_FeeListPage::IDC_FEE_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      47, 64, 437, 300},
 };

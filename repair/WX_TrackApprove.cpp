@@ -7,33 +7,26 @@
 
 namespace {
 
-constexpr DWORD kApproveVis = WS_VISIBLE;
-constexpr DWORD kApproveLabel = kApproveVis | SS_RIGHT;
-constexpr DWORD kApproveEdit = kApproveVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kApproveButton = kApproveVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kApproveDay = kApproveVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-constexpr DWORD kApproveTrackList = kApproveVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-
 using TAp = WX_TrackApprove;
 
 const DlgItemTemplate kTrackApproveItems[] = {
-    {1000, CtlKind::Static, "计划任务->水量跟踪审批", kApproveVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "待审批查询:", kApproveLabel, 47, 50, 48, 8},
-    {TAp::IDC_PENDING_FIRST, CtlKind::DateTime, "", kApproveDay, 98, 48, 80, 12},
-    {-1, CtlKind::Static, "至", kApproveVis | SS_CENTER, 178, 50, 16, 8},
-    {TAp::IDC_PENDING_LAST, CtlKind::DateTime, "", kApproveDay, 194, 48, 80, 12},
-    {TAp::IDC_QUERY_PENDING, CtlKind::Button, "查询", kApproveButton, 280, 47, 40, 14},
-    {-1, CtlKind::Static, "审批备注:", kApproveLabel, 47, 67, 48, 8},
-    {TAp::IDC_NOTE, CtlKind::Edit, "", kApproveEdit, 98, 65, 250, 12},
-    {TAp::IDC_APPROVE, CtlKind::Button, "通过", kApproveButton, 354, 64, 40, 14},
-    {TAp::IDC_REFUSE, CtlKind::Button, "不通过", kApproveButton, 398, 64, 44, 14},
-    {TAp::IDC_PENDING_LIST, CtlKind::ListCtrl, "", kApproveTrackList, 47, 82, 437, 150},
-    {-1, CtlKind::Static, "已审批查询:", kApproveLabel, 47, 242, 48, 8},
-    {TAp::IDC_APPROVED_FIRST, CtlKind::DateTime, "", kApproveDay, 98, 240, 80, 12},
-    {-1, CtlKind::Static, "至", kApproveVis | SS_CENTER, 178, 242, 16, 8},
-    {TAp::IDC_APPROVED_LAST, CtlKind::DateTime, "", kApproveDay, 194, 240, 80, 12},
-    {TAp::IDC_QUERY_APPROVED, CtlKind::Button, "查询", kApproveButton, 280, 239, 40, 14},
-    {TAp::IDC_APPROVED_LIST, CtlKind::ListCtrl, "", kApproveTrackList | LVS_SINGLESEL, 47, 258, 437, 200},
+    {1000, CtlKind::Static, "计划任务->水量跟踪审批", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "待审批查询:", ItemStyle::kLabelRight, 47, 50, 48, 8},
+    {TAp::IDC_PENDING_FIRST, CtlKind::DateTime, "", ItemStyle::kDate, 98, 48, 80, 12},
+    {-1, CtlKind::Static, "至", WS_VISIBLE | SS_CENTER, 178, 50, 16, 8},
+    {TAp::IDC_PENDING_LAST, CtlKind::DateTime, "", ItemStyle::kDate, 194, 48, 80, 12},
+    {TAp::IDC_QUERY_PENDING, CtlKind::Button, "查询", ItemStyle::kButton, 280, 47, 40, 14},
+    {-1, CtlKind::Static, "审批备注:", ItemStyle::kLabelRight, 47, 67, 48, 8},
+    {TAp::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 98, 65, 250, 12},
+    {TAp::IDC_APPROVE, CtlKind::Button, "通过", ItemStyle::kButton, 354, 64, 40, 14},
+    {TAp::IDC_REFUSE, CtlKind::Button, "不通过", ItemStyle::kButton, 398, 64, 44, 14},
+    {TAp::IDC_PENDING_LIST, CtlKind::ListCtrl, "", ItemStyle::kReport, 47, 82, 437, 150},
+    {-1, CtlKind::Static, "已审批查询:", ItemStyle::kLabelRight, 47, 242, 48, 8},
+    {TAp::IDC_APPROVED_FIRST, CtlKind::DateTime, "", ItemStyle::kDate, 98, 240, 80, 12},
+    {-1, CtlKind::Static, "至", WS_VISIBLE | SS_CENTER, 178, 242, 16, 8},
+    {TAp::IDC_APPROVED_LAST, CtlKind::DateTime, "", ItemStyle::kDate, 194, 240, 80, 12},
+    {TAp::IDC_QUERY_APPROVED, CtlKind::Button, "查询", ItemStyle::kButton, 280, 239, 40, 14},
+    {TAp::IDC_APPROVED_LIST, CtlKind::ListCtrl, "", ItemStyle::kReport | LVS_SINGLESEL, 47, 258, 437, 200},
 };
 
 const ListSetup kPendingListSetup{.pickHeader = true, .multiSelect = true, .columns = {20, 100}, .titles = {" ", "内容"}};

@@ -8,24 +8,19 @@
 
 namespace {
 
-constexpr DWORD kTrackEndVis = WS_VISIBLE;
-constexpr DWORD kTrackEndLabel = kTrackEndVis | SS_RIGHT;
-constexpr DWORD kTrackEndButton = kTrackEndVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kTrackEndDay = kTrackEndVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-
 using TEd = WX_TrackEnd;
 
 const DlgItemTemplate kTrackEndItems[] = {
-    {1000, CtlKind::Static, "计划任务->水量跟踪结束", kTrackEndVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "创建时间：", kTrackEndLabel, 47, 50, 42, 8},
-    {TEd::IDC_FIRST_DAY, CtlKind::DateTime, "", kTrackEndDay, 92, 48, 80, 12},
-    {-1, CtlKind::Static, "至", kTrackEndVis | SS_CENTER, 172, 50, 16, 8},
-    {TEd::IDC_LAST_DAY, CtlKind::DateTime, "", kTrackEndDay, 188, 48, 80, 12},
-    {TEd::IDC_QUERY, CtlKind::Button, "查询", kTrackEndButton, 274, 47, 40, 14},
-    {-1, CtlKind::Static, "备注：", kTrackEndLabel, 47, 67, 42, 8},
-    {TEd::IDC_NOTE, CtlKind::Edit, "", kTrackEndVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 92, 65, 330, 12},
-    {TEd::IDC_END, CtlKind::Button, "任务结束", kTrackEndButton, 430, 64, 54, 14},
-    {TEd::IDC_TASK_LIST, CtlKind::ListCtrl, "", kTrackEndVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47,
+    {1000, CtlKind::Static, "计划任务->水量跟踪结束", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "创建时间：", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {TEd::IDC_FIRST_DAY, CtlKind::DateTime, "", ItemStyle::kDate, 92, 48, 80, 12},
+    {-1, CtlKind::Static, "至", WS_VISIBLE | SS_CENTER, 172, 50, 16, 8},
+    {TEd::IDC_LAST_DAY, CtlKind::DateTime, "", ItemStyle::kDate, 188, 48, 80, 12},
+    {TEd::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 274, 47, 40, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 47, 67, 42, 8},
+    {TEd::IDC_NOTE, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 92, 65, 330, 12},
+    {TEd::IDC_END, CtlKind::Button, "任务结束", ItemStyle::kButton, 430, 64, 54, 14},
+    {TEd::IDC_TASK_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47,
      84, 437, 300},
 };
 

@@ -10,49 +10,41 @@
 
 namespace {
 
-constexpr DWORD kTrackEntryVis = WS_VISIBLE;
-constexpr DWORD kTrackEntryLabel = kTrackEntryVis | SS_RIGHT;
-constexpr DWORD kTrackEntryEdit = kTrackEntryVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kTrackEntryShown = kTrackEntryEdit | ES_READONLY;
-constexpr DWORD kTrackEntryButton = kTrackEntryVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kTrackEntryDay = kTrackEntryVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-constexpr DWORD kTrackEntryTime = kTrackEntryVis | WS_TABSTOP | DTS_TIMEFORMAT;
-
 using TEn = WX_TrackEntry;
 
 #define TRACK_LEFT(text, id, style, row) \
-    {-1, CtlKind::Static, text, kTrackEntryLabel, 47, 50 + 17 * (row), 60, 8}, {id, CtlKind::Edit, "", style, 110, 48 + 17 * (row), 120, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 50 + 17 * (row), 60, 8}, {id, CtlKind::Edit, "", style, 110, 48 + 17 * (row), 120, 12}
 #define TRACK_RIGHT(text, id, style, row) \
-    {-1, CtlKind::Static, text, kTrackEntryLabel, 236, 50 + 17 * (row), 64, 8}, {id, CtlKind::Edit, "", style, 304, 48 + 17 * (row), 120, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 236, 50 + 17 * (row), 64, 8}, {id, CtlKind::Edit, "", style, 304, 48 + 17 * (row), 120, 12}
 
 const DlgItemTemplate kTrackEntryItems[] = {
-    {1000, CtlKind::Static, "计划任务->水量跟踪录入", kTrackEntryVis | SS_LEFT, 47, 30, 200, 10},
-    TRACK_LEFT("户号：", TEn::IDC_CUSTOMER, kTrackEntryEdit, 0),
-    {TEn::IDC_QUERY_ACCOUNT, CtlKind::Button, "查询", kTrackEntryButton, 236, 47, 40, 14},
-    TRACK_LEFT("用户名称：", TEn::IDC_NAME, kTrackEntryShown, 1),
-    TRACK_RIGHT("用户全称：", TEn::IDC_FULL_NAME, kTrackEntryShown, 1),
-    TRACK_LEFT("用户地址：", TEn::IDC_ADDRESS, kTrackEntryShown, 2),
-    TRACK_RIGHT("装表位置：", TEn::IDC_POSITION, kTrackEntryShown, 2),
-    TRACK_LEFT("上次跟踪行至：", TEn::IDC_LAST_READING, kTrackEntryEdit, 3),
-    {-1, CtlKind::Static, "上次提供日期：", kTrackEntryLabel, 236, 50 + 17 * 3, 64, 8},
-    {TEn::IDC_LAST_PROVIDED_DAY, CtlKind::DateTime, "", kTrackEntryDay, 304, 48 + 17 * 3, 70, 12},
-    {TEn::IDC_LAST_PROVIDED_TIME, CtlKind::DateTime, "", kTrackEntryTime, 378, 48 + 17 * 3, 56, 12},
-    TRACK_LEFT("本次跟踪行至：", TEn::IDC_READING, kTrackEntryEdit, 4),
-    TRACK_RIGHT("历史平均月水量：", TEn::IDC_AVERAGE, kTrackEntryEdit, 4),
-    {-1, CtlKind::Static, "跟踪提供日期：", kTrackEntryLabel, 47, 50 + 17 * 5, 60, 8},
-    {TEn::IDC_PROVIDED_DAY, CtlKind::DateTime, "", kTrackEntryDay, 110, 48 + 17 * 5, 70, 12},
-    {TEn::IDC_PROVIDED_TIME, CtlKind::DateTime, "", kTrackEntryTime, 184, 48 + 17 * 5, 56, 12},
-    TRACK_LEFT("跟踪提供人：", TEn::IDC_PROVIDER, kTrackEntryEdit, 6),
-    TRACK_RIGHT("备注：", TEn::IDC_NOTE, kTrackEntryEdit, 6),
-    {TEn::IDC_ENTER, CtlKind::Button, "录入", kTrackEntryButton, 436, 47 + 17 * 6, 48, 14},
-    {-1, CtlKind::Static, "", kTrackEntryVis | SS_ETCHEDHORZ, 47, 170, 437, 1},
-    {-1, CtlKind::Static, "查询户号：", kTrackEntryLabel, 47, 179, 60, 8},
-    {TEn::IDC_QUERY_CUSTOMER, CtlKind::Edit, "", kTrackEntryEdit, 110, 177, 120, 12},
-    {TEn::IDC_QUERY_READINGS, CtlKind::Button, "查询", kTrackEntryButton, 236, 176, 40, 14},
-    {-1, CtlKind::Static, "备注：", kTrackEntryLabel, 280, 179, 20, 8},
-    {TEn::IDC_DELETE_NOTE, CtlKind::Edit, "", kTrackEntryEdit, 304, 177, 120, 12},
-    {TEn::IDC_DELETE, CtlKind::Button, "删除", kTrackEntryButton, 436, 176, 48, 14},
-    {TEn::IDC_READING_LIST, CtlKind::ListCtrl, "", kTrackEntryVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47,
+    {1000, CtlKind::Static, "计划任务->水量跟踪录入", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    TRACK_LEFT("户号：", TEn::IDC_CUSTOMER, ItemStyle::kEdit, 0),
+    {TEn::IDC_QUERY_ACCOUNT, CtlKind::Button, "查询", ItemStyle::kButton, 236, 47, 40, 14},
+    TRACK_LEFT("用户名称：", TEn::IDC_NAME, ItemStyle::kReadOnlyEdit, 1),
+    TRACK_RIGHT("用户全称：", TEn::IDC_FULL_NAME, ItemStyle::kReadOnlyEdit, 1),
+    TRACK_LEFT("用户地址：", TEn::IDC_ADDRESS, ItemStyle::kReadOnlyEdit, 2),
+    TRACK_RIGHT("装表位置：", TEn::IDC_POSITION, ItemStyle::kReadOnlyEdit, 2),
+    TRACK_LEFT("上次跟踪行至：", TEn::IDC_LAST_READING, ItemStyle::kEdit, 3),
+    {-1, CtlKind::Static, "上次提供日期：", ItemStyle::kLabelRight, 236, 50 + 17 * 3, 64, 8},
+    {TEn::IDC_LAST_PROVIDED_DAY, CtlKind::DateTime, "", ItemStyle::kDate, 304, 48 + 17 * 3, 70, 12},
+    {TEn::IDC_LAST_PROVIDED_TIME, CtlKind::DateTime, "", ItemStyle::kTime, 378, 48 + 17 * 3, 56, 12},
+    TRACK_LEFT("本次跟踪行至：", TEn::IDC_READING, ItemStyle::kEdit, 4),
+    TRACK_RIGHT("历史平均月水量：", TEn::IDC_AVERAGE, ItemStyle::kEdit, 4),
+    {-1, CtlKind::Static, "跟踪提供日期：", ItemStyle::kLabelRight, 47, 50 + 17 * 5, 60, 8},
+    {TEn::IDC_PROVIDED_DAY, CtlKind::DateTime, "", ItemStyle::kDate, 110, 48 + 17 * 5, 70, 12},
+    {TEn::IDC_PROVIDED_TIME, CtlKind::DateTime, "", ItemStyle::kTime, 184, 48 + 17 * 5, 56, 12},
+    TRACK_LEFT("跟踪提供人：", TEn::IDC_PROVIDER, ItemStyle::kEdit, 6),
+    TRACK_RIGHT("备注：", TEn::IDC_NOTE, ItemStyle::kEdit, 6),
+    {TEn::IDC_ENTER, CtlKind::Button, "录入", ItemStyle::kButton, 436, 47 + 17 * 6, 48, 14},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 47, 170, 437, 1},
+    {-1, CtlKind::Static, "查询户号：", ItemStyle::kLabelRight, 47, 179, 60, 8},
+    {TEn::IDC_QUERY_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 110, 177, 120, 12},
+    {TEn::IDC_QUERY_READINGS, CtlKind::Button, "查询", ItemStyle::kButton, 236, 176, 40, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 280, 179, 20, 8},
+    {TEn::IDC_DELETE_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 304, 177, 120, 12},
+    {TEn::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 436, 176, 48, 14},
+    {TEn::IDC_READING_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47,
      194, 437, 260},
 };
 

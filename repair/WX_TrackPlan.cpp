@@ -9,31 +9,25 @@
 
 namespace {
 
-constexpr DWORD kPlanVis = WS_VISIBLE;
-constexpr DWORD kPlanLabel = kPlanVis | SS_RIGHT;
-constexpr DWORD kPlanEdit = kPlanVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kPlanButton = kPlanVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kPlanDay = kPlanVis | WS_TABSTOP | DTS_SHORTDATEFORMAT;
-
 using TPl = WX_TrackPlan;
 
 const DlgItemTemplate kTrackPlanItems[] = {
-    {1000, CtlKind::Static, "计划任务->水量跟踪计划", kPlanVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "户号:", kPlanLabel, 47, 50, 28, 8},
-    {TPl::IDC_CUSTOMER, CtlKind::Edit, "", kPlanEdit, 78, 48, 70, 12},
-    {-1, CtlKind::Static, "计划任务:", kPlanLabel, 152, 50, 40, 8},
-    {TPl::IDC_KIND, CtlKind::ComboBox, "拆换跟踪\n加封铅跟踪\n正常跟踪", kPlanVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+    {1000, CtlKind::Static, "计划任务->水量跟踪计划", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "户号:", ItemStyle::kLabelRight, 47, 50, 28, 8},
+    {TPl::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 78, 48, 70, 12},
+    {-1, CtlKind::Static, "计划任务:", ItemStyle::kLabelRight, 152, 50, 40, 8},
+    {TPl::IDC_KIND, CtlKind::ComboBox, "拆换跟踪\n加封铅跟踪\n正常跟踪", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
      196, 48, 90, 100},
-    {-1, CtlKind::Static, "备注:", kPlanLabel, 290, 50, 24, 8},
-    {TPl::IDC_NOTE, CtlKind::Edit, "", kPlanEdit, 318, 48, 112, 12},
-    {TPl::IDC_CREATE, CtlKind::Button, "创建任务", kPlanButton, 436, 47, 48, 14},
-    {-1, CtlKind::Static, "", kPlanVis | SS_ETCHEDHORZ, 47, 67, 437, 1},
-    {-1, CtlKind::Static, "计划查询:", kPlanLabel, 47, 76, 40, 8},
-    {TPl::IDC_FIRST_DAY, CtlKind::DateTime, "", kPlanDay, 90, 74, 80, 12},
-    {-1, CtlKind::Static, "至", kPlanVis | SS_CENTER, 170, 76, 16, 8},
-    {TPl::IDC_LAST_DAY, CtlKind::DateTime, "", kPlanDay, 186, 74, 80, 12},
-    {TPl::IDC_QUERY, CtlKind::Button, "查询", kPlanButton, 272, 73, 40, 14},
-    {TPl::IDC_TASK_LIST, CtlKind::ListCtrl, "", kPlanVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47,
+    {-1, CtlKind::Static, "备注:", ItemStyle::kLabelRight, 290, 50, 24, 8},
+    {TPl::IDC_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 318, 48, 112, 12},
+    {TPl::IDC_CREATE, CtlKind::Button, "创建任务", ItemStyle::kButton, 436, 47, 48, 14},
+    {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 47, 67, 437, 1},
+    {-1, CtlKind::Static, "计划查询:", ItemStyle::kLabelRight, 47, 76, 40, 8},
+    {TPl::IDC_FIRST_DAY, CtlKind::DateTime, "", ItemStyle::kDate, 90, 74, 80, 12},
+    {-1, CtlKind::Static, "至", WS_VISIBLE | SS_CENTER, 170, 76, 16, 8},
+    {TPl::IDC_LAST_DAY, CtlKind::DateTime, "", ItemStyle::kDate, 186, 74, 80, 12},
+    {TPl::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 272, 73, 40, 14},
+    {TPl::IDC_TASK_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47,
      92, 437, 300},
 };
 

@@ -7,25 +7,20 @@
 
 namespace {
 
-constexpr DWORD kVoidAuditVis = WS_VISIBLE;
-constexpr DWORD kVoidAuditLabel = kVoidAuditVis | SS_RIGHT;
-constexpr DWORD kVoidAuditButton = kVoidAuditVis | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kVoidAuditAuditList = kVoidAuditVis | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-
 using VAu = WX_VoidAudit;
 
 const DlgItemTemplate kVoidAuditItems[] = {
-    {1000, CtlKind::Static, "工单管理->作废审核", kVoidAuditVis | SS_LEFT, 47, 30, 200, 10},
-    {-1, CtlKind::Static, "工单类型：", kVoidAuditLabel, 47, 50, 42, 8},
-    {VAu::IDC_ORDER_TYPE, CtlKind::ComboBox, "", kVoidAuditVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 92, 48, 100, 150},
-    {VAu::IDC_QUERY, CtlKind::Button, "查询", kVoidAuditButton, 198, 47, 40, 14},
-    {-1, CtlKind::Static, "备注：", kVoidAuditLabel, 244, 50, 24, 8},
-    {VAu::IDC_REMARK, CtlKind::Edit, "", kVoidAuditVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 272, 48, 110, 12},
-    {VAu::IDC_PASS, CtlKind::Button, "审核通过", kVoidAuditButton, 388, 47, 48, 14},
-    {VAu::IDC_REFUSE, CtlKind::Button, "不通过", kVoidAuditButton, 440, 47, 44, 14},
-    {VAu::IDC_APPLICATION_LIST, CtlKind::ListCtrl, "", kVoidAuditAuditList, 47, 66, 437, 120},
-    {VAu::IDC_RECORD, CtlKind::ListCtrl, "", kVoidAuditAuditList, 47, 192, 437, 110},
-    {VAu::IDC_COST_LIST, CtlKind::ListCtrl, "", kVoidAuditAuditList, 47, 308, 437, 90},
+    {1000, CtlKind::Static, "工单管理->作废审核", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {-1, CtlKind::Static, "工单类型：", ItemStyle::kLabelRight, 47, 50, 42, 8},
+    {VAu::IDC_ORDER_TYPE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 92, 48, 100, 150},
+    {VAu::IDC_QUERY, CtlKind::Button, "查询", ItemStyle::kButton, 198, 47, 40, 14},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 244, 50, 24, 8},
+    {VAu::IDC_REMARK, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 272, 48, 110, 12},
+    {VAu::IDC_PASS, CtlKind::Button, "审核通过", ItemStyle::kButton, 388, 47, 48, 14},
+    {VAu::IDC_REFUSE, CtlKind::Button, "不通过", ItemStyle::kButton, 440, 47, 44, 14},
+    {VAu::IDC_APPLICATION_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 66, 437, 120},
+    {VAu::IDC_RECORD, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 192, 437, 110},
+    {VAu::IDC_COST_LIST, CtlKind::ListCtrl, "", ItemStyle::kSingleReport, 47, 308, 437, 90},
 };
 
 const ListSetup kVoidApplicationList{.columns = {20, 100}, .titles = {" ", "内容"}};

@@ -435,6 +435,8 @@ TEST_F(DocCreateTest, TheLengthIsReadAsANumberAndASecondPressWhilePendingDoesNot
         RightsAnswer rights({});
         const int from = Mark();
         Click(*create, DC::IDC_CREATE);
+        // The record follows the upload, which the client is not busy with: wait for it.
+        ASSERT_TRUE(testutil::WaitUntil([&] { return !RequestsSince(from, 21584).isEmpty(); }));
         ASSERT_TRUE(WaitIdle());
         const QList<ParsedRequest> record = RequestsSince(from, 21584);
         ASSERT_EQ(record.size(), 1);

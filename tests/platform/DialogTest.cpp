@@ -24,17 +24,15 @@ namespace {
 
 using testutil::Gbk;
 
-constexpr DWORD kVis = WS_VISIBLE;
-
 // A small input dialog as the client declares them: a hidden prompt rectangle, an edit, the
 // default "确定" and "取消", and a second push button.
 const DlgItemTemplate kInputItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 7, 7, 150, 20},
-    {1001, CtlKind::Edit, "", kVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 30, 150, 12},
-    {1002, CtlKind::Edit, "", kVis | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 7, 44, 150, 24},
-    {IDOK, CtlKind::Button, "确定", kVis | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 72, 50, 14},
-    {IDCANCEL, CtlKind::Button, "取消", kVis | WS_TABSTOP, 100, 72, 50, 14},
-    {1005, CtlKind::Button, "其他", kVis | WS_TABSTOP, 160, 72, 30, 14},
+    {1001, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 30, 150, 12},
+    {1002, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 7, 44, 150, 24},
+    {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 72, 50, 14},
+    {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 100, 72, 50, 14},
+    {1005, CtlKind::Button, "其他", WS_VISIBLE | WS_TABSTOP, 160, 72, 30, 14},
 };
 const DialogTemplate kInput{249, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kInputItems};
 
@@ -236,7 +234,7 @@ TEST(Dialog, DisabledDefaultButtonIgnoresEnter) {
 TEST(Dialog, ChildDialogsLeaveEnterAndEscToThePopupUnlessTheySwallowThem) {
     static const DlgItemTemplate pageItems[] = {
         {1000, CtlKind::Static, "", SS_LEFT, 0, 0, 10, 10},
-        {1001, CtlKind::Edit, "", kVis | WS_TABSTOP, 5, 5, 100, 12},
+        {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 12},
     };
     static const DialogTemplate page{186, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 150, 40, "", pageItems};
 
@@ -347,7 +345,7 @@ TEST(Dialog, WmCloseCancels) {
 
 TEST(Dialog, BackgroundIsWhiteWithBlackText) {
     static const DlgItemTemplate items[] = {
-        {1000, CtlKind::Static, "标题文字", kVis, 5, 5, 100, 12},
+        {1000, CtlKind::Static, "标题文字", WS_VISIBLE, 5, 5, 100, 12},
     };
     static const DialogTemplate t{211, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", items};
     PlainDlg dlg(t);
@@ -368,7 +366,7 @@ TEST(Dialog, ManyControlsOpenAndAreFoundById) {
     for (int i = 0; i < 60; ++i) {
         const CtlKind kinds[] = {CtlKind::Static, CtlKind::Edit, CtlKind::Button, CtlKind::ComboBox};
         const CtlKind kind = kinds[i % 4];
-        const DWORD style = kVis | WS_TABSTOP | (kind == CtlKind::ComboBox ? CBS_DROPDOWNLIST : 0);
+        const DWORD style = WS_VISIBLE | WS_TABSTOP | (kind == CtlKind::ComboBox ? CBS_DROPDOWNLIST : 0);
         items.push_back({2000 + i, kind, kind == CtlKind::ComboBox ? "甲\n乙" : "文字", style, (i % 6) * 60,
                          (i / 6) * 20, 55, kind == CtlKind::ComboBox ? 80 : 14});
     }
@@ -389,9 +387,9 @@ TEST(Dialog, AKindNoControlClassMakesFailsTheDialogWithItsError) {
     // A value outside the list of kinds, as a table written against a newer platform holds.
     const auto unknown = static_cast<CtlKind>(99);
     DlgItemTemplate items[] = {
-        {1013, CtlKind::Static, "前", kVis, 10, 10, 100, 12},
-        {1014, unknown, "", kVis, 10, 30, 100, 50},
-        {1001, CtlKind::Edit, "", kVis | WS_BORDER, 10, 90, 100, 12},
+        {1013, CtlKind::Static, "前", WS_VISIBLE, 10, 10, 100, 12},
+        {1014, unknown, "", WS_VISIBLE, 10, 30, 100, 50},
+        {1001, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER, 10, 90, 100, 12},
     };
     const DialogTemplate t{188, WS_POPUP, "宋体", 9, 0, 0, 150, 120, "", items};
     PlainDlg main(kMain);

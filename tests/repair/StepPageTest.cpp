@@ -15,30 +15,24 @@ using namespace repair_test;
 
 namespace {
 
-constexpr DWORD kVis = WS_VISIBLE;
-constexpr DWORD kEdit = kVis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kShown = kEdit | ES_READONLY;
-constexpr DWORD kCombo = kVis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kButton = kVis | WS_TABSTOP | BS_PUSHBUTTON;
-
 const DlgItemTemplate kItems[] = {
-    {1000, CtlKind::Static, "日常维护->测试", kVis | SS_LEFT, 47, 30, 200, 10},
-    {1012, CtlKind::ComboBox, "", kCombo, 92, 48, 100, 150},
-    {1003, CtlKind::Button, "查询", kButton, 200, 47, 40, 14},
-    {1061, CtlKind::Edit, "", kEdit, 250, 48, 120, 12},
-    {1005, CtlKind::Button, "通过", kButton, 376, 47, 40, 14},
-    {1004, CtlKind::Button, "发还", kButton, 420, 47, 40, 14},
-    {1025, CtlKind::ComboBox, "", kCombo, 92, 64, 100, 150},
-    {1062, CtlKind::Edit, "", kEdit, 200, 64, 60, 12},
-    {1010, CtlKind::ListCtrl, "", kVis | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47, 82, 437, 120},
-    {1014, CtlKind::ListCtrl, "", kVis | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47, 206, 437, 60},
-    {1001, CtlKind::Edit, "", kShown, 97, 272, 150, 12},
-    {1002, CtlKind::Edit, "", kShown, 97, 289, 150, 12},
-    {1015, CtlKind::Edit, "", kShown, 97, 306, 150, 12},
-    {1023, CtlKind::Edit, "", kShown, 97, 323, 150, 12},
-    {1057, CtlKind::Edit, "", kShown, 97, 340, 150, 12},
-    {1013, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 316, 272, 168, 150},
-    {1024, CtlKind::ComboBox, "", kCombo | WS_DISABLED, 316, 289, 168, 150},
+    {1000, CtlKind::Static, "日常维护->测试", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
+    {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
+    {1003, CtlKind::Button, "查询", ItemStyle::kButton, 200, 47, 40, 14},
+    {1061, CtlKind::Edit, "", ItemStyle::kEdit, 250, 48, 120, 12},
+    {1005, CtlKind::Button, "通过", ItemStyle::kButton, 376, 47, 40, 14},
+    {1004, CtlKind::Button, "发还", ItemStyle::kButton, 420, 47, 40, 14},
+    {1025, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 64, 100, 150},
+    {1062, CtlKind::Edit, "", ItemStyle::kEdit, 200, 64, 60, 12},
+    {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47, 82, 437, 120},
+    {1014, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47, 206, 437, 60},
+    {1001, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 272, 150, 12},
+    {1002, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 289, 150, 12},
+    {1015, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 306, 150, 12},
+    {1023, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 323, 150, 12},
+    {1057, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 340, 150, 12},
+    {1013, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 272, 168, 150},
+    {1024, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 289, 168, 150},
 };
 const DialogTemplate kTemplate{222, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kItems};
 
