@@ -348,6 +348,7 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
         if (size - at < 4) return false;
         const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
         if (length > size - at - 4) return false;
+        if (kind == kFields && length == 0) return false;  // an empty header cell makes no field
         at += 4 + length;
     }
     Sheet& sheet = *m_sheet;
@@ -357,7 +358,6 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
         sheet.fields.reserve(count);
         for (uint32_t at = 0; at < size;) {
             const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
-            if (length == 0) return false;  // an empty header cell makes no field
             sheet.fields << QByteArray(payload + at + 4, length);
             at += 4 + length;
         }

@@ -257,6 +257,7 @@ TEST(SheetFrames, AnythingMalformedEndsTheStreamAndKeepsOnlyWholeRecords) {
         EXPECT_EQ(frames.Ending(), ExcelWorkbook::SheetFrames::End::None) << c.what;
         EXPECT_FALSE(frames.Feed(fields.constData(), fields.size())) << c.what << ": broken for good";
         EXPECT_EQ(sheet.RecordCount(), c.records) << c.what;
+        EXPECT_EQ(sheet.fields.size(), c.stream.startsWith(fields) ? 2 : 0) << c.what << ": fields whole or none";
         EXPECT_EQ(sheet.ends.size(), size_t(sheet.RecordCount() * sheet.fields.size())) << c.what;
     }
 }
