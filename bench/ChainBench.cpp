@@ -18,6 +18,7 @@
 #include "MessageBoxHook.h"
 #include "ModuleFrame.h"
 #include "ModuleWnd.h"
+#include "QtBenchMain.h"
 #include "ServerAddress.h"
 #include "WireProtocol.h"
 
@@ -356,9 +357,14 @@ private:
     std::string m_error;
 };
 
+// Made at the first use and ended before the application goes.
 LoggedIn& Client() {
-    static LoggedIn client;
-    return client;
+    static LoggedIn* client = [] {
+        auto* made = new LoggedIn;
+        QtBench::AtEnd([made] { delete made; });
+        return made;
+    }();
+    return *client;
 }
 
 // The timed part: a click on the page's node, then the event loop until the last reply of the
