@@ -1,6 +1,8 @@
 #include "ExcelWorkbook.h"
 
+#include "AppPaths.h"
 #include "GbkText.h"
+#include "SheetReading.h"
 #include "WritablePages.h"
 
 #include <QFile>
@@ -18,19 +20,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define TARNWICK_XLS_SANITIZED 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define TARNWICK_XLS_SANITIZED 1
-#endif
-#ifdef TARNWICK_XLS_SANITIZED
-#include <sanitizer/common_interface_defs.h>
-#endif
+extern char** environ;
 
 namespace ExcelWorkbook {
 
@@ -38,244 +32,26 @@ const char* const kDriverName = "Microsoft Excel Driver (*.xls)";
 
 namespace {
 
-// A child that sends nothing for this long is taken for hung (FreeXL looping on a hostile
-// file, or a lock some other thread held when the child was made).
+// A reader that sends nothing for this long is taken for hung (FreeXL looping on a hostile
+// file).
 constexpr int kXlsSilenceMs = 30000;
 // All texts of a sheet together stay below this, whatever the file claims.
 constexpr qsizetype kXlsMaxTexts = qsizetype(256) << 20;
 
-// How the child's reading ended, as its end frame says.
-enum : char { kXlsEndRead = 0, kXlsEndUnopened = 1, kXlsEndNoSheet = 2 };
-
 // ASCII letters lowered, every other byte kept (GBK's second bytes included).
 QByteArray AsciiLower(const QByteArray& gbk) {
     QByteArray out = gbk;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (GbkText::IsLeadByte(c) && i + 1 < out.size()) {
-            ++i;
-            continue;
-        }
-        if (c >= 'A' && c <= 'Z') out[i] = char(c - 'A' + 'a');
-    }
+    SheetReading::AsciiLower(out.data(), size_t(out.size()));
     return out;
 }
 
-// The number's text into `out` (room for 400 bytes); its length. Empty when not finite.
-int WriteNumber(double value, char* out) {
-    if (!std::isfinite(value)) return 0;
-    char* o = out;
-    // Whole numbers of at most 15 digits are their digits and ".0".
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        if (value == 0) {
-            std::memcpy(o, "0.0", 3);
-            return 3;
-        }
-        o = std::to_chars(o, out + 32, static_cast<long long>(value)).ptr;
-        *o++ = '.';
-        *o++ = '0';
-        return int(o - out);
-    }
-    // 15 significant digits, correctly rounded, then the point put in by hand: never an exponent.
-    char sci[40];
-    const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
-    if (r.ec != std::errc()) return 0;
-    const char* e = static_cast<const char*>(std::memchr(sci, 'e', size_t(r.ptr - sci)));
-    if (!e) return 0;
-    char digits[16];
-    int count = 0;
-    for (const char* p = sci; p < e; ++p) {
-        if (*p != '.') digits[count++] = *p;
-    }
-    while (count > 1 && digits[count - 1] == '0') --count;
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
-    if (value < 0) *o++ = '-';
-    if (exponent >= 0) {
-        const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i) *o++ = i < count ? digits[i] : '0';
-        *o++ = '.';
-        if (count > whole) {
-            for (int i = whole; i < count; ++i) *o++ = digits[i];
-        } else {
-            *o++ = '0';
-        }
-    } else {
-        *o++ = '0';
-        *o++ = '.';
-        for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
-        for (int i = 0; i < count; ++i) *o++ = digits[i];
-    }
-    return int(o - out);
+QString& ReaderOverride() {
+    static QString path;
+    return path;
 }
 
-// --- the child ------------------------------------------------------------------------------
-
-// Frames out to the pipe, gathered into large writes.
-class XlsFrameWriter {
-public:
-    explicit XlsFrameWriter(int fd) : m_fd(fd) {
-        m_buffer.reserve(kFlushAt + 4096);
-        WritablePages::Prefault(m_buffer.data(), size_t(m_buffer.capacity()));
-    }
-
-    // Starts a frame; its texts follow through Text, Finish closes it.
-    void Begin(char kind) {
-        m_frameAt = m_buffer.size();
-        m_buffer.append(kind);
-        m_buffer.append(4, '\0');
-    }
-    void Text(const char* data, qsizetype size) {
-        char length[4];
-        qToLittleEndian(uint32_t(size), length);
-        m_buffer.append(length, 4).append(data, size);
-    }
-    void Finish() {
-        qToLittleEndian(uint32_t(m_buffer.size() - m_frameAt - 5), m_buffer.data() + m_frameAt + 1);
-        if (m_buffer.size() >= kFlushAt) Flush();
-    }
-    // The end frame, everything written, the child gone.
-    [[noreturn]] void EndAndExit(char how) {
-        Begin(SheetFrames::kEnd);
-        m_buffer.append(how);
-        Finish();
-        Flush();
-        _exit(0);
-    }
-
-private:
-    static constexpr qsizetype kFlushAt = 256 * 1024;
-
-    void Flush() {
-        const char* p = m_buffer.constData();
-        qsizetype left = m_buffer.size();
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, p, size_t(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) _exit(1);  // the parent stopped listening
-            p += n;
-            left -= n;
-        }
-        m_buffer.resize(0);
-    }
-
-    int m_fd;
-    QByteArray m_buffer;
-    qsizetype m_frameAt = 0;
-};
-
-// One cell's text as the driver gave it, into `out` (cleared first).
-void CellTextInto(const void* handle, unsigned row, unsigned short column, GbkText::Encoder& gbk, QByteArray* out) {
-    out->resize(0);
-    FreeXL_CellValue value;
-    if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK) return;
-    char number[400];
-    switch (value.type) {
-    case FREEXL_CELL_INT:
-        out->append(number, WriteNumber(value.value.int_value, number));
-        return;
-    case FREEXL_CELL_DOUBLE:
-        out->append(number, WriteNumber(value.value.double_value, number));
-        return;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME: {
-        const char* text = value.value.text_value;
-        if (!text) return;
-        const size_t size = std::strlen(text);
-        bool ascii = true;
-        for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-        // ASCII is the same in GBK; the rest goes through UTF-16 as the other texts do.
-        if (ascii) {
-            out->append(text, qsizetype(size));
-        } else {
-            gbk.Append(QString::fromUtf8(text, qsizetype(size)), out);
-        }
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-// The child's whole life: FreeXL reads the workbook, the texts go out as frames, then it ends.
-// It never returns: whatever FreeXL does to this process stays in it.
-[[noreturn]] void ReadInChild(int fd, const QByteArray& path, const QByteArray& wanted, qint64 fileSize) {
-    // A crash here is only the parent's business: no crash handler, sanitizer report or fuzzer
-    // artifact of the parent's runs for it, and FreeXL's words have no reader.
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE}) std::signal(sig, SIG_DFL);
-#ifdef TARNWICK_XLS_SANITIZED
-    __sanitizer_set_death_callback(nullptr);
-#endif
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) ::dup2(null, STDERR_FILENO);
-
-    // FreeXL keeps every cell, a few times the file's size.
-    WritablePages::WarmForkedHeap(size_t(std::clamp<qint64>(fileSize * 6, 8 << 20, 24 << 20)));
-    XlsFrameWriter out(fd);
-    const void* handle = nullptr;
-    if (freexl_open(path.constData(), &handle) != FREEXL_OK) out.EndAndExit(kXlsEndUnopened);
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK || info != FREEXL_BIFF_PLAIN) {
-        out.EndAndExit(kXlsEndUnopened);
-    }
-    GbkText::Encoder gbk;
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) out.EndAndExit(kXlsEndUnopened);
-    int found = -1;
-    for (unsigned int i = 0; i < count && found < 0; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) continue;
-        QByteArray gbkName;
-        gbk.Append(QString::fromUtf8(name), &gbkName);
-        if (AsciiLower(gbkName) == wanted) found = int(i);
-    }
-    if (found < 0) out.EndAndExit(kXlsEndNoSheet);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(found)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        out.EndAndExit(kXlsEndUnopened);
-    }
-    // Until the header every cell of a row is read (a row with a value is the header); after
-    // it only the fields' cells.
-    std::vector<unsigned short> fieldColumns;
-    QList<QByteArray> cells(columns);
-    unsigned int r = 0;
-    for (; r < rows && fieldColumns.empty(); ++r) {
-        bool any = false;
-        for (unsigned short c = 0; c < columns; ++c) {
-            CellTextInto(handle, r, c, gbk, &cells[c]);
-            any = any || !cells[c].isEmpty();
-        }
-        if (!any) continue;
-        out.Begin(SheetFrames::kFields);
-        for (unsigned short c = 0; c < columns; ++c) {
-            if (cells[c].isEmpty()) continue;
-            fieldColumns.push_back(c);
-            out.Text(cells[c].constData(), cells[c].size());
-        }
-        out.Finish();
-    }
-    QByteArray cell;
-    for (; r < rows; ++r) {
-        out.Begin(SheetFrames::kRecord);
-        for (unsigned short c : fieldColumns) {
-            CellTextInto(handle, r, c, gbk, &cell);
-            out.Text(cell.constData(), cell.size());
-        }
-        out.Finish();
-    }
-    // Closing the workbook is left to the end of the process.
-    out.EndAndExit(kXlsEndRead);
-}
-
-// --- the parent -----------------------------------------------------------------------------
-
-// Waits for the child; true when it ended by itself with status 0.
-bool ChildEndedWell(pid_t pid) {
+// Waits for the reader; true when it ended by itself with status 0.
+bool ReaderEndedWell(pid_t pid) {
     int status = 0;
     pid_t r;
     do {
@@ -334,9 +110,9 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
     if (kind == kEnd) {
         if (size != 1) return false;
         switch (payload[0]) {
-        case kXlsEndRead: m_end = End::Read; return true;
-        case kXlsEndUnopened: m_end = End::Unopened; return true;
-        case kXlsEndNoSheet: m_end = End::NoSheet; return true;
+        case SheetReading::kEndRead: m_end = End::Read; return true;
+        case SheetReading::kEndUnopened: m_end = End::Unopened; return true;
+        case SheetReading::kEndNoSheet: m_end = End::NoSheet; return true;
         default: return false;
         }
     }
@@ -385,6 +161,14 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
 
 // --- the driver -----------------------------------------------------------------------------
 
+QString ReaderProgram() {
+    if (!ReaderOverride().isEmpty()) return ReaderOverride();
+    const QString beside = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/tarnwick-sheet-reader");
+    return QFileInfo(beside).isExecutable() ? beside : QStringLiteral(TARNWICK_SHEET_READER);
+}
+
+void SetReaderProgramOverride(const QString& path) { ReaderOverride() = path; }
+
 bool InstalledDrivers(QByteArray* list) {
     if (!list) return false;
     *list = QByteArray(kDriverName) + '\0' + '\0';
@@ -393,7 +177,7 @@ bool InstalledDrivers(QByteArray* list) {
 
 QByteArray NumberText(double value) {
     char text[400];
-    return QByteArray(text, WriteNumber(value, text));
+    return QByteArray(text, SheetReading::WriteNumber(value, text));
 }
 
 bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error) {
@@ -405,26 +189,55 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
         return false;
     };
     const QByteArray unopened = GbkText::FromUtf8("无法打开工作簿");
-    // Everything the child needs is made before it exists.
     const QByteArray encodedPath = QFile::encodeName(path);
     const qint64 fileSize = QFileInfo(path).size();
     QByteArray wanted = sheetName;
     if (wanted.endsWith('$')) wanted.chop(1);
     wanted = AsciiLower(wanted);
 
+    const QByteArray reader = QFile::encodeName(ReaderProgram());
+    const QByteArray wantedHex = wanted.toHex();
+    char* const argv[] = {const_cast<char*>(reader.constData()), const_cast<char*>(encodedPath.constData()),
+                          const_cast<char*>(wantedHex.constData()), nullptr};
+    // The sheet's texts take about half the file, its offsets an eighth: made writable at once.
+    const qsizetype expected = qsizetype(std::clamp<qint64>(fileSize, 0, kXlsMaxTexts));
+    out.texts.reserve(std::max<qsizetype>(expected / 2, 64 << 10));
+    WritablePages::Prefault(out.texts.data(), size_t(out.texts.capacity()));
+    out.ends.reserve(size_t(std::max<qsizetype>(expected / 32, 4 << 10)));
+    WritablePages::Prefault(out.ends.data(), out.ends.capacity() * sizeof(uint32_t));
+
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return fail(unopened);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    // The reader gets the pipe as its output, nothing else of this process, and signals as a
+    // new program has them. A reader that cannot be started ends like one that cannot read.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGCHLD, SIGUSR1, SIGUSR2, SIGXFSZ}) {
+        sigaddset(&defaults, sig);
+    }
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, reader.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
         ::close(fds[0]);
-        ::close(fds[1]);
         return fail(unopened);
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        ReadInChild(fds[1], encodedPath, wanted, fileSize);
-    }
-    ::close(fds[1]);
 
     SheetFrames frames(&out);
     bool whole = false;  // the stream came to its end by itself
@@ -441,7 +254,7 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     }
     ::close(fds[0]);
     if (!whole) ::kill(pid, SIGKILL);
-    const bool ended = ChildEndedWell(pid);
+    const bool ended = ReaderEndedWell(pid);
     const SheetFrames::End end = frames.Ending();
     if (!whole || !ended || end == SheetFrames::End::None || end == SheetFrames::End::Unopened) return fail(unopened);
     if (end == SheetFrames::End::NoSheet) return fail(GbkText::FromUtf8("找不到子表 ") + sheetName);

@@ -6,10 +6,13 @@
 //
 // The path and the sheet are a path and a name, never parts of a query or a connect string.
 // The file is only read. A file that is no readable workbook (an encrypted one included), or a
-// broken one, ends in an error text, never a crash: FreeXL reads it in a short-lived child
-// process (FreeXL reads past its own buffers on some hostile files), which sends the texts back
-// over a pipe in frames that this process checks before it takes them; a child that crashes,
-// is killed, falls silent or sends anything malformed ends in the error text.
+// broken one, ends in an error text, never a crash: FreeXL reads it in a program of its own,
+// the sheet reader (FreeXL reads past its own buffers on some hostile files), which sends the
+// texts back over a pipe in frames that this process checks before it takes them; a reader
+// that cannot be started, crashes, is killed, falls silent or sends anything malformed ends in
+// the error text.
+#include "SheetReading.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -50,20 +53,22 @@ struct Sheet {
 // "无法打开工作簿", or "找不到子表 " and the name; `sheet` then holds what was read.
 bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error);
 
+// The sheet reader program started for each read: the one beside the running program, else
+// the one this build made. Tests name another; an empty text ends the override.
+QString ReaderProgram();
+void SetReaderProgramOverride(const QString& path);
+
 // A number as the driver wrote it: at least one decimal, at most 15 significant digits, never
 // in exponent form (501 gives "501.0", 125.5 "125.5").
 QByteArray NumberText(double value);
 
-// The frames the reading child sends, taken apart as they arrive. Each frame is a kind byte, a
-// 32-bit little-endian payload length and the payload: 'F' the field names, 'R' one record
-// (one text per field), each text a 32-bit length and its bytes; 'E' the end, one byte: how
-// the reading ended. Fields come once and first, records after them, the end last.
+// The frames the sheet reader sends (SheetReading.h), taken apart as they arrive.
 class SheetFrames {
 public:
     enum class End { None, Read, Unopened, NoSheet };
-    static constexpr char kFields = 'F';
-    static constexpr char kRecord = 'R';
-    static constexpr char kEnd = 'E';
+    static constexpr char kFields = SheetReading::kFields;
+    static constexpr char kRecord = SheetReading::kRecord;
+    static constexpr char kEnd = SheetReading::kEnd;
     // A frame's payload is never longer (the texts of one BIFF row are far shorter).
     static constexpr uint32_t kMaxPayload = 64u << 20;
 

@@ -1,5 +1,6 @@
 #include "WritablePages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +24,15 @@ uintptr_t PageSize() {
     return size;
 }
 
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+
 void PopulateForWriting(uintptr_t begin, uintptr_t end) {
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    if (end <= begin) return;
+    // The whole huge pages inside the range are asked for first.
+    const uintptr_t hugeBegin = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t hugeEnd = end & ~(kHugePage - 1);
+    if (hugeEnd > hugeBegin) ::madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 }  // namespace
@@ -71,6 +79,16 @@ void WarmForkedHeap(size_t budget) {
         given += (j - i) * page;
         i = j;
     }
+}
+
+void ReserveFreshHeap(size_t budget) {
+    // Every block comes from the heap, which grows by the budget now and never gives it back.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(budget * 2, size_t(1) << 30)));
+    void* block = std::malloc(budget);
+    if (!block) return;
+    Prefault(block, budget);
+    std::free(block);
 }
 
 }  // namespace WritablePages

@@ -15,4 +15,8 @@ void Prefault(void* data, size_t size);
 // what the child allocates next neither copies the parent's pages nor faults page by page.
 void WarmForkedHeap(size_t budget);
 
+// In a freshly started process, before it allocates much: the heap grows by `budget` at once
+// (large blocks come from it too, and it never shrinks), made writable in one call.
+void ReserveFreshHeap(size_t budget);
+
 }  // namespace WritablePages

@@ -1,0 +1,289 @@
+#include "SheetReading.h"
+
+#include <freexl.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+namespace SheetReading {
+
+namespace {
+
+void PutLength(char* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// Frames out to the pipe, gathered into large writes.
+class FrameWriter {
+public:
+    explicit FrameWriter(int fd) : m_fd(fd) { m_buffer.reserve(kFlushAt + 64 * 1024); }
+
+    // Starts a frame; its texts follow through Text, Finish closes it.
+    void Begin(char kind) {
+        m_frameAt = m_buffer.size();
+        m_buffer.push_back(kind);
+        m_buffer.append(4, '\0');
+    }
+    void Text(const char* data, size_t size) {
+        char length[4];
+        PutLength(length, uint32_t(size));
+        m_buffer.append(length, 4).append(data, size);
+    }
+    void Finish() {
+        PutLength(m_buffer.data() + m_frameAt + 1, uint32_t(m_buffer.size() - m_frameAt - 5));
+        if (m_buffer.size() >= kFlushAt) Flush();
+    }
+    // The end frame, everything written, the process gone.
+    [[noreturn]] void EndAndExit(char how) {
+        Begin(kEnd);
+        m_buffer.push_back(how);
+        Finish();
+        Flush();
+        _exit(0);
+    }
+
+private:
+    // Small enough that the client takes the first records while later ones are read.
+    static constexpr size_t kFlushAt = 64 * 1024;
+
+    void Flush() {
+        const char* p = m_buffer.data();
+        size_t left = m_buffer.size();
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(1);  // the client stopped listening
+            p += n;
+            left -= size_t(n);
+        }
+        m_buffer.clear();
+    }
+
+    int m_fd;
+    std::string m_buffer;
+    size_t m_frameAt = 0;
+};
+
+// One cell's text as the driver gave it, into `out` (cleared first).
+void CellTextInto(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, std::string* out) {
+    out->clear();
+    FreeXL_CellValue value;
+    if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK) return;
+    char number[400];
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+        out->append(number, size_t(WriteNumber(value.value.int_value, number)));
+        return;
+    case FREEXL_CELL_DOUBLE:
+        out->append(number, size_t(WriteNumber(value.value.double_value, number)));
+        return;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME: {
+        const char* text = value.value.text_value;
+        if (!text) return;
+        const size_t size = std::strlen(text);
+        bool ascii = true;
+        for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+        // ASCII is the same in GBK.
+        if (ascii) {
+            out->append(text, size);
+        } else {
+            gbk.Append(text, size, out);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// The length of the well-formed UTF-8 character at `p` (one of at most `left` bytes); 0 when
+// the bytes there are none.
+size_t Utf8CharLength(const unsigned char* p, size_t left) {
+    const unsigned char c = p[0];
+    size_t n;
+    uint32_t min;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < n) return 0;
+    uint32_t code = c & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        code = code << 6 | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+int WriteNumber(double value, char* out) {
+    if (!std::isfinite(value)) return 0;
+    char* o = out;
+    // Whole numbers of at most 15 digits are their digits and ".0".
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        if (value == 0) {
+            std::memcpy(o, "0.0", 3);
+            return 3;
+        }
+        o = std::to_chars(o, out + 32, static_cast<long long>(value)).ptr;
+        *o++ = '.';
+        *o++ = '0';
+        return int(o - out);
+    }
+    // 15 significant digits, correctly rounded, then the point put in by hand: never an exponent.
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    if (r.ec != std::errc()) return 0;
+    const char* e = static_cast<const char*>(std::memchr(sci, 'e', size_t(r.ptr - sci)));
+    if (!e) return 0;
+    char digits[16];
+    int count = 0;
+    for (const char* p = sci; p < e; ++p) {
+        if (*p != '.') digits[count++] = *p;
+    }
+    while (count > 1 && digits[count - 1] == '0') --count;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    if (value < 0) *o++ = '-';
+    if (exponent >= 0) {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i) *o++ = i < count ? digits[i] : '0';
+        *o++ = '.';
+        if (count > whole) {
+            for (int i = whole; i < count; ++i) *o++ = digits[i];
+        } else {
+            *o++ = '0';
+        }
+    } else {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
+        for (int i = 0; i < count; ++i) *o++ = digits[i];
+    }
+    return int(o - out);
+}
+
+void AsciiLower(char* gbk, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (c >= 0x81 && c <= 0xFE && i + 1 < size) {  // a double-byte character
+            ++i;
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z') gbk[i] = char(c - 'A' + 'a');
+    }
+}
+
+GbkEncoder::~GbkEncoder() {
+    if (m_cd && iconv_t(m_cd) != iconv_t(-1)) iconv_close(iconv_t(m_cd));
+}
+
+void GbkEncoder::Append(const char* utf8, size_t size, std::string* out) {
+    if (!out || size == 0) return;
+    if (!m_cd) m_cd = iconv_open("GBK", "UTF-8");
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8);
+    size_t left = size;
+    const iconv_t cd = iconv_t(m_cd);
+    if (cd != iconv_t(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char buf[1024];
+    while (left > 0) {
+        if (cd != iconv_t(-1)) {
+            char* inp = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+            char* outp = buf;
+            size_t outLeft = sizeof buf;
+            const size_t r = iconv(cd, &inp, &left, &outp, &outLeft);
+            out->append(buf, sizeof buf - outLeft);
+            in = reinterpret_cast<const unsigned char*>(inp);
+            if (r != size_t(-1) || errno == E2BIG) continue;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        // A character GBK cannot hold, or bytes that are no UTF-8 (FreeXL makes none): one '?'.
+        out->push_back('?');
+        const size_t skip = std::max<size_t>(1, Utf8CharLength(in, left));
+        in += skip;
+        left -= skip;
+    }
+}
+
+void ReadToPipe(int fd, const char* path, const std::string& wanted) {
+    FrameWriter out(fd);
+    const void* handle = nullptr;
+    if (freexl_open(path, &handle) != FREEXL_OK) out.EndAndExit(kEndUnopened);
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK || info != FREEXL_BIFF_PLAIN) {
+        out.EndAndExit(kEndUnopened);
+    }
+    GbkEncoder gbk;
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) out.EndAndExit(kEndUnopened);
+    int found = -1;
+    std::string name;
+    for (unsigned int i = 0; i < count && found < 0; ++i) {
+        const char* utf8 = nullptr;
+        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &utf8) != FREEXL_OK || !utf8) continue;
+        name.clear();
+        gbk.Append(utf8, std::strlen(utf8), &name);
+        AsciiLower(name.data(), name.size());
+        if (name == wanted) found = int(i);
+    }
+    if (found < 0) out.EndAndExit(kEndNoSheet);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(found)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        out.EndAndExit(kEndUnopened);
+    }
+    // Until the header every cell of a row is read (a row with a value is the header); after
+    // it only the fields' cells.
+    std::vector<unsigned short> fieldColumns;
+    std::vector<std::string> cells(columns);
+    unsigned int r = 0;
+    for (; r < rows && fieldColumns.empty(); ++r) {
+        bool any = false;
+        for (unsigned short c = 0; c < columns; ++c) {
+            CellTextInto(handle, r, c, gbk, &cells[c]);
+            any = any || !cells[c].empty();
+        }
+        if (!any) continue;
+        out.Begin(kFields);
+        for (unsigned short c = 0; c < columns; ++c) {
+            if (cells[c].empty()) continue;
+            fieldColumns.push_back(c);
+            out.Text(cells[c].data(), cells[c].size());
+        }
+        out.Finish();
+    }
+    std::string cell;
+    for (; r < rows; ++r) {
+        out.Begin(kRecord);
+        for (unsigned short c : fieldColumns) {
+            CellTextInto(handle, r, c, gbk, &cell);
+            out.Text(cell.data(), cell.size());
+        }
+        out.Finish();
+    }
+    // Closing the workbook is left to the end of the process.
+    out.EndAndExit(kEndRead);
+}
+
+}  // namespace SheetReading
