@@ -15,7 +15,11 @@
 #include "WireProtocol.h"
 #include "WritablePages.h"
 
+#include <QFileInfo>
 #include <QtEndian>
+
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -104,42 +108,63 @@ int DXPT_SmsImport::ReadWorkbook() {
         AfxMessageBox(GbkText::FromUtf8("没有安装Excel驱动!"));
         return 0;
     }
-    ExcelWorkbook::Sheet sheet;
-    QByteArray error;
-    const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error);
-    const int phone = SmsImportRows::PhoneField(sheet.fields, m_phoneColumn);
-    if (read && phone < 0) return 0;
-    // The rows go into the grid in one block, each cell as its length and its bytes, built
-    // straight from the sheet's texts.
+    // The rows go into the grid in one block, each cell as its length and its bytes, written
+    // straight from the sheet's texts into a buffer made writable at once, record by record
+    // as the reader sends them.
     const QByteArray retry = QByteArray::number(m_retry);
-    const qsizetype records = phone < 0 ? 0 : sheet.RecordCount();
     ListRowBlock rows;
     rows.cellsPerRow = 6;
     rows.columnCells = {0, 1, 2, 3, 4, 5};
-    rows.starts.reserve(size_t(records));
-    rows.itemData.reserve(size_t(records));
-    rows.bytes.reserve(sheet.texts.size() + records * (24 + m_template.size() + m_start.size() + m_end.size() + retry.size()));
-    WritablePages::Prefault(rows.bytes.data(), size_t(rows.bytes.capacity()));
-    const auto addCell = [&rows](QByteArrayView text) {
-        char length[4];
-        qToLittleEndian(uint32_t(text.size()), length);
-        rows.bytes.append(length, 4).append(text.data(), text.size());
+    qsizetype used = 0;
+    const auto room = [&rows, &used](qsizetype size) {
+        if (rows.bytes.size() - used >= size) return;
+        rows.bytes.resize(std::max(rows.bytes.size() * 2, used + size));
+        WritablePages::Prefault(rows.bytes.data() + used, size_t(rows.bytes.size() - used));
     };
-    SmsImportRows::MessageMaker messages(m_template, sheet.fields, phone);
-    std::vector<QByteArrayView> values(size_t(sheet.fields.size()));
-    for (qsizetype r = 0; r < records; ++r) {
-        const QByteArrayView mobile = SmsImportRows::CutAtLastDot(sheet.Cell(r, phone));
-        if (mobile.isEmpty()) continue;
-        for (qsizetype f = 0; f < sheet.fields.size(); ++f) values[size_t(f)] = sheet.Cell(r, f);
-        rows.starts.push_back(uint32_t(rows.bytes.size()));
-        rows.itemData.push_back(m_nextMark++);
-        addCell({});
-        addCell(mobile);
-        addCell(messages.Make(values.data(), qsizetype(values.size())));
-        addCell(m_start);
-        addCell(m_end);
-        addCell(retry);
-    }
+    const auto addCell = [&rows, &used, &room](QByteArrayView text) {
+        room(4 + text.size());
+        char* at = rows.bytes.data() + used;
+        qToLittleEndian(uint32_t(text.size()), at);
+        if (!text.isEmpty()) std::memcpy(at + 4, text.data(), size_t(text.size()));
+        used += 4 + text.size();
+    };
+    int phone = -1;
+    qsizetype done = 0;  // records made into rows
+    std::optional<SmsImportRows::MessageMaker> messages;
+    std::vector<QByteArrayView> values;
+    const auto makeRows = [&](const ExcelWorkbook::Sheet& sheet) {
+        if (!messages) {
+            phone = SmsImportRows::PhoneField(sheet.fields, m_phoneColumn);
+            if (phone < 0) return;
+            messages.emplace(m_template, sheet.fields, phone);
+            values.resize(size_t(sheet.fields.size()));
+            // The whole sheet's rows (at most the 65,536 of a sheet), as far as the file's size
+            // tells, made writable at once.
+            const qsizetype expected = std::clamp<qsizetype>(QFileInfo(m_path).size() / 64, 64, 65536);
+            rows.starts.reserve(size_t(expected));
+            rows.itemData.reserve(size_t(expected));
+            room(expected * (48 + m_template.size() + m_start.size() + m_end.size() + retry.size()));
+        }
+        for (const qsizetype records = sheet.RecordCount(); done < records; ++done) {
+            const QByteArrayView mobile = SmsImportRows::CutAtLastDot(sheet.Cell(done, phone));
+            if (mobile.isEmpty()) continue;
+            for (qsizetype f = 0; f < sheet.fields.size(); ++f) values[size_t(f)] = sheet.Cell(done, f);
+            rows.starts.push_back(uint32_t(used));
+            rows.itemData.push_back(m_nextMark++);
+            addCell({});
+            addCell(mobile);
+            addCell(messages->Make(values.data(), qsizetype(values.size())));
+            addCell(m_start);
+            addCell(m_end);
+            addCell(retry);
+        }
+    };
+    ExcelWorkbook::Sheet sheet;
+    QByteArray error;
+    const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error, makeRows);
+    if (!sheet.fields.isEmpty()) makeRows(sheet);
+    if (read && phone < 0) return 0;
+    rows.bytes.resize(used);
     if (!rows.starts.empty()) m_list.AppendRowBlock(std::move(rows));
     if (!read) {
         AfxMessageBox(GbkText::FromUtf8("数据库错误: ") + error);

@@ -24,17 +24,18 @@ qsizetype FindPlaceholder(QByteArrayView text, QByteArrayView needle, qsizetype 
 // Every occurrence of `needle` in `text` (left to right, a replacement never looked into
 // again) replaced by `value`, the result built in `spare` and swapped into `text`. False, and
 // nothing touched, when there is none.
-bool ReplaceEvery(QByteArray& text, QByteArrayView needle, QByteArrayView value, QByteArray& spare) {
-    qsizetype at = FindPlaceholder(text, needle, 0);
+bool ReplaceEvery(std::string& text, QByteArrayView needle, QByteArrayView value, std::string& spare) {
+    const QByteArrayView view(text.data(), qsizetype(text.size()));
+    qsizetype at = FindPlaceholder(view, needle, 0);
     if (at < 0) return false;
-    spare.resize(0);
+    spare.clear();
     qsizetype from = 0;
     while (at >= 0) {
-        spare.append(text.constData() + from, at - from).append(value.data(), value.size());
+        spare.append(text.data() + from, size_t(at - from)).append(value.data(), size_t(value.size()));
         from = at + needle.size();
-        at = FindPlaceholder(text, needle, from);
+        at = FindPlaceholder(view, needle, from);
     }
-    spare.append(text.constData() + from, text.size() - from);
+    spare.append(text.data() + from, text.size() - size_t(from));
     text.swap(spare);
     return true;
 }
@@ -62,14 +63,13 @@ MessageMaker::MessageMaker(const QByteArray& messageTemplate, const QList<QByteA
 }
 
 QByteArrayView MessageMaker::Make(const QByteArrayView* values, qsizetype count) {
-    m_message.resize(0);
-    m_message.append(m_template.constData(), m_template.size());
+    m_message.assign(m_template.constData(), size_t(m_template.size()));
     for (const Placeholder& p : m_placeholders) {
         const QByteArrayView value = p.field < count ? values[p.field] : QByteArrayView();
         if (ReplaceEvery(m_message, p.exact, value, m_spare)) continue;
         ReplaceEvery(m_message, p.whole, CutAtLastDot(value), m_spare);
     }
-    return m_message;
+    return QByteArrayView(m_message.data(), qsizetype(m_message.size()));
 }
 
 QByteArray Message(const QByteArray& messageTemplate, const QList<QByteArray>& fields,

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <string>
 #include <vector>
 
 namespace SmsImportRows {
@@ -41,8 +42,9 @@ private:
     };
     QByteArray m_template;
     std::vector<Placeholder> m_placeholders;
-    QByteArray m_message;
-    QByteArray m_spare;
+    // Plain strings: appending to them costs no more than the copy.
+    std::string m_message;
+    std::string m_spare;
 };
 
 }  // namespace SmsImportRows

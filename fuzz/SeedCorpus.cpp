@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     Write("xls_workbook", "mixed", xls::Write(mixed));
     mixed.encrypted = true;
     Write("xls_workbook", "encrypted", xls::Write(mixed));
-    // What a reading child sends back: the field names, two records, the end.
+    // What the sheet reader sends back: the field names, two records, the end.
     const auto frame = [](char kind, const QList<QByteArray>& texts) {
         QByteArray payload;
         for (const QByteArray& text : texts) {
@@ -139,5 +139,7 @@ int main(int argc, char** argv) {
     Write("xls_workbook", "frames",
           frame('F', {"SJHM", "HH", "QFJE"}) + frame('R', {"13800000001.0", "501.0", "1.2.3"}) +
               frame('R', {"", "$$QFJE$$", ""}) + QByteArray("E\x01\x00\x00\x00\x00", 6));
+    // A text the reader makes GBK: CJK, a euro sign and an emoji GBK cannot hold.
+    Write("xls_workbook", "text", QByteArray("U") + QByteArray("户名 €5 \xF0\x9F\x98\x80 Ελ"));
     return 0;
 }

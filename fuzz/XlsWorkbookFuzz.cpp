@@ -1,11 +1,14 @@
 // A workbook file on any bytes, as the phone-list import reads it: the Excel stand-in either
 // reads a sheet, whose records have one text per field, or ends in its error text; the rows and
 // personal messages are then built as the import dialog builds them. FreeXL opens only a path,
-// so the bytes go to a file of this process first; it reads them in a child process, whose
+// so the bytes go to a file of this process first; the sheet reader program reads them, and its
 // crash must end in the error text here. Inputs that start with a frame kind ('F', 'R', 'E')
-// are taken as what a reading child sends instead: the frames are checked, however they come.
+// are taken as what the reader sends instead: the frames are checked, however they come. Inputs
+// that start with 'U' are a text FreeXL could hand the reader: its GBK must be the client's.
 #include "ExcelWorkbook.h"
 #include "FuzzSupport.h"
+#include "GbkText.h"
+#include "SheetReading.h"
 #include "SmsImportRows.h"
 
 #include <QByteArray>
@@ -14,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,6 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool fed = frames.Feed(bytes, qsizetype(cut)) && frames.Feed(bytes + cut, qsizetype(size - cut));
         FUZZ_CHECK(fed || frames.Ending() == ExcelWorkbook::SheetFrames::End::None);
         BuildRows(sheet);
+        return 0;
+    }
+    if (size > 0 && bytes[0] == 'U') {
+        // FreeXL's texts come from its own conversion, so they are well-formed UTF-8.
+        const QByteArray text(bytes + 1, qsizetype(size - 1));
+        const QString unicode = QString::fromUtf8(text);
+        if (unicode.toUtf8() != text) return 0;
+        std::string gbk;
+        SheetReading::GbkEncoder encoder;
+        encoder.Append(text.constData(), size_t(text.size()), &gbk);
+        FUZZ_CHECK(QByteArray::fromStdString(gbk) == GbkText::FromUnicode(unicode));
         return 0;
     }
     {

@@ -180,7 +180,8 @@ QByteArray NumberText(double value) {
     return QByteArray(text, SheetReading::WriteNumber(value, text));
 }
 
-bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error) {
+bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error,
+               const std::function<void(const Sheet&)>& onRecords) {
     Sheet discard;
     Sheet& out = sheet ? *sheet : discard;
     out = {};
@@ -208,6 +209,9 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return fail(unopened);
+    // Room for many records, so that the reader goes on while this process works on earlier
+    // ones (a smaller pipe only means more waiting).
+    ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
     // The reader gets the pipe as its output, nothing else of this process, and signals as a
     // new program has them. A reader that cannot be started ends like one that cannot read.
     posix_spawn_file_actions_t actions;
@@ -241,6 +245,7 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
 
     SheetFrames frames(&out);
     bool whole = false;  // the stream came to its end by itself
+    size_t announced = 0;
     char buffer[64 * 1024];  // what a pipe holds
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
@@ -251,6 +256,10 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) whole = true;
         if (n <= 0 || !frames.Feed(buffer, n)) break;
+        if (onRecords && out.ends.size() != announced) {
+            announced = out.ends.size();
+            onRecords(out);
+        }
     }
     ::close(fds[0]);
     if (!whole) ::kill(pid, SIGKILL);

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ExcelWorkbook {
@@ -51,7 +52,10 @@ struct Sheet {
 // regard to ASCII case) of the workbook at `path`. The sheet's first row that holds a value
 // gives the field names, every later row is a record. False with the error's text (GBK):
 // "无法打开工作簿", or "找不到子表 " and the name; `sheet` then holds what was read.
-bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error);
+// `onRecords`, when given, is called while the reading goes on, each time more records came,
+// with the sheet as read so far: the caller works on them while the reader reads the rest.
+bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error,
+               const std::function<void(const Sheet&)>& onRecords = {});
 
 // The sheet reader program started for each read: the one beside the running program, else
 // the one this build made. Tests name another; an empty text ends the override.

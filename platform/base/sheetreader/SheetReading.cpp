@@ -203,6 +203,11 @@ void GbkEncoder::Append(const char* utf8, size_t size, std::string* out) {
     if (!m_cd) m_cd = iconv_open("GBK", "UTF-8");
     const auto* in = reinterpret_cast<const unsigned char*>(utf8);
     size_t left = size;
+    // A byte order mark at the start is dropped, as the client's decoding drops it.
+    if (left >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
+        in += 3;
+        left -= 3;
+    }
     const iconv_t cd = iconv_t(m_cd);
     if (cd != iconv_t(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char buf[1024];

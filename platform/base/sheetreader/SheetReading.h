@@ -28,7 +28,7 @@ int WriteNumber(double value, char* out);
 void AsciiLower(char* gbk, size_t size);
 
 // UTF-8 to GBK as the client converts (through UTF-16): what GBK cannot hold becomes one '?'
-// per character. For one thread; the converter is opened with the first text that needs it.
+// per character, a byte order mark at the start is dropped. For one thread; the converter is opened with the first text that needs it.
 class GbkEncoder {
 public:
     GbkEncoder() = default;

@@ -262,6 +262,31 @@ TEST(SheetFrames, AnythingMalformedEndsTheStreamAndKeepsOnlyWholeRecords) {
     }
 }
 
+TEST_F(WorkbookRead, AReaderThatCannotStartOrSendsNoSheetEndsInTheErrorText) {
+    const QString path = SaveTable(QStringLiteral("SJHM\tHH\n13800000001\t0102\n"));
+    ASSERT_EQ(Read(path).RecordCount(), 1);
+    const struct {
+        const char* what;
+        QString program;
+    } cases[] = {
+        {"no reader where it should be", dir.filePath(QStringLiteral("tarnwick-sheet-reader"))},
+        {"a folder in its place", dir.path()},
+        {"a program that ends well and sends nothing", QStringLiteral("/bin/true")},
+        {"a program that fails", QStringLiteral("/bin/false")},
+        {"a program that sends anything but frames", QStringLiteral("/bin/echo")},
+    };
+    for (const auto& c : cases) {
+        ExcelWorkbook::SetReaderProgramOverride(c.program);
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        EXPECT_FALSE(ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error)) << c.what;
+        EXPECT_EQ(error, Gbk("无法打开工作簿")) << c.what;
+        EXPECT_EQ(sheet.RecordCount(), 0) << c.what;
+    }
+    ExcelWorkbook::SetReaderProgramOverride({});
+    EXPECT_EQ(Read(path).RecordCount(), 1);
+}
+
 TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     // FreeXL waits in its open of a pipe that no one writes to; the reading process is then
     // killed as a crash would end it.
