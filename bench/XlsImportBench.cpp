@@ -3,8 +3,10 @@
 // records of SJHM, HH, QFQS and QFJE).
 //   XlsImport_Dialog  DXPT_SmsImport::ReadWorkbook into the grid of a shown dialog
 //   XlsImport_Floor   FreeXL's own pass: the workbook opened and every cell's value taken
-//   XlsImport_Read    a part of the first: the sheet read by the Excel stand-in (FreeXL in its
-//                     child process, the texts sent back and taken apart), without the grid
+//   XlsImport_Read    a part of the first: the sheet read by the Excel stand-in (FreeXL in the
+//                     sheet reader program, the texts sent back and taken apart), without the grid
+// The first and the last count page faults per pass: `faults` of this process, `reader_faults`
+// of the sheet reader (on a virtual machine a fault costs tens of microseconds).
 #include "DXPT_SmsCreate.h"
 #include "DXPT_SmsImport.h"
 #include "ExcelWorkbook.h"
@@ -18,11 +20,33 @@
 #include <benchmark/benchmark.h>
 #include <freexl.h>
 
+#include <algorithm>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int kXlsRows = 65536;
+
+// Minor page faults so far of this process and of its waited-for children.
+struct XlsFaults {
+    long self = 0;
+    long children = 0;
+    static XlsFaults Now() {
+        rusage self{}, children{};
+        ::getrusage(RUSAGE_SELF, &self);
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        return {self.ru_minflt, children.ru_minflt};
+    }
+    // Per pass since `this`; `timedSelf`, when given, counts this process's instead.
+    void Report(benchmark::State& state, long timedSelf = -1) const {
+        const XlsFaults now = Now();
+        const double passes = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["faults"] = double(timedSelf >= 0 ? timedSelf : now.self - self) / passes;
+        state.counters["reader_faults"] = double(now.children - children) / passes;
+    }
+};
 
 const QString& Workbook() {
     static QTemporaryDir dir;
@@ -77,6 +101,9 @@ void XlsImport_Dialog(benchmark::State& state) {
         return;
     }
     SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
+    // This process's faults counted over the timed parts only.
+    long timedSelf = 0;
+    const XlsFaults start = XlsFaults::Now();
     for (auto _ : state) {
         state.PauseTiming();
         auto dialog = std::make_unique<DXPT_SmsImport>();
@@ -91,6 +118,7 @@ void XlsImport_Dialog(benchmark::State& state) {
         dialog->Create(nullptr);
         dialog->ShowWindow(SW_SHOW);
         QApplication::processEvents();
+        timedSelf -= XlsFaults::Now().self;
         state.ResumeTiming();
         const int read = dialog->ReadWorkbook();
         QApplication::processEvents();  // the grid paints what it shows
@@ -99,10 +127,12 @@ void XlsImport_Dialog(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
+        timedSelf += XlsFaults::Now().self;
         dialog->DestroyWindow();
         dialog.reset();
         state.ResumeTiming();
     }
+    start.Report(state, timedSelf);
 }
 BENCHMARK(XlsImport_Dialog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -111,6 +141,7 @@ void XlsImport_Read(benchmark::State& state) {
         state.SkipWithError("the workbook could not be written");
         return;
     }
+    const XlsFaults start = XlsFaults::Now();
     for (auto _ : state) {
         ExcelWorkbook::Sheet sheet;
         QByteArray error;
@@ -120,6 +151,7 @@ void XlsImport_Read(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sheet.texts.data());
     }
+    start.Report(state);
 }
 BENCHMARK(XlsImport_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
 
