@@ -121,8 +121,7 @@ int DXPT_SmsImport::ReadWorkbook() {
         rows.bytes.resize(std::max(rows.bytes.size() * 2, used + size));
         WritablePages::Prefault(rows.bytes.data() + used, size_t(rows.bytes.size() - used));
     };
-    const auto addCell = [&rows, &used, &room](QByteArrayView text) {
-        room(4 + text.size());
+    const auto addCell = [&rows, &used](QByteArrayView text) {  // room made for the whole row
         char* at = rows.bytes.data() + used;
         qToLittleEndian(uint32_t(text.size()), at);
         if (!text.isEmpty()) std::memcpy(at + 4, text.data(), size_t(text.size()));
@@ -149,11 +148,13 @@ int DXPT_SmsImport::ReadWorkbook() {
             const QByteArrayView mobile = SmsImportRows::CutAtLastDot(sheet.Cell(done, phone));
             if (mobile.isEmpty()) continue;
             for (qsizetype f = 0; f < sheet.fields.size(); ++f) values[size_t(f)] = sheet.Cell(done, f);
+            const QByteArrayView message = messages->Make(values.data(), qsizetype(values.size()));
+            room(24 + mobile.size() + message.size() + m_start.size() + m_end.size() + retry.size());
             rows.starts.push_back(uint32_t(used));
             rows.itemData.push_back(m_nextMark++);
             addCell({});
             addCell(mobile);
-            addCell(messages->Make(values.data(), qsizetype(values.size())));
+            addCell(message);
             addCell(m_start);
             addCell(m_end);
             addCell(retry);

@@ -150,10 +150,17 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
         sheet.ends.reserve(std::max<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 16));
         WritablePages::Prefault(sheet.ends.data() + sheet.ends.size(), (sheet.ends.capacity() - sheet.ends.size()) * sizeof(uint32_t));
     }
+    // The record's texts in one piece of the block: lengths out, bytes copied.
+    const qsizetype from = sheet.texts.size();
+    sheet.texts.resize(from + qsizetype(size) - 4 * count);
+    char* to = sheet.texts.data() + from;
+    uint32_t end = uint32_t(from);
     for (uint32_t at = 0; at < size;) {
         const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
-        sheet.texts.append(payload + at + 4, length);
-        sheet.ends.push_back(uint32_t(sheet.texts.size()));
+        std::memcpy(to, payload + at + 4, length);
+        to += length;
+        end += length;
+        sheet.ends.push_back(end);
         at += 4 + length;
     }
     return true;
