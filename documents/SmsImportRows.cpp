@@ -9,10 +9,16 @@ namespace {
 // Where `needle` (not empty) first stands in `text` from `from`; -1 when nowhere.
 qsizetype FindPlaceholder(QByteArrayView text, QByteArrayView needle, qsizetype from) {
     if (text.size() - from < needle.size()) return -1;
-    // Every placeholder starts with the same two bytes: a search for the whole needle skips the
-    // other placeholders' starts at once.
-    const void* at = ::memmem(text.data() + from, size_t(text.size() - from), needle.data(), size_t(needle.size()));
-    return at ? static_cast<const char*>(at) - text.data() : -1;
+    const char* begin = text.data();
+    const char* p = begin + from;
+    const char* last = begin + text.size() - needle.size();
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], size_t(last - p + 1)));
+        if (!p) return -1;
+        if (std::memcmp(p, needle.data(), size_t(needle.size())) == 0) return p - begin;
+        ++p;
+    }
+    return -1;
 }
 
 // Every occurrence of `needle` in `text` (left to right, a replacement never looked into

@@ -150,6 +150,30 @@ int WriteNumber(double value, char* out) {
         *o++ = '0';
         return int(o - out);
     }
+    // A number of a few decimals (an amount, a rate) is the double nearest to its short
+    // decimal form, which is then also its 15 significant digits correctly rounded.
+    static constexpr double kScales[] = {10.0, 100.0, 1000.0, 10000.0};
+    if (std::fabs(value) < 1e11) {
+        for (int k = 0; k < 4; ++k) {
+            const long long n = std::llround(value * kScales[k]);
+            if (double(n) / kScales[k] != value) continue;
+            const int decimals = k + 1;
+            unsigned long long digits = static_cast<unsigned long long>(n < 0 ? -n : n);
+            char reversed[24];
+            int count = 0;
+            while (digits > 0 || count <= decimals) {
+                reversed[count++] = char('0' + digits % 10);
+                digits /= 10;
+            }
+            if (n < 0) *o++ = '-';
+            for (int i = count - 1; i >= decimals; --i) *o++ = reversed[i];
+            *o++ = '.';
+            int last = 0;  // trailing zeros go
+            while (last < decimals - 1 && reversed[last] == '0') ++last;
+            for (int i = decimals - 1; i >= last; --i) *o++ = reversed[i];
+            return int(o - out);
+        }
+    }
     // 15 significant digits, correctly rounded, then the point put in by hand: never an exponent.
     char sci[40];
     const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
