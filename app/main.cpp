@@ -9,9 +9,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    WritablePages::WarmHeap(4 << 20);  // about what start-up allocates, taken in at once
     WebEngineSupport::PrepareProcess();  // before the QApplication exists
     Font::LoadConfigurationInBackground();  // once the environment is settled
+    WritablePages::WarmHeap(4 << 20);  // about what start-up allocates, taken in at once
     QApplication qtApp(argc, argv);
     WebEngineSupport::Install();
     App app;
