@@ -15,28 +15,29 @@ qsizetype FindPlaceholder(QByteArrayView text, QByteArrayView needle, qsizetype 
     while (p <= last) {
         p = static_cast<const char*>(std::memchr(p, needle[0], size_t(last - p + 1)));
         if (!p) return -1;
-        if (std::memcmp(p, needle.data(), size_t(needle.size())) == 0) return p - begin;
+        // Another placeholder's start mostly differs in the last byte already.
+        if (p[needle.size() - 1] == needle[needle.size() - 1] && std::memcmp(p, needle.data(), size_t(needle.size())) == 0) {
+            return p - begin;
+        }
         ++p;
     }
     return -1;
 }
 
 // Every occurrence of `needle` in `text` (left to right, a replacement never looked into
-// again) replaced by `value`, the result built in `spare` and swapped into `text`. False, and
-// nothing touched, when there is none.
-bool ReplaceEvery(std::string& text, QByteArrayView needle, QByteArrayView value, std::string& spare) {
-    const QByteArrayView view(text.data(), qsizetype(text.size()));
-    qsizetype at = FindPlaceholder(view, needle, 0);
+// again) replaced by `value`, the result written to `out` (which is not `text`'s storage).
+// False, and nothing written, when there is none.
+bool ReplaceEvery(QByteArrayView text, QByteArrayView needle, QByteArrayView value, std::string& out) {
+    qsizetype at = FindPlaceholder(text, needle, 0);
     if (at < 0) return false;
-    spare.clear();
+    out.clear();
     qsizetype from = 0;
     while (at >= 0) {
-        spare.append(text.data() + from, size_t(at - from)).append(value.data(), size_t(value.size()));
+        out.append(text.data() + from, size_t(at - from)).append(value.data(), size_t(value.size()));
         from = at + needle.size();
-        at = FindPlaceholder(view, needle, from);
+        at = FindPlaceholder(text, needle, from);
     }
-    spare.append(text.data() + from, text.size() - size_t(from));
-    text.swap(spare);
+    out.append(text.data() + from, size_t(text.size() - from));
     return true;
 }
 
@@ -63,13 +64,18 @@ MessageMaker::MessageMaker(const QByteArray& messageTemplate, const QList<QByteA
 }
 
 QByteArrayView MessageMaker::Make(const QByteArrayView* values, qsizetype count) {
-    m_message.assign(m_template.constData(), size_t(m_template.size()));
+    // The template itself stands for the message until the first replacement.
+    QByteArrayView message(m_template);
+    bool built = false;  // the message is in m_message
     for (const Placeholder& p : m_placeholders) {
         const QByteArrayView value = p.field < count ? values[p.field] : QByteArrayView();
-        if (ReplaceEvery(m_message, p.exact, value, m_spare)) continue;
-        ReplaceEvery(m_message, p.whole, CutAtLastDot(value), m_spare);
+        std::string& out = built ? m_spare : m_message;
+        if (!ReplaceEvery(message, p.exact, value, out) && !ReplaceEvery(message, p.whole, CutAtLastDot(value), out)) continue;
+        if (built) m_message.swap(m_spare);
+        built = true;
+        message = QByteArrayView(m_message.data(), qsizetype(m_message.size()));
     }
-    return QByteArrayView(m_message.data(), qsizetype(m_message.size()));
+    return message;
 }
 
 QByteArray Message(const QByteArray& messageTemplate, const QList<QByteArray>& fields,

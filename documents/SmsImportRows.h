@@ -31,7 +31,7 @@ class MessageMaker {
 public:
     MessageMaker(const QByteArray& messageTemplate, const QList<QByteArray>& fields, int phoneField);
     // The message for a record given as one text per field (`count` of them; missing ones are
-    // empty). Valid until the next call.
+    // empty). Valid until the next call and while the maker lives.
     QByteArrayView Make(const QByteArrayView* values, qsizetype count);
 
 private:
