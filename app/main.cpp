@@ -1,13 +1,17 @@
 // The composition root: the application object, the modules registered with the core's
 // module switcher by number, then the client's start-up sequence.
 #include "App.h"
+#include "Font.h"
 #include "Modules.h"
 #include "WebEngineSupport.h"
+#include "WritablePages.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     WebEngineSupport::PrepareProcess();  // before the QApplication exists
+    Font::LoadConfigurationInBackground();  // once the environment is settled
+    WritablePages::WarmHeap(4 << 20);  // about what start-up allocates, taken in at once
     QApplication qtApp(argc, argv);
     WebEngineSupport::Install();
     App app;

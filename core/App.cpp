@@ -179,6 +179,7 @@ BOOL App::InitInstance() {
     }
     if (!CreateInstanceMutex()) return FALSE;
     if (!S_LoadSource()) return FALSE;
+    Login::DecodePicturesAhead();
     LoadFontSettings();
     SetDialogBkColor(RGB(255, 255, 255), RGB(0, 0, 0));
 

@@ -92,8 +92,18 @@ LOGFONT LineFont(bool underline) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kLoginBackground = "IDB_LOGIN_BK";
+constexpr const char* kLoginButton = "IDB_LOGIN_OK";
+constexpr const char* kLoginCloseButton = "IDB_SYS_CLOSE";
+
+}  // namespace
+
+void Login::DecodePicturesAhead() { SkinLibrary::DecodeAhead({kLoginBackground, kLoginButton, kLoginCloseButton}); }
+
 BOOL Login::S_Init() {
-    m_background = SkinLibrary::Bitmap("IDB_LOGIN_BK");
+    m_background = SkinLibrary::Bitmap(kLoginBackground);
     if (m_background.isNull()) {
         AfxMessageBox("error : Login::S_Init()");
         return FALSE;
@@ -101,8 +111,8 @@ BOOL Login::S_Init() {
     const Rect at = GetWindowRect();
     MoveWindow(at.left, at.top, m_background.width(), m_background.height());
 
-    if (!m_loginButton.LoadStateBitmap("IDB_LOGIN_OK") || !m_loginButton.SubclassDlgItem(1003, this)) return FALSE;
-    if (!m_closeButton.LoadStateBitmap("IDB_SYS_CLOSE") || !m_closeButton.SubclassDlgItem(1007, this)) return FALSE;
+    if (!m_loginButton.LoadStateBitmap(kLoginButton) || !m_loginButton.SubclassDlgItem(1003, this)) return FALSE;
+    if (!m_closeButton.LoadStateBitmap(kLoginCloseButton) || !m_closeButton.SubclassDlgItem(1007, this)) return FALSE;
     m_loginButton.ShowWindow(SW_SHOW);
     m_closeButton.ShowWindow(SW_SHOW);
 

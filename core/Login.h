@@ -24,6 +24,10 @@ public:
     explicit Login(Wnd* parent = nullptr);
     ~Login() override;
 
+    // Starts decoding the dialog's pictures off the GUI thread, once the skin is loaded, so that
+    // they are ready when the dialog is built.
+    static void DecodePicturesAhead();
+
     // Button 1003 and the Enter key: connect first, or send the login on an open connection.
     void OnLogin();
     // Sends the login from the fields when they are valid: employee number 10000 or more,

@@ -5,12 +5,50 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
+
+// Reading fontconfig's configuration and caches is most of what a first font costs. Fontconfig
+// sets its configuration up thread-safely, so a lookup that comes early only repeats the work.
+class ConfigurationLoader {
+public:
+    ~ConfigurationLoader() { Await(); }
+
+    void Start() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_started) return;
+        m_started = true;
+        m_thread = std::thread([] { FcInit(); });
+        m_pending.store(true, std::memory_order_release);
+    }
+
+    void Await() {
+        if (!m_pending.load(std::memory_order_acquire)) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_thread.joinable()) m_thread.join();
+        m_pending.store(false, std::memory_order_release);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::thread m_thread;
+    std::atomic<bool> m_pending{false};
+    bool m_started = false;
+};
+
+ConfigurationLoader& Configuration() {
+    static ConfigurationLoader loader;
+    return loader;
+}
 
 QString FirstInstalled(std::initializer_list<const char*> families) {
     const QStringList installed = QFontDatabase::families();
@@ -72,7 +110,10 @@ const QString& WesternFamily() {
 
 }  // namespace
 
+void Font::LoadConfigurationInBackground() { Configuration().Start(); }
+
 QString Font::SubstituteFamily(const QString& face) {
+    Configuration().Await();
     static const char* const song[] = {"宋体", "新宋体", "simsun", "nsimsun"};
     static const char* const chinese[] = {"黑体", "simhei", "微软雅黑", "microsoft yahei", "楷体_gb2312", "楷体", "仿宋_gb2312", "仿宋"};
     static const char* const western[] = {"arial", "tahoma", "verdana", "ms sans serif", "ms shell dlg",

@@ -34,6 +34,11 @@ public:
     // The installed family that stands in for a Windows face.
     static QString SubstituteFamily(const QString& face);
 
+    // Starts reading the system's font configuration on a thread of its own, so that it overlaps
+    // the rest of start-up instead of delaying the first dialog; the first font lookup waits for
+    // it. Called once, early in main, after the environment is set.
+    static void LoadConfigurationInBackground();
+
 private:
     QFont m_font;
     LOGFONT m_lf;

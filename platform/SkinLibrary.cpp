@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QResource>
 
+#include <thread>
 #include <utility>
 
 namespace {
@@ -19,6 +20,15 @@ struct State {
     QString path;  // registered file; empty when nothing is loaded
     QHash<QByteArray, QImage> cache;
     QList<QByteArray> missing;  // names a test takes out of the skin
+    QMutex aheadMutex;  // the decoding thread, started and joined outside `mutex`
+    std::thread ahead;
+
+    ~State() { JoinAhead(); }
+
+    void JoinAhead() {
+        QMutexLocker lock(&aheadMutex);
+        if (ahead.joinable()) ahead.join();
+    }
 };
 
 State& S() {
@@ -55,6 +65,7 @@ void ReaderFor(const QByteArray& key, Use use) {
 
 bool SkinLibrary::Load(const QString& rccPath) {
     State& s = S();
+    s.JoinAhead();
     QMutexLocker lock(&s.mutex);
     UnloadLocked(s);
     QFileInfo fi(rccPath);
@@ -67,8 +78,18 @@ bool SkinLibrary::Load(const QString& rccPath) {
 
 void SkinLibrary::Unload() {
     State& s = S();
+    s.JoinAhead();
     QMutexLocker lock(&s.mutex);
     UnloadLocked(s);
+}
+
+void SkinLibrary::DecodeAhead(QList<const char*> names) {
+    State& s = S();
+    QMutexLocker lock(&s.aheadMutex);
+    if (s.ahead.joinable()) s.ahead.join();
+    s.ahead = std::thread([names = std::move(names)] {
+        for (const char* name : names) Bitmap(name);
+    });
 }
 
 bool SkinLibrary::IsLoaded() {

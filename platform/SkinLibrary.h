@@ -27,6 +27,10 @@ public:
     // The named bitmap, decoded once and cached; a null image when no skin is loaded or the
     // skin has no such picture.
     static QImage Bitmap(const char* name);
+    // Decodes the named bitmaps into the cache on a thread of its own, so that a window about
+    // to be built finds them ready; a Bitmap call for one of them meanwhile waits for it.
+    // Unload waits for the thread. The names must stay valid (string literals).
+    static void DecodeAhead(QList<const char*> names);
     // Whether the skin has the named picture and its header reads as one, without decoding
     // it (what start-up checks before the login; the picture itself is decoded when used).
     static bool HasBitmap(const char* name);

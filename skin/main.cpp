@@ -10,15 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QSaveFile>
 #include <QSet>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -27,12 +28,55 @@ int Usage() {
     return 2;
 }
 
-bool WritePng(const QImage& img, const QString& path) {
+void AppendChunk(QByteArray* png, const char type[4], const QByteArray& data) {
+    const auto put32 = [png](uint32_t v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        png->append(b, 4);
+    };
+    put32(uint32_t(data.size()));
+    const int at = int(png->size());
+    png->append(type, 4);
+    png->append(data);
+    put32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png->constData() + at), uInt(data.size() + 4))));
+}
+
+// Every row is stored unfiltered. Qt's own writer picks Paeth and Up filters row by row, which
+// for this flat, hard-edged art compresses no better and makes each picture several times
+// dearer to decode, and the login background is decoded before the client's first paint.
+bool WritePng(const QImage& source, const QString& path) {
+    const bool alpha = source.hasAlphaChannel();
+    const QImage img = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int rowBytes = img.width() * (alpha ? 4 : 3);
+    QByteArray raw;
+    raw.reserve((rowBytes + 1) * img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        raw.append('\0');  // filter type None
+        raw.append(reinterpret_cast<const char*>(img.constScanLine(y)), rowBytes);
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    QByteArray packed(int(packedSize), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
+                  uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+        return false;
+    }
+    packed.truncate(int(packedSize));
+
+    QByteArray header(13, '\0');
+    const uint32_t w = uint32_t(img.width()), h = uint32_t(img.height());
+    for (int i = 0; i < 4; ++i) {
+        header[i] = char(w >> (24 - 8 * i));
+        header[4 + i] = char(h >> (24 - 8 * i));
+    }
+    header[8] = 8;                // bits per sample
+    header[9] = alpha ? 6 : 2;    // RGBA or RGB
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    AppendChunk(&png, "IHDR", header);
+    AppendChunk(&png, "IDAT", packed);
+    AppendChunk(&png, "IEND", QByteArray());
+
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&out, "png");
-    writer.setCompression(100);  // 0-100 in Qt 6: maximum zlib effort
-    if (!writer.write(img)) return false;
+    out.write(png);
     return out.commit();
 }
 

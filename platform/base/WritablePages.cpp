@@ -1,5 +1,6 @@
 #include "WritablePages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,31 @@ void Prefault(void* data, size_t size) {
     const uintptr_t page = PageSize();
     const uintptr_t at = reinterpret_cast<uintptr_t>(data);
     PopulateForWriting((at + page - 1) & ~(page - 1), (at + size) & ~(page - 1));
+}
+
+void WarmHeap(size_t size) {
+    // Blocks below the size from which malloc maps memory of its own come from the heap; the
+    // small one kept after them stops the freed run from merging with the heap's top, which
+    // malloc would give back to the system.
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<void*> blocks;
+    blocks.reserve(size / kBlock + 1);
+    for (size_t got = 0; got < size; got += kBlock) {
+        void* block = std::malloc(kBlock);
+        if (!block) break;
+        blocks.push_back(block);
+    }
+    static void* keep = nullptr;
+    if (!keep) keep = std::malloc(1);
+    uintptr_t low = UINTPTR_MAX, high = 0;
+    for (void* b : blocks) {
+        low = std::min(low, reinterpret_cast<uintptr_t>(b));
+        high = std::max(high, reinterpret_cast<uintptr_t>(b) + kBlock);
+    }
+    // Making pages writable changes nothing in them, so whatever lies between the blocks may
+    // be in use; a spread-out heap is left alone.
+    if (!blocks.empty() && high - low <= 2 * size) Prefault(reinterpret_cast<void*>(low), high - low);
+    for (void* b : blocks) std::free(b);
 }
 
 void WarmForkedHeap(size_t budget) {

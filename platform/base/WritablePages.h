@@ -10,6 +10,11 @@ namespace WritablePages {
 // The whole pages inside [data, data + size).
 void Prefault(void* data, size_t size);
 
+// Keeps `size` bytes of the heap free and writable for the allocations ahead: the start of a
+// process makes thousands of small and middle-sized allocations, each new heap page otherwise
+// taken in by a fault of its own.
+void WarmHeap(size_t size);
+
 // In a freshly forked child: the free pages of the heap it shares with its parent are given
 // back and up to `budget` bytes of them, and of fresh heap at its top, made writable, so that
 // what the child allocates next neither copies the parent's pages nor faults page by page.

@@ -73,6 +73,33 @@ TEST_F(SkinLibraryTest, DecodedPicturesAreCachedUntilUnload) {
     EXPECT_EQ(a, c);
 }
 
+TEST_F(SkinLibraryTest, PicturesDecodedAheadAreTheCachedOnesAndUnloadWaitsForTheDecoding) {
+    SkinLibrary::DecodeAhead({"IDB_LOGIN_BK", "IDB_LOGIN_OK", "NO_SUCH_PICTURE"});
+    const QImage ahead = SkinLibrary::Bitmap("IDB_LOGIN_BK");
+    ASSERT_FALSE(ahead.isNull());
+    EXPECT_EQ(ahead.format(), QImage::Format_RGB32);
+    EXPECT_EQ(SkinLibrary::Bitmap("IDB_LOGIN_BK").cacheKey(), ahead.cacheKey());
+    EXPECT_TRUE(SkinLibrary::Bitmap("NO_SUCH_PICTURE").isNull());
+    SkinLibrary::Unload();
+    ASSERT_TRUE(SkinLibrary::Load(QStringLiteral(TARNWICK_SKIN_RCC)));
+    EXPECT_EQ(SkinLibrary::Bitmap("IDB_LOGIN_BK"), ahead);
+
+    // Unloading, or loading again, while the thread may still decode leaves nothing of the
+    // old skin behind; a second run right after the first is taken as well.
+    for (int round = 0; round < 20; ++round) {
+        SkinLibrary::DecodeAhead({"IDB_LOGIN_BK", "IDB_T_BK_M"});
+        SkinLibrary::DecodeAhead({"IDB_LOGIN_OK"});
+        if (round % 2) {
+            SkinLibrary::Unload();
+            EXPECT_TRUE(SkinLibrary::Bitmap("IDB_LOGIN_BK").isNull());
+            ASSERT_TRUE(SkinLibrary::Load(QStringLiteral(TARNWICK_SKIN_RCC)));
+        } else {
+            ASSERT_TRUE(SkinLibrary::Load(QStringLiteral(TARNWICK_SKIN_RCC)));
+        }
+    }
+    EXPECT_EQ(SkinLibrary::Bitmap("IDB_LOGIN_BK"), ahead);
+}
+
 TEST_F(SkinLibraryTest, UnloadDropsEverythingButHandedOutImagesStayValid) {
     QImage kept = SkinLibrary::Bitmap("IDB_T_BK_M");
     ASSERT_FALSE(kept.isNull());
