@@ -38,6 +38,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,14 @@ double ProcessCpuSeconds() {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Page faults of every thread of this process: on this kind of machine each fresh page costs
+// tens of microseconds, so an opening that takes new pages each time shows here first.
+long ProcessPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // --- the devserver process -------------------------------------------------------------------
@@ -387,6 +396,7 @@ void Chain_Page(benchmark::State& state) {
         return;
     }
     double cpu = 0;
+    long faults = 0;
     for (auto _ : state) {
         // Another page first, untimed, so that each opening shows the page afresh.
         client.Module()->Pane().Tree().SendSelection(Point{5, 7}, DA_OrderReview::kFunctionId);
@@ -398,6 +408,7 @@ void Chain_Page(benchmark::State& state) {
         // The other page's repaint belongs to it, not to the figure.
         QCoreApplication::processEvents();
         const double cpuStart = ProcessCpuSeconds();
+        const long faultsStart = ProcessPageFaults();
         const Clock::time_point start = Clock::now();
         if (!OpenPageAndRunChain(client)) {
             state.SkipWithError("the chain did not end");
@@ -405,6 +416,7 @@ void Chain_Page(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         cpu += ProcessCpuSeconds() - cpuStart;
+        faults += ProcessPageFaults() - faultsStart;
         if (last->GetCount() < 1 || !page->IsWindowVisible()) {
             state.SkipWithError("the last dictionary was not filled or the page is not shown");
             return;
@@ -412,6 +424,7 @@ void Chain_Page(benchmark::State& state) {
     }
     state.counters["requests"] = DA_CustomerInfo::kDictCount;
     state.counters["client_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["page_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(Chain_Page)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 

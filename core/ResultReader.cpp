@@ -231,15 +231,15 @@ BOOL ResultReader::FillComboFromResult(const void* result, int length, ComboBox*
     if (!result || length < 1 || !combo) return FALSE;
     NetBuffer local;
     NetBuffer& cells = scratch ? *scratch : local;
-    combo->ResetContent();
     const Table table(result, length);
+    std::vector<ComboBox::Item> items;
     table.ScanRows([&](int start, const Cell& first) {
         const DWORD_PTR id = CellNumber(first, cells);
-        const QByteArray text = table.columns > 1 ? CellText(table.CellOf(start, 1), cells) : QByteArray();
-        const int index = combo->AddString(text);
-        if (index >= 0) combo->SetItemData(index, id);
+        items.push_back({table.columns > 1 ? CellText(table.CellOf(start, 1), cells) : QByteArray(), id});
     });
-    if (combo->GetCount() > 0) combo->SetCurSel(0);
+    // All rows at once: a dictionary of a few dozen names went in item by item, the list and
+    // the edit text updated for each.
+    combo->ResetContentWith(items, items.empty() ? -1 : 0);
     return TRUE;
 }
 

@@ -166,6 +166,50 @@ void ComboBox::ResetContent() {
     if (combo->isEditable()) combo->setEditText(QString());
 }
 
+int ComboBox::ResetContentWith(const std::vector<Item>& items, int select) {
+    QComboBox* combo = QtCombo();
+    if (!combo) return CB_ERR;
+    ResetContent();
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    if (!model || items.size() > size_t(combo->maxCount())) {
+        for (const Item& item : items) {
+            const int index = AddString(item.gbk);
+            if (index >= 0) SetItemData(index, item.data);
+        }
+        return select >= 0 ? SetCurSel(select) : CB_ERR;
+    }
+    // Each item where AddString would put it: a sorted list puts it after the equal ones.
+    std::vector<int> order;
+    order.reserve(items.size());
+    const bool sorted = GetStyle() & CBS_SORT;
+    for (int i = 0; i < int(items.size()); ++i) {
+        int lo = 0, hi = int(order.size());
+        while (sorted && lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (SortCompare(items[size_t(order[size_t(mid)])].gbk, items[size_t(i)].gbk) <= 0) lo = mid + 1;
+            else hi = mid;
+        }
+        order.insert(order.begin() + (sorted ? lo : hi), i);
+    }
+    QList<QStandardItem*> rows;
+    rows.reserve(qsizetype(items.size()));
+    for (const int i : order) {
+        const Item& item = items[size_t(i)];
+        auto* row = new QStandardItem(GbkText::ToUnicode(item.gbk));
+        row->setData(item.gbk, kGbkRole);
+        row->setData(QVariant::fromValue<qulonglong>(item.data), kDataRole);
+        rows.append(row);
+    }
+    if (!rows.isEmpty()) {
+        QuietScope quiet(this);
+        // One insertion: the combo and its list update once, not once per item. Qt selects the
+        // first item put into an empty list; AddString leaves it unselected.
+        model->invisibleRootItem()->insertRows(0, rows);
+        if (select != 0 && combo->currentIndex() >= 0) combo->setCurrentIndex(-1);
+    }
+    return select >= 0 ? SetCurSel(select) : CB_ERR;
+}
+
 int ComboBox::GetCurSel() const {
     QComboBox* combo = QtCombo();
     return combo ? combo->currentIndex() : CB_ERR;

@@ -9,6 +9,8 @@
 // (-1 or an index out of range searches the whole list from the top).
 #include "Control.h"
 
+#include <vector>
+
 class QComboBox;
 
 class ComboBox : public Control {
@@ -19,6 +21,14 @@ public:
     int InsertString(int index, const QByteArray& gbk);  // -1 appends
     int DeleteString(UINT index);                        // items left, or CB_ERR
     void ResetContent();
+    // ResetContent, then AddString and SetItemData for each item in turn and SetCurSel(select)
+    // unless select is -1: the same items, order, data, selection and text, but the list is
+    // told of all the items at once. SetCurSel's result, or CB_ERR with no selection asked.
+    struct Item {
+        QByteArray gbk;
+        DWORD_PTR data = 0;
+    };
+    int ResetContentWith(const std::vector<Item>& items, int select);
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int index);  // -1 clears; returns the index or CB_ERR

@@ -218,6 +218,17 @@ void Dc::FrameRect(const Rect& rect, const Brush* brush) {
     m_painter->fillRect(QRect(rect.right - 1, rect.top, 1, h), c);
 }
 
+// A solid pen of one pixel, painted without scaling or smoothing: its straight lines along a
+// row or a column cover exactly the pixels of one-pixel rectangles, which are filled directly.
+// Qt strokes such a line pixel by pixel, a span per pixel along a row (a list's border, 850
+// pixels wide, cost as much as painting its rows).
+bool Dc::PenIsOnePixelFill() const {
+    const int width = m_pen ? m_pen->Width() : 1;
+    const int style = m_pen ? m_pen->Style() : PS_SOLID;
+    return width <= 1 && style == PS_SOLID && m_painter->transform().type() <= QTransform::TxTranslate &&
+           !m_painter->testRenderHint(QPainter::Antialiasing);
+}
+
 BOOL Dc::Rectangle(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top || !Begin()) return FALSE;
     const bool fill = !m_nullBrush && !(m_brush && m_brush->IsNull());
@@ -232,7 +243,18 @@ BOOL Dc::Rectangle(int left, int top, int right, int bottom) {
         if (pen.width() <= 1) pen.setCosmetic(true);
         m_painter->setPen(pen);
         m_painter->setBrush(Qt::NoBrush);
-        m_painter->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+        const int w = right - left;
+        const int h = bottom - top;
+        if (w > 2 && h > 2 && PenIsOnePixelFill()) {
+            // Each pixel of the outline once: the top and bottom rows, then the sides between.
+            const QColor color = ToQColor(c);
+            m_painter->fillRect(QRect(left, top, w, 1), color);
+            m_painter->fillRect(QRect(left, bottom - 1, w, 1), color);
+            m_painter->fillRect(QRect(left, top + 1, 1, h - 2), color);
+            m_painter->fillRect(QRect(right - 1, top + 1, 1, h - 2), color);
+        } else {
+            m_painter->drawRect(QRect(left, top, w - 1, h - 1));
+        }
     }
     return TRUE;
 }
@@ -259,6 +281,12 @@ BOOL Dc::LineTo(int x, int y) {
     QPen pen(ToQColor(c), m_pen ? m_pen->Width() : 1, ToPenStyle(m_pen ? m_pen->Style() : PS_SOLID));
     if (pen.width() <= 1) pen.setCosmetic(true);
     m_painter->setPen(pen);
+    if ((ex == from.x) != (ey == from.y) && PenIsOnePixelFill()) {
+        m_painter->fillRect(QRect(QPoint(std::min(from.x, ex), std::min(from.y, ey)),
+                                  QPoint(std::max(from.x, ex), std::max(from.y, ey))),
+                            ToQColor(c));
+        return TRUE;
+    }
     m_painter->drawLine(from.x, from.y, ex, ey);
     return TRUE;
 }

@@ -89,6 +89,7 @@ public:
 
 private:
     bool Begin();
+    bool PenIsOnePixelFill() const;
     const QFont& CurrentFont() const;
     const QImage* SourceImage(Dc* src) const;
 

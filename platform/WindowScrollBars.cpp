@@ -3,11 +3,92 @@
 #include "Wnd.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// Qt's raster engine hands every fill or stroke of 96 spans or more (a span: one row of a
+// fill, one pixel of a line along a row) to its thread pool and waits for it, however few pixels
+// it has: a page's two bars (a dozen fills and lines each) took about a millisecond of thread
+// hand-offs to paint, every time the page was shown. So a bar's look is painted once and kept,
+// then copied in bands short enough to stay on this thread.
+class KeptBarStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || !painter || !painter->device() || bar->rect.isEmpty() ||
+            painter->transform().type() > QTransform::TxTranslate || painter->device()->devicePixelRatio() != 1.0) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QString key = LookKey(*bar);
+        QPixmap look;
+        if (!QPixmapCache::find(key, &look)) {
+            look = QPixmap(bar->rect.size());
+            look.fill(Qt::transparent);
+            QPainter p(&look);
+            p.setPen(painter->pen());
+            p.setBrush(painter->brush());
+            p.setFont(painter->font());
+            p.setRenderHints(painter->renderHints());
+            p.translate(-bar->rect.topLeft());
+            QProxyStyle::drawComplexControl(control, option, &p, widget);
+            p.end();
+            QPixmapCache::insert(key, look);
+        }
+        // Where the clip is not one rectangle Qt copies a picture row by row, as a fill.
+        constexpr int kBand = 64;
+        const QRect r = bar->rect;
+        const bool vertical = r.height() >= r.width();
+        const int length = vertical ? r.height() : r.width();
+        for (int at = 0; at < length; at += kBand) {
+            const int n = std::min(kBand, length - at);
+            const QRect part = vertical ? QRect(0, at, r.width(), n) : QRect(at, 0, n, r.height());
+            painter->drawPixmap(r.topLeft() + part.topLeft(), look, part);
+        }
+    }
+
+private:
+    // Everything of the option the bar's look depends on.
+    static QString LookKey(const QStyleOptionSlider& o) {
+        return QStringLiteral("WindowScrollBars-%1x%2-%3-%4-%5-%6-%7-%8-%9")
+            .arg(o.rect.width())
+            .arg(o.rect.height())
+            .arg(uint(o.state))
+            .arg(int(o.direction))
+            .arg(o.palette.cacheKey())
+            .arg(QStringLiteral("%1-%2-%3-%4")
+                     .arg(uint(o.subControls))
+                     .arg(uint(o.activeSubControls))
+                     .arg(int(o.orientation))
+                     .arg(int(o.upsideDown)))
+            .arg(QStringLiteral("%1-%2-%3-%4").arg(o.minimum).arg(o.maximum).arg(o.sliderPosition).arg(o.sliderValue))
+            .arg(QStringLiteral("%1-%2").arg(o.singleStep).arg(o.pageStep))
+            .arg(o.fontMetrics.height());
+    }
+};
+
+QStyle* SharedBarStyle() {
+    // Made on first use, after the application's style; it follows that style.
+    static KeptBarStyle* style = [] {
+        auto* s = new KeptBarStyle();
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
+}  // namespace
 
 void WindowScrollBars::Create(Wnd* owner, PageStep pageStep) {
     if (!owner || !owner->GetWidget() || m_owner) return;
@@ -15,6 +96,7 @@ void WindowScrollBars::Create(Wnd* owner, PageStep pageStep) {
     m_pageStep = std::move(pageStep);
     for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
         auto* sb = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, owner->GetWidget());
+        sb->setStyle(SharedBarStyle());
         sb->setRange(0, 0);
         sb->setSingleStep(1);
         sb->hide();

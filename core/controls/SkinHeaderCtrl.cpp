@@ -1,9 +1,11 @@
 #include "SkinHeaderCtrl.h"
 
 #include "Dc.h"
+#include "Font.h"
 #include "GbkText.h"
 #include "SkinLibrary.h"
 
+#include <QDataStream>
 #include <QHeaderView>
 #include <QPainter>
 
@@ -15,6 +17,7 @@ BOOL SkinHeaderCtrl::SetBitmaps(const char* normal, const char* pressed, const c
     m_pressed = SkinLibrary::Bitmap(pressed);
     if (m_pressed.isNull()) return FALSE;
     m_separator = SkinLibrary::Bitmap(separator);
+    m_drawnLook.clear();
     return !m_separator.isNull();
 }
 
@@ -34,6 +37,25 @@ int SkinHeaderCtrl::FindColumnByCaption(const QByteArray& caption) const {
 
 BOOL SkinHeaderCtrl::OnEraseBkgnd(Dc&) { return FALSE; }
 
+QByteArray SkinHeaderCtrl::Look() const {
+    QByteArray look;
+    QDataStream out(&look, QIODevice::WriteOnly);
+    const Font* font = GetFont();
+    if (!font && GetParent()) font = GetParent()->GetFont();
+    out << QtHeader()->viewport()->size() << (font ? font->GetQFont().key() : QString()) << quint32(m_textColor)
+        << m_mouseDown << m_pressedIndex << m_normal.cacheKey() << m_pressed.cacheKey() << m_separator.cacheKey();
+    const int count = GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        Rect r;
+        HDITEM item;
+        item.mask = HDI_TEXT | HDI_FORMAT | HDI_ORDER;
+        item.cchTextMax = kTitleBytes;
+        const bool known = GetItemRect(i, &r) && GetItem(i, &item);
+        out << known << r.left << r.top << r.right << r.bottom << item.text << item.fmt;
+    }
+    return look;
+}
+
 void SkinHeaderCtrl::OnPaint(Dc& dc) {
     if (IsReady()) {
         // Everything is drawn on the header's own surface, not clipped to what needs painting;
@@ -45,9 +67,16 @@ void SkinHeaderCtrl::OnPaint(Dc& dc) {
             if (!m_surface.isNull()) QPainter(&grown).drawImage(0, 0, m_surface);
             m_surface = grown;
         }
-        Dc own(&m_surface);
-        DrawHeader(own);
-        own.End();
+        // Drawn again only when something it shows has changed: the same titles, sizes and
+        // state would put the same pixels on the surface (a page's three headers, drawn afresh
+        // each time the page was shown, cost as much as its lists).
+        QByteArray look = Look();
+        if (look != m_drawnLook) {
+            Dc own(&m_surface);
+            DrawHeader(own);
+            own.End();
+            m_drawnLook = std::move(look);
+        }
     }
     if (!m_surface.isNull()) dc.BitBlt(0, 0, m_surface.width(), m_surface.height(), m_surface, 0, 0);
 }

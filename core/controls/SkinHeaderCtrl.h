@@ -52,6 +52,8 @@ protected:
 
 private:
     void DrawHeader(Dc& dc);
+    // Everything the drawn header depends on.
+    QByteArray Look() const;
 
     QImage m_normal;
     QImage m_pressed;
@@ -61,4 +63,5 @@ private:
     int m_pressedIndex = -1;
     BOOL m_mouseDown = FALSE;
     QImage m_surface;
+    QByteArray m_drawnLook;  // the look last drawn on the surface
 };

@@ -37,9 +37,10 @@ struct NetClient::Connection {
     HandOver hand = HandOver::Idle;
     NetDataInfo info{};
 
-    // Bytes received and not yet handed on. Written by the receive thread only, and never
-    // while the GUI thread is handling a frame that points into it.
+    // Bytes received and not yet handed on. Written by the receive thread only; while the GUI
+    // thread is handling the frame at its front, only behind that frame.
     FrameCutter cutter;
+    bool handing = false;  // receive thread: the front frame was handed over and not dropped
 
     ~Connection() {
         if (fd >= 0) ::close(fd);
@@ -62,10 +63,20 @@ struct NetClient::Connection {
     }
 
     // Receive thread: hands every complete frame at the start of the buffer to the GUI thread,
-    // in order. FALSE when the connection must end: a length word that cannot describe a frame
-    // (below 4, which would never consume a byte, or above 7000), or the connection was closed.
+    // in order, each once the one before has been handled. FALSE when the connection must end:
+    // a length word that cannot describe a frame (below 4, which would never consume a byte, or
+    // above 7000), or the connection was closed.
+    //
+    // The last frame handed over, with nothing behind it yet, is not waited for here: it stays
+    // at the front while the thread goes back to the socket, and is dropped when more bytes come
+    // (usually long after it was handled). Waiting here, the GUI thread had to wake this thread
+    // once per frame only to send it back to the socket, a second thread wake-up per reply.
     bool CutFrames(const std::shared_ptr<Connection>& self) {
         for (;;) {
+            if (handing) {
+                if (!AwaitHandled()) return false;
+                cutter.Pop();
+            }
             const uint8_t* payload = nullptr;
             uint32_t length = 0;
             switch (cutter.Next(&payload, &length)) {
@@ -75,14 +86,15 @@ struct NetClient::Connection {
                 return false;
             case FrameCutter::Status::Frame:
                 if (!HandOverFrame(self, payload, length)) return false;
-                cutter.Pop();
+                handing = true;
+                if (cutter.Held() == int(length) + 4) return true;  // nothing behind it yet
                 break;
             }
         }
     }
 
-    // Receive thread: queues the frame's payload for the GUI thread and waits until it has
-    // been handled or the connection was closed. FALSE when the connection is dead.
+    // Receive thread: queues the frame's payload for the GUI thread. FALSE when the connection
+    // is dead.
     bool HandOverFrame(const std::shared_ptr<Connection>& self, const uint8_t* payload, uint32_t length) {
         auto* app = QCoreApplication::instance();
         std::unique_lock guard(lock);
@@ -91,13 +103,17 @@ struct NetClient::Connection {
         hand = HandOver::Pending;
         guard.unlock();
         // Our own queued call rather than a blocking one, so that Close can cancel the wait.
-        const bool queued =
-            QMetaObject::invokeMethod(app, [self] { self->RunHandOver(); }, Qt::QueuedConnection);
-        guard.lock();
-        if (!queued) return false;
+        return QMetaObject::invokeMethod(app, [self] { self->RunHandOver(); }, Qt::QueuedConnection);
+    }
+
+    // Receive thread: waits until the frame handed over has been handled or the connection was
+    // closed. FALSE when the connection is dead.
+    bool AwaitHandled() {
+        std::unique_lock guard(lock);
         handedOver.wait(guard, [this] { return hand == HandOver::Done || dead; });
         if (dead) return false;
         hand = HandOver::Idle;
+        handing = false;
         return true;
     }
 
@@ -313,7 +329,13 @@ BOOL NetClient::Send(const void* bytes, int n) {
 void NetClient::ReceiveThread(std::shared_ptr<Connection> conn) {
     Connection& c = *conn;
     c.cutter.Reset();
+    c.handing = false;
     while (!c.dead) {
+        // A frame filling the whole area leaves no room: it must be handled first.
+        if (c.handing && c.cutter.FreeBytes() == 0) {
+            if (!c.CutFrames(conn)) break;
+            continue;
+        }
         pollfd fds[2] = {{c.fd, POLLIN, 0}, {c.wakeRead, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -321,7 +343,8 @@ void NetClient::ReceiveThread(std::shared_ptr<Connection> conn) {
         }
         if (c.dead || fds[1].revents) break;  // closed by the GUI thread
         if (!fds[0].revents) continue;
-        // There is always room: a partial frame is shorter than the buffer.
+        // There is always room: a partial frame is shorter than the buffer, and a frame being
+        // handled leaves the bytes behind it free.
         const ssize_t got = ::recv(c.fd, c.cutter.FreeSpace(), c.cutter.FreeBytes(), 0);
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -331,6 +354,8 @@ void NetClient::ReceiveThread(std::shared_ptr<Connection> conn) {
         c.cutter.Commit(size_t(got));
         if (!c.CutFrames(conn)) break;
     }
+    // The last frame handed over is handled before the connection ends, as it always was.
+    if (c.handing) c.AwaitHandled();
     c.End();
     c.exited = true;
 }

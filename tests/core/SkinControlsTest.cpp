@@ -178,6 +178,28 @@ TEST_F(SkinTest, HeaderPaintsFromItsBitmaps) {
     EXPECT_LE(std::abs((minX + maxX) / 2 - title.width() / 2), 3);
 }
 
+// The header keeps its drawing while nothing it shows changes; a new width or text colour is
+// drawn at the next paint, exactly as a header made with them from the start.
+TEST_F(SkinTest, HeaderShowsAWidthOrColourChangedAfterItsFirstPaint) {
+    SkinListFixture f;
+    const QImage before = f.HeaderShot();
+    EXPECT_TRUE(f.HeaderShot() == before) << "painted again, the same";
+    f.list.Header().SetTextColor(RGB(255, 0, 0));
+    f.list.Header().Invalidate();
+    const QImage red = f.HeaderShot();
+    f.list.SetColumnWidth(1, 60);
+    const QImage after = f.HeaderShot();
+
+    SkinListFixture fresh;
+    fresh.list.Header().SetTextColor(RGB(255, 0, 0));
+    const QImage freshRed = fresh.HeaderShot();
+    fresh.list.SetColumnWidth(1, 60);
+    EXPECT_FALSE(red == before);
+    EXPECT_TRUE(red == freshRed);
+    EXPECT_FALSE(after == red);
+    EXPECT_TRUE(after == fresh.HeaderShot());
+}
+
 TEST_F(SkinTest, LongTitlesAreCutWhereTheyFitOnACharacterBoundary) {
     QImage canvas(200, 40, QImage::Format_RGB32);
     Dc dc(&canvas);

@@ -135,6 +135,45 @@ TEST(ComboBox, SortedCombosOrderByGbkBytes) {
     EXPECT_EQ(order, expected);
 }
 
+// Filling at once leaves what the same ResetContent, AddString, SetItemData and SetCurSel
+// calls leave, in every kind of combo, and tells the parent nothing either way.
+TEST(ComboBox, FillingAtOnceEqualsAddingOneByOne) {
+    const std::vector<ComboBox::Item> kFillItems{
+        {Gbk("张三"), 3}, {"b", 11}, {"A", 12}, {Gbk("李四"), 4}, {"a", 13}, {"b", 14}, {QByteArray(), 0}};
+    for (const DWORD style : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN), DWORD(CBS_DROPDOWNLIST | CBS_SORT),
+                              DWORD(CBS_DROPDOWN | CBS_SORT)}) {
+        for (const size_t n : {size_t(0), size_t(1), kFillItems.size()}) {
+            for (const int select : {-1, 0, 2}) {
+                const std::vector<ComboBox::Item> items(kFillItems.begin(), kFillItems.begin() + long(n));
+                ComboFixture atOnce(style);
+                ComboFixture oneByOne(style);
+                for (ComboFixture* f : {&atOnce, &oneByOne}) {
+                    f->Fill({"old", "older"});
+                    f->combo.SetCurSel(1);
+                }
+                const int got = atOnce.combo.ResetContentWith(items, select);
+                oneByOne.combo.ResetContent();
+                for (const ComboBox::Item& item : items) {
+                    const int index = oneByOne.combo.AddString(item.gbk);
+                    oneByOne.combo.SetItemData(index, item.data);
+                }
+                const int expected = select >= 0 ? oneByOne.combo.SetCurSel(select) : CB_ERR;
+                const std::string what = "style " + std::to_string(style) + ", " + std::to_string(n) + " items, select " +
+                                         std::to_string(select);
+                EXPECT_EQ(got, expected) << what;
+                ASSERT_EQ(atOnce.combo.GetCount(), oneByOne.combo.GetCount()) << what;
+                for (int i = 0; i < oneByOne.combo.GetCount(); ++i) {
+                    EXPECT_EQ(atOnce.combo.GetLBText(i), oneByOne.combo.GetLBText(i)) << what << ", item " << i;
+                    EXPECT_EQ(atOnce.combo.GetItemData(i), oneByOne.combo.GetItemData(i)) << what << ", item " << i;
+                }
+                EXPECT_EQ(atOnce.combo.GetCurSel(), oneByOne.combo.GetCurSel()) << what;
+                EXPECT_EQ(atOnce.combo.GetWindowText(), oneByOne.combo.GetWindowText()) << what;
+                EXPECT_TRUE(atOnce.host.commands.empty()) << what;
+            }
+        }
+    }
+}
+
 TEST(ComboBox, SelChangeOnlyForTheUsersChoice) {
     ComboFixture f;
     f.Fill({"一", "二", "三"});

@@ -7,6 +7,7 @@
 #include "Pen.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,6 +85,54 @@ TEST(Dc, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
     EXPECT_EQ(At(img, 25, 8), QColor(255, 0, 0));
     EXPECT_EQ(At(img, 35, 5), kBlack);
     EXPECT_EQ(At(img, 40, 8), grey) << "the null brush leaves the inside alone";
+}
+
+// Outlines and straight lines of a one-pixel solid pen are filled instead of stroked: the
+// pixels must be those Qt's stroke gives, at every size, direction and shift.
+TEST(Dc, OnePixelOutlinesAndLinesLandOnTheStrokesPixels) {
+    const QColor blue(0, 0, 255);
+    for (const QPoint shift : {QPoint(0, 0), QPoint(3, -2)}) {
+        QImage ours = Canvas(80, 60);
+        QImage stroked = Canvas(80, 60);
+        Pen pen(PS_SOLID, 1, RGB(0, 0, 255));
+        QPen qtPen(blue, 1);
+        qtPen.setCosmetic(true);
+        {
+            Dc dc(&ours);
+            dc.SelectObject(&pen);
+            dc.SelectStockObject(NULL_BRUSH);
+            ASSERT_NE(dc.Painter(), nullptr);
+            dc.Painter()->translate(shift);
+            QPainter qt(&stroked);
+            qt.translate(shift);
+            qt.setPen(qtPen);
+            int x = 2;
+            for (const QSize size : {QSize(1, 1), QSize(2, 5), QSize(3, 3), QSize(4, 2), QSize(9, 14), QSize(30, 3)}) {
+                dc.Rectangle(x, 4, x + size.width(), 4 + size.height());
+                qt.drawRect(QRect(x, 4, size.width() - 1, size.height() - 1));
+                x += size.width() + 2;
+            }
+            // Lines: along a row and a column both ways, two and one pixel long, and slanted.
+            const QLine lines[] = {{5, 30, 40, 30}, {40, 33, 5, 33}, {50, 20, 50, 55}, {53, 55, 53, 20},
+                                   {60, 40, 62, 40}, {60, 44, 61, 44}, {66, 40, 66, 41}, {5, 40, 30, 52}};
+            for (const QLine& l : lines) {
+                dc.MoveTo(l.x1(), l.y1());
+                dc.LineTo(l.x2(), l.y2());
+                // What LineTo always drew: the line stopped one pixel short along its longer axis.
+                const int dx = l.x2() - l.x1(), dy = l.y2() - l.y1();
+                QPoint end = l.p2();
+                if (std::abs(dx) >= std::abs(dy)) {
+                    end.setX(l.x2() - (dx > 0 ? 1 : -1));
+                    end.setY(l.y1() + (end.x() - l.x1()) * dy / dx);
+                } else {
+                    end.setY(l.y2() - (dy > 0 ? 1 : -1));
+                    end.setX(l.x1() + (end.y() - l.y1()) * dx / dy);
+                }
+                qt.drawLine(l.p1(), end);
+            }
+        }
+        EXPECT_TRUE(ours == stroked) << "shifted by " << shift.x() << "," << shift.y();
+    }
 }
 
 TEST(Dc, LineToLeavesOutItsEndPoint) {
