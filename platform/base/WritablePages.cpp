@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include <malloc.h>
@@ -66,44 +64,6 @@ void WarmHeap(size_t size) {
     // be in use; a spread-out heap is left alone.
     if (!blocks.empty() && high - low <= 2 * size) Prefault(reinterpret_cast<void*>(low), high - low);
     for (void* b : blocks) std::free(b);
-}
-
-void WarmForkedHeap(size_t budget) {
-    const uintptr_t page = PageSize();
-    // The heap's top grows by the budget and stays; then every whole free page of the heap
-    // leaves this process (the parent keeps its own).
-    mallopt(M_MMAP_THRESHOLD, int(budget) + 1);
-    mallopt(M_TRIM_THRESHOLD, int(budget) * 2);
-    std::free(std::malloc(budget));
-    malloc_trim(budget);
-    uintptr_t start = 0, end = 0;
-    if (FILE* maps = std::fopen("/proc/self/maps", "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, maps)) {
-            if (!std::strstr(line, "[heap]")) continue;
-            unsigned long from = 0, to = 0;
-            if (std::sscanf(line, "%lx-%lx", &from, &to) == 2) start = from, end = to;
-            break;
-        }
-        std::fclose(maps);
-    }
-    if (end <= start) return;
-    // The pages no longer here are the free ones and the new top: made writable up to the budget.
-    const size_t pages = (end - start) / page;
-    std::vector<unsigned char> resident(pages);
-    if (::mincore(reinterpret_cast<void*>(start), end - start, resident.data()) != 0) return;
-    size_t given = 0;
-    for (size_t i = 0; i < pages && given < budget;) {
-        if (resident[i] & 1) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < pages && !(resident[j] & 1)) ++j;
-        PopulateForWriting(start + i * page, start + j * page);
-        given += (j - i) * page;
-        i = j;
-    }
 }
 
 void ReserveFreshHeap(size_t budget) {

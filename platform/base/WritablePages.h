@@ -1,7 +1,7 @@
 #pragma once
 // Memory a process is about to fill, made writable in one call instead of one page fault per
 // page: where faults are dear (under virtualisation a fault costs tens of microseconds, the
-// call about one per page) large fresh buffers and a forked child's heap come in at a fraction
+// call about one per page) large fresh buffers and a new process's heap come in at a fraction
 // of the cost. Only advice: on a kernel without it nothing happens.
 #include <cstddef>
 
@@ -14,11 +14,6 @@ void Prefault(void* data, size_t size);
 // process makes thousands of small and middle-sized allocations, each new heap page otherwise
 // taken in by a fault of its own.
 void WarmHeap(size_t size);
-
-// In a freshly forked child: the free pages of the heap it shares with its parent are given
-// back and up to `budget` bytes of them, and of fresh heap at its top, made writable, so that
-// what the child allocates next neither copies the parent's pages nor faults page by page.
-void WarmForkedHeap(size_t budget);
 
 // In a freshly started process, before it allocates much: the heap grows by `budget` at once
 // (large blocks come from it too, and it never shrinks), made writable in one call.
