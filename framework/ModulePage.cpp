@@ -156,11 +156,14 @@ void ModulePage::ShareAppImages(std::initializer_list<TreeCtrl*> trees) {
 }
 
 BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
-    Dialog::OnEraseBkgnd(dc);
-    if (m_look.white) dc.FillSolidRect(GetClientRect(), RGB(255, 255, 255));
+    // The page is filled once: with white when it asks for it, else the dialogs' colour. The
+    // paper is white: on a white page only its outline and shadow are drawn.
+    const COLORREF background = m_look.white ? RGB(255, 255, 255) : DialogBkColor();
+    dc.FillSolidRect(GetClientRect(), background);
     if (m_look.paper) {
         static const Brush white(RGB(255, 255, 255));
-        const Brush* oldBrush = dc.SelectObject(&white);
+        static const Brush none = Brush::Null();
+        const Brush* oldBrush = dc.SelectObject(background == RGB(255, 255, 255) ? &none : &white);
         SkinPainter::DrawShadowBox(dc, GetClientRect());
         dc.SelectObject(oldBrush);
     }

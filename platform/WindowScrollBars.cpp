@@ -46,14 +46,12 @@ public:
             p.end();
             QPixmapCache::insert(key, look);
         }
-        // Where the clip is not one rectangle Qt copies a picture row by row, as a fill.
-        constexpr int kBand = 64;
+        // Where the clip is not one rectangle Qt copies a picture row by row, as a fill: a few
+        // rows at a time.
+        constexpr int kBandRows = 64;
         const QRect r = bar->rect;
-        const bool vertical = r.height() >= r.width();
-        const int length = vertical ? r.height() : r.width();
-        for (int at = 0; at < length; at += kBand) {
-            const int n = std::min(kBand, length - at);
-            const QRect part = vertical ? QRect(0, at, r.width(), n) : QRect(at, 0, n, r.height());
+        for (int y = 0; y < r.height(); y += kBandRows) {
+            const QRect part(0, y, r.width(), std::min(kBandRows, r.height() - y));
             painter->drawPixmap(r.topLeft() + part.topLeft(), look, part);
         }
     }
