@@ -90,10 +90,6 @@ LOGFONT LineFont(bool underline) {
     return lf;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr const char* kLoginBackground = "IDB_LOGIN_BK";
 constexpr const char* kLoginButton = "IDB_LOGIN_OK";
 constexpr const char* kLoginCloseButton = "IDB_SYS_CLOSE";

@@ -55,6 +55,17 @@ const QImage& KeyedImage(const QImage& src, COLORREF key) {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// A one-pixel outline of `r`, each pixel filled once: the top and bottom rows, then the sides
+// between them.
+void FillOutline(QPainter* painter, const QRect& r, const QColor& color) {
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+    if (r.height() > 1) painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    if (r.height() > 2) {
+        painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), color);
+        if (r.width() > 1) painter->fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), color);
+    }
+}
+
 }  // namespace
 
 Dc::Dc() = default;
@@ -209,13 +220,7 @@ void Dc::FillRect(const Rect& rect, const Brush* brush) {
 
 void Dc::FrameRect(const Rect& rect, const Brush* brush) {
     if (!brush || brush->IsNull() || rect.IsRectEmpty() || !Begin()) return;
-    const QColor c = ToQColor(brush->Color());
-    const int w = rect.Width();
-    const int h = rect.Height();
-    m_painter->fillRect(QRect(rect.left, rect.top, w, 1), c);
-    m_painter->fillRect(QRect(rect.left, rect.bottom - 1, w, 1), c);
-    m_painter->fillRect(QRect(rect.left, rect.top, 1, h), c);
-    m_painter->fillRect(QRect(rect.right - 1, rect.top, 1, h), c);
+    FillOutline(&*m_painter, QRect(rect.left, rect.top, rect.Width(), rect.Height()), ToQColor(brush->Color()));
 }
 
 // A solid pen of one pixel, painted without scaling or smoothing: its straight lines along a
@@ -246,12 +251,7 @@ BOOL Dc::Rectangle(int left, int top, int right, int bottom) {
         const int w = right - left;
         const int h = bottom - top;
         if (w > 2 && h > 2 && PenIsOnePixelFill()) {
-            // Each pixel of the outline once: the top and bottom rows, then the sides between.
-            const QColor color = ToQColor(c);
-            m_painter->fillRect(QRect(left, top, w, 1), color);
-            m_painter->fillRect(QRect(left, bottom - 1, w, 1), color);
-            m_painter->fillRect(QRect(left, top + 1, 1, h - 2), color);
-            m_painter->fillRect(QRect(right - 1, top + 1, 1, h - 2), color);
+            FillOutline(&*m_painter, QRect(left, top, w, h), ToQColor(c));
         } else {
             m_painter->drawRect(QRect(left, top, w - 1, h - 1));
         }
