@@ -11,19 +11,16 @@
 #include "WireProtocol.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QRubberBand>
 
 #include <algorithm>
 
-namespace {
-
-
-}  // namespace
-
 // A child window without controls; the main window lays it out.
 const DialogTemplate Dlg_StatusBar::kTemplate{132, WS_CHILD, "宋体", 9, 0, 0, 400, 19, "", {}};
 
-Dlg_StatusBar::Dlg_StatusBar(Wnd* parent) : Dialog(kTemplate, parent) {}
+Dlg_StatusBar::Dlg_StatusBar(Wnd* parent) : Dialog(kTemplate, parent) { MarkOpaqueWhenCovered(); }
 
 Dlg_StatusBar::~Dlg_StatusBar() = default;
 
@@ -204,13 +201,34 @@ void Dlg_StatusBar::DrawForcedNotice() {
 
 // --- painting ------------------------------------------------------------------------------
 
-BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
+namespace {
+
+bool g_statusKeepsPictures = true;
+
+// Whether the skin's bitmaps, laid out as PaintLook lays them, cover every pixel of the bar with
+// opaque colour.
+bool StatusSkinCovers(const QImage& left, const QImage& middle, const QImage& right, const Rect& client) {
+    if (left.hasAlphaChannel() || middle.hasAlphaChannel() || right.hasAlphaChannel()) return false;
+    if (client.left != 0 || client.top != 0 || left.height() < client.Height()) return false;
+    if (middle.height() != left.height() || right.height() != left.height()) return false;
+    const int copies = (client.Width() - right.width() - left.width()) / middle.width() + 1;
+    return left.width() + std::max(copies, 0) * middle.width() >= client.right - right.width();
+}
+
+}  // namespace
+
+void Dlg_StatusBar::SetKeepsPictures(bool keep) { g_statusKeepsPictures = keep; }
+
+int Dlg_StatusBar::KeptPictures() const {
+    return int(std::count_if(m_looks.begin(), m_looks.end(), [](const KeptLook& look) { return !look.picture.isNull(); }));
+}
+
+BOOL Dlg_StatusBar::PaintLook(Dc& dc, const Rect& client) const {
     const QImage left = SkinLibrary::Bitmap("IDB_B_BK_L");
     const QImage middle = SkinLibrary::Bitmap("IDB_B_BK_M");
     const QImage right = SkinLibrary::Bitmap("IDB_B_BK_R");
-    if (left.isNull() || middle.isNull() || right.isNull()) return TRUE;
+    if (left.isNull() || middle.isNull() || right.isNull()) return FALSE;
 
-    const Rect client = GetClientRect();
     const int y = client.bottom - left.height();
     dc.BitBlt(0, y, left.width(), left.height(), left, 0, 0);
     const int copies = (client.Width() - right.width() - left.width()) / middle.width() + 1;
@@ -218,6 +236,7 @@ BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
         dc.BitBlt(left.width() + i * middle.width(), y, middle.width(), middle.height(), middle, 0, 0);
     }
     dc.BitBlt(client.right - right.width(), y, right.width(), right.height(), right, 0, 0);
+    if (StatusSkinCovers(left, middle, right, client)) dc.NoteCovered(client);
 
     Font font;
     font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, GbkText::FromUtf8("宋体"));
@@ -230,13 +249,76 @@ BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
     dc.DrawText(WelcomeText(), &r, DT_RIGHT);
     r = inner;
     dc.DrawText(StateText(), &r, DT_LEFT);
+    dc.SetBkMode(oldMode);
+    dc.SetTextColor(oldColor);
+    dc.SelectObject(oldFont);
+    return TRUE;
+}
+
+// Shaping the two texts and tiling the skin cost more than the rest of a paint of the bar, which
+// is repainted at every request and every reply that changes its text.
+BOOL Dlg_StatusBar::DrawKeptLook(Dc& dc, const Rect& client) {
+    if (!g_statusKeepsPictures || client.IsRectEmpty()) return FALSE;
+    QPainter* painter = dc.Painter();
+    const QPaintDevice* target = painter && painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+    if (!target || target->devType() != QInternal::Image || painter->transform().type() > QTransform::TxTranslate ||
+        target->devicePixelRatio() != 1.0) {
+        return FALSE;
+    }
+    // Only a skin that covers every pixel of the bar with opaque colour: the texts then land on
+    // the same pixels in the picture as on the bar itself.
+    const QImage left = SkinLibrary::Bitmap("IDB_B_BK_L");
+    const QImage middle = SkinLibrary::Bitmap("IDB_B_BK_M");
+    const QImage right = SkinLibrary::Bitmap("IDB_B_BK_R");
+    if (left.isNull() || middle.isNull() || right.isNull() || !StatusSkinCovers(left, middle, right, client)) {
+        return FALSE;
+    }
+
+    const QSize size(client.Width(), client.Height());
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    const QByteArray welcome = WelcomeText();
+    const QByteArray state = StateText();
+    const std::array<qint64, 3> skin{left.cacheKey(), middle.cacheKey(), right.cacheKey()};
+    KeptLook* look = nullptr;
+    for (KeptLook& kept : m_looks) {
+        if (kept.size == size && kept.format == format && kept.skin == skin && kept.state == state &&
+            kept.welcome == welcome) {
+            look = &kept;
+        }
+    }
+    if (!look) {
+        m_lastLook = (m_lastLook + 1) % m_looks.size();
+        look = &m_looks[m_lastLook];
+        *look = KeptLook{size, format, skin, welcome, state, QImage(size, format)};
+        if (look->picture.isNull()) return FALSE;
+        look->picture.setDotsPerMeterX(static_cast<const QImage*>(target)->dotsPerMeterX());
+        look->picture.setDotsPerMeterY(static_cast<const QImage*>(target)->dotsPerMeterY());
+        Dc pictureDc(&look->picture);
+        if (!PaintLook(pictureDc, client)) {
+            *look = KeptLook{};
+            return FALSE;
+        }
+    } else {
+        m_lastLook = size_t(look - m_looks.data());
+    }
+    dc.BitBlt(0, 0, size.width(), size.height(), look->picture, 0, 0);
+    dc.NoteCovered(client);
+    return TRUE;
+}
+
+BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
+    const Rect client = GetClientRect();
+    if (!DrawKeptLook(dc, client) && !PaintLook(dc, client)) return TRUE;
 
     if (!m_normal.text.isEmpty()) {
         Font noticeFont;
         noticeFont.CreateFont(m_normal.height, 0, 0, 0, m_normal.weight, BYTE(m_normal.italic != 0),
                               BYTE(m_normal.underline != 0), 0, 0, 0, 0, 0, 0, m_normal.face);
-        dc.SelectObject(&noticeFont);
-        dc.SetTextColor(m_normal.textColor);
+        const Font* oldFont = dc.SelectObject(&noticeFont);
+        const COLORREF oldColor = dc.SetTextColor(m_normal.textColor);
+        const int oldMode = dc.SetBkMode(TRANSPARENT);
+        Rect inner = client;
+        inner.DeflateRect(6, 6);
         int x = inner.left;
         if (m_normal.scroll) {
             const int width = dc.GetTextExtent(m_normal.text).cx;
@@ -246,11 +328,10 @@ BOOL Dlg_StatusBar::OnEraseBkgnd(Dc& dc) {
         Rect t = inner;
         t.left = x;
         dc.DrawText(m_normal.text, &t, DT_LEFT);
-        dc.SelectObject(&font);
+        dc.SetBkMode(oldMode);
+        dc.SetTextColor(oldColor);
+        dc.SelectObject(oldFont);
     }
-    dc.SetBkMode(oldMode);
-    dc.SetTextColor(oldColor);
-    dc.SelectObject(oldFont);
     return TRUE;
 }
 

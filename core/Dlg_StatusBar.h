@@ -13,10 +13,12 @@
 #include "NoticeRecord.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 
+#include <array>
 #include <memory>
 
 class NoticeOverlay;
@@ -68,6 +70,12 @@ public:
     // The grip: the square at the right end whose side is the bar's height.
     Rect GripRect() const;
 
+    // Whether the bar keeps pictures of its look (on by default); off, every paint draws the
+    // skin and the texts anew, as a reference for tests.
+    static void SetKeepsPictures(bool keep);
+    // How many pictures of its look the bar keeps now (at most 2).
+    int KeptPictures() const;
+
     BOOL PreTranslateMessage(MSG& msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -85,6 +93,11 @@ private:
     // Cells of the announcement row; FALSE when the table has no data row.
     BOOL LastRow(const uint8_t* result, int length, QList<QByteArray>* cells);
     void NotifyBusy(int flag);
+    // The skin and both texts; FALSE (nothing drawn) when a skin bitmap is missing.
+    BOOL PaintLook(Dc& dc, const Rect& client) const;
+    // The look from a kept picture, drawn first when missing; FALSE when no picture can stand
+    // for it (the skin leaves pixels uncovered, or the target is scaled or not a raster image).
+    BOOL DrawKeptLook(Dc& dc, const Rect& client);
     QRect TrackedRect(const QPoint& now) const;
 
     NoticeRecord m_forced;
@@ -99,4 +112,15 @@ private:
     QPoint m_trackStart;       // screen point of the press
     QRect m_trackFrom;         // the main window's rectangle at the press
     std::unique_ptr<QRubberBand> m_band;
+    // The look per state text: the loading text and "就绪" take turns at every request.
+    struct KeptLook {
+        QSize size;
+        QImage::Format format = QImage::Format_Invalid;
+        std::array<qint64, 3> skin{};  // the bitmaps' cache keys
+        QByteArray welcome;
+        QByteArray state;
+        QImage picture;
+    };
+    std::array<KeptLook, 2> m_looks;
+    size_t m_lastLook = 0;
 };

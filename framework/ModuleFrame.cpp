@@ -46,6 +46,7 @@ ModuleTable::Page ModuleTable::Page::Period(int errorNumber, std::vector<int> id
 
 ModuleFrame::ModuleFrame(const ModuleTable& table, Wnd* parent)
     : Dialog(*table.frameTemplate, parent), m_table(table), m_minPageWidth(table.minPageWidth) {
+    MarkOpaqueWhenCovered();
     m_pages.reserve(table.pages.size());
     for (const ModuleTable::Page& entry : table.pages) {
         m_pages.push_back(entry.make ? entry.make() : nullptr);

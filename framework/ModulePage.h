@@ -55,7 +55,8 @@ public:
     // The static whose focus a click on the background sets.
     static constexpr int kHeadingId = 1000;
 
-    explicit ModulePage(const DialogTemplate& tpl) : Dialog(tpl, nullptr) {}
+    // A page fills all of itself (OnEraseBkgnd): its frame is not painted beneath it.
+    explicit ModulePage(const DialogTemplate& tpl) : Dialog(tpl, nullptr) { MarkOpaqueWhenCovered(); }
 
     // The page's loading requests; the frame ignores the result. Pages with nothing to load
     // keep the default, which sends nothing.

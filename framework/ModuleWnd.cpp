@@ -32,7 +32,10 @@ void ModuleWnd::Register(const ModuleTable& table) {
 }
 
 ModuleWnd::ModuleWnd(const ModuleTable& table, Wnd* parent)
-    : Dialog(*table.windowTemplate, parent), m_table(table), m_pane(nullptr) {}
+    : Dialog(*table.windowTemplate, parent), m_table(table), m_pane(nullptr) {
+    // The skin's white fill covers all of it: the main window is not painted beneath.
+    MarkOpaqueWhenCovered();
+}
 
 ModuleWnd::~ModuleWnd() {
     // Frames that a derived module window holds as members are gone by now, with their windows.

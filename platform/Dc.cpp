@@ -206,7 +206,25 @@ BOOL Dc::GradientFill(const Rect& rect, COLORREF left, COLORREF right) {
 void Dc::FillSolidRect(const Rect& rect, COLORREF color) {
     m_bkColor = color;
     if (rect.IsRectEmpty() || !Begin()) return;
-    m_painter->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), ToQColor(color));
+    const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
+    m_painter->fillRect(r, ToQColor(color));
+    NoteFill(r);
+}
+
+void Dc::NoteCovered(const Rect& rect) {
+    if (!rect.IsRectEmpty() && Begin()) NoteFill(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+void Dc::NoteFill(const QRect& rect) {
+    if (m_coveredWhole) return;
+    const QPainter& p = *m_painter;
+    const QPainter::CompositionMode mode = p.compositionMode();
+    if (p.hasClipping() || p.opacity() < 1.0 || p.transform().type() > QTransform::TxTranslate ||
+        (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)) {
+        return;
+    }
+    const QPaintDevice* device = p.device();
+    m_coveredWhole = device && p.transform().mapRect(rect).contains(QRect(0, 0, device->width(), device->height()));
 }
 
 void Dc::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
@@ -215,7 +233,9 @@ void Dc::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
 
 void Dc::FillRect(const Rect& rect, const Brush* brush) {
     if (!brush || brush->IsNull() || rect.IsRectEmpty() || !Begin()) return;
-    m_painter->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), ToQColor(brush->Color()));
+    const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
+    m_painter->fillRect(r, ToQColor(brush->Color()));
+    NoteFill(r);
 }
 
 void Dc::FrameRect(const Rect& rect, const Brush* brush) {

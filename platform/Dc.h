@@ -61,6 +61,11 @@ public:
     void FillSolidRect(const Rect& rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     void FillRect(const Rect& rect, const Brush* brush);
+    // Whether one fill since the painting began covered every pixel of the device (no clipping,
+    // no scaling, opaque composition): nothing beneath it can show.
+    bool CoveredWhole() const { return m_coveredWhole; }
+    // The caller covered `rect` with opaque pixels by other means (a blit of an opaque picture).
+    void NoteCovered(const Rect& rect);
     void FrameRect(const Rect& rect, const Brush* brush);  // 1-px border inside the rectangle
     // Outline with the current pen, inside filled with the current brush.
     BOOL Rectangle(int left, int top, int right, int bottom);
@@ -90,6 +95,7 @@ public:
 private:
     bool Begin();
     bool PenIsOnePixelFill() const;
+    void NoteFill(const QRect& rect);
     const QFont& CurrentFont() const;
     const QImage* SourceImage(Dc* src) const;
 
@@ -105,4 +111,5 @@ private:
     COLORREF m_bkColor = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
     Point m_pos;
+    bool m_coveredWhole = false;
 };

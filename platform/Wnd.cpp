@@ -751,17 +751,40 @@ bool DispatchHostEvent(HostBase* host, QEvent* e) {
 
 void Wnd::HandlePaint(QPaintEvent* e) {
     HostBase* host = m_host;
+    const HWND self = m_hwnd;
     m_updatePending = false;
     bool wantDefault = false;
+    bool coveredWhole = false;
     {
         Dc dc(m_widget);
         DispatchScope scope(this);
         OnEraseBkgnd(dc);
         if (host->owner == this) OnPaint(dc);
+        coveredWhole = dc.CoveredWhole();
         dc.End();
         wantDefault = scope.WantDefault();
     }
     if (wantDefault && host->owner == this) host->NativeEvent(e);
+    if (m_mayMarkOpaque && FromHandle(self) == this) KeepOpaque(coveredWhole);
+}
+
+// A child window whose paint covered all of it with opaque colour is marked opaque, so that
+// Qt does not paint its parents beneath it first (a page over its frame over the module window:
+// the same pixels filled three times). Known from the paint before; a window that stops covering
+// itself is unmarked at once and what lies beneath it painted again.
+void Wnd::KeepOpaque(bool coveredWhole) {
+    QWidget* widget = m_widget;
+    if (!widget || widget->isWindow() || coveredWhole == m_markedOpaque) return;
+    if (coveredWhole) {
+        // A widget that Qt already paints opaque is left as its class set it.
+        if (widget->testAttribute(Qt::WA_OpaquePaintEvent)) return;
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        m_markedOpaque = true;
+        return;
+    }
+    widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_markedOpaque = false;
+    if (QWidget* parent = widget->parentWidget()) parent->update(widget->geometry());
 }
 
 void Wnd::CursorStep() {

@@ -187,6 +187,11 @@ protected:
     // Asks for the Qt class's own handling of the event being handled (see above).
     void Default();
 
+    // For a child window whose paint always covers all of it with opaque colour (a fill of its
+    // client, checked at every paint): from its first such paint on, Qt no longer paints its
+    // parents beneath it. Only for windows whose covering does not depend on their state.
+    void MarkOpaqueWhenCovered() { m_mayMarkOpaque = true; }
+
     // The Qt widget for this kind of window. Controls override it; the widget must be a
     // HostWidget. Child windows get a plain widget, pop-ups a top-level one.
     virtual QWidget* CreateWidget(QWidget* parentWidget, DWORD style);
@@ -216,6 +221,7 @@ private:
     bool HandleMouse(QEvent* e);
     bool HandleKey(QEvent* e);
     void HandlePaint(QPaintEvent* e);
+    void KeepOpaque(bool coveredWhole);
     bool HandleTimer(int qtTimerId);
     void CursorStep();
     void Detach();  // forgets the widget (destroyed or handed over) and the handle
@@ -233,6 +239,8 @@ private:
     int m_id = 0;
     DWORD m_style = 0;
     bool m_updatePending = false;
+    bool m_mayMarkOpaque = false;
+    bool m_markedOpaque = false;  // Qt told that nothing beneath shows through (KeepOpaque)
 };
 
 // True while the handle names a live window.

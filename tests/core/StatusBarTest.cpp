@@ -201,6 +201,44 @@ TEST_F(StatusBarTest, NormalNoticeScrollsOnlyWhenCell11IsSet) {
     EXPECT_EQ(Bar().NormalX(), x0 - 14);
 }
 
+// The bar drawn from the pictures it keeps shows what drawing it anew shows: for each text it
+// takes turns with, more texts than it keeps pictures of, a wider bar, a still announcement.
+TEST_F(StatusBarTest, KeptPicturesShowWhatDrawingTheBarAnewShows) {
+    StopDrawTimer();
+    QWidget* bar = Bar().GetWidget();
+    auto shownBothWays = [&](const char* when) {
+        Repaint();
+        const QImage kept = testutil::ShownPixels(bar);
+        EXPECT_GE(Bar().KeptPictures(), 1) << when;
+        Dlg_StatusBar::SetKeepsPictures(false);
+        Repaint();
+        const QImage anew = testutil::ShownPixels(bar);
+        Dlg_StatusBar::SetKeepsPictures(true);
+        EXPECT_EQ(kept.size(), bar->size()) << when;
+        EXPECT_TRUE(kept == anew) << when;
+        return kept;
+    };
+    const QImage ready = shownBothWays("ready");
+    Bar().PushLoading(GbkText::FromUnicode(QStringLiteral("用户列表")));
+    const QImage loading = shownBothWays("loading");
+    EXPECT_NE(loading, ready) << "another text, another picture";
+    Bar().PopLoading();
+    EXPECT_EQ(shownBothWays("ready again"), ready);
+    Bar().PushLoading(GbkText::FromUnicode(QStringLiteral("网络数据")));
+    EXPECT_NE(shownBothWays("a second loading text"), loading);
+    Bar().PopLoading();
+    EXPECT_EQ(Bar().KeptPictures(), 2);
+
+    const Rect was = client->MainWnd().GetWindowRect();
+    client->MainWnd().MoveWindow(was.left, was.top, was.Width() + 123, was.Height());
+    ASSERT_EQ(bar->width(), was.Width() + 123);
+    shownBothWays("wider");
+
+    Announce(32084, {"1", "", "1", "255", "0", "255", "12", "400", "0", "宋体", "抄表通知", "0", "7"});
+    RequestAnnouncements();
+    shownBothWays("under a still announcement");
+}
+
 TEST_F(StatusBarTest, NoticeFieldsAreCutOnACharacterBoundary) {
     const QString face = QString(30, QChar(u'宋'));    // 60 GBK bytes
     const QString text = QString(2600, QChar(u'水'));  // 5200 GBK bytes

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtEndian>
@@ -460,6 +461,52 @@ TEST_F(ModuleFrameTest, ScreenshotOfModuleWindow) {
     module->MoveWindow(0, 0, 1000, 650, TRUE);
     const QString path = QDir(testutil::ArtefactDir()).filePath("module_window.png");
     ASSERT_TRUE(module->GetWidget()->grab().save(path));
+}
+
+// Magenta over the whole window, shown and taken away again: what is then shown comes from
+// painting what lies under it, not from pixels left over.
+void ShowJunkOverWindow(QWidget* top) {
+    QWidget junk(top);
+    junk.setGeometry(top->rect());
+    QPalette palette = junk.palette();
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    junk.setPalette(palette);
+    junk.setAutoFillBackground(true);
+    junk.show();
+    testutil::ShownPixels(top);
+}
+
+// The module window, its frame and its pages each cover all of themselves: shown in turn, and
+// scrolled, the window looks as it would with every parent painted beneath its children.
+TEST_F(ModuleFrameTest, PagesShownInTurnLookAsIfEveryParentWerePaintedBeneath) {
+    auto* pageA = ShowPage<TestPageA>(kPageAId);
+    ASSERT_NE(pageA, nullptr);
+    ASSERT_TRUE(WaitIdle());
+    auto* pageB = ShowPage<TestPageB>(kPageBId);
+    ASSERT_NE(pageB, nullptr);
+    ASSERT_TRUE(WaitIdle());
+    QWidget* top = client.MainWnd().GetWidget();
+    ShowJunkOverWindow(top);
+    ASSERT_EQ(ShowPage<TestPageA>(kPageAId), pageA);
+    ASSERT_TRUE(WaitIdle());
+    QImage shown = testutil::ShownPixels(top);
+    ModuleWnd* module = Module();
+    ASSERT_NE(module, nullptr);
+    ModuleFrame& frame = module->Frame();
+    for (const Wnd* wnd : std::initializer_list<const Wnd*>{pageA, &frame, module}) {
+        EXPECT_TRUE(wnd->GetWidget()->testAttribute(Qt::WA_OpaquePaintEvent)) << "painted over its parent alone";
+    }
+    EXPECT_TRUE(shown == testutil::PixelsPaintedUnderneathToo(top));
+
+    ShowJunkOverWindow(top);
+    shown = testutil::ShownPixels(top);
+    EXPECT_TRUE(shown == testutil::PixelsPaintedUnderneathToo(top)) << "uncovered";
+
+    frame.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    frame.SendMessage(WM_HSCROLL, SB_PAGEDOWN, 0);
+    ASSERT_GT(frame.GetScrollPos(SB_VERT), 0);
+    shown = testutil::ShownPixels(top);
+    EXPECT_TRUE(shown == testutil::PixelsPaintedUnderneathToo(top)) << "scrolled";
 }
 
 // --- a frame with a minimum of 1000 pixels ----------------------------------------------------

@@ -349,6 +349,61 @@ TEST(Wnd, UpdateWindowPaintsInvalidAreaNow) {
     EXPECT_EQ(w.paintSteps, (std::vector<std::string>{"erase", "paint"}));
 }
 
+// A child that asks to be marked opaque: it fills all of itself, or only a corner once told to
+// stop covering.
+class CoverWnd : public Wnd {
+public:
+    CoverWnd() { MarkOpaqueWhenCovered(); }
+    bool covers = true;
+    int erases = 0;
+
+protected:
+    BOOL OnEraseBkgnd(Dc& dc) override {
+        ++erases;
+        if (covers) dc.FillSolidRect(GetClientRect(), RGB(0, 0, 255));
+        else dc.FillSolidRect(Rect{0, 0, 5, 5}, RGB(0, 255, 0));
+        return TRUE;
+    }
+};
+
+TEST(Wnd, AChildThatCoversItselfIsShownWithoutItsParentPaintedBeneathUntilItStops) {
+    ProbeWnd top;
+    top.customErase = true;
+    top.eraseColor = RGB(255, 0, 0);
+    ASSERT_TRUE(top.Create(kPopup, Rect{0, 0, 60, 50}, nullptr));
+    CoverWnd child;
+    ASSERT_TRUE(child.Create(kChild, Rect{10, 10, 40, 30}, &top, 1));
+    ProbeWnd plain;  // fills itself too, but never asked
+    plain.customErase = true;
+    plain.eraseColor = RGB(0, 0, 255);
+    ASSERT_TRUE(plain.Create(kChild, Rect{45, 10, 55, 20}, &top, 2));
+    ShowActive(top);
+    QWidget* shownTop = top.GetWidget();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return child.erases > 0 && plain.paintSteps.size() >= 2; }));
+    EXPECT_TRUE(child.GetWidget()->testAttribute(Qt::WA_OpaquePaintEvent)) << "marked after its first paint";
+    EXPECT_FALSE(plain.GetWidget()->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    QApplication::processEvents();
+    top.paintSteps.clear();
+    child.Invalidate();
+    child.UpdateWindow();
+    EXPECT_TRUE(top.paintSteps.empty()) << "the parent is not painted beneath it";
+    QImage shown = testutil::ShownPixels(shownTop);
+    EXPECT_EQ(shown.pixelColor(15, 15), QColor(0, 0, 255));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(shown, testutil::PixelsPaintedUnderneathToo(shownTop));
+
+    // Painting only a corner now: unmarked, and the parent shows again around the corner, not
+    // the blue of the paint before.
+    child.covers = false;
+    child.Invalidate();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return testutil::ShownPixels(shownTop).pixelColor(30, 25) == QColor(255, 0, 0); }));
+    EXPECT_FALSE(child.GetWidget()->testAttribute(Qt::WA_OpaquePaintEvent));
+    shown = testutil::ShownPixels(shownTop);
+    EXPECT_EQ(shown.pixelColor(11, 11), QColor(0, 255, 0));
+    EXPECT_EQ(shown, testutil::PixelsPaintedUnderneathToo(shownTop));
+}
+
 TEST(Wnd, TimersReachOnTimerByIdUntilKilled) {
     ProbeWnd w;
     EXPECT_EQ(w.SetTimer(1, 10), 0u) << "no widget, no timer";

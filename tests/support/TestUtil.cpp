@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -14,10 +15,34 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace testutil {
+
+QImage ShownPixels(QWidget* w) {
+    QWidget* top = w->window();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    QScreen* screen = top->screen();
+    if (!screen) return QImage();
+    return screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+QImage PixelsPaintedUnderneathToo(QWidget* w) {
+    QWidget* top = w->window();
+    std::vector<QWidget*> opaque;
+    for (QWidget* child : top->findChildren<QWidget*>()) {
+        if (child->testAttribute(Qt::WA_OpaquePaintEvent)) opaque.push_back(child);
+    }
+    for (QWidget* child : opaque) child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    top->repaint();
+    QImage shot = ShownPixels(w);
+    for (QWidget* child : opaque) child->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    return shot;
+}
 
 QString ArtefactDir() {
     QString dir = QString::fromUtf8(TARNWICK_RUN_DIR) + "/../test-artefacts";

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QImage>
 #include <QPoint>
 #include <QThread>
 #include <QString>
@@ -46,6 +47,14 @@ void SystemMouseMove(QWidget* w, QPoint pos);
 // press may start a loop of its own (a splitter's band): the move, Esc when `cancel`, and the
 // release are delivered from inside it.
 void SystemDrag(QWidget* w, QPoint from, QPoint to, bool cancel = false);
+
+// What the screen shows of `w` now: its area of its window's last flushed pixels (Qt's own
+// painting path, where QWidget::grab renders afresh). Pending updates are painted first.
+QImage ShownPixels(QWidget* w);
+
+// The same area painted anew with no widget of the window declared opaque: every parent paints
+// beneath its children first, as Qt does without the declaration. The declarations are restored.
+QImage PixelsPaintedUnderneathToo(QWidget* w);
 
 // `size` bytes of noise, the same for the same seed.
 QByteArray RandomBytes(qsizetype size, quint32 seed);
