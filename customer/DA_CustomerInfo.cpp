@@ -221,9 +221,9 @@ void DA_CustomerInfo::OnSearch() {
 void DA_CustomerInfo::OnReply(uint32_t code, const uint8_t* data, int length) {
     for (int step = 0; step < kDictCount; ++step) {
         if (kDictChain[size_t(step)].code != code) continue;
+        // Filling empties the list first; a reply without a table empties it too.
         ComboBox& combo = m_dicts[size_t(step)];
-        combo.ResetContent();
-        ResultReader::FillComboFromResult(data, length, &combo, &m_scratch);
+        if (!ResultReader::FillComboFromResult(data, length, &combo, &m_scratch)) combo.ResetContent();
         SendDictStep(step + 1);
         return;
     }

@@ -169,9 +169,9 @@ void ComboBox::ResetContent() {
 int ComboBox::ResetContentWith(const std::vector<Item>& items, int select) {
     QComboBox* combo = QtCombo();
     if (!combo) return CB_ERR;
-    ResetContent();
     auto* model = qobject_cast<QStandardItemModel*>(combo->model());
     if (!model || items.size() > size_t(combo->maxCount())) {
+        ResetContent();
         for (const Item& item : items) {
             const int index = AddString(item.gbk);
             if (index >= 0) SetItemData(index, item.data);
@@ -191,6 +191,8 @@ int ComboBox::ResetContentWith(const std::vector<Item>& items, int select) {
         }
         order.insert(order.begin() + (sorted ? lo : hi), i);
     }
+    if (AlreadyHolds(items, order, select)) return select >= 0 && select < int(items.size()) ? select : CB_ERR;
+    ResetContent();
     QList<QStandardItem*> rows;
     rows.reserve(qsizetype(items.size()));
     for (const int i : order) {
@@ -208,6 +210,48 @@ int ComboBox::ResetContentWith(const std::vector<Item>& items, int select) {
         if (select != 0 && combo->currentIndex() >= 0) combo->setCurrentIndex(-1);
     }
     return select >= 0 ? SetCurSel(select) : CB_ERR;
+}
+
+// A page asks for its dictionaries each time it is shown and mostly gets the same rows: a list
+// that already holds them, selected and shown as the fill would leave them, is left alone (the
+// clear and the insertion cost the combo and its edit field a layout each).
+bool ComboBox::AlreadyHolds(const std::vector<Item>& items, const std::vector<int>& order, int select) const {
+    QComboBox* combo = QtCombo();
+    auto* model = combo ? qobject_cast<QStandardItemModel*>(combo->model()) : nullptr;
+    const int count = int(order.size());
+    if (!model || count == 0 || combo->count() != count || model->columnCount() != 1 || GetDroppedState() ||
+        combo->modelColumn() != 0 || combo->rootModelIndex().isValid()) {
+        return false;
+    }
+    const int current = select >= 0 && select < count ? select : -1;
+    if (combo->currentIndex() != current) return false;
+    const Qt::ItemFlags plainFlags = QStandardItem().flags();
+    for (int row = 0; row < count; ++row) {
+        const Item& item = items[size_t(order[size_t(row)])];
+        const QStandardItem* held = model->item(row);
+        if (!held || held->hasChildren() || held->flags() != plainFlags) return false;
+        // The bytes and the data first: they differ where a dictionary changed, and cost least.
+        const QVariant gbk = held->data(kGbkRole);
+        const QVariant data = held->data(kDataRole);
+        if (gbk.typeId() != QMetaType::QByteArray || gbk.toByteArray() != item.gbk ||
+            data.typeId() != QMetaType::ULongLong || data.toULongLong() != qulonglong(item.data)) {
+            return false;
+        }
+        // Its text, and no role besides those three.
+        if (held->text() != GbkText::ToUnicode(item.gbk) || model->itemData(model->index(row, 0)).size() != 3) {
+            return false;
+        }
+    }
+    // The edit field as setting the selected item's text leaves it: cursor at the end, nothing
+    // marked, no undo steps.
+    if (const QLineEdit* edit = combo->lineEdit()) {
+        const QString text = current >= 0 ? combo->itemText(current) : QString();
+        if (edit->text() != text || edit->cursorPosition() != text.size() || edit->hasSelectedText() ||
+            edit->isUndoAvailable() || edit->isRedoAvailable() || edit->isModified()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int ComboBox::GetCurSel() const {

@@ -57,5 +57,8 @@ protected:
 
 private:
     int Find(int startAfter, const QByteArray& text, bool prefix) const;
+    // Whether the list already holds the items in that order, selected and shown as filling it
+    // with them would leave it.
+    bool AlreadyHolds(const std::vector<Item>& items, const std::vector<int>& order, int select) const;
     int m_dropHeight = 0;
 };

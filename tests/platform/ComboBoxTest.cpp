@@ -4,10 +4,17 @@
 #include "Gbk.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,6 +177,117 @@ TEST(ComboBox, FillingAtOnceEqualsAddingOneByOne) {
                 EXPECT_EQ(atOnce.combo.GetWindowText(), oneByOne.combo.GetWindowText()) << what;
                 EXPECT_TRUE(atOnce.host.commands.empty()) << what;
             }
+        }
+    }
+}
+
+namespace {
+
+// Everything a fill decides about a combo, as its getters and Qt's show it.
+struct RefillState {
+    int count = 0;
+    int current = 0;
+    QByteArray text;
+    std::vector<QMap<int, QVariant>> roles;
+    std::vector<int> flags;
+    QString edit;
+    int cursor = -1;
+    bool marked = false, undo = false, redo = false, modified = false;
+    bool operator==(const RefillState&) const = default;
+};
+
+RefillState RefillStateOf(ComboBox& combo) {
+    RefillState s;
+    QComboBox* qt = combo.QtCombo();
+    s.count = combo.GetCount();
+    s.current = combo.GetCurSel();
+    s.text = combo.GetWindowText();
+    for (int i = 0; i < s.count; ++i) {
+        s.roles.push_back(qt->model()->itemData(qt->model()->index(i, 0)));
+        s.flags.push_back(int(qt->model()->flags(qt->model()->index(i, 0))));
+    }
+    if (const QLineEdit* edit = qt->lineEdit()) {
+        s.edit = edit->text();
+        s.cursor = edit->cursorPosition();
+        s.marked = edit->hasSelectedText();
+        s.undo = edit->isUndoAvailable();
+        s.redo = edit->isRedoAvailable();
+        s.modified = edit->isModified();
+    }
+    return s;
+}
+
+}  // namespace
+
+// Filling a combo with the rows it already holds leaves what filling an emptied one leaves,
+// whatever was changed in between (the selection, an item, the edit field); only a combo left
+// exactly as the fill would leave it is not emptied and filled again.
+TEST(ComboBox, RefillingWithTheSameRowsLeavesWhatAFreshFillLeaves) {
+    const std::vector<ComboBox::Item> kRefillItems{{Gbk("抄表员"), 7}, {"b", 11}, {"A", 12}, {Gbk("李四"), 4}};
+    using Change = std::function<void(ComboFixture&, std::vector<ComboBox::Item>&, int&)>;
+    const std::vector<std::pair<const char*, Change>> changes{
+        {"nothing", [](ComboFixture&, std::vector<ComboBox::Item>&, int&) {}},
+        {"another selection asked", [](ComboFixture&, std::vector<ComboBox::Item>&, int& select) { select = 2; }},
+        {"no selection asked", [](ComboFixture&, std::vector<ComboBox::Item>&, int& select) { select = -1; }},
+        {"a selection past the end", [](ComboFixture&, std::vector<ComboBox::Item>&, int& select) { select = 9; }},
+        {"the user's selection", [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) { f.combo.SetCurSel(3); }},
+        {"an item's data", [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) { f.combo.SetItemData(1, 99); }},
+        {"a new text", [](ComboFixture&, std::vector<ComboBox::Item>& items, int&) { items[1].gbk = "B"; }},
+        {"new data", [](ComboFixture&, std::vector<ComboBox::Item>& items, int&) { items[2].data = 13; }},
+        {"one row fewer", [](ComboFixture&, std::vector<ComboBox::Item>& items, int&) { items.pop_back(); }},
+        {"a disabled item",
+         [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) {
+             qobject_cast<QStandardItemModel*>(f.combo.QtCombo()->model())->item(0)->setEnabled(false);
+         }},
+        {"a colour on an item",
+         [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) {
+             f.combo.QtCombo()->setItemData(2, QColor(Qt::red), Qt::ForegroundRole);
+         }},
+        {"the edit text typed over",
+         [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) {
+             if (QLineEdit* edit = f.combo.QtCombo()->lineEdit()) edit->setText("typed");
+         }},
+        {"the same text typed again",
+         [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) {
+             if (QLineEdit* edit = f.combo.QtCombo()->lineEdit()) {
+                 const QString last = edit->text().right(1);
+                 edit->end(false);
+                 edit->backspace();
+                 edit->insert(last);
+             }
+         }},
+        {"the edit text marked",
+         [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) {
+             if (QLineEdit* edit = f.combo.QtCombo()->lineEdit()) edit->selectAll();
+         }},
+        {"the cursor moved",
+         [](ComboFixture& f, std::vector<ComboBox::Item>&, int&) {
+             if (QLineEdit* edit = f.combo.QtCombo()->lineEdit()) edit->home(false);
+         }},
+    };
+    for (const DWORD style : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN), DWORD(CBS_DROPDOWNLIST | CBS_SORT),
+                              DWORD(CBS_DROPDOWN | CBS_SORT)}) {
+        for (const auto& [name, change] : changes) {
+            const std::string what = std::string(name) + ", style " + std::to_string(style);
+            ComboFixture refilled(style);
+            refilled.combo.ResetContentWith(kRefillItems, 0);
+            std::vector<ComboBox::Item> items = kRefillItems;
+            int select = 0;
+            change(refilled, items, select);
+            int emptied = 0;
+            QObject::connect(refilled.combo.QtCombo()->model(), &QAbstractItemModel::rowsRemoved, [&] { ++emptied; });
+            const int got = refilled.combo.ResetContentWith(items, select);
+
+            ComboFixture fresh(style);
+            fresh.Fill({"old"});
+            fresh.combo.ResetContent();
+            for (const ComboBox::Item& item : items) fresh.combo.SetItemData(fresh.combo.AddString(item.gbk), item.data);
+            const int expected = select >= 0 ? fresh.combo.SetCurSel(select) : CB_ERR;
+
+            EXPECT_EQ(got, expected) << what;
+            EXPECT_TRUE(RefillStateOf(refilled.combo) == RefillStateOf(fresh.combo)) << what;
+            if (std::string(name) == "nothing") EXPECT_EQ(emptied, 0) << what << ": left as it was";
+            EXPECT_TRUE(refilled.host.commands.empty()) << what;
         }
     }
 }
