@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     WebEngineSupport::PrepareProcess();  // before the QApplication exists
     Font::LoadConfigurationInBackground();  // once the environment is settled
-    WritablePages::WarmHeap(4 << 20);  // about what start-up allocates, taken in at once
+    // About what start-up allocates, taken in at once; nothing waits for it.
+    if (std::thread warming = WritablePages::WarmHeap(4 << 20); warming.joinable()) warming.detach();
     QApplication qtApp(argc, argv);
     WebEngineSupport::Install();
     App app;

@@ -27,7 +27,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_started) return;
         m_started = true;
-        m_thread = std::thread([] { FcInit(); });
+        m_thread = std::thread([] {
+            FcInit();
+            // Face names arrive in GBK: the first one would otherwise load iconv's GBK module on
+            // the GUI thread.
+            GbkText::ToUnicode(QByteArrayLiteral("0"));
+        });
         m_pending.store(true, std::memory_order_release);
     }
 
@@ -72,11 +77,13 @@ const QString& ChineseFamily() {
 const QString& SongFamily() {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
+        QStringList candidates;
+        for (const char* name : {"AR PL UMing CN", "AR PL SungtiL GB", "Noto Serif CJK SC"}) {
+            if (installed.contains(QString::fromUtf8(name), Qt::CaseInsensitive)) candidates << QString::fromUtf8(name);
+        }
         QString best;
         int bestDistance = 0;
-        for (const char* name : {"AR PL UMing CN", "AR PL SungtiL GB", "Noto Serif CJK SC"}) {
-            const QString f = QString::fromUtf8(name);
-            if (!installed.contains(f, Qt::CaseInsensitive)) continue;
+        for (const QString& f : candidates) {
             QFont font(f);
             font.setPixelSize(12);
             font.setWeight(QFont::Normal);
@@ -86,6 +93,8 @@ const QString& SongFamily() {
             const QFontMetrics metrics(font);
             // A face without the common Chinese glyphs is no stand-in for 宋体.
             if (!metrics.inFont(QChar(0x5B8B)) || !metrics.inFont(QChar(0x4F53))) continue;
+            // A lone candidate needs no measuring.
+            if (candidates.size() == 1) return f;
             const int distance = std::abs(metrics.horizontalAdvance(QStringLiteral("0123456789")) - 60);
             if (best.isEmpty() || distance < bestDistance) {
                 best = f;

@@ -2,10 +2,11 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QResource>
+
+#include <png.h>
 
 #include <thread>
 #include <utility>
@@ -51,14 +52,68 @@ bool IsPictureName(const QByteArray& key) {
     return true;
 }
 
-// Runs `use` with a reader on the named picture. The format is named and guessing is off:
-// otherwise the reader loads and asks every image plugin before it takes its own PNG reader.
-template <class Use>
-void ReaderFor(const QByteArray& key, Use use) {
-    QImageReader reader(QLatin1Char(':') + kRoot + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1String(".png"),
-                        "png");
-    reader.setAutoDetectImageFormat(false);
-    use(reader);
+// The picture's PNG bytes, straight from the resource: decoding them with libpng directly
+// skips the image reader, whose first use in a process looks through every image plugin.
+class PictureBytes {
+public:
+    explicit PictureBytes(const QByteArray& key)
+        : m_resource(QLatin1Char(':') + kRoot + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1String(".png")) {
+        if (!m_resource.isValid()) return;
+        if (m_resource.compressionAlgorithm() == QResource::NoCompression) {
+            m_data = m_resource.data();
+            m_size = m_resource.size();
+        } else {
+            m_copy = m_resource.uncompressedData();
+            m_data = reinterpret_cast<const uchar*>(m_copy.constData());
+            m_size = m_copy.size();
+        }
+    }
+    const uchar* data() const { return m_data; }
+    size_t size() const { return size_t(m_size); }
+
+private:
+    QResource m_resource;
+    QByteArray m_copy;
+    const uchar* m_data = nullptr;
+    qint64 m_size = 0;
+};
+
+// The same bound the image reader puts on one picture.
+constexpr quint64 kMaxPictureBytes = quint64(256) << 20;
+
+// Reads the header (every chunk before the pixels, checked as the decoder checks them).
+bool BeginPng(const PictureBytes& bytes, png_image& image) {
+    image = png_image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!bytes.data() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        png_image_free(&image);
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || quint64(image.width) * image.height * 4 > kMaxPictureBytes) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// 32-bit pixels as the painting code wants them: opaque pictures as RGB32, pictures with
+// transparency (an alpha channel or a transparent colour) premultiplied.
+QImage DecodePng(const PictureBytes& bytes) {
+    png_image image;
+    if (!BeginPng(bytes, image)) return QImage();
+    const bool alpha = image.format & PNG_FORMAT_FLAG_ALPHA;
+    QImage img(int(image.width), int(image.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (img.isNull()) {
+        png_image_free(&image);
+        return QImage();
+    }
+    // A 32-bit pixel is B, G, R, A in memory; an opaque picture gets A = 255, as RGB32 needs.
+    image.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    if (!png_image_finish_read(&image, nullptr, img.bits(), png_int_32(img.bytesPerLine()), nullptr)) {
+        png_image_free(&image);
+        return QImage();
+    }
+    return alpha ? img.convertToFormat(QImage::Format_ARGB32_Premultiplied) : img;
 }
 
 }  // namespace
@@ -108,14 +163,7 @@ QImage SkinLibrary::Bitmap(const char* name) {
     auto it = s.cache.constFind(key);
     if (it != s.cache.constEnd()) return it.value();
     if (!IsPictureName(key)) return QImage();
-    QImage img;
-    ReaderFor(key, [&](QImageReader& reader) {
-        if (reader.canRead()) img = reader.read();
-    });
-    if (!img.isNull()) {
-        img = img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                    : img.convertToFormat(QImage::Format_RGB32);
-    }
+    const QImage img = DecodePng(PictureBytes(key));
     s.cache.insert(key, img);
     return img;
 }
@@ -129,9 +177,10 @@ bool SkinLibrary::HasBitmap(const char* name) {
     if (s.missing.contains(key) || !IsPictureName(key)) return false;
     const auto it = s.cache.constFind(key);
     if (it != s.cache.constEnd()) return !it.value().isNull();
-    bool readable = false;
-    ReaderFor(key, [&](QImageReader& reader) { readable = reader.canRead() && reader.size().isValid(); });
-    return readable;
+    png_image image;
+    if (!BeginPng(PictureBytes(key), image)) return false;
+    png_image_free(&image);
+    return true;
 }
 
 QSize SkinLibrary::BitmapSize(const char* name) {

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <freexl.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -41,11 +42,11 @@ void Prefault(void* data, size_t size) {
     PopulateForWriting((at + page - 1) & ~(page - 1), (at + size) & ~(page - 1));
 }
 
-void WarmHeap(size_t size) {
-    // Blocks below the size from which malloc maps memory of its own come from the heap; the
-    // small one kept after them stops the freed run from merging with the heap's top, which
-    // malloc would give back to the system.
-    constexpr size_t kBlock = 64 * 1024;
+std::thread WarmHeap(size_t size) {
+    // Blocks just below the size from which malloc maps memory of its own come from the heap,
+    // which so grows in few steps; the small one kept after them stops the freed run from
+    // merging with the heap's top, which malloc would give back to the system.
+    constexpr size_t kBlock = 120 * 1024;
     std::vector<void*> blocks;
     blocks.reserve(size / kBlock + 1);
     for (size_t got = 0; got < size; got += kBlock) {
@@ -60,10 +61,12 @@ void WarmHeap(size_t size) {
         low = std::min(low, reinterpret_cast<uintptr_t>(b));
         high = std::max(high, reinterpret_cast<uintptr_t>(b) + kBlock);
     }
-    // Making pages writable changes nothing in them, so whatever lies between the blocks may
-    // be in use; a spread-out heap is left alone.
-    if (!blocks.empty() && high - low <= 2 * size) Prefault(reinterpret_cast<void*>(low), high - low);
     for (void* b : blocks) std::free(b);
+    // Making pages writable changes nothing in them, so whatever lies between the blocks may
+    // be in use, and the caller may allocate from the range meanwhile; a spread-out heap is
+    // left alone.
+    if (blocks.empty() || high - low > 2 * size) return {};
+    return std::thread([low, high] { Prefault(reinterpret_cast<void*>(low), high - low); });
 }
 
 void ReserveFreshHeap(size_t budget) {

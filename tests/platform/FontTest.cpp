@@ -38,6 +38,21 @@ TEST(Font, TheSongStandInHasTheOriginalsHalfWidthDigits) {
     EXPECT_EQ(song.horizontalAdvance(QStringLiteral("张三")), 24);
 }
 
+TEST(Font, TheBackgroundStartLeavesFacesAndGbkTextAsBefore) {
+    // The start-up reads the font configuration and opens the GBK converters on a thread of its
+    // own; text converted meanwhile and a face looked up after it come out as always.
+    Font::LoadConfigurationInBackground();
+    const QByteArray song("\xCB\xCE\xCC\xE5");  // 宋体
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(GbkText::ToUnicode(song), QStringLiteral("宋体"));
+        ASSERT_EQ(GbkText::FromUnicode(QStringLiteral("宋体")), song);
+    }
+    Font font;
+    ASSERT_TRUE(font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, song));
+    EXPECT_EQ(font.GetQFont().family(), QString("AR PL UMing CN"));
+    EXPECT_EQ(font.GetQFont().styleStrategy(), QFont::NoAntialias) << "a 12 px Song face is drawn from its bitmaps";
+}
+
 TEST(Font, HeightWeightAndStyle) {
     const QFont bold = MakeFont(QStringLiteral("宋体"), 16, 700, false, true);
     EXPECT_EQ(bold.pixelSize(), 16);

@@ -3,10 +3,15 @@
 #include "SkinNames.h"
 #include "TestUtil.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -160,6 +165,155 @@ TEST_F(SkinLibraryTest, TheSkinCanBeLoadedFromACopyElsewhere) {
     ASSERT_TRUE(SkinLibrary::Load(copy));
     EXPECT_EQ(SkinLibrary::Bitmap("IDB_COMBO_BTN"), before);
     SkinLibrary::Unload();
+}
+
+// What the image reader makes of a picture of the skin, in the formats the library hands out.
+QImage ReadWithImageReader(const char* name) {
+    QImageReader reader(QStringLiteral(":/tarnwick-skin/") + QLatin1String(name) + QStringLiteral(".png"), "png");
+    QImage img = reader.read();
+    if (img.isNull()) return img;
+    return img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                 : img.convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(SkinLibraryTest, EveryPictureDecodesToWhatTheImageReaderReads) {
+    QList<const char*> names(skinnames::kAll.begin(), skinnames::kAll.end());
+    names.append("ICON_128");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SkinLibrary::HasBitmap(name));
+        const QImage mine = SkinLibrary::Bitmap(name);
+        const QImage theirs = ReadWithImageReader(name);
+        ASSERT_FALSE(theirs.isNull());
+        EXPECT_EQ(mine.format(), theirs.format());
+        EXPECT_TRUE(mine == theirs) << "the same pixels";
+    }
+}
+
+// A skin of odd pictures, packed by the resource compiler as the build packs the real one.
+class OddSkin {
+public:
+    OddSkin() {
+        if (!m_dir.isValid()) return;
+        QByteArray qrc = "<RCC><qresource prefix=\"/\">\n";
+        for (const auto& [name, bytes] : Pictures()) {
+            QFile f(m_dir.filePath(name + ".png"));
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return;
+            qrc += "<file>" + name.toLatin1() + ".png</file>\n";
+        }
+        qrc += "</qresource></RCC>\n";
+        QFile q(m_dir.filePath("Odd.qrc"));
+        if (!q.open(QIODevice::WriteOnly) || q.write(qrc) != qrc.size()) return;
+        q.close();
+        QProcess rcc;
+        rcc.start(QStringLiteral(TARNWICK_RCC), {"--binary", "--no-compress", "-o", Path(), q.fileName()});
+        m_ok = rcc.waitForFinished(60000) && rcc.exitCode() == 0;
+    }
+    bool ok() const { return m_ok; }
+    QString Path() const { return m_dir.filePath("Odd.rcc"); }
+
+    static QByteArray Png(const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.write(image);
+        return bytes;
+    }
+    static void SetBigEndian(QByteArray& bytes, int at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (24 - 8 * i));
+    }
+    // The header chunk's checksum made right again after a change.
+    static void FixHeaderChecksum(QByteArray& png) {
+        SetBigEndian(png, 29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17)));
+    }
+
+    static QImage Opaque() {
+        QImage img(5, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) img.setPixel(x, y, qRgb(40 * x, 80 * y, 200));
+        return img;
+    }
+    static QImage SeeThrough() {
+        QImage img(4, 4, QImage::Format_ARGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) img.setPixel(x, y, qRgba(250, 10 * x, 10 * y, 60 * x));
+        return img;
+    }
+
+    static std::vector<std::pair<QString, QByteArray>> Pictures() {
+        const QByteArray good = Png(Opaque());
+        std::vector<std::pair<QString, QByteArray>> pictures = {
+            {"GOOD", good},
+            {"GREY", Png(Opaque().convertToFormat(QImage::Format_Grayscale8))},
+            {"PALETTE", Png(Opaque().convertToFormat(QImage::Format_Indexed8))},
+            {"SEE_THROUGH", Png(SeeThrough())},
+            {"NOT_A_PNG", QByteArray("GIF89a this is no picture of ours at all, only some bytes")},
+            {"EMPTY", QByteArray()},
+            {"SIGNATURE_ONLY", good.left(8)},
+            {"HEADER_CUT", good.left(20)},
+        };
+        QByteArray badChecksum = good;
+        badChecksum[17] = char(badChecksum[17] ^ 1);  // the width changed, the checksum not
+        pictures.push_back({"BAD_CHECKSUM", badChecksum});
+        QByteArray zeroWide = good;
+        SetBigEndian(zeroWide, 16, 0);
+        FixHeaderChecksum(zeroWide);
+        pictures.push_back({"ZERO_WIDE", zeroWide});
+        QByteArray badDepth = good;
+        badDepth[24] = 3;  // no colour type has three bits a sample
+        FixHeaderChecksum(badDepth);
+        pictures.push_back({"BAD_DEPTH", badDepth});
+        // The header reads; the pixel data is cut short.
+        pictures.push_back({"DATA_CUT", good.left(good.indexOf("IDAT") + 6)});
+        return pictures;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+TEST_F(SkinLibraryTest, OnlyPicturesWhoseHeaderReadsPassTheCheckAndOnlyWholeOnesDecode) {
+    OddSkin skin;
+    ASSERT_TRUE(skin.ok());
+    ASSERT_TRUE(SkinLibrary::Load(skin.Path()));
+    struct Case {
+        const char* name;
+        bool headerReads;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"GOOD", true, true},           {"GREY", true, true},          {"PALETTE", true, true},
+        {"SEE_THROUGH", true, true},    {"NOT_A_PNG", false, false},   {"EMPTY", false, false},
+        {"SIGNATURE_ONLY", false, false}, {"HEADER_CUT", false, false}, {"BAD_CHECKSUM", false, false},
+        {"ZERO_WIDE", false, false},    {"BAD_DEPTH", false, false},   {"DATA_CUT", true, false},
+        {"NOT_IN_THE_SKIN", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SkinLibrary::HasBitmap(c.name), c.headerReads);
+        // The image reader judges the header the same way.
+        QImageReader reader(QStringLiteral(":/tarnwick-skin/") + QLatin1String(c.name) + QStringLiteral(".png"), "png");
+        EXPECT_EQ(reader.canRead() && reader.size().isValid(), c.headerReads);
+        const QImage img = SkinLibrary::Bitmap(c.name);
+        EXPECT_EQ(!img.isNull(), c.decodes);
+        if (c.decodes) {
+            EXPECT_TRUE(img == ReadWithImageReader(c.name));
+        }
+    }
+    // What a picture shows, in the formats painting expects.
+    const QImage good = SkinLibrary::Bitmap("GOOD");
+    EXPECT_EQ(good.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(good == OddSkin::Opaque());
+    const QImage seeThrough = SkinLibrary::Bitmap("SEE_THROUGH");
+    EXPECT_EQ(seeThrough.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(seeThrough == OddSkin::SeeThrough().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_TRUE(SkinLibrary::Bitmap("GREY") ==
+                OddSkin::Opaque().convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(SkinLibrary::Bitmap("PALETTE") ==
+                OddSkin::Opaque().convertToFormat(QImage::Format_Indexed8).convertToFormat(QImage::Format_RGB32));
+    ASSERT_TRUE(SkinLibrary::Load(QStringLiteral(TARNWICK_SKIN_RCC)));
 }
 
 }  // namespace
