@@ -3,6 +3,7 @@
 #include "Wnd.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -44,6 +45,10 @@ public:
             p.translate(-bar->rect.topLeft());
             QProxyStyle::drawComplexControl(control, option, &p, widget);
             p.end();
+            // A look without a see-through pixel is kept without alpha: it is then copied,
+            // where one with alpha is blended pixel by pixel, for the same pixels.
+            const QImage painted = look.toImage();
+            if (IsOpaque(painted)) look = QPixmap::fromImage(painted.convertToFormat(QImage::Format_RGB32));
             QPixmapCache::insert(key, look);
         }
         // Where the clip is not one rectangle Qt copies a picture row by row, as a fill: a few
@@ -57,6 +62,18 @@ public:
     }
 
 private:
+    static bool IsOpaque(const QImage& image) {
+        if (!image.hasAlphaChannel()) return true;
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x) {
+                if (qAlpha(row[x]) != 255) return false;
+            }
+        }
+        return true;
+    }
+
     // Everything of the option the bar's look depends on.
     static QString LookKey(const QStyleOptionSlider& o) {
         return QStringLiteral("WindowScrollBars-%1x%2-%3-%4-%5-%6-%7-%8-%9")
