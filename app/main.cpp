@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     WebEngineSupport::Install();
     App app;
-    // Every module registers by its table (app/modules lists them).
-    Modules::RegisterAll();
+    // Every module registers by its table (app/modules lists them), once the login has
+    // succeeded: nothing before the main window uses them.
+    app.SetAfterLogin(Modules::RegisterAll);
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

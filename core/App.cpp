@@ -196,6 +196,7 @@ BOOL App::InitInstance() {
         Login login;
         if (login.DoModal() != IDOK) return FALSE;
     }
+    if (m_afterLogin) m_afterLogin();
     CKORVELDlg main;
     SetMainWnd(&main);
     main.DoModal();
