@@ -11,13 +11,15 @@
 int main(int argc, char** argv) {
     WebEngineSupport::PrepareProcess();  // before the QApplication exists
     Font::LoadConfigurationInBackground();  // once the environment is settled
-    // About what start-up allocates, taken in at once; nothing waits for it.
-    if (std::thread warming = WritablePages::WarmHeap(4 << 20); warming.joinable()) warming.detach();
+    // A little more than the heap grows by until the login shows (1.2 MB), taken in at once;
+    // nothing waits for it. More costs the start more than it saves.
+    if (std::thread warming = WritablePages::WarmHeap(2 << 20); warming.joinable()) warming.detach();
     QApplication qtApp(argc, argv);
     WebEngineSupport::Install();
     App app;
-    // Every module registers by its table (app/modules lists them).
-    Modules::RegisterAll();
+    // Every module registers by its table (app/modules lists them), once the login has
+    // succeeded: nothing before the main window uses them.
+    app.SetAfterLogin(Modules::RegisterAll);
     app.InitInstance();  // runs the login and the main window; the process ends when it returns
     return app.ExitInstance();
 }

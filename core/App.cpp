@@ -13,6 +13,8 @@
 #include "SkinLibrary.h"
 #include "WireProtocol.h"
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
@@ -72,12 +74,19 @@ int App::ReadReplyLimit() const {
 }
 
 BOOL App::LoadFontSettings() {
-    m_ListHeight = CRuntime::Atoi(ReadSetting("Font", "ListHeight", "12"));
-    m_ListName = ReadSetting("Font", "ListName", "\xCB\xCE\xCC\xE5");  // 宋体
-    m_ListWeight = CRuntime::Atoi(ReadSetting("Font", "ListWeight", "0"));
-    m_DlgHeight = CRuntime::Atoi(ReadSetting("Font", "DlgHeight", "12"));
-    m_DlgName = ReadSetting("Font", "DlgName", "\xCB\xCE\xCC\xE5");
-    m_DlgWeight = CRuntime::Atoi(ReadSetting("Font", "DlgWeight", "0"));
+    // The six values from one read of the file, each as a read of its own would give it.
+    QByteArray cfg;
+    QFile file(CfgPath());
+    if (file.open(QIODevice::ReadOnly)) cfg = file.readAll();
+    const auto font = [&cfg](const char* key, const char* def) {
+        return IniProfile::GetProfileString(cfg, "Font", key, def, kSettingBuffer);
+    };
+    m_ListHeight = CRuntime::Atoi(font("ListHeight", "12"));
+    m_ListName = font("ListName", "\xCB\xCE\xCC\xE5");  // 宋体
+    m_ListWeight = CRuntime::Atoi(font("ListWeight", "0"));
+    m_DlgHeight = CRuntime::Atoi(font("DlgHeight", "12"));
+    m_DlgName = font("DlgName", "\xCB\xCE\xCC\xE5");
+    m_DlgWeight = CRuntime::Atoi(font("DlgWeight", "0"));
     return TRUE;
 }
 
@@ -187,6 +196,7 @@ BOOL App::InitInstance() {
         Login login;
         if (login.DoModal() != IDOK) return FALSE;
     }
+    if (m_afterLogin) m_afterLogin();
     CKORVELDlg main;
     SetMainWnd(&main);
     main.DoModal();

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class CKORVELDlg;
 class ListCtrl;
@@ -45,6 +46,9 @@ public:
     // The start-up sequence; always FALSE (the process ends when it returns, after
     // ExitInstance has run).
     virtual BOOL InitInstance();
+    // What the start-up does once the login has succeeded, before the main window is built
+    // (the program registers its modules there: the login needs none of them).
+    void SetAfterLogin(std::function<void()> step) { m_afterLogin = std::move(step); }
     // The shut-down sequence: connection, skin library and image list, instance lock, and the
     // stored password wiped.
     virtual int ExitInstance();
@@ -118,6 +122,7 @@ private:
     InstanceLock m_instanceLock;
     mutable QList<QImage> m_imageList;
     mutable bool m_imagesPending = false;  // checked, not decoded yet
+    std::function<void()> m_afterLogin;
     bool m_skinLoaded = false;
     NetClient m_net;
     UserRecord m_user;

@@ -127,11 +127,17 @@ QByteArray GetPrivateProfileString(const QByteArray& section, const QByteArray& 
                                    const QByteArray& defaultValue, int bufferSize,
                                    const QString& path) {
     if (bufferSize <= 0) return {};
-    QByteArray value;
+    QByteArray content;
     QFile file(path);
-    bool found = false;
-    if (file.open(QIODevice::ReadOnly)) found = FindValue(file.readAll(), section, key, &value);
-    if (!found) value = TrimmedRight(defaultValue);
+    if (file.open(QIODevice::ReadOnly)) content = file.readAll();
+    return GetProfileString(content, section, key, defaultValue, bufferSize);
+}
+
+QByteArray GetProfileString(const QByteArray& content, const QByteArray& section, const QByteArray& key,
+                            const QByteArray& defaultValue, int bufferSize) {
+    if (bufferSize <= 0) return {};
+    QByteArray value;
+    if (!FindValue(content, section, key, &value)) value = TrimmedRight(defaultValue);
     return GbkText::CutToBytes(value, bufferSize - 1);
 }
 

@@ -16,6 +16,11 @@ QByteArray GetPrivateProfileString(const QByteArray& section, const QByteArray& 
                                    const QByteArray& defaultValue, int bufferSize,
                                    const QString& path);
 
+// The same on file contents already in memory (a missing file reads as empty contents), for a
+// caller that reads several values of one file at once.
+QByteArray GetProfileString(const QByteArray& content, const QByteArray& section, const QByteArray& key,
+                            const QByteArray& defaultValue, int bufferSize);
+
 // The leading integer of the value as atoi reads it; defaultValue when the key is missing or
 // its value is empty.
 int GetPrivateProfileInt(const QByteArray& section, const QByteArray& key, int defaultValue,

@@ -296,6 +296,15 @@ TEST(AppStartup, LoginThenMainWindowThenShutDown) {
     App app;
     std::vector<int> opened;
     bool mainWasRunning = false;
+    // The step after the login runs once, when the login has closed and before the main window.
+    std::vector<int> openedAtAfterLogin;
+    int afterLoginRuns = 0;
+    app.SetAfterLogin([&] {
+        ++afterLoginRuns;
+        openedAtAfterLogin = opened;
+        EXPECT_EQ(AfxGetMainWnd(), nullptr);
+        EXPECT_EQ(app.User().number, 10001) << "the login has succeeded";
+    });
     Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
         opened.push_back(dlg.GetTemplateId());
         if (auto* login = dynamic_cast<Login*>(&dlg)) {
@@ -314,6 +323,8 @@ TEST(AppStartup, LoginThenMainWindowThenShutDown) {
     });
     EXPECT_FALSE(app.InitInstance()) << "always FALSE: the process ends when it returns";
     EXPECT_EQ(opened, (std::vector<int>{129, 102}));
+    EXPECT_EQ(afterLoginRuns, 1);
+    EXPECT_EQ(openedAtAfterLogin, (std::vector<int>{129}));
     EXPECT_TRUE(mainWasRunning);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
@@ -334,12 +345,15 @@ TEST(AppStartup, CancelledLoginEndsTheProcess) {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     App app;
     std::vector<int> opened;
+    bool afterLoginRan = false;
+    app.SetAfterLogin([&] { afterLoginRan = true; });
     Dialog::ScopedOpenHook hook([&](Dialog& dlg) {
         opened.push_back(dlg.GetTemplateId());
         dlg.EndDialog(IDCANCEL);
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(opened, (std::vector<int>{129})) << "no main window after a cancelled login";
+    EXPECT_FALSE(afterLoginRan) << "nor what follows a login";
     app.ExitInstance();
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

@@ -177,3 +177,22 @@ TEST(IniProfileParse, FindValueOnContents) {
     // A header ending in a lone lead byte still names its section.
     EXPECT_TRUE(IniProfile::FindValue("[\xB5\nk=v", "\xB5", "k", nullptr));
 }
+
+// Reading from contents in memory gives what reading the same file gives, defaults and cuts
+// included.
+TEST_F(IniProfileTest, ContentsInMemoryReadAsTheFileReads) {
+    const QByteArray file = "[Font]\r\nListName = \"" + kSongTi + kSongTi + "\"\r\nDlgHeight=14\r\n[Svr]\r\nlink=10.0.0.1  \r\n";
+    Write(file);
+    struct Case { const char* section; const char* key; QByteArray def; int size; };
+    const Case cases[] = {
+        {"Font", "ListName", "x", 50}, {"font", "LISTNAME", "x", 4}, {"Font", "DlgHeight", "12", 50},
+        {"Font", "DlgWeight", "0  ", 50}, {"Svr", "link", "", 50}, {"Svr", "port", kSongTi, 3},
+        {"None", "k", "d", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(IniProfile::GetProfileString(file, c.section, c.key, c.def, c.size), Get(c.section, c.key, c.def, c.size));
+    }
+    EXPECT_EQ(IniProfile::GetProfileString(file, "Font", "ListName", "x", 50), kSongTi + kSongTi);
+    EXPECT_EQ(IniProfile::GetProfileString(QByteArray(), "Font", "DlgWeight", "0  ", 50), "0");
+}
