@@ -315,7 +315,8 @@ BOOL CKORVELDlg::SendRequest(const void* block, int length) {
     uint8_t payload[RequestBlock::kMaxSize + 4 + wire::kRequestFiller];
     RequestBlock::WrapRequest(static_cast<const uint8_t*>(block), length, payload, app->Net().ScrambleMask());
     if (app->Net().Send(payload, length + 4 + wire::kRequestFiller)) {
-        SetBusy(GbkText::FromUtf8("网络数据"), TRUE);
+        static const QByteArray networkData = GbkText::FromUtf8("网络数据");
+        SetBusy(networkData, TRUE);
         return TRUE;
     }
     return PromptReconnect();

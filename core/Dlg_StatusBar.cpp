@@ -47,8 +47,11 @@ void Dlg_StatusBar::NotifyBusy(int flag) {
 // A page's chain pushes its next request before the reply that caused it is popped: the bar
 // shows the same text throughout and is repainted only when the text changes.
 void Dlg_StatusBar::PushLoading(const QByteArray& what) {
+    // Converted once: every request pushes one.
+    static const QByteArray head = GbkText::FromUtf8("正在加载 ");
+    static const QByteArray tail = GbkText::FromUtf8(" ,请稍侯...");
     const QByteArray shown = StateText();
-    m_loading.append(GbkText::FromUtf8("正在加载 ") + what + GbkText::FromUtf8(" ,请稍侯..."));
+    m_loading.append(head + what + tail);
     NotifyBusy(1);
     if (StateText() != shown) Invalidate();
 }
@@ -66,13 +69,18 @@ void Dlg_StatusBar::ResetLoading() {
     Invalidate();
 }
 
-QByteArray Dlg_StatusBar::StateText() const { return m_loading.isEmpty() ? GbkText::FromUtf8("就绪") : m_loading.last(); }
+QByteArray Dlg_StatusBar::StateText() const {
+    static const QByteArray ready = GbkText::FromUtf8("就绪");
+    return m_loading.isEmpty() ? ready : m_loading.last();
+}
 
 QByteArray Dlg_StatusBar::WelcomeText() {
     const App* app = AfxGetApp();
     const int number = app ? app->User().number : -1;
     const QByteArray name = app ? app->User().Name() : QByteArray();
-    return GbkText::FromUtf8("欢迎使用本系统,您的工号:") + QByteArray::number(number) + GbkText::FromUtf8(",您的姓名:") + name + ".";
+    static const QByteArray welcome = GbkText::FromUtf8("欢迎使用本系统,您的工号:");
+    static const QByteArray named = GbkText::FromUtf8(",您的姓名:");
+    return welcome + QByteArray::number(number) + named + name + ".";
 }
 
 // --- announcements -------------------------------------------------------------------------
