@@ -13,8 +13,6 @@
 #include "SkinLibrary.h"
 #include "WireProtocol.h"
 
-#include <QFile>
-
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
@@ -75,9 +73,7 @@ int App::ReadReplyLimit() const {
 
 BOOL App::LoadFontSettings() {
     // The six values from one read of the file, each as a read of its own would give it.
-    QByteArray cfg;
-    QFile file(CfgPath());
-    if (file.open(QIODevice::ReadOnly)) cfg = file.readAll();
+    const QByteArray cfg = IniProfile::ReadContent(CfgPath());
     const auto font = [&cfg](const char* key, const char* def) {
         return IniProfile::GetProfileString(cfg, "Font", key, def, kSettingBuffer);
     };

@@ -127,10 +127,12 @@ QByteArray GetPrivateProfileString(const QByteArray& section, const QByteArray& 
                                    const QByteArray& defaultValue, int bufferSize,
                                    const QString& path) {
     if (bufferSize <= 0) return {};
-    QByteArray content;
+    return GetProfileString(ReadContent(path), section, key, defaultValue, bufferSize);
+}
+
+QByteArray ReadContent(const QString& path) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) content = file.readAll();
-    return GetProfileString(content, section, key, defaultValue, bufferSize);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray GetProfileString(const QByteArray& content, const QByteArray& section, const QByteArray& key,

@@ -16,8 +16,9 @@ QByteArray GetPrivateProfileString(const QByteArray& section, const QByteArray& 
                                    const QByteArray& defaultValue, int bufferSize,
                                    const QString& path);
 
-// The same on file contents already in memory (a missing file reads as empty contents), for a
-// caller that reads several values of one file at once.
+// The same on file contents already in memory (ReadContent: a missing file reads as empty
+// contents), for a caller that reads several values of one file at once.
+QByteArray ReadContent(const QString& path);
 QByteArray GetProfileString(const QByteArray& content, const QByteArray& section, const QByteArray& key,
                             const QByteArray& defaultValue, int bufferSize);
 
