@@ -449,8 +449,11 @@ TEST_F(DocCreateTest, TheLengthIsReadAsANumberAndASecondPressWhilePendingDoesNot
     ASSERT_NE(create, nullptr);
     ChooseFile(*create, "e.txt", "e");
     RightsAnswer rights({});
+    const int before = Mark();
     Click(*create, DC::IDC_CREATE);
     ASSERT_TRUE(testutil::WaitUntil([&] { return ftp.Exists("up/2010_05_12_10_20_30123.doc"); }));
+    // The file lands before the record leaves: wait for the record, whose answer never comes.
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !RequestsSince(before, 21584).isEmpty(); }));
     EXPECT_TRUE(create->Creating());
     const int from = Mark();
     Click(*create, DC::IDC_CREATE);
