@@ -387,6 +387,68 @@ TEST(Dialog, ManyControlsOpenAndAreFoundById) {
     EXPECT_EQ(combo->GetLBText(1), Gbk("乙"));
 }
 
+// The texts of a table share one block; each must come back whole, in its own control, and end
+// where a pointer to it would have ended (at its first NUL).
+TEST(Dialog, EachItemTextReachesItsOwnControlWhole) {
+    static constexpr auto kLongText = [] {
+        std::array<char, 2001> text{};
+        for (size_t i = 0; i < 2000; ++i) text[i] = char('a' + i % 26);
+        return text;
+    }();
+    static constexpr DlgItemTemplate items[] = {
+        {1101, CtlKind::Static, nullptr, WS_VISIBLE, 5, 5, 60, 10},
+        {1102, CtlKind::Static, "", WS_VISIBLE, 5, 20, 60, 10},
+        {1103, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 5, 35, 60, 14},
+        {1104, CtlKind::Static, "前\0后", WS_VISIBLE, 5, 55, 60, 10},
+        {1105, CtlKind::ComboBox, "甲\n乙\n\n丙", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 5, 60, 80},
+        {1106, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 25, 60, 80},
+        {1107, CtlKind::ComboBox, "单", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 45, 60, 80},
+        {1108, CtlKind::Static, kLongText.data(), WS_VISIBLE, 5, 70, 200, 10},
+        {1109, CtlKind::Static, "尾", WS_VISIBLE, 5, 85, 60, 10},
+    };
+    const DialogTemplate t{196, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 300, 120, "", PackedItems<items>};
+    PlainDlg main(kMain);
+    ASSERT_TRUE(main.Create(nullptr));
+    PlainDlg page(t);
+    ASSERT_TRUE(page.Create(&main));
+    ASSERT_EQ(page.Children().size(), std::size(items));
+
+    const struct {
+        int id;
+        QString text;
+    } texts[] = {
+        {1101, ""}, {1102, ""}, {1103, "确定"}, {1104, "前"}, {1108, QString::fromLatin1(kLongText.data())}, {1109, "尾"},
+    };
+    for (const auto& c : texts) {
+        ASSERT_NE(page.GetDlgItem(c.id), nullptr) << c.id;
+        EXPECT_EQ(page.GetDlgItem(c.id)->GetWindowTextW(), c.text) << c.id;
+    }
+
+    const struct {
+        int id;
+        QStringList entries;
+    } combos[] = {
+        {1105, {"甲", "乙", "", "丙"}},
+        {1106, {}},
+        {1107, {"单"}},
+    };
+    for (const auto& c : combos) {
+        auto* combo = page.GetDlgItemAs<ComboBox>(c.id);
+        ASSERT_NE(combo, nullptr) << c.id;
+        QStringList entries;
+        for (int i = 0; i < combo->GetCount(); ++i) entries << GbkText::ToUnicode(combo->GetLBText(i));
+        EXPECT_EQ(entries, c.entries) << c.id;
+    }
+
+    // A table of one item.
+    static constexpr DlgItemTemplate oneItem[] = {{1201, CtlKind::Edit, "唯一", WS_VISIBLE | WS_BORDER, 5, 5, 60, 12}};
+    const DialogTemplate single{197, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 100, 30, "", PackedItems<oneItem>};
+    PlainDlg one(single);
+    ASSERT_TRUE(one.Create(&main));
+    ASSERT_EQ(one.Children().size(), 1u);
+    EXPECT_EQ(one.GetDlgItem(1201)->GetWindowTextW(), "唯一");
+}
+
 TEST(Dialog, AKindNoControlClassMakesFailsTheDialogWithItsError) {
     // A value outside the list of kinds, as a table written against a newer platform holds.
     constexpr auto itemsWith = [](CtlKind middle) {
