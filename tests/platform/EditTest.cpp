@@ -210,10 +210,10 @@ TEST(Edit, EnChangeOnEveryChange) {
 
 namespace {
 
-const DlgItemTemplate kPlainWayItems[] = {
+constexpr DlgItemTemplate kPlainWayItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 4, 4, 100, 10},
 };
-const DialogTemplate kPlainWayDialog{131, WS_POPUP, "宋体", 9, 0, 0, 200, 150, "", kPlainWayItems};
+const DialogTemplate kPlainWayDialog{131, WS_POPUP, "宋体", 9, 0, 0, 200, 150, "", PackedItems<kPlainWayItems>};
 
 // A Qt line edit made and set up as the edit control makes its own, without anything around
 // its creation.
