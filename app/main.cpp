@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
         warming.joinable()) {
         warming.detach();
     }
+    // The GUI thread's stack goes about 100 KB deep until the login shows (font matching, the
+    // rasteriser).
+    WritablePages::PrefaultStack(128 << 10);
     QApplication qtApp(argc, argv);
     WebEngineSupport::Install();
     App app;

@@ -43,14 +43,11 @@ void PopulateForWriting(uintptr_t begin, uintptr_t end) {
 // GUI thread's own mappings (a plugin, a font file) need it between the calls.
 constexpr uintptr_t kCodeStep = 256 * 1024;
 
-int MapInNamedCode(dl_phdr_info* info, size_t, void* names) {
+int MapInNamedCode(dl_phdr_info* info, size_t, void* library) {
     const char* path = info->dlpi_name;
     if (!path || !*path) return 0;
     const char* slash = std::strrchr(path, '/');
-    const std::string_view file(slash ? slash + 1 : path);
-    bool named = false;
-    for (std::string_view name : *static_cast<const std::vector<std::string_view>*>(names)) named = named || file.starts_with(name);
-    if (!named) return 0;
+    if (!std::string_view(slash ? slash + 1 : path).starts_with(*static_cast<const std::string_view*>(library))) return 0;
     const uintptr_t page = PageSize();
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
@@ -67,7 +64,13 @@ int MapInNamedCode(dl_phdr_info* info, size_t, void* names) {
 }  // namespace
 
 void MapInCode(const std::vector<std::string_view>& libraries) {
-    if (!libraries.empty()) ::dl_iterate_phdr(MapInNamedCode, const_cast<std::vector<std::string_view>*>(&libraries));
+    for (const std::string_view& library : libraries) ::dl_iterate_phdr(MapInNamedCode, const_cast<std::string_view*>(&library));
+}
+
+__attribute__((noinline)) void PrefaultStack(size_t size) {
+    auto* below = static_cast<volatile char*>(__builtin_alloca(size));
+    below[0] = 0;  // the stack's mapping grows down to here
+    Prefault(const_cast<char*>(below), size);
 }
 
 void Prefault(void* data, size_t size) {

@@ -14,9 +14,13 @@ namespace WritablePages {
 void Prefault(void* data, size_t size);
 
 // The code of the loaded libraries whose file names begin with one of `libraries` ("libQt6Gui.so"),
-// mapped in from the page cache: each page run for the first time otherwise costs a fault, and
+// in that order, mapped in from the page cache: each page run for the first time otherwise costs a fault, and
 // fault-around brings in only 64 KB at a time. The code stays shared with every process using it.
 void MapInCode(const std::vector<std::string_view>& libraries);
+
+// The next `size` bytes of the calling thread's stack, below its caller: a thread's first deep
+// calls (font matching, rasterising) otherwise take in their stack a fault per page.
+void PrefaultStack(size_t size);
 
 // Keeps `size` bytes of the heap free and writable for the allocations ahead: the start of a
 // process makes thousands of small and middle-sized allocations, each new heap page otherwise

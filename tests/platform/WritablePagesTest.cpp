@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -132,4 +133,48 @@ TEST(WritablePages, WarmingTheHeapAlsoMapsInTheNamedCode) {
     warming.join();
     const CodeMapping after = CodeOfLibrary("libicui18n.so");
     EXPECT_EQ(after.residentKb, after.sizeKb);
+}
+
+namespace {
+
+struct PageCount {
+    size_t whole = 0;
+    size_t resident = 0;
+};
+
+// The whole pages in [begin, end), and how many of them are in memory.
+PageCount ResidentPages(uintptr_t begin, uintptr_t end) {
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    begin = (begin + page - 1) & ~(page - 1);
+    end &= ~(page - 1);
+    std::vector<unsigned char> resident((end - begin) / page);
+    PageCount count{resident.size(), 0};
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return count;
+    for (unsigned char r : resident) count.resident += r & 1;
+    return count;
+}
+
+}  // namespace
+
+// On a fresh thread, whose stack below its first frames was never written, the stack the calls
+// ahead will use is in memory at once, and what the thread holds on it is unchanged.
+TEST(WritablePages, PrefaultingTheStackTakesInThePagesBelowTheCaller) {
+    PageCount before, after;
+    bool kept = false;
+    std::thread fresh([&] {
+        volatile char mark[64];
+        for (size_t i = 0; i < sizeof mark; ++i) mark[i] = char(i);
+        const uintptr_t here = reinterpret_cast<uintptr_t>(&mark[0]);
+        const uintptr_t below = here - (96 << 10);
+        before = ResidentPages(below, here - 8192);
+        WritablePages::PrefaultStack(128 << 10);
+        after = ResidentPages(below, here - 8192);
+        kept = true;
+        for (size_t i = 0; i < sizeof mark; ++i) kept = kept && mark[i] == char(i);
+    });
+    fresh.join();
+    ASSERT_GT(before.whole, 16u);
+    EXPECT_LT(before.resident, before.whole / 2) << "a fresh thread's stack is taken in as it is used";
+    EXPECT_EQ(after.resident, after.whole);
+    EXPECT_TRUE(kept);
 }
