@@ -11,7 +11,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kBuyItems[] = {
+constexpr DlgItemTemplate kBuyItems[] = {
     {1000, CtlKind::Static, "票据管理->购票", kText, 57, 39, 57, 8},
     Label("票据代码:", 107, 58),
     {1012, CtlKind::ComboBox, "", kCombo, 107, 58, 120, 257},
@@ -43,7 +43,7 @@ const DlgItemTemplate kBuyItems[] = {
 
 }  // namespace
 
-const DialogTemplate Bill_Buy::kTemplate{188, WS_CHILD, "宋体", 9, 0, 0, 434, 447, "", kBuyItems};
+const DialogTemplate Bill_Buy::kTemplate{188, WS_CHILD, "宋体", 9, 0, 0, 434, 447, "", PackedItems<kBuyItems>};
 
 Bill_Buy::Bill_Buy()
     : Bill_Page(kTemplate, {.layout = Layout::Stretch, .textBackground = COLORREF(0xFFFFE1)},

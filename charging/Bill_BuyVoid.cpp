@@ -9,7 +9,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kBuyVoidItems[] = {
+constexpr DlgItemTemplate kBuyVoidItems[] = {
     {1000, CtlKind::Static, "票据管理->购票作废(说明：只能用来调整购票时的误操作)", kText, 51, 52, 209, 8},
     {-1, CtlKind::Static, "票据代码:", kText, 69, 77, 37, 8},
     Label("起始发票号:", 113, 92),
@@ -41,7 +41,7 @@ QByteArray NowLiteral() {
 
 }  // namespace
 
-const DialogTemplate Bill_BuyVoid::kTemplate{191, WS_CHILD, "宋体", 9, 0, 0, 434, 432, "", kBuyVoidItems};
+const DialogTemplate Bill_BuyVoid::kTemplate{191, WS_CHILD, "宋体", 9, 0, 0, 434, 432, "", PackedItems<kBuyVoidItems>};
 
 Bill_BuyVoid::Bill_BuyVoid()
     : Bill_Page(kTemplate, {.layout = Layout::Fixed, .textBackground = COLORREF(0x00E100), .plain = true},

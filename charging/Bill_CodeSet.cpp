@@ -10,7 +10,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kCodeSetItems[] = {
+constexpr DlgItemTemplate kCodeSetItems[] = {
     {1000, CtlKind::Static, "票据设置->票据代码", kText, 71, 49, 73, 8},
     {1010, CtlKind::ListCtrl, "", kList, 85, 75, 253, 102},
     Label("代码ID：", 134, 191),
@@ -29,7 +29,7 @@ const DlgItemTemplate kCodeSetItems[] = {
 
 }  // namespace
 
-const DialogTemplate Bill_CodeSet::kTemplate{239, WS_CHILD, "宋体", 9, 0, 0, 392, 407, "", kCodeSetItems};
+const DialogTemplate Bill_CodeSet::kTemplate{239, WS_CHILD, "宋体", 9, 0, 0, 392, 407, "", PackedItems<kCodeSetItems>};
 
 Bill_CodeSet::Bill_CodeSet() : Bill_Page(kTemplate, {.layout = Layout::Widen}, {1001, 1002, 1015, 1016}) {
     AddCombo(m_type, 1012);

@@ -4,7 +4,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kHandInItems[] = {
+constexpr DlgItemTemplate kHandInItems[] = {
     {1000, CtlKind::Static, "票据管理->交票", kText, 51, 52, 57, 8},
     Label("交票人:", 109, 75),
     {1012, CtlKind::ComboBox, "", kCombo, 109, 75, 80, 290},
@@ -29,7 +29,7 @@ const DlgItemTemplate kHandInItems[] = {
 
 }  // namespace
 
-const DialogTemplate Bill_HandIn::kTemplate{190, WS_CHILD, "宋体", 9, 0, 0, 434, 432, "", kHandInItems};
+const DialogTemplate Bill_HandIn::kTemplate{190, WS_CHILD, "宋体", 9, 0, 0, 434, 432, "", PackedItems<kHandInItems>};
 
 Bill_HandIn::Bill_HandIn()
     : Bill_RunPage(kTemplate, {1001, 1002, 1015}, {MSG_BILL_HANDIN, MSG_BILL_HANDIN_QUERY}, false) {}

@@ -7,7 +7,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kOrderApproveItems[] = {
+constexpr DlgItemTemplate kOrderApproveItems[] = {
     {1000, CtlKind::Static, "票据工单->工单审批", kText, 67, 47, 73, 8},
     Label("工单类型：", 132, 77),
     {1012, CtlKind::ComboBox, "", kCombo, 132, 77, 115, 127},
@@ -21,7 +21,8 @@ const DlgItemTemplate kOrderApproveItems[] = {
 
 }  // namespace
 
-const DialogTemplate Bill_OrderApprove::kTemplate{241, WS_CHILD, "宋体", 9, 0, 0, 416, 416, "", kOrderApproveItems};
+const DialogTemplate Bill_OrderApprove::kTemplate{241, WS_CHILD, "宋体", 9, 0, 0, 416, 416, "",
+                                                  PackedItems<kOrderApproveItems>};
 
 Bill_OrderApprove::Bill_OrderApprove()
     : Bill_Page(kTemplate, {.layout = Layout::Center, .textBackground = COLORREF(0xFFFFE1)}, {1001}) {

@@ -13,7 +13,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kOrderCreateItems[] = {
+constexpr DlgItemTemplate kOrderCreateItems[] = {
     {1000, CtlKind::Static, "票据工单->创建工单", kText, 91, 61, 73, 8},
     Label("工单类型：", 148, 87),
     {1012, CtlKind::ComboBox, "", kCombo, 148, 87, 100, 209},
@@ -39,7 +39,8 @@ const DlgItemTemplate kOrderCreateItems[] = {
 
 }  // namespace
 
-const DialogTemplate Bill_OrderCreate::kTemplate{240, WS_CHILD, "宋体", 9, 0, 0, 440, 461, "", kOrderCreateItems};
+const DialogTemplate Bill_OrderCreate::kTemplate{240, WS_CHILD, "宋体", 9, 0, 0, 440, 461, "",
+                                                 PackedItems<kOrderCreateItems>};
 
 Bill_OrderCreate::Bill_OrderCreate()
     : Bill_Page(kTemplate, {.layout = Layout::Center, .textBackground = COLORREF(0xFFFFE1)},

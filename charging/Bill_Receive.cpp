@@ -10,7 +10,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kReceiveItems[] = {
+constexpr DlgItemTemplate kReceiveItems[] = {
     {1000, CtlKind::Static, "票据管理->领票", kText, 51, 52, 57, 8},
     Label("领票人:", 107, 75),
     {1012, CtlKind::ComboBox, "", kCombo, 107, 75, 68, 300},
@@ -48,7 +48,7 @@ const DlgItemTemplate kReceiveItems[] = {
 
 }  // namespace
 
-const DialogTemplate Bill_Receive::kTemplate{189, WS_CHILD, "宋体", 9, 0, 0, 434, 472, "", kReceiveItems};
+const DialogTemplate Bill_Receive::kTemplate{189, WS_CHILD, "宋体", 9, 0, 0, 434, 472, "", PackedItems<kReceiveItems>};
 
 Bill_Receive::Bill_Receive()
     : Bill_RunPage(kTemplate, {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020},

@@ -9,7 +9,7 @@ using namespace BillCtl;
 
 namespace {
 
-const DlgItemTemplate kTypeSetItems[] = {
+constexpr DlgItemTemplate kTypeSetItems[] = {
     {1000, CtlKind::Static, "票据设置->票据类型", kText, 51, 46, 73, 8},
     {1010, CtlKind::ListCtrl, "", kList, 55, 74, 221, 112},
     Label("类型ID：", 111, 197),
@@ -25,7 +25,7 @@ const DlgItemTemplate kTypeSetItems[] = {
 
 }  // namespace
 
-const DialogTemplate Bill_TypeSet::kTemplate{187, WS_CHILD, "宋体", 9, 0, 0, 414, 389, "", kTypeSetItems};
+const DialogTemplate Bill_TypeSet::kTemplate{187, WS_CHILD, "宋体", 9, 0, 0, 414, 389, "", PackedItems<kTypeSetItems>};
 
 Bill_TypeSet::Bill_TypeSet() : Bill_Page(kTemplate, {.layout = Layout::Widen}, {1001, 1002, 1015}) {
     AddNumberEdit(m_idEdit, 1001);

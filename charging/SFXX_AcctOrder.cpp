@@ -15,7 +15,7 @@ namespace {
 
 using A = SFXX_AcctOrder;
 
-const DlgItemTemplate kAcctOrderItems[] = {
+constexpr DlgItemTemplate kAcctOrderItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->帐务工单", ItemStyle::kLabel, 55, 40, 120, 8},
     // the customer and the creation of an order
     {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 52, 60, 40, 8},
@@ -68,7 +68,8 @@ QByteArray AcctOrderMoney(const QByteArray& cell) { return Money::Parse(cell).Fo
 
 }  // namespace
 
-const DialogTemplate SFXX_AcctOrder::kTemplate{210, WS_CHILD, "宋体", 9, 0, 0, 557, 512, "", kAcctOrderItems};
+const DialogTemplate SFXX_AcctOrder::kTemplate{210, WS_CHILD, "宋体", 9, 0, 0, 557, 512, "",
+                                               PackedItems<kAcctOrderItems>};
 
 SFXX_AcctOrder::SFXX_AcctOrder()
     : ModulePage(kTemplate),

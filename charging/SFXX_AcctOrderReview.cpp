@@ -12,7 +12,7 @@ namespace {
 
 using R = SFXX_AcctOrderReview;
 
-const DlgItemTemplate kOrderReviewItems[] = {
+constexpr DlgItemTemplate kOrderReviewItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->帐务工单复核", ItemStyle::kLabel, 55, 40, 120, 8},
     // review
     {-1, CtlKind::Static, "时间范围:", ItemStyle::kLabelRight, 52, 60, 40, 8},
@@ -52,7 +52,8 @@ const ListSetup kOrderReviewListSetup{.pickHeader = true, .textBackground = COLO
 
 }  // namespace
 
-const DialogTemplate SFXX_AcctOrderReview::kTemplate{212, WS_CHILD, "宋体", 9, 0, 0, 557, 504, "", kOrderReviewItems};
+const DialogTemplate SFXX_AcctOrderReview::kTemplate{212, WS_CHILD, "宋体", 9, 0, 0, 557, 504, "",
+                                                     PackedItems<kOrderReviewItems>};
 
 SFXX_AcctOrderReview::SFXX_AcctOrderReview()
     : ModulePage(kTemplate),

@@ -12,7 +12,7 @@ namespace {
 
 using B = SFXX_BadDebt;
 
-const DlgItemTemplate kBadDebtItems[] = {
+constexpr DlgItemTemplate kBadDebtItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "帐务处理->呆帐处理", ItemStyle::kLabel, 55, 40, 120, 8},
     // 1 arrears
     {-1, CtlKind::Static, "输入户号:", ItemStyle::kLabelRight, 52, 60, 40, 8},
@@ -67,7 +67,7 @@ QByteArray BadDebtCustomerParam(int number) { return " " + QByteArray::number(nu
 
 }  // namespace
 
-const DialogTemplate SFXX_BadDebt::kTemplate{213, WS_CHILD, "宋体", 9, 0, 0, 557, 500, "", kBadDebtItems};
+const DialogTemplate SFXX_BadDebt::kTemplate{213, WS_CHILD, "宋体", 9, 0, 0, 557, 500, "", PackedItems<kBadDebtItems>};
 
 SFXX_BadDebt::SFXX_BadDebt()
     : ModulePage(kTemplate),

@@ -9,7 +9,7 @@ namespace {
 constexpr DWORD kBankCollectLine = WS_VISIBLE | SS_SUNKEN;
 
 // Three stages under the heading, separated by sunken lines.
-const DlgItemTemplate kBankCollectItems[] = {
+constexpr DlgItemTemplate kBankCollectItems[] = {
     {1000, CtlKind::Static, "托收管理->人工托收", WS_VISIBLE | SS_LEFT, 65, 71, 73, 8},
     // 1 pending arrears
     {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 71, 97, 60, 8},
@@ -59,7 +59,8 @@ const DlgItemTemplate kBankCollectItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_BankCollect::kTemplate{196, WS_CHILD, "宋体", 9, 0, 0, 506, 643, "", kBankCollectItems};
+const DialogTemplate SFXX_BankCollect::kTemplate{196, WS_CHILD, "宋体", 9, 0, 0, 506, 643, "",
+                                                 PackedItems<kBankCollectItems>};
 
 SFXX_BankCollect::SFXX_BankCollect()
     // 表册号 of the three stages, 托收人, 经手人, 收费类别, the invoice code and the current number.

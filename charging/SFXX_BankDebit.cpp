@@ -14,7 +14,7 @@
 namespace {
 
 // Three blocks under the heading, each its controls' rows above its list.
-const DlgItemTemplate kBankDebitItems[] = {
+constexpr DlgItemTemplate kBankDebitItems[] = {
     {1000, CtlKind::Static, "托收管理->银行代扣", WS_VISIBLE | SS_LEFT, 55, 50, 120, 8},
     // 1 work orders
     {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 52, 70, 34, 8},
@@ -63,7 +63,8 @@ const DlgItemTemplate kBankDebitItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_BankDebit::kTemplate{218, WS_CHILD, "宋体", 9, 0, 0, 667, 800, "", kBankDebitItems};
+const DialogTemplate SFXX_BankDebit::kTemplate{218, WS_CHILD, "宋体", 9, 0, 0, 667, 800, "",
+                                               PackedItems<kBankDebitItems>};
 
 SFXX_BankDebit::SFXX_BankDebit()
     // 表册号 of the three blocks, 经手人 of blocks 2 and 3, 收费类别, 代扣帐号, 代扣银行.

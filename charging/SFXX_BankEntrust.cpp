@@ -5,7 +5,7 @@
 namespace {
 
 // Three blocks under the heading, each its controls' rows above its list.
-const DlgItemTemplate kBankEntrustItems[] = {
+constexpr DlgItemTemplate kBankEntrustItems[] = {
     {1000, CtlKind::Static, "托收管理->银行托收", WS_VISIBLE | SS_LEFT, 55, 50, 120, 8},
     // 1 work orders
     {-1, CtlKind::Static, "表册号:", ItemStyle::kLabelRight, 52, 70, 34, 8},
@@ -51,7 +51,8 @@ const DlgItemTemplate kBankEntrustItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_BankEntrust::kTemplate{209, WS_CHILD, "宋体", 9, 0, 0, 667, 800, "", kBankEntrustItems};
+const DialogTemplate SFXX_BankEntrust::kTemplate{209, WS_CHILD, "宋体", 9, 0, 0, 667, 800, "",
+                                                 PackedItems<kBankEntrustItems>};
 
 SFXX_BankEntrust::SFXX_BankEntrust()
     // 表册号 of the three blocks, 经手人 of blocks 2 and 3, 收费类别, 托收帐号, 托收银行; the

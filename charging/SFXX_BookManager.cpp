@@ -14,7 +14,7 @@ namespace {
 
 using BookMgr = SFXX_BookManager;
 
-const DlgItemTemplate kBookManagerItems[] = {
+constexpr DlgItemTemplate kBookManagerItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "线路管理->表册管理", ItemStyle::kLabel, 70, 79, 73, 8},
     // the books
     {-1, CtlKind::Static, "表册:", ItemStyle::kLabel, 80, 100, 21, 8},
@@ -56,7 +56,8 @@ int BookManagerRowId(const ListCtrl& list, int row) { return int(LPARAM(list.Get
 
 }  // namespace
 
-const DialogTemplate SFXX_BookManager::kTemplate{200, WS_CHILD, "宋体", 9, 0, 0, 571, 464, "", kBookManagerItems};
+const DialogTemplate SFXX_BookManager::kTemplate{200, WS_CHILD, "宋体", 9, 0, 0, 571, 464, "",
+                                                 PackedItems<kBookManagerItems>};
 
 SFXX_BookManager::SFXX_BookManager() : ModulePage(kTemplate) {
     AddList(m_books, IDC_BOOKS, {.pickHeader = true, .textBackground = kBookManagerRowBackground});

@@ -10,7 +10,7 @@ namespace {
 
 using BO = SFXX_BookOrder;
 
-const DlgItemTemplate kBookOrderItems[] = {
+constexpr DlgItemTemplate kBookOrderItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "线路管理->表册顺序", ItemStyle::kLabel, 79, 62, 73, 8},
     {BO::IDC_BOOKS_LABEL, CtlKind::Static, "表册:", ItemStyle::kLabel, 83, 88, 21, 8},
     {BO::IDC_BOOKS, CtlKind::ListCtrl, "", ItemStyle::kReport, 81, 100, 164, 186},
@@ -26,7 +26,8 @@ QByteArray BookOrderBlankInt(int value) { return " " + QByteArray::number(value)
 
 }  // namespace
 
-const DialogTemplate SFXX_BookOrder::kTemplate{217, WS_CHILD, "宋体", 9, 0, 0, 500, 376, "", kBookOrderItems};
+const DialogTemplate SFXX_BookOrder::kTemplate{217, WS_CHILD, "宋体", 9, 0, 0, 500, 376, "",
+                                               PackedItems<kBookOrderItems>};
 
 SFXX_BookOrder::SFXX_BookOrder() : ModulePage(kTemplate) {
     AddList(m_books, IDC_BOOKS, kBookOrderSetup);

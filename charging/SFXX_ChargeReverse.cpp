@@ -10,7 +10,7 @@
 
 namespace {
 
-const DlgItemTemplate kReverseItems[] = {
+constexpr DlgItemTemplate kReverseItems[] = {
     {1000, CtlKind::Static, "帐务处理->费用冲红", WS_VISIBLE | SS_LEFT, 70, 43, 73, 8},
     {-1, CtlKind::Static, "营业网点:", ItemStyle::kLabelRight, 70, 62, 62, 8},
     {1012, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 134, 60, 97, 123},
@@ -39,7 +39,8 @@ const DlgItemTemplate kReverseItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_ChargeReverse::kTemplate{206, WS_CHILD, "宋体", 9, 0, 0, 576, 475, "", kReverseItems};
+const DialogTemplate SFXX_ChargeReverse::kTemplate{206, WS_CHILD, "宋体", 9, 0, 0, 576, 475, "",
+                                                   PackedItems<kReverseItems>};
 
 SFXX_ChargeReverse::SFXX_ChargeReverse()
     // Office, red invoice code, current number; the issued invoice's code is never locked.

@@ -4,7 +4,7 @@ namespace {
 
 using CR = SFXX_CollectorRoutes;
 
-const DlgItemTemplate kCollectorRoutesItems[] = {
+constexpr DlgItemTemplate kCollectorRoutesItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "线路管理->催收线路管理", ItemStyle::kLabel, 65, 60, 89, 8},
     {1011, CtlKind::Static, "员工:", ItemStyle::kLabel, 68, 75, 21, 8},
     {CR::IDC_EMPLOYEES, CtlKind::ListCtrl, "", ItemStyle::kReport, 67, 90, 349, 121},
@@ -18,7 +18,8 @@ const DlgItemTemplate kCollectorRoutesItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_CollectorRoutes::kTemplate{216, WS_CHILD, "宋体", 9, 0, 0, 457, 402, "", kCollectorRoutesItems};
+const DialogTemplate SFXX_CollectorRoutes::kTemplate{216, WS_CHILD, "宋体", 9, 0, 0, 457, 402, "",
+                                                     PackedItems<kCollectorRoutesItems>};
 
 // The unassigned books go out with " -1 ".
 const SFXX_RoutePage::Setup SFXX_CollectorRoutes::kSetup{

@@ -25,7 +25,7 @@ constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 // Labels of the right column stand left of their controls, which start at x 438.
 #define RIGHT_LABEL(text, y) {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 384, (y) + 2, 52, 8}
 
-const DlgItemTemplate kCounterChargeItems[] = {
+constexpr DlgItemTemplate kCounterChargeItems[] = {
     {1000, CtlKind::Static, "收费管理->窗口收费", WS_VISIBLE | SS_LEFT, 55, 50, 73, 8},
     {-1, CtlKind::GroupBox, "选择查找类别:", WS_VISIBLE, 56, 67, 530, 27},
     {1065, CtlKind::Button, "户号", kRadio | WS_GROUP, 121, 77, 32, 10},
@@ -112,7 +112,8 @@ const Category kCategories[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_CounterCharge::kTemplate{194, WS_CHILD, "宋体", 9, 0, 0, 653, 497, "", kCounterChargeItems};
+const DialogTemplate SFXX_CounterCharge::kTemplate{194, WS_CHILD, "宋体", 9, 0, 0, 653, 497, "",
+                                                   PackedItems<kCounterChargeItems>};
 
 SFXX_CounterCharge::SFXX_CounterCharge()
     : ModulePage(kTemplate), m_block(this, &m_office, &m_code, &m_number, &m_lock) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const DlgItemTemplate kReissueItems[] = {
+constexpr DlgItemTemplate kReissueItems[] = {
     {1000, CtlKind::Static, "收费管理->票据重开", WS_VISIBLE | SS_LEFT, 71, 59, 73, 8},
     {-1, CtlKind::Static, "原票据代码：", ItemStyle::kLabelRight, 90, 92, 58, 8},
     {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 150, 90, 145, 130},
@@ -29,7 +29,8 @@ const DlgItemTemplate kReissueItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_InvoiceReissue::kTemplate{242, WS_CHILD, "宋体", 9, 0, 0, 466, 459, "", kReissueItems};
+const DialogTemplate SFXX_InvoiceReissue::kTemplate{242, WS_CHILD, "宋体", 9, 0, 0, 466, 459, "",
+                                                    PackedItems<kReissueItems>};
 
 SFXX_InvoiceReissue::SFXX_InvoiceReissue()
     // Office, re-issue code, re-issue number; the old invoice's code is never locked.

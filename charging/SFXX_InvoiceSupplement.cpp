@@ -8,7 +8,7 @@
 
 namespace {
 
-const DlgItemTemplate kSupplementItems[] = {
+constexpr DlgItemTemplate kSupplementItems[] = {
     {1000, CtlKind::Static, "托收管理->票据补开", WS_VISIBLE | SS_LEFT, 69, 58, 73, 8},
     {-1, CtlKind::Static, "营业网点：", ItemStyle::kLabelRight, 100, 87, 57, 8},
     {1012, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 159, 85, 108, 123},
@@ -31,7 +31,8 @@ const DlgItemTemplate kSupplementItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_InvoiceSupplement::kTemplate{243, WS_CHILD, "宋体", 9, 0, 0, 523, 381, "", kSupplementItems};
+const DialogTemplate SFXX_InvoiceSupplement::kTemplate{243, WS_CHILD, "宋体", 9, 0, 0, 523, 381, "",
+                                                       PackedItems<kSupplementItems>};
 
 SFXX_InvoiceSupplement::SFXX_InvoiceSupplement()
     : SFXX_IssuePage(kTemplate, {.office = 1012, .code = 1014, .number = 1013}),

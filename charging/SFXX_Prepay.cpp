@@ -15,7 +15,7 @@ namespace {
 
 using P = SFXX_Prepay;
 
-const DlgItemTemplate kPrepayItems[] = {
+constexpr DlgItemTemplate kPrepayItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "收费管理->水费预收", ItemStyle::kLabel, 55, 40, 120, 8},
     {-1, CtlKind::Static, "输入户号:", ItemStyle::kLabelRight, 52, 60, 40, 8},
     {P::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 94, 58, 70, 12},
@@ -40,7 +40,7 @@ QByteArray PrepayNumberParam(int number) { return " " + QByteArray::number(numbe
 
 }  // namespace
 
-const DialogTemplate SFXX_Prepay::kTemplate{195, WS_CHILD, "宋体", 9, 0, 0, 557, 300, "", kPrepayItems};
+const DialogTemplate SFXX_Prepay::kTemplate{195, WS_CHILD, "宋体", 9, 0, 0, 557, 300, "", PackedItems<kPrepayItems>};
 
 SFXX_Prepay::SFXX_Prepay() : ModulePage(kTemplate) {
     AddList(m_customers, IDC_CUSTOMERS, kPrepayListSetup);

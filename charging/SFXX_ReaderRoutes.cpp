@@ -4,7 +4,7 @@ namespace {
 
 using RR = SFXX_ReaderRoutes;
 
-const DlgItemTemplate kReaderRoutesItems[] = {
+constexpr DlgItemTemplate kReaderRoutesItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "线路管理->抄表线路管理", ItemStyle::kLabel, 80, 68, 89, 8},
     {1028, CtlKind::Static, "员工:", ItemStyle::kLabel, 81, 85, 21, 8},
     {RR::IDC_EMPLOYEES, CtlKind::ListCtrl, "", ItemStyle::kReport, 83, 96, 375, 117},
@@ -18,7 +18,8 @@ const DlgItemTemplate kReaderRoutesItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_ReaderRoutes::kTemplate{215, WS_CHILD, "宋体", 9, 0, 0, 546, 556, "", kReaderRoutesItems};
+const DialogTemplate SFXX_ReaderRoutes::kTemplate{215, WS_CHILD, "宋体", 9, 0, 0, 546, 556, "",
+                                                  PackedItems<kReaderRoutesItems>};
 
 // The unassigned books go out as the code alone.
 const SFXX_RoutePage::Setup SFXX_ReaderRoutes::kSetup{

@@ -21,7 +21,7 @@ constexpr DWORD kReadingEntryCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_
 #define WIDE(id, label, style, y) {-1, CtlKind::Static, label, ItemStyle::kLabelRight, 7, (y) + 2, 64, 8}, {id, CtlKind::Edit, "", style, 73, y, 217, 12}
 #define LINE(y, w) {-1, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 7, y, w, 1}
 
-const DlgItemTemplate kReadingEntryItems[] = {
+constexpr DlgItemTemplate kReadingEntryItems[] = {
     {1000, CtlKind::Static, "抄表管理->抄表录入", WS_VISIBLE | SS_LEFT, 7, 7, 120, 8},
     {SFXX_ReadingEntry::IDC_COUNT, CtlKind::Static, "", WS_VISIBLE | SS_LEFT, 296, 12, 150, 8},
     // the customer
@@ -96,7 +96,8 @@ void SelectByData(ComboBox& combo, int data) {
 
 }  // namespace
 
-const DialogTemplate SFXX_ReadingEntry::kTemplate{197, WS_CHILD, "宋体", 9, 0, 0, 657, 475, "", kReadingEntryItems};
+const DialogTemplate SFXX_ReadingEntry::kTemplate{197, WS_CHILD, "宋体", 9, 0, 0, 657, 475, "",
+                                                  PackedItems<kReadingEntryItems>};
 
 const int SFXX_ReadingEntry::kEditIds[24] = {1050, 1026, 1002, 1015, 1017, 1016, 1030, 1018, 1019, 1020, 1022, 1023,
                                              1046, 1021, 1058, 1057, 1060, 1062, 1061, 1028, 1059, 1029, 1063, 1001};

@@ -12,7 +12,7 @@
 
 namespace {
 
-const DlgItemTemplate kReadingReviewItems[] = {
+constexpr DlgItemTemplate kReadingReviewItems[] = {
     {1000, CtlKind::Static, "抄表管理->抄表复核", ItemStyle::kLabel, 55, 50, 120, 8},
     // the rules, each pair of limits on the line of its check box
     {SFXX_ReadingReview::IDC_RATIO_RULE, CtlKind::Button, "平均水量差别:", ItemStyle::kCheck, 55, 67, 66, 10},
@@ -43,7 +43,8 @@ const DlgItemTemplate kReadingReviewItems[] = {
 
 }  // namespace
 
-const DialogTemplate SFXX_ReadingReview::kTemplate{202, WS_CHILD, "宋体", 9, 0, 0, 557, 404, "", kReadingReviewItems};
+const DialogTemplate SFXX_ReadingReview::kTemplate{202, WS_CHILD, "宋体", 9, 0, 0, 557, 404, "",
+                                                   PackedItems<kReadingReviewItems>};
 
 SFXX_ReadingReview::SFXX_ReadingReview() : ModulePage(kTemplate) {
     AddList(m_grid, IDC_GRID, {.pickHeader = true, .multiSelect = true, .textBackground = RGB(225, 255, 255)});

@@ -23,7 +23,7 @@ using Page = ModuleTable::Page;
 constexpr DWORD kToolButton = WS_TABSTOP | BS_OWNERDRAW;
 
 // The template's texts are replaced by the bitmap strips.
-const DlgItemTemplate kWindowItems[] = {
+constexpr DlgItemTemplate kWindowItems[] = {
     {CWnd_YKBZ::IDC_NEW_APPLICATION, CtlKind::Button, "业务受理", kToolButton, 20, 27, 50, 14},
     {CWnd_YKBZ::IDC_MATERIAL_KIND, CtlKind::Button, "材料类别", kToolButton, 80, 27, 50, 14},
     {CWnd_YKBZ::IDC_MATERIAL_SPEC, CtlKind::Button, "材料明细", kToolButton, 140, 27, 50, 14},
@@ -94,7 +94,8 @@ std::function<std::unique_ptr<Dialog>()> MakerOf(const Row& row) {
 
 }  // namespace
 
-const DialogTemplate CWnd_YKBZ::kWindowTemplate{154, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", kWindowItems};
+const DialogTemplate CWnd_YKBZ::kWindowTemplate{154, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "",
+                                                PackedItems<kWindowItems>};
 const DialogTemplate CWnd_YKBZ::kFrame2Template{297, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 500, 300, "", {}};
 
 const ModuleTable& CWnd_YKBZ::Table() {

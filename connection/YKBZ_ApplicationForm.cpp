@@ -18,7 +18,7 @@ constexpr int kNarrow = 90, kWide = 394, kLabelW = 48;
 
 #define LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, kLabelW, 9}
 
-const DlgItemTemplate kApplicationFormItems[] = {
+constexpr DlgItemTemplate kApplicationFormItems[] = {
     {1000, CtlKind::Static, "业务申请表", SS_LEFT, 22, 12, 80, 10},
     {F::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 462, 8, 13, 13},
     LABEL(1011, "业务编号：", kLabelA, 40),
@@ -60,7 +60,8 @@ const DlgItemTemplate kApplicationFormItems[] = {
 
 }  // namespace
 
-const DialogTemplate YKBZ_ApplicationForm::kTemplate{159, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 489, 259, "", kApplicationFormItems};
+const DialogTemplate YKBZ_ApplicationForm::kTemplate{159, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 489, 259, "",
+                                                     PackedItems<kApplicationFormItems>};
 
 const YKBZ_StepDialog::Config YKBZ_ApplicationForm::kConfig{
     .stepType = 50,

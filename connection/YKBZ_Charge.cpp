@@ -21,7 +21,7 @@ using C = YKBZ_Charge;
 constexpr DWORD kChargeList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
 #define CHARGE_ITEMS(name, caption, width, height)                                                                 \
-    const DlgItemTemplate name[] = {                                                                              \
+    constexpr DlgItemTemplate name[] = {                                                                              \
         {1000, CtlKind::Static, caption, SS_LEFT, 22, 12, 80, 10},                                                 \
         {C::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, (width) - 27, 8, 13, 13},             \
         {1030, CtlKind::Static, "业务编号:", ItemStyle::kLabelRight, 14, 42, 44, 9},                                         \
@@ -65,9 +65,9 @@ using ChargeAnswer = YKBZ_StepDialog::AnswerKind;
 }  // namespace
 
 const DialogTemplate YKBZ_Charge::kBudgetChargeTemplate{170, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 443, 309, "",
-                                                        kBudgetChargeItems};
+                                                        PackedItems<kBudgetChargeItems>};
 const DialogTemplate YKBZ_Charge::kFinalChargeTemplate{175, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 499, 303, "",
-                                                       kFinalChargeItems};
+                                                       PackedItems<kFinalChargeItems>};
 
 // 收费 answers as a completion and always ends on success; 驳回 as a review; 打印明细 never ends.
 const YKBZ_StepDialog::Config YKBZ_Charge::kBudgetChargeConfig{

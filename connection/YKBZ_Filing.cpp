@@ -21,7 +21,7 @@ constexpr int kFilingLabelA = 10, kFilingFieldA = 62, kFilingLabelB = 160, kFili
 
 #define FILING_LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, 48, 9}
 
-const DlgItemTemplate kFilingItems[] = {
+constexpr DlgItemTemplate kFilingItems[] = {
     {1000, CtlKind::Static, "提交备档", SS_LEFT, 22, 12, 80, 10},
     {FI::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 380, 8, 13, 13},
     FILING_LABEL(1030, "业务编号：", kFilingLabelA, 40),
@@ -69,7 +69,8 @@ using FilingKind = YKBZ_StepDialog::AnswerKind;
 
 }  // namespace
 
-const DialogTemplate YKBZ_Filing::kTemplate{176, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 407, 280, "", kFilingItems};
+const DialogTemplate YKBZ_Filing::kTemplate{176, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 407, 280, "",
+                                            PackedItems<kFilingItems>};
 
 // The staff list fills both hidden combos from one table (OnOwnReply).
 const YKBZ_StepDialog::Config YKBZ_Filing::kConfig{

@@ -21,7 +21,7 @@ using FA = YKBZ_FinalAccounts;
 
 constexpr DWORD kFinalList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
-const DlgItemTemplate kFinalAccountsItems[] = {
+constexpr DlgItemTemplate kFinalAccountsItems[] = {
     {1000, CtlKind::Static, "工程决算", SS_LEFT, 22, 12, 80, 10},
     {FA::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 522, 8, 13, 13},
     {1030, CtlKind::Static, "业务编号:", ItemStyle::kLabelRight, 14, 42, 48, 9},
@@ -52,7 +52,7 @@ const ListSetup kFinalListSetup{.pickHeader = true, .textBackground = YKBZ_EditD
 }  // namespace
 
 const DialogTemplate YKBZ_FinalAccounts::kTemplate{172, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 549, 289, "",
-                                                   kFinalAccountsItems};
+                                                   PackedItems<kFinalAccountsItems>};
 
 const YKBZ_StepDialog::Config YKBZ_FinalAccounts::kConfig{
     .stepType = 100,

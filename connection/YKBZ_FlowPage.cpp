@@ -14,7 +14,7 @@ using P = YKBZ_FlowPage;
 
 constexpr DWORD kFlowList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
-const DlgItemTemplate kOrderReviewItems[] = {
+constexpr DlgItemTemplate kOrderReviewItems[] = {
     {P::IDC_CAPTION, CtlKind::Static, "流程管理->工单审核", WS_VISIBLE | SS_LEFT, 38, 26, 200, 10},
     {1030, CtlKind::Static, "工单创建日期：", WS_VISIBLE | SS_RIGHT, 38, 46, 60, 9},
     {P::IDC_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 102, 44, 70, 12},
@@ -28,7 +28,7 @@ const DlgItemTemplate kOrderReviewItems[] = {
     {P::IDC_LOWER, CtlKind::ListCtrl, "", kFlowList, 38, 200, 400, 110},
 };
 
-const DlgItemTemplate kFlowAbortItems[] = {
+constexpr DlgItemTemplate kFlowAbortItems[] = {
     {P::IDC_CAPTION, CtlKind::Static, "流程管理->流程中止", WS_VISIBLE | SS_LEFT, 38, 26, 200, 10},
     {1030, CtlKind::Static, "申请时间范围：", WS_VISIBLE | SS_RIGHT, 38, 46, 60, 9},
     {P::IDC_FROM, CtlKind::DateTime, "", ItemStyle::kDate, 102, 44, 70, 12},
@@ -45,8 +45,10 @@ const ListSetup kFlowListSetup{.pickHeader = true, .textBackground = 0xFFFFE1};
 
 }  // namespace
 
-const DialogTemplate YKBZ_FlowPage::kOrderReviewTemplate{298, WS_CHILD, "宋体", 9, 0, 0, 480, 340, "", kOrderReviewItems};
-const DialogTemplate YKBZ_FlowPage::kFlowAbortTemplate{296, WS_CHILD, "宋体", 9, 0, 0, 480, 340, "", kFlowAbortItems};
+const DialogTemplate YKBZ_FlowPage::kOrderReviewTemplate{298, WS_CHILD, "宋体", 9, 0, 0, 480, 340, "",
+                                                         PackedItems<kOrderReviewItems>};
+const DialogTemplate YKBZ_FlowPage::kFlowAbortTemplate{296, WS_CHILD, "宋体", 9, 0, 0, 480, 340, "",
+                                                       PackedItems<kFlowAbortItems>};
 
 const YKBZ_FlowPage::Row YKBZ_FlowPage::kOrderReview{
     &kOrderReviewTemplate, 9134, true, {{IDC_DECIDE, 9044, "2"}, {IDC_REFUSE, 9054, "3"}}};

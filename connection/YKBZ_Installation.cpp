@@ -14,7 +14,7 @@ using I = YKBZ_Installation;
 
 #define INSTALL_LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, 56, 9}
 
-const DlgItemTemplate kInstallationItems[] = {
+constexpr DlgItemTemplate kInstallationItems[] = {
     {1000, CtlKind::Static, "安装施工", SS_LEFT, 22, 12, 80, 10},
     {I::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 306, 8, 13, 13},
     INSTALL_LABEL(1030, "业务编号:", 10, 40),
@@ -46,7 +46,8 @@ const DlgItemTemplate kInstallationItems[] = {
 
 }  // namespace
 
-const DialogTemplate YKBZ_Installation::kTemplate{171, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 333, 224, "", kInstallationItems};
+const DialogTemplate YKBZ_Installation::kTemplate{171, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 333, 224, "",
+                                                  PackedItems<kInstallationItems>};
 
 const YKBZ_StepDialog::Config YKBZ_Installation::kConfig{
     .stepType = 90,

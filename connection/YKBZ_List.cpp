@@ -9,7 +9,7 @@
 
 namespace {
 
-const DlgItemTemplate kListItems[] = {
+constexpr DlgItemTemplate kListItems[] = {
     {YKBZ_List::IDC_COUNT, CtlKind::Static, "", WS_VISIBLE | SS_RIGHT, 0, 0, 300, 10},
     {YKBZ_List::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0, 10,
      300, 90},
@@ -17,7 +17,7 @@ const DlgItemTemplate kListItems[] = {
 
 }  // namespace
 
-const DialogTemplate YKBZ_List::kTemplate{167, WS_CHILD, "宋体", 9, 0, 0, 300, 100, "", kListItems};
+const DialogTemplate YKBZ_List::kTemplate{167, WS_CHILD, "宋体", 9, 0, 0, 300, 100, "", PackedItems<kListItems>};
 
 // Each lies 1 or 10 below the load code of one step dialog.
 const std::array<uint32_t, 9> YKBZ_List::kListCodes{8524, 8544, 8674, 8704, 8754, 8784, 8844, 8874, 8914};

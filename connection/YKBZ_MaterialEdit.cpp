@@ -18,7 +18,7 @@ using M = YKBZ_MaterialEdit;
 
 constexpr DWORD kMaterialList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
-const DlgItemTemplate kBudgetEditItems[] = {
+constexpr DlgItemTemplate kBudgetEditItems[] = {
     {1007, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 490, 8, 13, 13},
     {M::IDC_CATALOGUE, CtlKind::ListCtrl, "", kMaterialList, 30, 40, 456, 116},
     {M::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 32, 162, 50, 14},
@@ -29,7 +29,7 @@ const DlgItemTemplate kBudgetEditItems[] = {
     {M::IDC_CLOSE, CtlKind::Button, "关闭", ItemStyle::kButton, 278, 314, 50, 16},
 };
 
-const DlgItemTemplate kFinalAccountsEditItems[] = {
+constexpr DlgItemTemplate kFinalAccountsEditItems[] = {
     {1008, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 474, 8, 13, 13},
     {M::IDC_CATALOGUE, CtlKind::ListCtrl, "", kMaterialList, 9, 40, 482, 118},
     {M::IDC_INSERT, CtlKind::Button, "插入", ItemStyle::kButton, 18, 164, 50, 14},
@@ -76,7 +76,7 @@ BOOL ReloadFinalAccounts(YKBZ_StepDialog& opener) {
 }  // namespace
 
 const DialogTemplate YKBZ_MaterialEdit::kFinalAccountsTemplate{173, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 501, 347, "",
-                                                               kFinalAccountsEditItems};
+                                                               PackedItems<kFinalAccountsEditItems>};
 
 const YKBZ_MaterialEdit::Twin YKBZ_MaterialEdit::kFinalAccounts{
     .dialogTemplate = &kFinalAccountsTemplate,
@@ -92,7 +92,7 @@ const YKBZ_MaterialEdit::Twin YKBZ_MaterialEdit::kFinalAccounts{
 };
 
 const DialogTemplate YKBZ_MaterialEdit::kBudgetTemplate{164, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 518, 339, "",
-                                                        kBudgetEditItems};
+                                                        PackedItems<kBudgetEditItems>};
 
 const YKBZ_MaterialEdit::Twin YKBZ_MaterialEdit::kBudget{
     .dialogTemplate = &kBudgetTemplate,

@@ -15,7 +15,7 @@ namespace {
 
 using MK = YKBZ_MaterialKindSet;
 
-const DlgItemTemplate kMaterialKindItems[] = {
+constexpr DlgItemTemplate kMaterialKindItems[] = {
     {MK::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 323, 8, 13, 13},
     {1030, CtlKind::Static, "材料类别:", WS_VISIBLE | SS_RIGHT, 14, 40, 40, 9},
     {MK::IDC_NAME, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 58, 38, 160, 12},
@@ -37,7 +37,7 @@ constexpr int kKindMaxBytes = 49;
 }  // namespace
 
 const DialogTemplate YKBZ_MaterialKindSet::kTemplate{156, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 350, 208, "",
-                                                     kMaterialKindItems};
+                                                     PackedItems<kMaterialKindItems>};
 
 YKBZ_MaterialKindSet::YKBZ_MaterialKindSet()
     : YKBZ_EditDialog(kTemplate, "材料类别设置", IDC_CLOSE_SMALL, IDC_CLOSE, MainLink::kDefaultKind) {}

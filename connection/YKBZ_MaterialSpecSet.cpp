@@ -20,7 +20,7 @@ namespace {
 
 using MS = YKBZ_MaterialSpecSet;
 
-const DlgItemTemplate kMaterialSpecItems[] = {
+constexpr DlgItemTemplate kMaterialSpecItems[] = {
     {MS::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 454, 8, 13, 13},
     {1000, CtlKind::Static, "材料类别", ItemStyle::kLabelRight, 10, 40, 40, 9},
     {MS::IDC_KIND, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 54, 38, 90, 120},
@@ -50,7 +50,7 @@ constexpr int kSpecMaxBytes = 49;
 }  // namespace
 
 const DialogTemplate YKBZ_MaterialSpecSet::kTemplate{157, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 481, 243, "",
-                                                     kMaterialSpecItems};
+                                                     PackedItems<kMaterialSpecItems>};
 
 YKBZ_MaterialSpecSet::YKBZ_MaterialSpecSet()
     : YKBZ_EditDialog(kTemplate, "材料规格设置", IDC_CLOSE_SMALL, IDC_CLOSE, MainLink::kDefaultKind) {}

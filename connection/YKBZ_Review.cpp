@@ -12,7 +12,7 @@ using R = YKBZ_Review;
 
 // The twins' templates differ only in a few units.
 #define REVIEW_ITEMS(name, caption, width)                                                                        \
-    const DlgItemTemplate name[] = {                                                                             \
+    constexpr DlgItemTemplate name[] = {                                                                             \
         {1000, CtlKind::Static, caption, SS_LEFT, 22, 12, 80, 10},                                                \
         {R::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, (width) - 27, 8, 13, 13},            \
         {1030, CtlKind::Static, "业务编号:", ItemStyle::kLabelRight, 18, 42, 48, 9},                                        \
@@ -37,9 +37,9 @@ REVIEW_ITEMS(kFinalReviewItems, "决算审核", 345);
 }  // namespace
 
 const DialogTemplate YKBZ_Review::kApplicationReviewTemplate{166, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 348, 156, "",
-                                                             kApplicationReviewItems};
+                                                             PackedItems<kApplicationReviewItems>};
 const DialogTemplate YKBZ_Review::kFinalReviewTemplate{174, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 345, 156, "",
-                                                       kFinalReviewItems};
+                                                       PackedItems<kFinalReviewItems>};
 
 const YKBZ_StepDialog::Config YKBZ_Review::kApplicationReview{
     .stepType = 70,

@@ -14,7 +14,7 @@ namespace {
 using ST = YKBZ_StaffSet;
 
 #define STAFF_ITEMS(name, height)                                                                                  \
-    const DlgItemTemplate name[] = {                                                                              \
+    constexpr DlgItemTemplate name[] = {                                                                              \
         {ST::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 277, 8, 13, 13},                      \
         {ST::IDC_EMPLOYEE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 14, 38,  \
          100, 120},                                                                                               \
@@ -39,9 +39,9 @@ const ListSetup kStaffListSetup{.pickHeader = true,
 }  // namespace
 
 const DialogTemplate YKBZ_StaffSet::kSurveyorTemplate{163, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 304, 151, "",
-                                                      kSurveyorSetItems};
+                                                      PackedItems<kSurveyorSetItems>};
 const DialogTemplate YKBZ_StaffSet::kConstructorTemplate{158, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 304, 156, "",
-                                                         kConstructorSetItems};
+                                                         PackedItems<kConstructorSetItems>};
 
 const YKBZ_StaffSet::Row YKBZ_StaffSet::kSurveyorSet{&kSurveyorTemplate, "查勘员设置", YKBZ_Requests::MSG_SURVEYOR_LIST,
                                                      8204};

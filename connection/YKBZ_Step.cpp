@@ -8,7 +8,7 @@
 
 namespace {
 
-const DlgItemTemplate kStepItems[] = {
+constexpr DlgItemTemplate kStepItems[] = {
     {YKBZ_Step::IDC_GRID, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0, 0,
      200, 100},
 };
@@ -17,7 +17,7 @@ const int kStepTypes[] = {50, 60, 70, 80, 90, 100, 110, 120, 130};
 
 }  // namespace
 
-const DialogTemplate YKBZ_Step::kTemplate{169, WS_CHILD, "宋体", 9, 0, 0, 200, 100, "", kStepItems};
+const DialogTemplate YKBZ_Step::kTemplate{169, WS_CHILD, "宋体", 9, 0, 0, 200, 100, "", PackedItems<kStepItems>};
 
 YKBZ_Step::YKBZ_Step() : ModulePage(kTemplate) {
     AddList(m_grid, IDC_GRID, {.pickHeader = true, .textBackground = kTextBackground});

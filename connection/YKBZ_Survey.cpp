@@ -30,7 +30,7 @@ constexpr int kSurveyField = 100, kSurveyLabelW = 48, kSurveyWide = 438;
 
 #define SURVEY_LABEL(id, text, x, y) {id, CtlKind::Static, text, ItemStyle::kLabelRight, x, (y) + 2, kSurveyLabelW, 9}
 
-const DlgItemTemplate kSurveyItems[] = {
+constexpr DlgItemTemplate kSurveyItems[] = {
     {1000, CtlKind::Static, "业务查勘", SS_LEFT, 22, 12, 80, 10},
     {S::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 505, 8, 13, 13},
     SURVEY_LABEL(1030, "业务编号:", kSurveyLabelA, 40),
@@ -87,7 +87,8 @@ const ListSetup kSurveyListSetup{.pickHeader = true, .textBackground = YKBZ_Edit
 
 }  // namespace
 
-const DialogTemplate YKBZ_Survey::kTemplate{162, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 532, 393, "", kSurveyItems};
+const DialogTemplate YKBZ_Survey::kTemplate{162, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 532, 393, "",
+                                            PackedItems<kSurveyItems>};
 
 const YKBZ_StepDialog::Config YKBZ_Survey::kConfig{
     .stepType = 60,

@@ -18,7 +18,7 @@ using W = YKBZ_WaterTypeEdit;
 
 constexpr DWORD kWaterList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
 
-const DlgItemTemplate kWaterTypeItems[] = {
+constexpr DlgItemTemplate kWaterTypeItems[] = {
     {W::IDC_CLOSE_SMALL, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 445, 8, 13, 13},
     {W::IDC_TYPES, CtlKind::ListCtrl, "", kWaterList, 14, 40, 200, 94},
     {W::IDC_MOVE_UPPER, CtlKind::Button, ">>", ItemStyle::kButton, 222, 66, 26, 14},
@@ -40,7 +40,7 @@ const char* const kWaterCopied[] = {"用水类型", "价格"};
 }  // namespace
 
 const DialogTemplate YKBZ_WaterTypeEdit::kTemplate{165, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 471, 280, "",
-                                                   kWaterTypeItems};
+                                                   PackedItems<kWaterTypeItems>};
 
 YKBZ_WaterTypeEdit::YKBZ_WaterTypeEdit() : YKBZ_EditDialog(kTemplate, "用水类型编辑", IDC_CLOSE_SMALL, IDC_CLOSE) {}
 

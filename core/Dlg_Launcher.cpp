@@ -24,7 +24,7 @@ namespace {
 // Every button is owner-drawn from a skin strip; the template texts only identify them.
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
 
-const DlgItemTemplate kLauncherItems[] = {
+constexpr DlgItemTemplate kLauncherItems[] = {
     {1003, CtlKind::Button, "-", kButton, 512, 9, 12, 12},
     {1004, CtlKind::Button, "口", kButton, 527, 9, 12, 12},
     {1005, CtlKind::Button, "X", kButton, 542, 9, 12, 12},
@@ -83,7 +83,7 @@ bool IsPlainPassword(const QByteArray& bytes) {
 
 }  // namespace
 
-const DialogTemplate Dlg_Launcher::kTemplate{130, WS_CHILD, "宋体", 9, 0, 0, 562, 76, "", kLauncherItems};
+const DialogTemplate Dlg_Launcher::kTemplate{130, WS_CHILD, "宋体", 9, 0, 0, 562, 76, "", PackedItems<kLauncherItems>};
 
 const std::array<int, Dlg_Launcher::kButtonCount> Dlg_Launcher::kButtonIds{
     1075, 1006, 1007, 1009, 1010, 1011, 1012, 1013, 1014, 1008, 1003, 1004, 1005, 1071};

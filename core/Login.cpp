@@ -23,7 +23,7 @@ namespace {
 
 
 // Positions follow the background picture (1.5 px per dialog unit).
-const DlgItemTemplate kLoginItems[] = {
+constexpr DlgItemTemplate kLoginItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 16, 30, 120, 24},
     {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 96, 100, 112, 14},
     {1002, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 96, 122, 112, 14},
@@ -36,7 +36,8 @@ const DlgItemTemplate kLoginItems[] = {
 
 }  // namespace
 
-const DialogTemplate Login::kTemplate{129, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 288, 200, "", kLoginItems};
+const DialogTemplate Login::kTemplate{129, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 288, 200, "",
+                                      PackedItems<kLoginItems>};
 
 Login::Login(Wnd* parent) : Dialog(kTemplate, parent) {
     // The password field starts with the configured default password.

@@ -5,7 +5,7 @@
 
 namespace {
 
-const DlgItemTemplate kSFDAItems[] = {
+constexpr DlgItemTemplate kSFDAItems[] = {
     {CWnd_SF_DA::kToolButtonId, CtlKind::Button, "", WS_TABSTOP | BS_OWNERDRAW, 22, 27, 50, 14},
 };
 
@@ -29,7 +29,7 @@ ModuleTable MakeSFDATable() {
 
 }  // namespace
 
-const DialogTemplate CWnd_SF_DA::kWindowTemplate{131, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", kSFDAItems};
+const DialogTemplate CWnd_SF_DA::kWindowTemplate{131, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", PackedItems<kSFDAItems>};
 
 const ModuleTable& CWnd_SF_DA::Table() {
     static const ModuleTable table = MakeSFDATable();

@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t kSearchByAccount = 51224;
 constexpr uint32_t kSearchByBook = 51284;
 
-const DlgItemTemplate kCustomerInfoItems[] = {
+constexpr DlgItemTemplate kCustomerInfoItems[] = {
     {DA_CustomerInfo::IDC_TITLE, CtlKind::Static, "客户信息->基本信息", WS_VISIBLE | SS_LEFT, 47, 30, 200, 12},
     {-1, CtlKind::Static, "查询条件：", WS_VISIBLE | SS_LEFT, 47, 52, 42, 12},
     {DA_CustomerInfo::IDC_CONDITION, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
@@ -69,7 +69,8 @@ const char* const kFlagCaptions[] = {"锁定标志", "欠停标志", "停水保�
 
 }  // namespace
 
-const DialogTemplate DA_CustomerInfo::kTemplate{256, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "", kCustomerInfoItems};
+const DialogTemplate DA_CustomerInfo::kTemplate{256, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "",
+                                                PackedItems<kCustomerInfoItems>};
 
 namespace {
 

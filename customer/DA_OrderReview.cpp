@@ -7,7 +7,7 @@
 
 namespace {
 
-const DlgItemTemplate kOrderReviewItems[] = {
+constexpr DlgItemTemplate kOrderReviewItems[] = {
     {DA_OrderReview::IDC_TITLE, CtlKind::Static, "档案工单->工单审核", WS_VISIBLE | SS_LEFT, 47, 30, 200, 12},
     {-1, CtlKind::Static, "时间范围：", WS_VISIBLE | SS_LEFT, 47, 52, 42, 12},
     {DA_OrderReview::IDC_FIRST_DAY, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 90, 50, 66, 14},
@@ -30,7 +30,8 @@ QByteArray DayLiteral(const QDateTime& when, const char* timeOfDay) {
 
 }  // namespace
 
-const DialogTemplate DA_OrderReview::kTemplate{260, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "", kOrderReviewItems};
+const DialogTemplate DA_OrderReview::kTemplate{260, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "",
+                                               PackedItems<kOrderReviewItems>};
 
 DA_OrderReview::DA_OrderReview() : ModulePage(kTemplate), m_firstDay(Clock::Now()), m_lastDay(Clock::Now()) {
     AddList(m_list, IDC_ORDER_LIST);

@@ -19,7 +19,7 @@ constexpr int kBankLabelX = 8, kBankLabelW = 66, kBankFieldX = 78, kBankFieldW =
 
 constexpr int BankRow(int i) { return 40 + 17 * i; }
 
-const DlgItemTemplate kBankEditItems[] = {
+constexpr DlgItemTemplate kBankEditItems[] = {
     {1000, CtlKind::Static, "银行名称:", ItemStyle::kLabelRight, kBankLabelX, BankRow(0) + 2, kBankLabelW, 9},
     {BankEd::IDC_BANK, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kBankFieldX,
      BankRow(0), kBankFieldW, 120},
@@ -52,7 +52,8 @@ const BankCaption kBankCaptions[] = {
 
 }  // namespace
 
-const DialogTemplate SF_DA_BankEdit::kTemplate{151, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 256, 192, "", kBankEditItems};
+const DialogTemplate SF_DA_BankEdit::kTemplate{151, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 256, 192, "",
+                                               PackedItems<kBankEditItems>};
 
 const SF_DA_Editor::Config SF_DA_BankEdit::kConfig{
     .dialogTemplate = &SF_DA_BankEdit::kTemplate,

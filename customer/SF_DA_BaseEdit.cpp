@@ -19,7 +19,7 @@ constexpr int kBaseLabelW = 48, kBaseFieldW = 130;
 
 constexpr int BaseRow(int i) { return 42 + 17 * i; }
 
-const DlgItemTemplate kBaseEditItems[] = {
+constexpr DlgItemTemplate kBaseEditItems[] = {
     {BaseEd::IDC_TITLE, CtlKind::Static, "客户信息->基本信息", WS_VISIBLE | SS_LEFT, 14, 12, 160, 10},
     {-1, CtlKind::Static, "", WS_VISIBLE | SS_GRAYRECT, 14, 25, 372, 1},
     {1011, CtlKind::Static, "户号:", ItemStyle::kLabelRight, kBaseLabelA, BaseRow(0) + 2, kBaseLabelW, 9},
@@ -110,7 +110,8 @@ BOOL AskBaseLink(uint32_t code, Wnd* editor) {
 
 }  // namespace
 
-const DialogTemplate SF_DA_BaseEdit::kTemplate{150, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 400, 246, "", kBaseEditItems};
+const DialogTemplate SF_DA_BaseEdit::kTemplate{150, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 400, 246, "",
+                                               PackedItems<kBaseEditItems>};
 
 const SF_DA_Editor::Config SF_DA_BaseEdit::kConfig{
     .dialogTemplate = &SF_DA_BaseEdit::kTemplate,

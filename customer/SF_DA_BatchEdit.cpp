@@ -19,7 +19,7 @@ namespace {
 
 using BatchEd = SF_DA_BatchEdit;
 
-const DlgItemTemplate kBatchEditItems[] = {
+constexpr DlgItemTemplate kBatchEditItems[] = {
     {BatchEd::IDC_CLOSE, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 330, 8, 13, 13},
     {BatchEd::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 10, 36, 340, 120},
     {BatchEd::IDC_FIELD_LABEL, CtlKind::Static, "字段:", WS_VISIBLE | SS_RIGHT, 10, 166, 28, 9},
@@ -49,7 +49,8 @@ BOOL AskBatchDictionary(uint32_t code, Wnd* editor) {
 
 }  // namespace
 
-const DialogTemplate SF_DA_BatchEdit::kTemplate{148, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 360, 228, "", kBatchEditItems};
+const DialogTemplate SF_DA_BatchEdit::kTemplate{148, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 360, 228, "",
+                                                PackedItems<kBatchEditItems>};
 
 const std::array<SF_DA_BatchEdit::Field, 17> SF_DA_BatchEdit::kFields{{
     {"客户号", " u_khh ", 0},

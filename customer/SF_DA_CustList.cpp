@@ -7,13 +7,14 @@
 
 namespace {
 
-const DlgItemTemplate kCustListItems[] = {
+constexpr DlgItemTemplate kCustListItems[] = {
     {SF_DA_CustList::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 0, 300, 80},
 };
 
 }  // namespace
 
-const DialogTemplate SF_DA_CustList::kTemplate{142, WS_CHILD, "宋体", 9, 0, 0, 300, 80, "", kCustListItems};
+const DialogTemplate SF_DA_CustList::kTemplate{142, WS_CHILD, "宋体", 9, 0, 0, 300, 80, "",
+                                               PackedItems<kCustListItems>};
 
 SF_DA_CustList::SF_DA_CustList(B* container) : ModulePage(kTemplate), m_container(container) {
     AddList(m_list, IDC_LIST, {.pickHeader = true, .columns = {15}, .textBackground = kListBackground});

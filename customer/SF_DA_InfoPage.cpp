@@ -14,7 +14,7 @@
 
 namespace {
 
-const DlgItemTemplate kInfoPageItems[] = {
+constexpr DlgItemTemplate kInfoPageItems[] = {
     {SF_DA_InfoPage::IDC_TITLE, CtlKind::Static, "客户信息->基本信息", WS_VISIBLE | SS_LEFT, 47, 30, 200, 12},
     {-1, CtlKind::Static, "", WS_VISIBLE | SS_GRAYRECT, 47, 43, 570, 1},
     {SF_DA_InfoPage::IDC_EDIT, CtlKind::Button, "编 辑", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 47, 49, 44, 15},
@@ -34,7 +34,8 @@ constexpr COLORREF kListBack = 0xFFFFFF;
 
 }  // namespace
 
-const DialogTemplate SF_DA_InfoPage::kTemplate{144, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "", kInfoPageItems};
+const DialogTemplate SF_DA_InfoPage::kTemplate{144, WS_CHILD, "宋体", 9, 0, 0, 666, 800, "",
+                                               PackedItems<kInfoPageItems>};
 
 const std::array<SF_DA_InfoPage::View, SF_DA_InfoPage::kViewCount> SF_DA_InfoPage::kViews{{
     {7124, "客户信息->基本信息", true},

@@ -10,7 +10,7 @@
 
 namespace {
 
-const DlgItemTemplate kQueryBarItems[] = {
+constexpr DlgItemTemplate kQueryBarItems[] = {
     {1000, CtlKind::Static, "营业区域：", WS_VISIBLE | SS_LEFT, 6, 8, 42, 10},
     {SF_DA_QueryBar::IDC_AREA, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 50, 6, 120, 150},
     {1011, CtlKind::Static, "查询条件：", WS_VISIBLE | SS_LEFT, 6, 26, 42, 10},
@@ -51,7 +51,8 @@ QByteArray QueryText(const QByteArray& condition, int area) {
 
 }  // namespace
 
-const DialogTemplate SF_DA_QueryBar::kTemplate{140, WS_CHILD, "宋体", 9, 0, 0, 186, 80, "", kQueryBarItems};
+const DialogTemplate SF_DA_QueryBar::kTemplate{140, WS_CHILD, "宋体", 9, 0, 0, 186, 80, "",
+                                               PackedItems<kQueryBarItems>};
 
 SF_DA_QueryBar::SF_DA_QueryBar(const Wnd* resultList)
     : ModulePage(kTemplate), m_resultList(resultList), m_searchText(kFirstText) {

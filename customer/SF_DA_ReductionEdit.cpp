@@ -7,7 +7,7 @@
 
 namespace {
 
-const DlgItemTemplate kReductionItems[] = {
+constexpr DlgItemTemplate kReductionItems[] = {
     {-1, CtlKind::Static, "减免水量:", WS_VISIBLE | SS_RIGHT, 12, 42, 40, 9},
     {SF_DA_ReductionEdit::IDC_QUANTITY, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 56, 40, 120, 12},
     {-1, CtlKind::Static, "备注:", WS_VISIBLE | SS_RIGHT, 12, 60, 40, 9},
@@ -18,7 +18,8 @@ const DlgItemTemplate kReductionItems[] = {
 
 }  // namespace
 
-const DialogTemplate SF_DA_ReductionEdit::kTemplate{153, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 196, 108, "", kReductionItems};
+const DialogTemplate SF_DA_ReductionEdit::kTemplate{153, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 196, 108, "",
+                                                    PackedItems<kReductionItems>};
 
 const SF_DA_Editor::Config SF_DA_ReductionEdit::kConfig{
     .dialogTemplate = &SF_DA_ReductionEdit::kTemplate,

@@ -21,7 +21,7 @@ using WaterEd = SF_DA_WaterTypeEdit;
 
 constexpr DWORD kWaterList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
 
-const DlgItemTemplate kWaterTypeItems[] = {
+constexpr DlgItemTemplate kWaterTypeItems[] = {
     {1000, CtlKind::Static, "基本水价类型:", ItemStyle::kLabelRight, 8, 42, 56, 9},
     {WaterEd::IDC_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 66, 40, 110, 120},
     {-1, CtlKind::Static, "比例:", ItemStyle::kLabelRight, 180, 42, 24, 9},
@@ -53,7 +53,8 @@ QByteArray ShareText(double share) { return QString::asprintf("%6.4f", share).to
 
 }  // namespace
 
-const DialogTemplate SF_DA_WaterTypeEdit::kTemplate{152, WS_POPUP, "宋体", 9, 0, 0, 420, 284, "", kWaterTypeItems};
+const DialogTemplate SF_DA_WaterTypeEdit::kTemplate{152, WS_POPUP, "宋体", 9, 0, 0, 420, 284, "",
+                                                    PackedItems<kWaterTypeItems>};
 
 const SF_DA_Editor::Config SF_DA_WaterTypeEdit::kConfig{
     .dialogTemplate = &SF_DA_WaterTypeEdit::kTemplate,

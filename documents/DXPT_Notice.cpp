@@ -27,7 +27,7 @@ constexpr DWORD kChoice = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN;
 constexpr DWORD kNoticeDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN;
 constexpr DWORD kSwatch = SS_LEFT;  // hidden: only its rectangle is used
 
-const DlgItemTemplate kForcedItems[] = {
+constexpr DlgItemTemplate kForcedItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统公告->强制公告管理", ItemStyle::kLabel, 47, 30, 200, 12},
     {-1, CtlKind::Static, "内容：", ItemStyle::kLabel, 47, 50, 30, 12},
     {1002, CtlKind::Edit, "", kMemo, 47, 63, 400, 80},
@@ -59,7 +59,7 @@ const DlgItemTemplate kForcedItems[] = {
     {1009, CtlKind::Button, "公告历史", ItemStyle::kButton, 120, 256, 50, 15},
 };
 
-const DlgItemTemplate kNormalItems[] = {
+constexpr DlgItemTemplate kNormalItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统公告->普通公告管理", ItemStyle::kLabel, 47, 30, 200, 12},
     {-1, CtlKind::Static, "内容：", ItemStyle::kLabel, 47, 50, 30, 12},
     {1001, CtlKind::Edit, "", kMemo, 47, 63, 380, 80},
@@ -86,8 +86,8 @@ const DlgItemTemplate kNormalItems[] = {
     {1004, CtlKind::Button, "公告历史", ItemStyle::kButton, 120, 256, 50, 15},
 };
 
-const DialogTemplate kForcedTemplate{292, WS_CHILD, "宋体", 9, 0, 0, 495, 506, "", kForcedItems};
-const DialogTemplate kNormalTemplate{294, WS_CHILD, "宋体", 9, 0, 0, 467, 461, "", kNormalItems};
+const DialogTemplate kForcedTemplate{292, WS_CHILD, "宋体", 9, 0, 0, 495, 506, "", PackedItems<kForcedItems>};
+const DialogTemplate kNormalTemplate{294, WS_CHILD, "宋体", 9, 0, 0, 467, 461, "", PackedItems<kNormalItems>};
 
 struct Choice {
     const char* text;  // UTF-8

@@ -22,7 +22,7 @@ namespace {
 
 constexpr DWORD kList = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
 
-const DlgItemTemplate kSmsCreateItems[] = {
+constexpr DlgItemTemplate kSmsCreateItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "短信发送->创建工单", ItemStyle::kLabel, 47, 30, 200, 12},
     {-1, CtlKind::Static, "发送内容(一条短信最多70个字，如超出，则自动进行拆分发送)：", ItemStyle::kLabel, 47, 46, 330, 12},
     {DXPT_SmsCreate::IDC_COUNT, CtlKind::Edit, "", ItemStyle::kEdit | ES_READONLY | ES_RIGHT, 437, 44, 50, 13},
@@ -62,7 +62,8 @@ constexpr int kWidestOrderNumber = INT_MIN;
 
 }  // namespace
 
-const DialogTemplate DXPT_SmsCreate::kTemplate{252, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kSmsCreateItems};
+const DialogTemplate DXPT_SmsCreate::kTemplate{252, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "",
+                                               PackedItems<kSmsCreateItems>};
 
 const char* const DXPT_SmsCreate::kMessageTemplate =
     "尊敬的&&HH&&客户:您好!您已欠缴&&QFQS&&期水费金额为$$QFJE$$元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! ";

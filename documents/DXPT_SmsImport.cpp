@@ -25,7 +25,7 @@ namespace {
 
 using DxI = DXPT_SmsImport;
 
-const DlgItemTemplate kSmsImportItems[] = {
+constexpr DlgItemTemplate kSmsImportItems[] = {
     {IDC_STATIC, CtlKind::Static, "列表：", WS_VISIBLE | SS_LEFT, 12, 40, 30, 10},
     {DxI::IDC_COUNT, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_RIGHT | ES_AUTOHSCROLL, 44, 38, 60, 12},
     {DxI::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 12,
@@ -43,7 +43,8 @@ const int kImportWidths[] = {120, 500, 120, 120, 120};
 
 }  // namespace
 
-const DialogTemplate DXPT_SmsImport::kTemplate{326, WS_POPUP, "宋体", 9, 0, 0, 531, 340, "", kSmsImportItems};
+const DialogTemplate DXPT_SmsImport::kTemplate{326, WS_POPUP, "宋体", 9, 0, 0, 531, 340, "",
+                                               PackedItems<kSmsImportItems>};
 
 DXPT_SmsImport::DXPT_SmsImport(Wnd* parent) : SkinDialog(kTemplate, parent, IDC_CLOSE) {}
 

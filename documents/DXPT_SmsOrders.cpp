@@ -48,8 +48,8 @@ constexpr auto kStopItems = WithCommonItems(std::array<DlgItemTemplate, 4>{{
     {1006, CtlKind::Button, "反选", ItemStyle::kButton, 350, 65, 36, 15},
 }});
 
-const DialogTemplate kAuditTemplate{261, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kAuditItems};
-const DialogTemplate kStopTemplate{290, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kStopItems};
+const DialogTemplate kAuditTemplate{261, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", PackedItems<kAuditItems>};
+const DialogTemplate kStopTemplate{290, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", PackedItems<kStopItems>};
 
 }  // namespace
 

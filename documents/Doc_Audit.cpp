@@ -17,7 +17,7 @@ constexpr DWORD kDocAuditDay = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT | D
 
 using DocA = Doc_Audit;
 
-const DlgItemTemplate kDocAuditItems[] = {
+constexpr DlgItemTemplate kDocAuditItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "工单管理->创建审核", ItemStyle::kLabel, 47, 30, 200, 12},
     {IDC_STATIC, CtlKind::Static, "时间范围：", ItemStyle::kLabel, 47, 50, 42, 10},
     {DocA::IDC_START, CtlKind::DateTime, "", kDocAuditDay, 90, 47, 64, 14},
@@ -50,7 +50,7 @@ const char* const kPublisherColumn = "发布人ID";
 
 }  // namespace
 
-const DialogTemplate Doc_Audit::kTemplate{268, WS_CHILD, "宋体", 9, 0, 0, 477, 261, "", kDocAuditItems};
+const DialogTemplate Doc_Audit::kTemplate{268, WS_CHILD, "宋体", 9, 0, 0, 477, 261, "", PackedItems<kDocAuditItems>};
 const MenuTemplate Doc_Audit::kMenu{270, kDocAuditMenuBar};
 const char* const Doc_Audit::kMailSubject = "文档中心->工单管理->创建审核:";
 

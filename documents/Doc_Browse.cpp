@@ -13,7 +13,7 @@
 namespace {
 
 
-const DlgItemTemplate kBrowseItems[] = {
+constexpr DlgItemTemplate kBrowseItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "文档中心->文档浏览", WS_VISIBLE | SS_LEFT, 47, 30, 200, 12},
     {Doc_Browse::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 47, 46, 440, 13},
     {Doc_Browse::IDC_TREE, CtlKind::TreeCtrl, "",
@@ -44,7 +44,7 @@ const TicketUse kTicketUses[] = {
 
 }  // namespace
 
-const DialogTemplate Doc_Browse::kTemplate{246, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", kBrowseItems};
+const DialogTemplate Doc_Browse::kTemplate{246, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "", PackedItems<kBrowseItems>};
 const MenuTemplate Doc_Browse::kBlankMenu{264, kBlankBar};
 const MenuTemplate Doc_Browse::kRowMenu{265, kRowBar};
 

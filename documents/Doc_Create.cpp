@@ -27,7 +27,7 @@ constexpr DWORD kCreateMemo =
 
 using DocC = Doc_Create;
 
-const DlgItemTemplate kCreateItems[] = {
+constexpr DlgItemTemplate kCreateItems[] = {
     {IDC_STATIC, CtlKind::Static, "发布人：", ItemStyle::kLabel, 12, 42, 42, 10},
     {DocC::IDC_PUBLISHER, CtlKind::ComboBox, "", ItemStyle::kDropList, 56, 40, 110, 120},
     {IDC_STATIC, CtlKind::Static, "发布人描述：", ItemStyle::kLabel, 178, 42, 52, 10},
@@ -90,7 +90,7 @@ QByteArray Bracketed(const QList<QByteArray>& ids, bool except) {
 
 }  // namespace
 
-const DialogTemplate Doc_Create::kTemplate{266, WS_POPUP, "宋体", 9, 0, 0, 537, 262, "", kCreateItems};
+const DialogTemplate Doc_Create::kTemplate{266, WS_POPUP, "宋体", 9, 0, 0, 537, 262, "", PackedItems<kCreateItems>};
 
 Doc_Create::Doc_Create() : SkinDialog(kTemplate, nullptr, IDC_CLOSE, 0, IDC_CANCEL) {
     m_frameTitle = GbkText::FromUtf8("文档中心->文档浏览->文档创建");

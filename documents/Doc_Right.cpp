@@ -13,7 +13,7 @@ namespace {
 
 using DocR = Doc_Right;
 
-const DlgItemTemplate kRightItems[] = {
+constexpr DlgItemTemplate kRightItems[] = {
     {IDC_STATIC, CtlKind::Static, "部门查看权限：", ItemStyle::kLabel, 12, 40, 70, 10},
     {DocR::IDC_VIEW_DEPARTMENTS, CtlKind::ListCtrl, "", ItemStyle::kReport, 12, 52, 160, 120},
     {IDC_STATIC, CtlKind::Static, "员工查看权限： ", ItemStyle::kLabel, 12, 180, 62, 10},
@@ -45,7 +45,7 @@ const DlgItemTemplate kRightItems[] = {
 
 }  // namespace
 
-const DialogTemplate Doc_Right::kTemplate{269, WS_POPUP, "宋体", 9, 0, 0, 528, 350, "", kRightItems};
+const DialogTemplate Doc_Right::kTemplate{269, WS_POPUP, "宋体", 9, 0, 0, 528, 350, "", PackedItems<kRightItems>};
 
 Doc_Right::Doc_Right(Wnd* parent) : SkinDialog(kTemplate, parent, IDC_CLOSE, IDC_CONFIRM, IDC_CANCEL) {
     m_frameTitle = GbkText::FromUtf8("文档权限设置");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const DlgItemTemplate kStructItems[] = {
+constexpr DlgItemTemplate kStructItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "文档设置->文档结构", ItemStyle::kLabel, 47, 30, 200, 12},
     {Doc_Struct::IDC_TREE, CtlKind::TreeCtrl, "",
      WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS, 47, 48,
@@ -36,7 +36,7 @@ const SubMenuTemplate kFolderBar[] = {{"文档结构右击", kFolderItems}};
 
 }  // namespace
 
-const DialogTemplate Doc_Struct::kTemplate{247, WS_CHILD, "宋体", 9, 0, 0, 541, 357, "", kStructItems};
+const DialogTemplate Doc_Struct::kTemplate{247, WS_CHILD, "宋体", 9, 0, 0, 541, 357, "", PackedItems<kStructItems>};
 const MenuTemplate Doc_Struct::kFolderMenu{248, kFolderBar};
 
 Doc_Struct::Doc_Struct() : ModulePage(kTemplate) {

@@ -40,7 +40,7 @@ constexpr int kSetup = 1005;
 constexpr int kXlb = 1006;
 constexpr WPARAM kScrollBottom = 7;  // SB_BOTTOM
 
-const DlgItemTemplate kChatItems[] = {
+constexpr DlgItemTemplate kChatItems[] = {
     {kTitle, CtlKind::Static, "", SS_LEFT, 2, 0, 235, 15},
     {kHistory, CtlKind::RichEdit, "",
      WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 2, 17, 235, 115},
@@ -72,7 +72,7 @@ QByteArray ChatLine(const QByteArray& who, const QByteArray& to, const QByteArra
 
 }  // namespace
 
-const DialogTemplate Comm_Chat::kTemplate{135, WS_CHILD, "宋体", 9, 0, 0, 239, 182, "", kChatItems};
+const DialogTemplate Comm_Chat::kTemplate{135, WS_CHILD, "宋体", 9, 0, 0, 239, 182, "", PackedItems<kChatItems>};
 
 Comm_Chat::Comm_Chat(Wnd* parent) : Dialog(kTemplate, parent) {}
 

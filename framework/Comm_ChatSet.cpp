@@ -16,7 +16,7 @@ constexpr int kSave = 1007;
 constexpr int kCancel = 1008;
 constexpr int kClose = 1009;
 
-const DlgItemTemplate kChatSetItems[] = {
+constexpr DlgItemTemplate kChatSetItems[] = {
     {1000, CtlKind::Static, "管理员字体：", WS_VISIBLE | SS_RIGHT, 20, 36, 70, 10},
     {1011, CtlKind::Static, "普通聊天字体：", WS_VISIBLE | SS_RIGHT, 20, 58, 70, 10},
     {1028, CtlKind::Static, "我对他人说话：", WS_VISIBLE | SS_RIGHT, 20, 80, 70, 10},
@@ -34,7 +34,7 @@ const DlgItemTemplate kChatSetItems[] = {
 
 }  // namespace
 
-const DialogTemplate Comm_ChatSet::kTemplate{295, WS_POPUP, "宋体", 9, 0, 0, 268, 170, "", kChatSetItems};
+const DialogTemplate Comm_ChatSet::kTemplate{295, WS_POPUP, "宋体", 9, 0, 0, 268, 170, "", PackedItems<kChatSetItems>};
 
 Comm_ChatSet::Comm_ChatSet(Wnd* parent) : Dialog(kTemplate, parent) {}
 

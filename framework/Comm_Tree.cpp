@@ -12,7 +12,7 @@
 
 namespace {
 
-const DlgItemTemplate kTreeItems[] = {
+constexpr DlgItemTemplate kTreeItems[] = {
     {Comm_Tree::kTreeId, CtlKind::TreeCtrl, "", WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
      0, 0, 187, 200},
 };
@@ -34,7 +34,7 @@ QByteArray CutGbk(const QByteArray& text, int limit) {
 
 }  // namespace
 
-const DialogTemplate Comm_Tree::kTemplate{134, WS_CHILD, "宋体", 9, 0, 0, 187, 200, "", kTreeItems};
+const DialogTemplate Comm_Tree::kTemplate{134, WS_CHILD, "宋体", 9, 0, 0, 187, 200, "", PackedItems<kTreeItems>};
 
 Comm_Tree::Comm_Tree(Wnd* parent) : Dialog(kTemplate, parent) {}
 

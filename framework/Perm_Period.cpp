@@ -12,7 +12,7 @@
 
 namespace {
 
-const DlgItemTemplate kPeriodItems[] = {
+constexpr DlgItemTemplate kPeriodItems[] = {
     {1000, CtlKind::Static, "操作权限->权限周期", WS_VISIBLE | SS_LEFT, 40, 22, 150, 10},
     {IDC_STATIC, CtlKind::Static, "权限结构：", WS_VISIBLE | SS_LEFT, 40, 36, 60, 10},
     {Perm_Period::kTreeId, CtlKind::TreeCtrl, "",
@@ -34,7 +34,7 @@ QByteArray DateTimeLiteral(const QDateTime& t) {
 
 }  // namespace
 
-const DialogTemplate Perm_Period::kTemplate{282, WS_CHILD, "宋体", 9, 0, 0, 511, 324, "", kPeriodItems};
+const DialogTemplate Perm_Period::kTemplate{282, WS_CHILD, "宋体", 9, 0, 0, 511, 324, "", PackedItems<kPeriodItems>};
 
 Perm_Period::Perm_Period() : ModulePage(kTemplate) {
     AddList(m_list, kListId);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const DlgItemTemplate kPeriodAddItems[] = {
+constexpr DlgItemTemplate kPeriodAddItems[] = {
     {1059, CtlKind::Button, "部门：", WS_DISABLED | BS_AUTOCHECKBOX, 30, 40, 62, 10},
     {1012, CtlKind::ComboBox, "", WS_DISABLED | WS_VSCROLL | CBS_DROPDOWNLIST, 95, 39, 150, 100},
     {1064, CtlKind::Button, "年（起）：", ItemStyle::kCheck, 30, 58, 62, 10},
@@ -44,7 +44,8 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-const DialogTemplate Perm_PeriodAdd::kTemplate{284, WS_POPUP, "宋体", 9, 0, 0, 386, 195, "", kPeriodAddItems};
+const DialogTemplate Perm_PeriodAdd::kTemplate{284, WS_POPUP, "宋体", 9, 0, 0, 386, 195, "",
+                                               PackedItems<kPeriodAddItems>};
 
 Perm_PeriodAdd::Perm_PeriodAdd(Wnd* parent)
     : SkinDialog(kTemplate, parent, 1004, 1005, 1006),

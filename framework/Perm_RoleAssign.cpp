@@ -15,7 +15,7 @@ namespace {
 constexpr DWORD kRoleAssignListStyle = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 constexpr DWORD kTreeStyle = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES;
 
-const DlgItemTemplate kRoleAssignItems[] = {
+constexpr DlgItemTemplate kRoleAssignItems[] = {
     {1000, CtlKind::Static, "操作权限->角色分配", WS_VISIBLE | SS_LEFT, 40, 22, 150, 10},
     {IDC_STATIC, CtlKind::Static, "角色列表：", WS_VISIBLE | SS_LEFT, 40, 36, 60, 10},
     {Perm_RoleAssign::kRoleListId, CtlKind::ListCtrl, "", kRoleAssignListStyle, 40, 48, 170, 150},
@@ -33,7 +33,8 @@ const DlgItemTemplate kRoleAssignItems[] = {
 
 }  // namespace
 
-const DialogTemplate Perm_RoleAssign::kTemplate{281, WS_CHILD, "宋体", 9, 0, 0, 522, 412, "", kRoleAssignItems};
+const DialogTemplate Perm_RoleAssign::kTemplate{281, WS_CHILD, "宋体", 9, 0, 0, 522, 412, "",
+                                                PackedItems<kRoleAssignItems>};
 
 Perm_RoleAssign::Perm_RoleAssign() : ModulePage(kTemplate) {
     AddList(m_roleList, kRoleListId);

@@ -16,7 +16,7 @@
 namespace {
 
 
-const DlgItemTemplate kRoleDefItems[] = {
+constexpr DlgItemTemplate kRoleDefItems[] = {
     {1000, CtlKind::Static, "操作权限->角色定义", WS_VISIBLE | SS_LEFT, 40, 22, 150, 10},
     {IDC_STATIC, CtlKind::Static, "角色列表：", WS_VISIBLE | SS_LEFT, 40, 36, 60, 10},
     {Perm_RoleDef::kListId, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
@@ -37,7 +37,7 @@ const DlgItemTemplate kRoleDefItems[] = {
 
 }  // namespace
 
-const DialogTemplate Perm_RoleDef::kTemplate{280, WS_CHILD, "宋体", 9, 0, 0, 456, 432, "", kRoleDefItems};
+const DialogTemplate Perm_RoleDef::kTemplate{280, WS_CHILD, "宋体", 9, 0, 0, 456, 432, "", PackedItems<kRoleDefItems>};
 
 Perm_RoleDef::Perm_RoleDef() : ModulePage(kTemplate) {
     AddList(m_list, kListId);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr DWORD kStaffPickListStyle = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
 
-const DlgItemTemplate kStaffPickItems[] = {
+constexpr DlgItemTemplate kStaffPickItems[] = {
     {IDC_STATIC, CtlKind::Static, "部门：", WS_VISIBLE | SS_LEFT, 12, 40, 60, 10},
     {Perm_StaffPick::kDeptListId, CtlKind::ListCtrl, "", kStaffPickListStyle, 12, 52, 150, 96},
     {Perm_StaffPick::kStaffListId, CtlKind::ListCtrl, "", kStaffPickListStyle, 12, 156, 150, 106},
@@ -31,7 +31,8 @@ const DlgItemTemplate kStaffPickItems[] = {
 
 }  // namespace
 
-const DialogTemplate Perm_StaffPick::kTemplate{283, WS_POPUP, "宋体", 9, 0, 0, 456, 298, "", kStaffPickItems};
+const DialogTemplate Perm_StaffPick::kTemplate{283, WS_POPUP, "宋体", 9, 0, 0, 456, 298, "",
+                                               PackedItems<kStaffPickItems>};
 
 Perm_StaffPick::Perm_StaffPick(Wnd* parent) : SkinDialog(kTemplate, parent, 1005, 1003, 1004) {}
 

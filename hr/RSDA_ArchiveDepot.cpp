@@ -30,7 +30,7 @@
 
 namespace {
 
-const DlgItemTemplate kDepotItems[] = {
+constexpr DlgItemTemplate kDepotItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "档案管理->基本信息", WS_VISIBLE | SS_LEFT, 63, 38, 73, 8},
     {RSDA_ArchiveDepot::IDC_FILTER, CtlKind::Button, "筛选", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 152, 36, 50, 14},
     {RSDA_ArchiveDepot::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 63, 58,
@@ -56,7 +56,8 @@ QByteArray DepotText(const char* utf8) { return GbkText::FromUtf8(utf8); }
 
 }  // namespace
 
-const DialogTemplate RSDA_ArchiveDepot::kTemplate{315, WS_CHILD, "宋体", 9, 0, 0, 587, 406, "", kDepotItems};
+const DialogTemplate RSDA_ArchiveDepot::kTemplate{315, WS_CHILD, "宋体", 9, 0, 0, 587, 406, "",
+                                                  PackedItems<kDepotItems>};
 
 const QList<const char*>& RSDA_ArchiveDepot::FilterCaptions() {
     static const QList<const char*> captions = {

@@ -14,7 +14,7 @@ using ArchItemDlg = RSDA_ArchiveItemNew;
 
 constexpr DWORD kItemNewCombo = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
 
-const DlgItemTemplate kItemNewItems[] = {
+constexpr DlgItemTemplate kItemNewItems[] = {
     {-1, CtlKind::Static, "件内位置：", ItemStyle::kLabelRight, 50, 41, 40, 10},
     {ArchItemDlg::IDC_POSITION, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 92, 39,
      378, 25},
@@ -52,7 +52,8 @@ const DlgItemTemplate kItemNewItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_ArchiveItemNew::kTemplate{319, WS_POPUP, "宋体", 9, 0, 0, 503, 290, "", kItemNewItems};
+const DialogTemplate RSDA_ArchiveItemNew::kTemplate{319, WS_POPUP, "宋体", 9, 0, 0, 503, 290, "",
+                                                    PackedItems<kItemNewItems>};
 
 RSDA_ArchiveItemNew::RSDA_ArchiveItemNew(Wnd* parent)
     : RSDA_AddDialog(kTemplate, parent,

@@ -16,7 +16,7 @@ using ArchNewDlg = RSDA_ArchiveNew;
 
 constexpr DWORD kArchiveNewCombo = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
 
-const DlgItemTemplate kArchiveNewItems[] = {
+constexpr DlgItemTemplate kArchiveNewItems[] = {
     {-1, CtlKind::Static, "库柜位置：", ItemStyle::kLabelRight, 47, 45, 40, 10},
     {ArchNewDlg::IDC_POSITION, CtlKind::Edit, "",
      WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 89, 43, 387, 26},
@@ -50,7 +50,8 @@ const DlgItemTemplate kArchiveNewItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_ArchiveNew::kTemplate{317, WS_POPUP, "宋体", 9, 0, 0, 499, 238, "", kArchiveNewItems};
+const DialogTemplate RSDA_ArchiveNew::kTemplate{317, WS_POPUP, "宋体", 9, 0, 0, 499, 238, "",
+                                                PackedItems<kArchiveNewItems>};
 
 RSDA_ArchiveNew::RSDA_ArchiveNew(Wnd* parent)
     : RSDA_AddDialog(kTemplate, parent,

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DlgItemTemplate kAssessRegItems[] = {
+constexpr DlgItemTemplate kAssessRegItems[] = {
     {RSDA_RuleRegister::IDC_SUBJECT, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 14, 40,
      300, 12},
     {RSDA_RuleRegister::IDC_ADD, CtlKind::Button, "新增", WS_VISIBLE | WS_TABSTOP, 380, 38, 45, 14},
@@ -14,7 +14,8 @@ const DlgItemTemplate kAssessRegItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_AssessReg::kTemplate{325, WS_POPUP, "宋体", 9, 0, 0, 493, 284, "", kAssessRegItems};
+const DialogTemplate RSDA_AssessReg::kTemplate{325, WS_POPUP, "宋体", 9, 0, 0, 493, 284, "",
+                                               PackedItems<kAssessRegItems>};
 const RSDA_RuleRegister::Variant RSDA_AssessReg::kVariant{
     66844, 66854, 66864, 66874, "请选择考核细则：", "考核细则：", "'1999-1-1'", true, true};
 

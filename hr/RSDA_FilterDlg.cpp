@@ -8,7 +8,7 @@
 
 namespace {
 
-const DlgItemTemplate kFilterDlgItems[] = {
+constexpr DlgItemTemplate kFilterDlgItems[] = {
     {IDC_STATIC, CtlKind::Static, "请输入筛选条件：", WS_VISIBLE | SS_LEFT, 14, 40, 80, 10},
     {RSDA_FilterDlg::IDC_ADD, CtlKind::Button, "增加", WS_VISIBLE | WS_TABSTOP, 100, 37, 40, 14},
     {RSDA_FilterDlg::IDC_DELETE, CtlKind::Button, "删除", WS_VISIBLE | WS_TABSTOP, 146, 37, 40, 14},
@@ -33,7 +33,8 @@ QByteArray WithoutQuotes(QByteArray text) { return text.replace('\'', QByteArray
 
 }  // namespace
 
-const DialogTemplate RSDA_FilterDlg::kTemplate{310, WS_POPUP, "宋体", 10, 0, 0, 429, 299, "", kFilterDlgItems};
+const DialogTemplate RSDA_FilterDlg::kTemplate{310, WS_POPUP, "宋体", 10, 0, 0, 429, 299, "",
+                                               PackedItems<kFilterDlgItems>};
 const char* const RSDA_FilterDlg::kTooManyText = "  筛选条件不能超过256条.";
 
 RSDA_FilterDlg::RSDA_FilterDlg(Wnd* parent) : SkinDialog(kTemplate, parent, IDC_CLOSE) { ClearFilterTable(m_table); }

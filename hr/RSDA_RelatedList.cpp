@@ -18,7 +18,7 @@
 
 namespace {
 
-const DlgItemTemplate kRelatedItems[] = {
+constexpr DlgItemTemplate kRelatedItems[] = {
     {IDC_STATIC, CtlKind::Static, "相关列表：", WS_VISIBLE | SS_LEFT, 14, 40, 60, 10},
     {RSDA_RelatedList::IDC_ADD, CtlKind::Button, "增加", WS_VISIBLE | WS_TABSTOP, 300, 37, 45, 14},
     {RSDA_RelatedList::IDC_DELETE, CtlKind::Button, "删除", WS_VISIBLE | WS_TABSTOP, 350, 37, 45, 14},
@@ -49,7 +49,8 @@ QByteArray RelatedDateLiteral(const QByteArray& text) {
 
 }  // namespace
 
-const DialogTemplate RSDA_RelatedList::kTemplate{309, WS_POPUP, "宋体", 9, 0, 0, 510, 309, "", kRelatedItems};
+const DialogTemplate RSDA_RelatedList::kTemplate{309, WS_POPUP, "宋体", 9, 0, 0, 510, 309, "",
+                                                 PackedItems<kRelatedItems>};
 const char* const RSDA_RelatedList::kDateFormatTitle = "格式错误";
 const char* const RSDA_RelatedList::kDateFormatText =
     "   时间格式不对，正确的时间格式: 年-月-日，\r\n时间范围：1800-1-1 至 2999-1-1 ";

@@ -4,7 +4,7 @@
 
 namespace {
 
-const DlgItemTemplate kSalaryAdjustItems[] = {
+constexpr DlgItemTemplate kSalaryAdjustItems[] = {
     {IDC_STATIC, CtlKind::Static, "本月薪酬调整明细：", WS_VISIBLE | SS_LEFT, 14, 40, 90, 10},
     {RSDA_RuleRegister::IDC_ADD, CtlKind::Button, "增加", WS_VISIBLE | WS_TABSTOP, 410, 37, 45, 14},
     {RSDA_RuleRegister::IDC_DELETE, CtlKind::Button, "删除", WS_VISIBLE | WS_TABSTOP, 462, 37, 45, 14},
@@ -15,7 +15,8 @@ const DlgItemTemplate kSalaryAdjustItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_SalaryAdjust::kTemplate{323, WS_POPUP, "宋体", 9, 0, 0, 526, 283, "", kSalaryAdjustItems};
+const DialogTemplate RSDA_SalaryAdjust::kTemplate{323, WS_POPUP, "宋体", 9, 0, 0, 526, 283, "",
+                                                  PackedItems<kSalaryAdjustItems>};
 const RSDA_RuleRegister::Variant RSDA_SalaryAdjust::kVariant{
     66544, 66574, 66554, 66564, "请选择薪酬调整细则：", "调整细则：", "'2000-1-1'", false, false};
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const DlgItemTemplate kSalaryStdItems[] = {
+constexpr DlgItemTemplate kSalaryStdItems[] = {
     {IDC_STATIC, CtlKind::Static, "薪酬标准：", WS_VISIBLE | SS_LEFT, 14, 40, 60, 10},
     {RSDA_SalaryStd::IDC_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 14, 54,
      462, 230},
@@ -25,7 +25,8 @@ const SubMenuTemplate kSalaryStdMenuBar[] = {{"右击", kSalaryStdMenuItems}};
 
 }  // namespace
 
-const DialogTemplate RSDA_SalaryStd::kTemplate{313, WS_POPUP, "宋体", 9, 0, 0, 490, 297, "", kSalaryStdItems};
+const DialogTemplate RSDA_SalaryStd::kTemplate{313, WS_POPUP, "宋体", 9, 0, 0, 490, 297, "",
+                                               PackedItems<kSalaryStdItems>};
 const MenuTemplate RSDA_SalaryStd::kMenu{324, kSalaryStdMenuBar};
 
 RSDA_SalaryStd::RSDA_SalaryStd(Wnd* parent) : SkinDialog(kTemplate, parent, IDC_CLOSE) {}

@@ -27,7 +27,7 @@
 
 namespace {
 
-const DlgItemTemplate kItems[] = {
+constexpr DlgItemTemplate kItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "人力资源->基本信息", WS_VISIBLE | SS_LEFT, 63, 50, 73, 8},
     {RSDA_StaffList::IDC_DEPTS, CtlKind::ComboBox, "", CBS_DROPDOWNLIST | WS_VSCROLL, 7, 7, 135, 217},
     {RSDA_StaffList::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 67, 69, 489, 12},
@@ -216,7 +216,7 @@ const QList<const char*>& RSDA_StaffList::FilterCaptions() {
     return captions;
 }
 
-const DialogTemplate RSDA_StaffList::kTemplate{273, WS_CHILD, "宋体", 9, 0, 0, 574, 395, "", kItems};
+const DialogTemplate RSDA_StaffList::kTemplate{273, WS_CHILD, "宋体", 9, 0, 0, 574, 395, "", PackedItems<kItems>};
 
 RSDA_StaffList::RSDA_StaffList()
     : ModulePage(kTemplate), m_pager(*this, m_list, KeysetPager::Setup{MSG_STAFF_PAGE, kCountFormat, kMaxPageBody}) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr DWORD kStaffNewCombo = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
 
-const DlgItemTemplate kStaffNewItems[] = {
+constexpr DlgItemTemplate kStaffNewItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "人力资源->新增管理", WS_VISIBLE | SS_LEFT, 63, 38, 80, 8},
     {-1, CtlKind::Static, "选择部门：", ItemStyle::kLabelRight, 63, 60, 50, 10},
     {RSDA_StaffNew::IDC_DEPT, CtlKind::ComboBox, "", kStaffNewCombo, 116, 58, 150, 200},
@@ -58,7 +58,8 @@ QByteArray StaffNewText(const char* utf8) { return GbkText::FromUtf8(utf8); }
 
 }  // namespace
 
-const DialogTemplate RSDA_StaffNew::kTemplate{311, WS_CHILD, "宋体", 9, 0, 0, 507, 361, "", kStaffNewItems};
+const DialogTemplate RSDA_StaffNew::kTemplate{311, WS_CHILD, "宋体", 9, 0, 0, 507, 361, "",
+                                              PackedItems<kStaffNewItems>};
 
 RSDA_StaffNew::RSDA_StaffNew() : ModulePage(kTemplate), m_birthday(Clock::Now()) {
     SetLook({.paper = true,

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DlgItemTemplate kBaseCodes1Items[] = {
+constexpr DlgItemTemplate kBaseCodes1Items[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统设置->基本设置1", WS_VISIBLE | SS_LEFT, 76, 52, 110, 8},
     {IDC_STATIC, CtlKind::Static, "身份设置：", WS_VISIBLE | SS_LEFT, 76, 76, 80, 8},
     {IDC_STATIC, CtlKind::Static, "身份ID：", WS_VISIBLE | SS_RIGHT, 76, 94, 68, 8},
@@ -73,7 +73,8 @@ const DlgItemTemplate kBaseCodes1Items[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_BaseCodes1::kTemplate{302, WS_CHILD, "宋体", 9, 0, 0, 596, 717, "", kBaseCodes1Items};
+const DialogTemplate RSDA_BaseCodes1::kTemplate{302, WS_CHILD, "宋体", 9, 0, 0, 596, 717, "",
+                                                PackedItems<kBaseCodes1Items>};
 
 const CodeTableSheet& RSDA_BaseCodes1::PageSheet() {
     static const CodeTableSheet sheet{

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DlgItemTemplate kBaseCodes2Items[] = {
+constexpr DlgItemTemplate kBaseCodes2Items[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统设置->基本设置2", WS_VISIBLE | SS_LEFT, 79, 57, 110, 8},
     {IDC_STATIC, CtlKind::Static, "员工状态设置：", WS_VISIBLE | SS_LEFT, 81, 87, 80, 8},
     {IDC_STATIC, CtlKind::Static, "状态ID：", WS_VISIBLE | SS_RIGHT, 81, 105, 68, 8},
@@ -85,7 +85,8 @@ const DlgItemTemplate kBaseCodes2Items[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_BaseCodes2::kTemplate{303, WS_CHILD, "宋体", 9, 0, 0, 502, 650, "", kBaseCodes2Items};
+const DialogTemplate RSDA_BaseCodes2::kTemplate{303, WS_CHILD, "宋体", 9, 0, 0, 502, 650, "",
+                                                PackedItems<kBaseCodes2Items>};
 
 const CodeTableSheet& RSDA_BaseCodes2::PageSheet() {
     static const CodeTableSheet sheet{

@@ -12,7 +12,7 @@ constexpr DWORD kCabinetDate = WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT | D
 
 using C = RSDA_CabinetSet;
 
-const DlgItemTemplate kCabinetItems[] = {
+constexpr DlgItemTemplate kCabinetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->库柜设置", WS_VISIBLE | SS_LEFT, 88, 56, 120, 8},
     {IDC_STATIC, CtlKind::Static, "库柜：", WS_VISIBLE | SS_LEFT, 88, 80, 60, 8},
     {IDC_STATIC, CtlKind::Static, "库柜ID：", ItemStyle::kLabelRight, 88, 97, 60, 8},
@@ -51,7 +51,8 @@ const SubMenuTemplate kCabinetMenuBar[] = {{"库柜结构", TreeNodeEditor::kMen
 
 }  // namespace
 
-const DialogTemplate RSDA_CabinetSet::kTemplate{314, WS_CHILD, "宋体", 9, 0, 0, 411, 382, "", kCabinetItems};
+const DialogTemplate RSDA_CabinetSet::kTemplate{314, WS_CHILD, "宋体", 9, 0, 0, 411, 382, "",
+                                                PackedItems<kCabinetItems>};
 const MenuTemplate RSDA_CabinetSet::kMenu{281, kCabinetMenuBar};
 
 const CodeTableSheet& RSDA_CabinetSet::PageSheet() {

@@ -7,7 +7,7 @@ namespace {
 
 constexpr DWORD kDeptSetCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT;
 
-const DlgItemTemplate kDeptSetItems[] = {
+constexpr DlgItemTemplate kDeptSetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->部门设置", WS_VISIBLE | SS_LEFT, 76, 64, 110, 8},
     {RSDA_DeptSet::IDC_DEPT_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 76, 81, 239, 170},
     {IDC_STATIC, CtlKind::Static, "部门ID：", ItemStyle::kLabelRight, 76, 262, 44, 8},
@@ -40,7 +40,7 @@ const DlgItemTemplate kDeptSetItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_DeptSet::kTemplate{274, WS_CHILD, "宋体", 9, 0, 0, 408, 528, "", kDeptSetItems};
+const DialogTemplate RSDA_DeptSet::kTemplate{274, WS_CHILD, "宋体", 9, 0, 0, 408, 528, "", PackedItems<kDeptSetItems>};
 
 const CodeTableSheet& RSDA_DeptSet::PageSheet() {
     static const CodeTableSheet sheet{

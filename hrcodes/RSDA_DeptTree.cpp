@@ -10,7 +10,7 @@
 
 namespace {
 
-const DlgItemTemplate kDeptTreeItems[] = {
+constexpr DlgItemTemplate kDeptTreeItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->部门结构设置", WS_VISIBLE | SS_LEFT, 67, 63, 120, 8},
     {RSDA_DeptTree::IDC_PATH, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 67, 79, 352, 12},
     {RSDA_DeptTree::IDC_TREE, CtlKind::TreeCtrl, "",
@@ -23,7 +23,8 @@ const SubMenuTemplate kDeptTreeMenuBar[] = {{"部门结构", TreeNodeEditor::kMe
 
 }  // namespace
 
-const DialogTemplate RSDA_DeptTree::kTemplate{275, WS_CHILD, "宋体", 9, 0, 0, 437, 317, "", kDeptTreeItems};
+const DialogTemplate RSDA_DeptTree::kTemplate{275, WS_CHILD, "宋体", 9, 0, 0, 437, 317, "",
+                                              PackedItems<kDeptTreeItems>};
 const MenuTemplate RSDA_DeptTree::kMenu{276, kDeptTreeMenuBar};
 
 RSDA_DeptTree::RSDA_DeptTree()

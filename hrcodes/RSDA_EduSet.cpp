@@ -2,7 +2,7 @@
 
 namespace {
 
-const DlgItemTemplate kEduSetItems[] = {
+constexpr DlgItemTemplate kEduSetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->学历设置", WS_VISIBLE | SS_LEFT, 76, 70, 110, 8},
     {IDC_STATIC, CtlKind::Static, "学历等级：", WS_VISIBLE | SS_LEFT, 76, 88, 80, 8},
     {IDC_STATIC, CtlKind::Static, "等级ID：", WS_VISIBLE | SS_RIGHT, 76, 106, 68, 8},
@@ -56,7 +56,7 @@ const DlgItemTemplate kEduSetItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_EduSet::kTemplate{301, WS_CHILD, "宋体", 9, 0, 0, 535, 493, "", kEduSetItems};
+const DialogTemplate RSDA_EduSet::kTemplate{301, WS_CHILD, "宋体", 9, 0, 0, 535, 493, "", PackedItems<kEduSetItems>};
 
 const CodeTableSheet& RSDA_EduSet::PageSheet() {
     static const CodeTableSheet sheet{

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DlgItemTemplate kPositionSetItems[] = {
+constexpr DlgItemTemplate kPositionSetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->职务设置", WS_VISIBLE | SS_LEFT, 76, 70, 110, 8},
     {IDC_STATIC, CtlKind::Static, "职务等级：", WS_VISIBLE | SS_LEFT, 76, 93, 80, 8},
     {IDC_STATIC, CtlKind::Static, "等级ID：", WS_VISIBLE | SS_RIGHT, 76, 111, 68, 8},
@@ -33,7 +33,8 @@ const DlgItemTemplate kPositionSetItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_PositionSet::kTemplate{299, WS_CHILD, "宋体", 9, 0, 0, 493, 399, "", kPositionSetItems};
+const DialogTemplate RSDA_PositionSet::kTemplate{299, WS_CHILD, "宋体", 9, 0, 0, 493, 399, "",
+                                                 PackedItems<kPositionSetItems>};
 
 const CodeTableSheet& RSDA_PositionSet::PageSheet() {
     static const CodeTableSheet sheet{

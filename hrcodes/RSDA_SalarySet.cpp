@@ -9,7 +9,7 @@ namespace {
 constexpr DWORD kSalaryCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT;
 constexpr DWORD kSalaryList = WS_VISIBLE | WS_TABSTOP | LVS_REPORT;
 
-const DlgItemTemplate kSalarySetItems[] = {
+constexpr DlgItemTemplate kSalarySetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统设置->薪酬设置", WS_VISIBLE | SS_LEFT, 76, 52, 110, 8},
     // The base standards: hidden, the list and the button disabled.
     {IDC_STATIC, CtlKind::Static, "基数标准：", SS_LEFT, 500, 4, 40, 8},
@@ -68,7 +68,8 @@ const DlgItemTemplate kSalarySetItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_SalarySet::kTemplate{305, WS_CHILD, "宋体", 9, 0, 0, 575, 603, "", kSalarySetItems};
+const DialogTemplate RSDA_SalarySet::kTemplate{305, WS_CHILD, "宋体", 9, 0, 0, 575, 603, "",
+                                               PackedItems<kSalarySetItems>};
 
 const CodeTableSheet& RSDA_SalarySet::PageSheet() {
     static const CodeTableSheet sheet{

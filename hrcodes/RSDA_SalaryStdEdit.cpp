@@ -18,7 +18,7 @@
 
 namespace {
 
-const DlgItemTemplate kStdEditItems[] = {
+constexpr DlgItemTemplate kStdEditItems[] = {
     {IDC_STATIC, CtlKind::Static, "选择薪酬组成：", WS_VISIBLE | SS_LEFT, 10, 40, 58, 8},
     {RSDA_SalaryStdEdit::IDC_COMPONENTS, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL,
      70, 38, 100, 120},
@@ -48,7 +48,8 @@ QByteArray TrimSpaces(const QByteArray& text) {
 
 }  // namespace
 
-const DialogTemplate RSDA_SalaryStdEdit::kTemplate{312, WS_POPUP, "宋体", 9, 0, 0, 532, 320, "", kStdEditItems};
+const DialogTemplate RSDA_SalaryStdEdit::kTemplate{312, WS_POPUP, "宋体", 9, 0, 0, 532, 320, "",
+                                                   PackedItems<kStdEditItems>};
 
 RSDA_SalaryStdEdit::RSDA_SalaryStdEdit(Wnd* parent) : SkinDialog(kTemplate, parent, IDC_CLOSE) {}
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DlgItemTemplate kTitleSetItems[] = {
+constexpr DlgItemTemplate kTitleSetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "系统管理->职称设置", WS_VISIBLE | SS_LEFT, 76, 58, 110, 8},
     {IDC_STATIC, CtlKind::Static, "职称等级：", WS_VISIBLE | SS_LEFT, 76, 75, 80, 8},
     {IDC_STATIC, CtlKind::Static, "等级ID：", WS_VISIBLE | SS_RIGHT, 76, 93, 68, 8},
@@ -59,7 +59,8 @@ const DlgItemTemplate kTitleSetItems[] = {
 
 }  // namespace
 
-const DialogTemplate RSDA_TitleSet::kTemplate{300, WS_CHILD, "宋体", 9, 0, 0, 569, 607, "", kTitleSetItems};
+const DialogTemplate RSDA_TitleSet::kTemplate{300, WS_CHILD, "宋体", 9, 0, 0, 569, 607, "",
+                                              PackedItems<kTitleSetItems>};
 
 const CodeTableSheet& RSDA_TitleSet::PageSheet() {
     static const CodeTableSheet sheet{

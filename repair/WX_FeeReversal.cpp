@@ -7,7 +7,7 @@ namespace {
 
 using Rv = WX_FeeReversal;
 
-const DlgItemTemplate kFeeReversalItems[] = {
+constexpr DlgItemTemplate kFeeReversalItems[] = {
     {1000, CtlKind::Static, "维护收费管理->费用冲红", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "营业网点：", ItemStyle::kLabelRight, 47, 50, 50, 8},
     {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 100, 48, 120, 150},
@@ -31,7 +31,8 @@ const ListSetup kReversalList{.pickHeader = true, .columns = {120, 170, 120, 170
 
 }  // namespace
 
-const DialogTemplate WX_FeeReversal::kTemplate{229, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kFeeReversalItems};
+const DialogTemplate WX_FeeReversal::kTemplate{229, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                               PackedItems<kFeeReversalItems>};
 
 WX_FeeReversal::WX_FeeReversal() : ModulePage(kTemplate) {
     AddList(m_list, IDC_LIST, kReversalList);

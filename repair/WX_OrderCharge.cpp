@@ -12,7 +12,7 @@ namespace {
 
 using Ch = WX_OrderCharge;
 
-const DlgItemTemplate kOrderChargeItems[] = {
+constexpr DlgItemTemplate kOrderChargeItems[] = {
     {1000, CtlKind::Static, "维护收费管理->维护收费", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单号：", ItemStyle::kLabelRight, 47, 50, 40, 8},
     {Ch::IDC_ORDER_NUMBER, CtlKind::Edit, "", ItemStyle::kEdit, 90, 48, 90, 12},
@@ -39,7 +39,8 @@ const ListSetup kChargeListSetup{.multiSelect = true, .columns = {20, 100}, .tit
 
 }  // namespace
 
-const DialogTemplate WX_OrderCharge::kTemplate{228, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderChargeItems};
+const DialogTemplate WX_OrderCharge::kTemplate{228, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                               PackedItems<kOrderChargeItems>};
 
 WX_OrderCharge::WX_OrderCharge() : ModulePage(kTemplate) {
     AddList(m_costs, IDC_COST_LIST, kChargeListSetup);

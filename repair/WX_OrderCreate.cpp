@@ -17,7 +17,7 @@ constexpr DWORD kNewValue = ItemStyle::kEdit | WS_DISABLED;
     {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 86 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 84 + 17 * (row), 150, 12}
 #define RIGHT_LABEL(text, row) {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 262, 86 + 17 * (row), 52, 8}
 
-const DlgItemTemplate kOrderCreateItems[] = {
+constexpr DlgItemTemplate kOrderCreateItems[] = {
     {1000, CtlKind::Static, "日常维护->创建工单", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
     {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
@@ -110,7 +110,8 @@ WX_OrderPage::Controls CreateControls() {
 
 }  // namespace
 
-const DialogTemplate WX_OrderCreate::kTemplate{219, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderCreateItems};
+const DialogTemplate WX_OrderCreate::kTemplate{219, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                               PackedItems<kOrderCreateItems>};
 
 const std::array<const char*, WX_OrderCreate::kReasonCount> WX_OrderCreate::kReasons{
     "坏",     "堆",   "关门", "私自动表", "埋",     "铜接管坏", "闸门漏水", "整改",  "表前闸漏水",

@@ -10,7 +10,7 @@ namespace {
     {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 274 + 17 * (row), 54, 8}, \
     {id, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 272 + 17 * (row), 168, 150}
 
-const DlgItemTemplate kOrderDispatchItems[] = {
+constexpr DlgItemTemplate kOrderDispatchItems[] = {
     {1000, CtlKind::Static, "日常维护->派工", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
     {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
@@ -75,7 +75,8 @@ WX_StepPage::Setup DispatchSetup() {
 
 }  // namespace
 
-const DialogTemplate WX_OrderDispatch::kTemplate{223, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderDispatchItems};
+const DialogTemplate WX_OrderDispatch::kTemplate{223, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                                 PackedItems<kOrderDispatchItems>};
 
 WX_OrderDispatch::WX_OrderDispatch() : WX_StepPage(kTemplate, DispatchSetup()) {}
 

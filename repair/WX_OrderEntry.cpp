@@ -17,7 +17,7 @@ constexpr DWORD kEntryNewValue = ItemStyle::kEdit | WS_DISABLED;
     {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 268 + 17 * (row), 54, 8}, \
     {id, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 266 + 17 * (row), 168, 150}
 
-const DlgItemTemplate kOrderEntryItems[] = {
+constexpr DlgItemTemplate kOrderEntryItems[] = {
     {1000, CtlKind::Static, "日常维护->录入", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
     {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
@@ -99,7 +99,8 @@ WX_StepPage::Setup EntrySetup() {
 
 }  // namespace
 
-const DialogTemplate WX_OrderEntry::kTemplate{220, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderEntryItems};
+const DialogTemplate WX_OrderEntry::kTemplate{220, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                              PackedItems<kOrderEntryItems>};
 
 const std::array<const char*, 6> WX_OrderEntry::kCostNames{"水表费用", "管材费用", "增容费用", "工人费用", "工本费用", "其他费用"};
 

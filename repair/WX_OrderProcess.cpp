@@ -23,7 +23,7 @@ constexpr DWORD kProcessNewValue = ItemStyle::kEdit | WS_DISABLED;
 
 using Pr = WX_OrderProcess;
 
-const DlgItemTemplate kOrderProcessItems[] = {
+constexpr DlgItemTemplate kOrderProcessItems[] = {
     {1000, CtlKind::Static, "日常维护->处理", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单类型:", ItemStyle::kLabelRight, 47, 50, 42, 8},
     {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
@@ -126,7 +126,8 @@ WX_StepPage::Setup ProcessSetup() {
 
 }  // namespace
 
-const DialogTemplate WX_OrderProcess::kTemplate{224, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderProcessItems};
+const DialogTemplate WX_OrderProcess::kTemplate{224, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                                PackedItems<kOrderProcessItems>};
 
 WX_StepPage::Value WX_OrderProcess::AbsNumber(int editId) {
     return [editId](const WX_StepPage& page) {

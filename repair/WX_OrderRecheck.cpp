@@ -16,7 +16,7 @@ constexpr DWORD kRecheckShownCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_
 
 using Rc = WX_OrderRecheck;
 
-const DlgItemTemplate kOrderRecheckItems[] = {
+constexpr DlgItemTemplate kOrderRecheckItems[] = {
     {1000, CtlKind::Static, "日常维护->复核", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单类型：", ItemStyle::kLabelRight, 47, 50, 42, 8},
     {WX_OrderPage::IDC_ORDER_TYPE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 92, 48, 100, 150},
@@ -98,7 +98,8 @@ WX_StepPage::Setup RecheckSetup() {
 
 }  // namespace
 
-const DialogTemplate WX_OrderRecheck::kTemplate{226, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderRecheckItems};
+const DialogTemplate WX_OrderRecheck::kTemplate{226, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                                PackedItems<kOrderRecheckItems>};
 
 WX_OrderRecheck::WX_OrderRecheck() : WX_StepPage(kTemplate, RecheckSetup()) {}
 

@@ -7,7 +7,7 @@ namespace {
 
 using Vo = WX_OrderVoid;
 
-const DlgItemTemplate kOrderVoidItems[] = {
+constexpr DlgItemTemplate kOrderVoidItems[] = {
     {1000, CtlKind::Static, "工单管理->工单作废", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单号：", ItemStyle::kLabelRight, 47, 50, 36, 8},
     {Vo::IDC_ORDER_NUMBER, CtlKind::Edit, "", ItemStyle::kEdit, 86, 48, 90, 12},
@@ -24,7 +24,8 @@ const ListSetup kVoidCostList{.columns = {20, 100}, .titles = {" ", "费用信�
 
 }  // namespace
 
-const DialogTemplate WX_OrderVoid::kTemplate{230, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kOrderVoidItems};
+const DialogTemplate WX_OrderVoid::kTemplate{230, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                             PackedItems<kOrderVoidItems>};
 
 WX_OrderVoid::WX_OrderVoid() : WX_ListPage(kTemplate) {
     AddList(m_orders, IDC_ORDER_LIST, kVoidOrderList);

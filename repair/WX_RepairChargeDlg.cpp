@@ -12,7 +12,7 @@ constexpr DWORD kFeeChargeShown = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOH
 
 using Cg = WX_RepairChargeDlg;
 
-const DlgItemTemplate kRepairChargeItems[] = {
+constexpr DlgItemTemplate kRepairChargeItems[] = {
     {1000, CtlKind::Static, "维修管理->维修收费", WS_VISIBLE | SS_LEFT, 20, 18, 160, 10},
     {-1, CtlKind::Static, "编号:", ItemStyle::kLabelRight, 20, 40, 40, 8},
     {Cg::IDC_FEE_ID, CtlKind::Edit, "", kFeeChargeShown, 64, 38, 80, 12},
@@ -38,7 +38,8 @@ const DlgItemTemplate kRepairChargeItems[] = {
 
 }  // namespace
 
-const DialogTemplate WX_RepairChargeDlg::kTemplate{184, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 306, 168, "", kRepairChargeItems};
+const DialogTemplate WX_RepairChargeDlg::kTemplate{184, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 306, 168, "",
+                                                   PackedItems<kRepairChargeItems>};
 
 WX_RepairChargeDlg::WX_RepairChargeDlg(WX_FeeListPage* owner)
     : WX_FeeDialog(kTemplate, owner, {IDC_NOTE, IDC_FEE_ID, IDC_AMOUNT, IDC_CUSTOMER, IDC_NAME, IDC_KIND, IDC_REGISTERED},

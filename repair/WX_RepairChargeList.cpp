@@ -4,7 +4,7 @@
 
 namespace {
 
-const DlgItemTemplate kRepairChargeListItems[] = {
+constexpr DlgItemTemplate kRepairChargeListItems[] = {
     {1000, CtlKind::Static, "维修管理->维修收费", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {WX_RepairChargeList::IDC_CHARGE, CtlKind::Button, "收费", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 47, 46, 40, 14},
     {WX_FeeListPage::IDC_FEE_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
@@ -23,7 +23,8 @@ const struct {
 
 }  // namespace
 
-const DialogTemplate WX_RepairChargeList::kTemplate{180, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kRepairChargeListItems};
+const DialogTemplate WX_RepairChargeList::kTemplate{180, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                                    PackedItems<kRepairChargeListItems>};
 
 WX_RepairChargeList::WX_RepairChargeList() : WX_FeeListPage(kTemplate) {}
 

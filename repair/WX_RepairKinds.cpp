@@ -6,7 +6,7 @@
 
 namespace {
 
-const DlgItemTemplate kRepairKindsItems[] = {
+constexpr DlgItemTemplate kRepairKindsItems[] = {
     {1000, CtlKind::Static, "维修管理->维修类别设置", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {WX_RepairKinds::IDC_ADD, CtlKind::Button, "增加", ItemStyle::kButton, 47, 46, 40, 14},
     {WX_RepairKinds::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 92, 46, 40, 14},
@@ -18,7 +18,8 @@ const ListSetup kRepairKindsGrid{.columns = {20}, .textBackground = RGB(0, 225, 
 
 }  // namespace
 
-const DialogTemplate WX_RepairKinds::kTemplate{181, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kRepairKindsItems};
+const DialogTemplate WX_RepairKinds::kTemplate{181, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                               PackedItems<kRepairKindsItems>};
 
 WX_RepairKinds::WX_RepairKinds() : ModulePage(kTemplate) {
     AddList(m_grid, IDC_GRID, kRepairKindsGrid);

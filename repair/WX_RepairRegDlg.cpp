@@ -13,7 +13,7 @@ namespace {
 
 using Rg = WX_RepairRegDlg;
 
-const DlgItemTemplate kRepairRegItems[] = {
+constexpr DlgItemTemplate kRepairRegItems[] = {
     {1000, CtlKind::Static, "维修管理->维修收费登记", WS_VISIBLE | SS_LEFT, 20, 18, 160, 10},
     {-1, CtlKind::Static, "登记日期:", ItemStyle::kLabelRight, 20, 40, 40, 8},
     {Rg::IDC_DAY, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 64, 38, 80, 12},
@@ -33,7 +33,8 @@ const DlgItemTemplate kRepairRegItems[] = {
 
 }  // namespace
 
-const DialogTemplate WX_RepairRegDlg::kTemplate{183, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 306, 152, "", kRepairRegItems};
+const DialogTemplate WX_RepairRegDlg::kTemplate{183, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 306, 152, "",
+                                                PackedItems<kRepairRegItems>};
 
 WX_RepairRegDlg::WX_RepairRegDlg(WX_FeeListPage* owner)
     : WX_FeeDialog(kTemplate, owner, {IDC_CUSTOMER, IDC_AMOUNT, IDC_NOTE, IDC_CUSTOMER_INFO}, IDC_DAY) {}

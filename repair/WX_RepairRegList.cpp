@@ -4,7 +4,7 @@
 
 namespace {
 
-const DlgItemTemplate kRepairRegListItems[] = {
+constexpr DlgItemTemplate kRepairRegListItems[] = {
     {1000, CtlKind::Static, "维修管理->维修收费登记", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {WX_RepairRegList::IDC_REGISTER, CtlKind::Button, "登记", ItemStyle::kButton, 47, 46, 40, 14},
     {WX_RepairRegList::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 92, 46, 40, 14},
@@ -15,7 +15,8 @@ const DlgItemTemplate kRepairRegListItems[] = {
 
 }  // namespace
 
-const DialogTemplate WX_RepairRegList::kTemplate{179, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kRepairRegListItems};
+const DialogTemplate WX_RepairRegList::kTemplate{179, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                                 PackedItems<kRepairRegListItems>};
 
 WX_RepairRegList::WX_RepairRegList() : WX_FeeListPage(kTemplate) {}
 

@@ -9,7 +9,7 @@ namespace {
 
 using TAp = WX_TrackApprove;
 
-const DlgItemTemplate kTrackApproveItems[] = {
+constexpr DlgItemTemplate kTrackApproveItems[] = {
     {1000, CtlKind::Static, "计划任务->水量跟踪审批", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "待审批查询:", ItemStyle::kLabelRight, 47, 50, 48, 8},
     {TAp::IDC_PENDING_FIRST, CtlKind::DateTime, "", ItemStyle::kDate, 98, 48, 80, 12},
@@ -34,7 +34,8 @@ const ListSetup kApprovedListSetup{.pickHeader = true, .columns = {20, 100}, .ti
 
 }  // namespace
 
-const DialogTemplate WX_TrackApprove::kTemplate{236, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kTrackApproveItems};
+const DialogTemplate WX_TrackApprove::kTemplate{236, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                                PackedItems<kTrackApproveItems>};
 
 WX_TrackApprove::WX_TrackApprove()
     : WX_ListPage(kTemplate),

@@ -10,7 +10,7 @@ namespace {
 
 using TEd = WX_TrackEnd;
 
-const DlgItemTemplate kTrackEndItems[] = {
+constexpr DlgItemTemplate kTrackEndItems[] = {
     {1000, CtlKind::Static, "计划任务->水量跟踪结束", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "创建时间：", ItemStyle::kLabelRight, 47, 50, 42, 8},
     {TEd::IDC_FIRST_DAY, CtlKind::DateTime, "", ItemStyle::kDate, 92, 48, 80, 12},
@@ -28,7 +28,7 @@ const ListSetup kTrackEndList{.pickHeader = true, .columns = {20, 100}, .titles 
 
 }  // namespace
 
-const DialogTemplate WX_TrackEnd::kTemplate{237, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kTrackEndItems};
+const DialogTemplate WX_TrackEnd::kTemplate{237, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", PackedItems<kTrackEndItems>};
 
 WX_TrackEnd::WX_TrackEnd() : WX_ListPage(kTemplate), m_firstDay(Clock::Now()), m_lastDay(m_firstDay) {
     AddList(m_list, IDC_TASK_LIST, kTrackEndList);

@@ -17,7 +17,7 @@ using TEn = WX_TrackEntry;
 #define TRACK_RIGHT(text, id, style, row) \
     {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 236, 50 + 17 * (row), 64, 8}, {id, CtlKind::Edit, "", style, 304, 48 + 17 * (row), 120, 12}
 
-const DlgItemTemplate kTrackEntryItems[] = {
+constexpr DlgItemTemplate kTrackEntryItems[] = {
     {1000, CtlKind::Static, "计划任务->水量跟踪录入", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     TRACK_LEFT("户号：", TEn::IDC_CUSTOMER, ItemStyle::kEdit, 0),
     {TEn::IDC_QUERY_ACCOUNT, CtlKind::Button, "查询", ItemStyle::kButton, 236, 47, 40, 14},
@@ -63,7 +63,8 @@ const int kAccountCells[] = {TEn::IDC_NAME, TEn::IDC_FULL_NAME, TEn::IDC_ADDRESS
 
 }  // namespace
 
-const DialogTemplate WX_TrackEntry::kTemplate{238, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kTrackEntryItems};
+const DialogTemplate WX_TrackEntry::kTemplate{238, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                              PackedItems<kTrackEntryItems>};
 
 WX_TrackEntry::WX_TrackEntry() : WX_ListPage(kTemplate) {
     for (int id : kTrackEntryTexts) m_texts.emplace(id, QByteArray());

@@ -11,7 +11,7 @@ namespace {
 
 using TPl = WX_TrackPlan;
 
-const DlgItemTemplate kTrackPlanItems[] = {
+constexpr DlgItemTemplate kTrackPlanItems[] = {
     {1000, CtlKind::Static, "计划任务->水量跟踪计划", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "户号:", ItemStyle::kLabelRight, 47, 50, 28, 8},
     {TPl::IDC_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 78, 48, 70, 12},
@@ -35,7 +35,8 @@ const ListSetup kTrackPlanList{.pickHeader = true, .columns = {20, 100}, .titles
 
 }  // namespace
 
-const DialogTemplate WX_TrackPlan::kTemplate{234, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kTrackPlanItems};
+const DialogTemplate WX_TrackPlan::kTemplate{234, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                             PackedItems<kTrackPlanItems>};
 
 WX_TrackPlan::WX_TrackPlan() : WX_ListPage(kTemplate), m_firstDay(Clock::Now()), m_lastDay(m_firstDay) {
     AddList(m_list, IDC_TASK_LIST, kTrackPlanList);

@@ -9,7 +9,7 @@ namespace {
 
 using VAu = WX_VoidAudit;
 
-const DlgItemTemplate kVoidAuditItems[] = {
+constexpr DlgItemTemplate kVoidAuditItems[] = {
     {1000, CtlKind::Static, "工单管理->作废审核", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {-1, CtlKind::Static, "工单类型：", ItemStyle::kLabelRight, 47, 50, 42, 8},
     {VAu::IDC_ORDER_TYPE, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 92, 48, 100, 150},
@@ -29,7 +29,8 @@ const ListSetup kVoidAuditCostList{.columns = {20, 100}, .titles = {" ", "费用
 
 }  // namespace
 
-const DialogTemplate WX_VoidAudit::kTemplate{231, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kVoidAuditItems};
+const DialogTemplate WX_VoidAudit::kTemplate{231, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "",
+                                             PackedItems<kVoidAuditItems>};
 
 WX_VoidAudit::WX_VoidAudit() : WX_ListPage(kTemplate) {
     AddList(m_applications, IDC_APPLICATION_LIST, kVoidApplicationList);

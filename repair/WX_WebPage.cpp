@@ -4,13 +4,13 @@
 
 namespace {
 
-const DlgItemTemplate kWebPageItems[] = {
+constexpr DlgItemTemplate kWebPageItems[] = {
     {CWebBrowser2::kControlId, CtlKind::WebBrowser, "", WS_VISIBLE | WS_TABSTOP, 0, 0, 482, 247},
 };
 
 }  // namespace
 
-const DialogTemplate WX_WebPage::kTemplate{232, WS_CHILD, "宋体", 9, 0, 0, 482, 247, "", kWebPageItems};
+const DialogTemplate WX_WebPage::kTemplate{232, WS_CHILD, "宋体", 9, 0, 0, 482, 247, "", PackedItems<kWebPageItems>};
 
 WX_WebPage::WX_WebPage() : ModulePage(kTemplate) {}
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-const DlgItemTemplate kAboutItems[] = {
+constexpr DlgItemTemplate kAboutItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 11, 17, 21, 20},  // where the icon is painted
     {0xFFFF, CtlKind::Static, "KORVEL 1.0 版", WS_VISIBLE | SS_LEFT | SS_LEFTNOWORDWRAP, 40, 10, 119, 8},
     {0xFFFF, CtlKind::Static, "水务企业信息平台客户端", WS_VISIBLE | SS_LEFT | SS_LEFTNOWORDWRAP, 40, 25, 119, 8},
@@ -15,7 +15,7 @@ const DlgItemTemplate kAboutItems[] = {
 }  // namespace
 
 const DialogTemplate Dlg_About::kTemplate{100, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER, "宋体", 9, 0, 0,
-                                          235, 55, "关于 KORVEL", kAboutItems};
+                                          235, 55, "关于 KORVEL", PackedItems<kAboutItems>};
 
 BOOL Dlg_About::OnEraseBkgnd(Dc& dc) {
     Dialog::OnEraseBkgnd(dc);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const DlgItemTemplate kChooseItems[] = {
+constexpr DlgItemTemplate kChooseItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 36, 158, 10},
     {1012, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 21, 50, 158, 100},
     {1004, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 86, 74, 45, 14},
@@ -16,7 +16,7 @@ const DlgItemTemplate kChooseItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_Choose::kTemplate{259, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kChooseItems};
+const DialogTemplate Dlg_Choose::kTemplate{259, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", PackedItems<kChooseItems>};
 
 Dlg_Choose::Dlg_Choose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-const DlgItemTemplate kDateItems[] = {
+constexpr DlgItemTemplate kDateItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 14, 140, 10},
     {-1, CtlKind::Static, "输入年月日：", WS_VISIBLE | SS_RIGHT, 21, 44, 60, 10},
     {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_RIGHTALIGN | DTS_SHORTDATEFORMAT, 84, 41, 90, 14},
@@ -18,7 +18,7 @@ const DlgItemTemplate kDateItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_Date::kTemplate{307, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kDateItems};
+const DialogTemplate Dlg_Date::kTemplate{307, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", PackedItems<kDateItems>};
 
 Dlg_Date::Dlg_Date(Wnd* parent) : SkinDialog(kTemplate, parent, 1003), m_date(Clock::Now()) {}
 

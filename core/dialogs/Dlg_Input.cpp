@@ -5,7 +5,7 @@
 
 namespace {
 
-const DlgItemTemplate kInputItems[] = {
+constexpr DlgItemTemplate kInputItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 38, 158, 10},
     {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 21, 52, 158, 12},
     {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 86, 74, 45, 14},
@@ -15,7 +15,7 @@ const DlgItemTemplate kInputItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_Input::kTemplate{249, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kInputItems};
+const DialogTemplate Dlg_Input::kTemplate{249, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", PackedItems<kInputItems>};
 
 Dlg_Input::Dlg_Input(Wnd* parent) : SkinDialog(kTemplate, parent, 1003) {}
 

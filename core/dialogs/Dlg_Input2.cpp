@@ -5,7 +5,7 @@
 
 namespace {
 
-const DlgItemTemplate kInput2Items[] = {
+constexpr DlgItemTemplate kInput2Items[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 14, 140, 10},
     {1011, CtlKind::Static, "", SS_RIGHT, 14, 42, 56, 10},
     {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 74, 40, 108, 12},
@@ -18,7 +18,7 @@ const DlgItemTemplate kInput2Items[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_Input2::kTemplate{253, WS_POPUP, "宋体", 9, 0, 0, 200, 108, "", kInput2Items};
+const DialogTemplate Dlg_Input2::kTemplate{253, WS_POPUP, "宋体", 9, 0, 0, 200, 108, "", PackedItems<kInput2Items>};
 
 Dlg_Input2::Dlg_Input2(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 

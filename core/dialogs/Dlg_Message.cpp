@@ -6,7 +6,7 @@
 
 namespace {
 
-const DlgItemTemplate kMessageItems[] = {
+constexpr DlgItemTemplate kMessageItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 14, 140, 10},
     {1011, CtlKind::Static, "", SS_LEFT, 21, 38, 158, 46},
     // The default button comes first so that it also has the focus when the box opens.
@@ -17,7 +17,8 @@ const DlgItemTemplate kMessageItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_Message::kTemplate{211, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 200, 120, "", kMessageItems};
+const DialogTemplate Dlg_Message::kTemplate{211, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 200, 120, "",
+                                            PackedItems<kMessageItems>};
 
 Dlg_Message::Dlg_Message(Wnd* parent) : SkinDialog(kTemplate, parent, 1005, 1003, 1004) {}
 

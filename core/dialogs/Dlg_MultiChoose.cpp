@@ -14,7 +14,7 @@ constexpr int kComboTop = 50;
 constexpr int kComboWidth = 270;
 constexpr int kComboDrop = 150;
 
-const DlgItemTemplate kMultiChooseItems[] = {
+constexpr DlgItemTemplate kMultiChooseItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 21, 14, 200, 10},
     {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 141, 55, 45, 14},
     {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 208, 55, 45, 14},
@@ -22,7 +22,8 @@ const DlgItemTemplate kMultiChooseItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_MultiChoose::kTemplate{306, WS_POPUP, "宋体", 9, 0, 0, 274, 80, "", kMultiChooseItems};
+const DialogTemplate Dlg_MultiChoose::kTemplate{306, WS_POPUP, "宋体", 9, 0, 0, 274, 80, "",
+                                                PackedItems<kMultiChooseItems>};
 
 // No close button: the id names none of the template's controls.
 Dlg_MultiChoose::Dlg_MultiChoose(Wnd* parent) : SkinDialog(kTemplate, parent, -1) {}

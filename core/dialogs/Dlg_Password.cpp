@@ -9,7 +9,7 @@ namespace {
 
 constexpr DWORD kSecret = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD;
 
-const DlgItemTemplate kPasswordItems[] = {
+constexpr DlgItemTemplate kPasswordItems[] = {
     {-1, CtlKind::Static, "请输入原密码：", WS_VISIBLE | SS_RIGHT, 14, 42, 64, 10},
     {1001, CtlKind::Edit, "", kSecret, 82, 40, 100, 12},
     {-1, CtlKind::Static, "请输入新密码：", WS_VISIBLE | SS_RIGHT, 14, 60, 64, 10},
@@ -24,7 +24,7 @@ const DlgItemTemplate kPasswordItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_Password::kTemplate{285, WS_POPUP, "宋体", 9, 0, 0, 200, 128, "", kPasswordItems};
+const DialogTemplate Dlg_Password::kTemplate{285, WS_POPUP, "宋体", 9, 0, 0, 200, 128, "", PackedItems<kPasswordItems>};
 
 Dlg_Password::Dlg_Password(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {
     m_frameTitle = GbkText::FromUtf8("修改密码:");

@@ -6,7 +6,7 @@
 
 namespace {
 
-const DlgItemTemplate kTransferItems[] = {
+constexpr DlgItemTemplate kTransferItems[] = {
     {1001, CtlKind::Edit, "", WS_VISIBLE | ES_MULTILINE | ES_READONLY, 20, 36, 200, 36},
     {1112, CtlKind::Progress, "", WS_VISIBLE, 20, 76, 200, 9},
     {1003, CtlKind::Button, "中止", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 120, 94, 48, 15},
@@ -16,7 +16,8 @@ const DlgItemTemplate kTransferItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_Transfer::kTemplate{267, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 240, 124, "", kTransferItems};
+const DialogTemplate Dlg_Transfer::kTemplate{267, WS_POPUP | DS_CENTER, "宋体", 9, 0, 0, 240, 124, "",
+                                             PackedItems<kTransferItems>};
 
 const char* const Dlg_Transfer::kStatusFormat = "正在传送...\r\n文件大小:%1字节 已传送:%2字节\r\n速率:%3字节/秒 用时%4秒";
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const DlgItemTemplate kTreeChooseItems[] = {
+constexpr DlgItemTemplate kTreeChooseItems[] = {
     {Dlg_TreeChoose::kTreeId, CtlKind::TreeCtrl, "",
      WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 15, 36, 190, 130},
     {1001, CtlKind::Edit, "", WS_VISIBLE | ES_MULTILINE | ES_READONLY, 15, 170, 190, 18},
@@ -24,7 +24,8 @@ const DlgItemTemplate kTreeChooseItems[] = {
 
 }  // namespace
 
-const DialogTemplate Dlg_TreeChoose::kTemplate{321, WS_POPUP, "宋体", 9, 0, 0, 220, 236, "", kTreeChooseItems};
+const DialogTemplate Dlg_TreeChoose::kTemplate{321, WS_POPUP, "宋体", 9, 0, 0, 220, 236, "",
+                                               PackedItems<kTreeChooseItems>};
 
 Dlg_TreeChoose::Dlg_TreeChoose(Wnd* parent) : SkinDialog(kTemplate, parent, 1003, 1004, 1005) {}
 

@@ -596,7 +596,11 @@ class HoldingStep : public YKBZ_StepDialog {
 public:
     static constexpr uint32_t kCode = 8999;
     HoldingStep() : YKBZ_StepDialog(kConfig) {}
-    static const DlgItemTemplate kItems[];
+    static constexpr DlgItemTemplate kItems[] = {
+        {1003, CtlKind::Button, "发送", WS_VISIBLE | WS_TABSTOP, 20, 40, 50, 14},
+        {1004, CtlKind::Button, "关闭", WS_VISIBLE | WS_TABSTOP, 80, 40, 50, 14},
+        {1006, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 180, 8, 13, 13},
+    };
     static const DialogTemplate kTemplate;
     static const Config kConfig;
 
@@ -609,12 +613,7 @@ public:
     QByteArray param = "x";
 };
 
-const DlgItemTemplate HoldingStep::kItems[] = {
-    {1003, CtlKind::Button, "发送", WS_VISIBLE | WS_TABSTOP, 20, 40, 50, 14},
-    {1004, CtlKind::Button, "关闭", WS_VISIBLE | WS_TABSTOP, 80, 40, 50, 14},
-    {1006, CtlKind::Button, "", WS_VISIBLE | BS_OWNERDRAW, 180, 8, 13, 13},
-};
-const DialogTemplate HoldingStep::kTemplate{990, WS_POPUP, "宋体", 9, 0, 0, 200, 80, "", HoldingStep::kItems};
+const DialogTemplate HoldingStep::kTemplate{990, WS_POPUP, "宋体", 9, 0, 0, 200, 80, "", PackedItems<HoldingStep::kItems>};
 const YKBZ_StepDialog::Config HoldingStep::kConfig{.stepType = 0,
                                                    .caption = "测试",
                                                    .dialogTemplate = &HoldingStep::kTemplate,

@@ -40,7 +40,7 @@ constexpr uint32_t kOutcomeCode = 90044;
 constexpr uint32_t kPairCode = 90054;
 constexpr uint32_t kEmployeeCode = 7051;
 
-const DlgItemTemplate kPageItems[] = {
+constexpr DlgItemTemplate kPageItems[] = {
     {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 5, 5, 200, 80},
     {1011, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | LVS_REPORT, 5, 90, 200, 60},
     {1020, CtlKind::ComboBox, "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 210, 5, 80, 100},
@@ -100,7 +100,8 @@ public:
     QList<QByteArray> m_outcome;
     std::vector<uint32_t> m_codes;
 };
-const DialogTemplate ReaderPage::kTemplate{9001, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 340, 160, "", kPageItems};
+const DialogTemplate ReaderPage::kTemplate{9001, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 340, 160, "",
+                                           PackedItems<kPageItems>};
 
 class LiveReplyReadersTest : public ::testing::Test {
 protected:

@@ -104,10 +104,10 @@ TEST_F(SkinTest, SkinnedListTakesOverItsHeader) {
     EXPECT_EQ(f.list.Header().GetTextColor(), COLORREF(0));
 
     // The same through a template and DDX_Control, with the bitmaps loaded first.
-    static const DlgItemTemplate items[] = {
+    static constexpr DlgItemTemplate items[] = {
         {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 5, 5, 200, 100},
     };
-    static const DialogTemplate tpl{301, WS_POPUP, "宋体", 9, 0, 0, 220, 120, "", items};
+    static const DialogTemplate tpl{301, WS_POPUP, "宋体", 9, 0, 0, 220, 120, "", PackedItems<items>};
     class Page : public Dialog {
     public:
         Page() : Dialog(tpl) {}

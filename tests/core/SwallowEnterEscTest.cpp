@@ -12,18 +12,18 @@
 
 namespace {
 
-const DlgItemTemplate kPopupItems[] = {
+constexpr DlgItemTemplate kPopupItems[] = {
     {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 80, 50, 14},
     {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 70, 80, 50, 14},
 };
-const DialogTemplate kPopup{310, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", kPopupItems};
+const DialogTemplate kPopup{310, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", PackedItems<kPopupItems>};
 
-const DlgItemTemplate kSwallowItems[] = {
+constexpr DlgItemTemplate kSwallowItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 0, 0, 10, 10},
     {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 5, 5, 100, 12},
     {1002, CtlKind::Button, "保存", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 5, 40, 14},
 };
-const DialogTemplate kPage{311, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 200, 60, "", kSwallowItems};
+const DialogTemplate kPage{311, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 200, 60, "", PackedItems<kSwallowItems>};
 
 // A page as the modules build them.
 class SwallowPage : public SwallowEnterEsc<Dialog> {

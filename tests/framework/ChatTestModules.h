@@ -14,10 +14,10 @@
 
 namespace chattest {
 
-inline const DlgItemTemplate kPageItems[] = {
+inline constexpr DlgItemTemplate kPageItems[] = {
     {1000, CtlKind::Static, "聊天测试页面", WS_VISIBLE, 10, 10, 120, 12},
 };
-inline const DialogTemplate kPageTemplate{911, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", kPageItems};
+inline const DialogTemplate kPageTemplate{911, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", PackedItems<kPageItems>};
 inline const DialogTemplate kWndTemplate{912, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", {}};
 inline const DialogTemplate kFrameTemplate{913, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 300, 200, "", {}};
 

@@ -11,10 +11,10 @@
 
 namespace {
 
-const DlgItemTemplate kComboItems[] = {
+constexpr DlgItemTemplate kComboItems[] = {
     {1001, CtlKind::ComboBox, "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 80, 60},
 };
-const DialogTemplate kComboTemplate{991, WS_POPUP, "宋体", 9, 0, 0, 100, 80, "", kComboItems};
+const DialogTemplate kComboTemplate{991, WS_POPUP, "宋体", 9, 0, 0, 100, 80, "", PackedItems<kComboItems>};
 
 }  // namespace
 

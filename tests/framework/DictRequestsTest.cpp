@@ -29,7 +29,7 @@ namespace {
 
 using testutil::U32;
 
-const DlgItemTemplate kPersonItems[] = {
+constexpr DlgItemTemplate kPersonItems[] = {
     {1020, CtlKind::ComboBox, "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 90, 120},
 };
 
@@ -56,7 +56,8 @@ public:
     NetBuffer m_scratch;
     std::vector<uint32_t> m_replies;
 };
-const DialogTemplate PersonPage::kTemplate{9101, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 120, 140, "", kPersonItems};
+const DialogTemplate PersonPage::kTemplate{9101, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 120, 140, "",
+                                           PackedItems<kPersonItems>};
 
 class DictRequestsTest : public ::testing::Test {
 protected:

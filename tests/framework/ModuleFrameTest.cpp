@@ -38,10 +38,10 @@ constexpr int kPageAId2 = 99044;
 constexpr int kPageBId = 99054;
 constexpr uint32_t kPageARequest = 99064;
 
-const DlgItemTemplate kPageItems[] = {
+constexpr DlgItemTemplate kPageItems[] = {
     {1000, CtlKind::Static, "测试页面", WS_VISIBLE, 10, 10, 120, 12},
 };
-const DialogTemplate kPageTemplate{901, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", kPageItems};
+const DialogTemplate kPageTemplate{901, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", PackedItems<kPageItems>};
 const DialogTemplate kWndTemplate{902, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", {}};
 const DialogTemplate kFrameTemplate{903, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 300, 200, "", {}};
 
@@ -638,10 +638,10 @@ TEST_F(ModuleFrameTest, AReservedPageKeepsItsSlotEmptyAndItsIdsDoNothing) {
 
 // --- a module with two frames ------------------------------------------------------------------
 
-const DlgItemTemplate kWorkItems[] = {
+constexpr DlgItemTemplate kWorkItems[] = {
     {1000, CtlKind::Static, "工作区", WS_VISIBLE, 10, 10, 120, 12},
 };
-const DialogTemplate kWorkTemplate{904, WS_CHILD, "宋体", 9, 0, 0, 300, 200, "", kWorkItems};
+const DialogTemplate kWorkTemplate{904, WS_CHILD, "宋体", 9, 0, 0, 300, 200, "", PackedItems<kWorkItems>};
 
 // A work area that is no page host; it can be told to fail its creation.
 class WorkArea : public Dialog {

@@ -35,18 +35,18 @@ constexpr int kProbeId = 98034;
 constexpr uint32_t kListCode = 98044;
 constexpr uint32_t kOutcomeCode = 98094;
 
-const DlgItemTemplate kProbeItems[] = {
+constexpr DlgItemTemplate kProbeItems[] = {
     {1000, CtlKind::Static, "测试->探针页面", WS_VISIBLE | SS_LEFT, 40, 20, 150, 10},
     {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 40, 40, 100, 12},
     {1012, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 150, 40, 80, 100},
     {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 40, 60, 300, 120},
 };
-const DialogTemplate kProbeTemplate{921, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", kProbeItems};
+const DialogTemplate kProbeTemplate{921, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", PackedItems<kProbeItems>};
 // The same page without its list.
-const DlgItemTemplate kNoListItems[] = {
+constexpr DlgItemTemplate kNoListItems[] = {
     {1000, CtlKind::Static, "测试->缺表页面", WS_VISIBLE | SS_LEFT, 40, 20, 150, 10},
 };
-const DialogTemplate kNoListTemplate{922, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", kNoListItems};
+const DialogTemplate kNoListTemplate{922, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", PackedItems<kNoListItems>};
 const DialogTemplate kProbeWndTemplate{923, WS_CHILD, "宋体", 9, 0, 0, 500, 300, "", {}};
 const DialogTemplate kProbeFrameTemplate{924, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 300, 200, "", {}};
 

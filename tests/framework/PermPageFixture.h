@@ -58,10 +58,10 @@ constexpr uint32_t kDepts = 31044, kDeptsStaff = 31124, kDeptStaff = 31114, kPer
 using testutil::FromGbk;
 using testutil::Gbk;
 
-inline const DlgItemTemplate kPlainItems[] = {
+inline constexpr DlgItemTemplate kPlainItems[] = {
     {1000, CtlKind::Static, "测试页面", WS_VISIBLE, 10, 10, 120, 12},
 };
-inline const DialogTemplate kPlainTemplate{911, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", kPlainItems};
+inline const DialogTemplate kPlainTemplate{911, WS_CHILD, "宋体", 9, 0, 0, 400, 300, "", PackedItems<kPlainItems>};
 inline const DialogTemplate kWndTemplate{912, WS_CHILD, "宋体", 9, 0, 0, 700, 500, "", {}};
 inline const DialogTemplate kFrameTemplate{913, WS_CHILD | WS_HSCROLL | WS_VSCROLL, "宋体", 9, 0, 0, 500, 400, "", {}};
 

@@ -45,7 +45,7 @@ constexpr uint32_t kLoadB = 90034, kSaveB = 90044;
 constexpr uint32_t kLoadC = 90056, kSaveC = 90058;
 constexpr int kSheetNode = 90004;
 
-const DlgItemTemplate kSheetItems[] = {
+constexpr DlgItemTemplate kSheetItems[] = {
     {ModulePage::kHeadingId, CtlKind::Static, "测试->三个代码表", WS_VISIBLE | SS_LEFT, 60, 40, 100, 8},
     // 甲
     {1001, CtlKind::Edit, "", WS_VISIBLE | ES_AUTOHSCROLL, 100, 60, 60, 12},
@@ -68,7 +68,7 @@ const DlgItemTemplate kSheetItems[] = {
     {1005, CtlKind::Button, "保存丙", WS_VISIBLE | BS_PUSHBUTTON, 120, 268, 50, 14},
     {1011, CtlKind::ListCtrl, "", WS_VISIBLE | LVS_REPORT, 200, 220, 200, 70},
 };
-inline const DialogTemplate kSheetTemplate{9903, WS_CHILD, "宋体", 9, 0, 0, 450, 320, "", kSheetItems};
+inline const DialogTemplate kSheetTemplate{9903, WS_CHILD, "宋体", 9, 0, 0, 450, 320, "", PackedItems<kSheetItems>};
 
 inline const CodeTableSheet& ThreeTables() {
     static const CodeTableSheet sheet{

@@ -18,7 +18,7 @@ using testutil::Gbk;
 
 constexpr DWORD kDdxVis = WS_VISIBLE | WS_TABSTOP;
 
-const DlgItemTemplate kDdxItems[] = {
+constexpr DlgItemTemplate kDdxItems[] = {
     {1001, CtlKind::Edit, "", kDdxVis | WS_BORDER, 5, 5, 80, 12},          // name
     {1002, CtlKind::Edit, "", kDdxVis | WS_BORDER, 5, 20, 80, 12},         // count (int)
     {1003, CtlKind::Edit, "", kDdxVis | WS_BORDER, 5, 35, 80, 12},         // share (double)
@@ -29,7 +29,7 @@ const DlgItemTemplate kDdxItems[] = {
     {1068, CtlKind::Button, "另一组", kDdxVis | WS_GROUP | BS_AUTORADIOBUTTON, 140, 65, 40, 10},
     {1009, CtlKind::Button, "", kDdxVis | BS_OWNERDRAW, 150, 5, 20, 20},
 };
-const DialogTemplate kDdxTemplate{280, WS_POPUP, "宋体", 9, 0, 0, 200, 90, "", kDdxItems};
+const DialogTemplate kDdxTemplate{280, WS_POPUP, "宋体", 9, 0, 0, 200, 90, "", PackedItems<kDdxItems>};
 
 class SkinButton : public Button {
 public:

@@ -26,11 +26,11 @@ protected:
     }
 };
 
-const DlgItemTemplate kDateItems[] = {
+constexpr DlgItemTemplate kDateItems[] = {
     {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_RIGHTALIGN, 10, 10, 90, 14},
     {1014, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 10, 30, 90, 14},
 };
-const DialogTemplate kDateTemplate{400, WS_POPUP, "宋体", 9, 0, 0, 150, 60, "", kDateItems};
+const DialogTemplate kDateTemplate{400, WS_POPUP, "宋体", 9, 0, 0, 150, 60, "", PackedItems<kDateItems>};
 
 class PickerDlg : public Dialog {
 public:
@@ -130,10 +130,11 @@ TEST(DateTimeCtrl, TemplatesMakeItAndDataExchangeCarriesTheWholeValue) {
 
 TEST(DateTimeCtrl, AWholeDateFitsANarrowPickerLeftOfItsDropButton) {
     // The invoice pages' narrowest pickers: 57 dialog units wide in a 宋体 9 dialog.
-    static const DlgItemTemplate kNarrowDateItems[] = {
+    static constexpr DlgItemTemplate kNarrowDateItems[] = {
         {1049, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP, 10, 10, 57, 15},
     };
-    static const DialogTemplate kNarrowDateTemplate{401, WS_POPUP, "宋体", 9, 0, 0, 100, 40, "", kNarrowDateItems};
+    static const DialogTemplate kNarrowDateTemplate{401, WS_POPUP, "宋体", 9, 0, 0, 100, 40, "",
+                                                    PackedItems<kNarrowDateItems>};
     Dialog dlg(kNarrowDateTemplate);
     ASSERT_TRUE(dlg.Create(nullptr));
     dlg.ShowWindow(SW_SHOW);

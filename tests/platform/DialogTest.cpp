@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -26,7 +27,7 @@ using testutil::Gbk;
 
 // A small input dialog as the client declares them: a hidden prompt rectangle, an edit, the
 // default "确定" and "取消", and a second push button.
-const DlgItemTemplate kInputItems[] = {
+constexpr DlgItemTemplate kInputItems[] = {
     {1000, CtlKind::Static, "", SS_LEFT, 7, 7, 150, 20},
     {1001, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 30, 150, 12},
     {1002, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 7, 44, 150, 24},
@@ -34,7 +35,7 @@ const DlgItemTemplate kInputItems[] = {
     {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 100, 72, 50, 14},
     {1005, CtlKind::Button, "其他", WS_VISIBLE | WS_TABSTOP, 160, 72, 30, 14},
 };
-const DialogTemplate kInput{249, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", kInputItems};
+const DialogTemplate kInput{249, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", PackedItems<kInputItems>};
 
 class InputDlg : public Dialog {
 public:
@@ -232,11 +233,11 @@ TEST(Dialog, DisabledDefaultButtonIgnoresEnter) {
 }
 
 TEST(Dialog, ChildDialogsLeaveEnterAndEscToThePopupUnlessTheySwallowThem) {
-    static const DlgItemTemplate pageItems[] = {
+    static constexpr DlgItemTemplate pageItems[] = {
         {1000, CtlKind::Static, "", SS_LEFT, 0, 0, 10, 10},
         {1001, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 12},
     };
-    static const DialogTemplate page{186, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 150, 40, "", pageItems};
+    static const DialogTemplate page{186, WS_CHILD | WS_VISIBLE, "宋体", 9, 5, 5, 150, 40, "", PackedItems<pageItems>};
 
     struct Page : Dialog {
         bool swallow = false;
@@ -344,10 +345,10 @@ TEST(Dialog, WmCloseCancels) {
 }
 
 TEST(Dialog, BackgroundIsWhiteWithBlackText) {
-    static const DlgItemTemplate items[] = {
+    static constexpr DlgItemTemplate items[] = {
         {1000, CtlKind::Static, "标题文字", WS_VISIBLE, 5, 5, 100, 12},
     };
-    static const DialogTemplate t{211, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", items};
+    static const DialogTemplate t{211, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", PackedItems<items>};
     PlainDlg dlg(t);
     ASSERT_TRUE(dlg.Create(nullptr));
     const QImage img = dlg.GetWidget()->grab().toImage();
@@ -362,15 +363,18 @@ TEST(Dialog, BackgroundIsWhiteWithBlackText) {
 }
 
 TEST(Dialog, ManyControlsOpenAndAreFoundById) {
-    std::vector<DlgItemTemplate> items;
-    for (int i = 0; i < 60; ++i) {
-        const CtlKind kinds[] = {CtlKind::Static, CtlKind::Edit, CtlKind::Button, CtlKind::ComboBox};
-        const CtlKind kind = kinds[i % 4];
-        const DWORD style = WS_VISIBLE | WS_TABSTOP | (kind == CtlKind::ComboBox ? CBS_DROPDOWNLIST : 0);
-        items.push_back({2000 + i, kind, kind == CtlKind::ComboBox ? "甲\n乙" : "文字", style, (i % 6) * 60,
-                         (i / 6) * 20, 55, kind == CtlKind::ComboBox ? 80 : 14});
-    }
-    const DialogTemplate t{195, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 400, 220, "", items};
+    static constexpr auto items = [] {
+        std::array<DlgItemTemplate, 60> all{};
+        for (int i = 0; i < 60; ++i) {
+            const CtlKind kinds[] = {CtlKind::Static, CtlKind::Edit, CtlKind::Button, CtlKind::ComboBox};
+            const CtlKind kind = kinds[i % 4];
+            const DWORD style = WS_VISIBLE | WS_TABSTOP | (kind == CtlKind::ComboBox ? CBS_DROPDOWNLIST : 0);
+            all[size_t(i)] = {2000 + i, kind, kind == CtlKind::ComboBox ? "甲\n乙" : "文字", style, (i % 6) * 60,
+                              (i / 6) * 20, 55, kind == CtlKind::ComboBox ? 80 : 14};
+        }
+        return all;
+    }();
+    const DialogTemplate t{195, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 400, 220, "", PackedItems<items>};
     PlainDlg main(kMain);
     ASSERT_TRUE(main.Create(nullptr));
     PlainDlg page(t);
@@ -383,15 +387,80 @@ TEST(Dialog, ManyControlsOpenAndAreFoundById) {
     EXPECT_EQ(combo->GetLBText(1), Gbk("乙"));
 }
 
+// The texts of a table share one block; each must come back whole, in its own control, and end
+// where a pointer to it would have ended (at its first NUL).
+TEST(Dialog, EachItemTextReachesItsOwnControlWhole) {
+    static constexpr auto kLongText = [] {
+        std::array<char, 2001> text{};
+        for (size_t i = 0; i < 2000; ++i) text[i] = char('a' + i % 26);
+        return text;
+    }();
+    static constexpr DlgItemTemplate items[] = {
+        {1101, CtlKind::Static, nullptr, WS_VISIBLE, 5, 5, 60, 10},
+        {1102, CtlKind::Static, "", WS_VISIBLE, 5, 20, 60, 10},
+        {1103, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 5, 35, 60, 14},
+        {1104, CtlKind::Static, "前\0后", WS_VISIBLE, 5, 55, 60, 10},
+        {1105, CtlKind::ComboBox, "甲\n乙\n\n丙", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 5, 60, 80},
+        {1106, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 25, 60, 80},
+        {1107, CtlKind::ComboBox, "单", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 45, 60, 80},
+        {1108, CtlKind::Static, kLongText.data(), WS_VISIBLE, 5, 70, 200, 10},
+        {1109, CtlKind::Static, "尾", WS_VISIBLE, 5, 85, 60, 10},
+    };
+    const DialogTemplate t{196, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 300, 120, "", PackedItems<items>};
+    PlainDlg main(kMain);
+    ASSERT_TRUE(main.Create(nullptr));
+    PlainDlg page(t);
+    ASSERT_TRUE(page.Create(&main));
+    ASSERT_EQ(page.Children().size(), std::size(items));
+
+    const struct {
+        int id;
+        QString text;
+    } texts[] = {
+        {1101, ""}, {1102, ""}, {1103, "确定"}, {1104, "前"}, {1108, QString::fromLatin1(kLongText.data())}, {1109, "尾"},
+    };
+    for (const auto& c : texts) {
+        ASSERT_NE(page.GetDlgItem(c.id), nullptr) << c.id;
+        EXPECT_EQ(page.GetDlgItem(c.id)->GetWindowTextW(), c.text) << c.id;
+    }
+
+    const struct {
+        int id;
+        QStringList entries;
+    } combos[] = {
+        {1105, {"甲", "乙", "", "丙"}},
+        {1106, {}},
+        {1107, {"单"}},
+    };
+    for (const auto& c : combos) {
+        auto* combo = page.GetDlgItemAs<ComboBox>(c.id);
+        ASSERT_NE(combo, nullptr) << c.id;
+        QStringList entries;
+        for (int i = 0; i < combo->GetCount(); ++i) entries << GbkText::ToUnicode(combo->GetLBText(i));
+        EXPECT_EQ(entries, c.entries) << c.id;
+    }
+
+    // A table of one item.
+    static constexpr DlgItemTemplate oneItem[] = {{1201, CtlKind::Edit, "唯一", WS_VISIBLE | WS_BORDER, 5, 5, 60, 12}};
+    const DialogTemplate single{197, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 100, 30, "", PackedItems<oneItem>};
+    PlainDlg one(single);
+    ASSERT_TRUE(one.Create(&main));
+    ASSERT_EQ(one.Children().size(), 1u);
+    EXPECT_EQ(one.GetDlgItem(1201)->GetWindowTextW(), "唯一");
+}
+
 TEST(Dialog, AKindNoControlClassMakesFailsTheDialogWithItsError) {
     // A value outside the list of kinds, as a table written against a newer platform holds.
-    const auto unknown = static_cast<CtlKind>(99);
-    DlgItemTemplate items[] = {
-        {1013, CtlKind::Static, "前", WS_VISIBLE, 10, 10, 100, 12},
-        {1014, unknown, "", WS_VISIBLE, 10, 30, 100, 50},
-        {1001, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER, 10, 90, 100, 12},
+    constexpr auto itemsWith = [](CtlKind middle) {
+        return std::array<DlgItemTemplate, 3>{{
+            {1013, CtlKind::Static, "前", WS_VISIBLE, 10, 10, 100, 12},
+            {1014, middle, "", WS_VISIBLE, 10, 30, 100, 50},
+            {1001, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER, 10, 90, 100, 12},
+        }};
     };
-    const DialogTemplate t{188, WS_POPUP, "宋体", 9, 0, 0, 150, 120, "", items};
+    static constexpr auto items = itemsWith(static_cast<CtlKind>(99));
+    static constexpr auto listItems = itemsWith(CtlKind::ListCtrl);
+    const DialogTemplate t{188, WS_POPUP, "宋体", 9, 0, 0, 150, 120, "", PackedItems<items>};
     PlainDlg main(kMain);
     ASSERT_TRUE(main.Create(nullptr));
     Wnd::SetMainWnd(&main);
@@ -419,8 +488,8 @@ TEST(Dialog, AKindNoControlClassMakesFailsTheDialogWithItsError) {
     EXPECT_EQ(boxes.Last().Text(), expected);
 
     // The same table with a kind that is made opens, the control in its template place.
-    items[1].kind = CtlKind::ListCtrl;
-    InputDlg good(nullptr, t);
+    const DialogTemplate listTemplate{188, WS_POPUP, "宋体", 9, 0, 0, 150, 120, "", PackedItems<listItems>};
+    InputDlg good(nullptr, listTemplate);
     ASSERT_TRUE(good.Create(&main));
     ASSERT_NE(good.GetDlgItem(1014), nullptr);
     Rect r = good.GetDlgItem(1014)->GetWindowRect();

@@ -601,10 +601,10 @@ TEST(ListCtrl, RowsAppendedOneByOneAreAnnouncedTogether) {
 }
 
 TEST(ListCtrl, TemplateListSurvivesSubclassing) {
-    static const DlgItemTemplate items[] = {
+    static constexpr DlgItemTemplate items[] = {
         {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 5, 5, 200, 100},
     };
-    static const DialogTemplate tpl{300, WS_POPUP, "宋体", 9, 0, 0, 220, 120, "", items};
+    static const DialogTemplate tpl{300, WS_POPUP, "宋体", 9, 0, 0, 220, 120, "", PackedItems<items>};
     class Page : public Dialog {
     public:
         Page() : Dialog(tpl) {}

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const DlgItemTemplate kProgressItems[] = {{1112, CtlKind::Progress, "", WS_VISIBLE, 10, 10, 100, 9}};
-const DialogTemplate kProgressTemplate{267, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", kProgressItems};
+constexpr DlgItemTemplate kProgressItems[] = {{1112, CtlKind::Progress, "", WS_VISIBLE, 10, 10, 100, 9}};
+const DialogTemplate kProgressTemplate{267, WS_POPUP, "宋体", 9, 0, 0, 120, 40, "", PackedItems<kProgressItems>};
 }  // namespace
 
 TEST(ProgressCtrl, RangePositionAndClamping) {

@@ -394,11 +394,11 @@ TEST(TreeCtrl, ScrollBarComingGivesOnSize) {
 
 namespace {
 
-const DlgItemTemplate kTreeItems[] = {
+constexpr DlgItemTemplate kTreeItems[] = {
     {1009, CtlKind::TreeCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
      7, 7, 120, 90},
 };
-const DialogTemplate kTreeTemplate{321, WS_POPUP, "宋体", 9, 0, 0, 140, 110, "", kTreeItems};
+const DialogTemplate kTreeTemplate{321, WS_POPUP, "宋体", 9, 0, 0, 140, 110, "", PackedItems<kTreeItems>};
 
 class TreeDlg : public Dialog {
 public:

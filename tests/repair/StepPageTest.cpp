@@ -15,7 +15,7 @@ using namespace repair_test;
 
 namespace {
 
-const DlgItemTemplate kItems[] = {
+constexpr DlgItemTemplate kItems[] = {
     {1000, CtlKind::Static, "日常维护->测试", WS_VISIBLE | SS_LEFT, 47, 30, 200, 10},
     {1012, CtlKind::ComboBox, "", ItemStyle::kDropList, 92, 48, 100, 150},
     {1003, CtlKind::Button, "查询", ItemStyle::kButton, 200, 47, 40, 14},
@@ -34,7 +34,7 @@ const DlgItemTemplate kItems[] = {
     {1013, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 272, 168, 150},
     {1024, CtlKind::ComboBox, "", ItemStyle::kDropList | WS_DISABLED, 316, 289, 168, 150},
 };
-const DialogTemplate kTemplate{222, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", kItems};
+const DialogTemplate kTemplate{222, WS_CHILD, "宋体", 9, 0, 0, 500, 600, "", PackedItems<kItems>};
 
 const std::vector<WX_StepPage::Detail> kDetails = {
     {"用户名称", 1001}, {"用户全称", 1002}, {"地址", 1015},       {"联系手机", 1023},

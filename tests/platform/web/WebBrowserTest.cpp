@@ -79,10 +79,10 @@ private:
     QList<QByteArray> m_requests;
 };
 
-const DlgItemTemplate kItems[] = {
+constexpr DlgItemTemplate kItems[] = {
     {CWebBrowser2::kControlId, CtlKind::WebBrowser, "", WS_VISIBLE | WS_TABSTOP, 0, 0, 240, 160},
 };
-const DialogTemplate kTemplate{0, WS_POPUP, "宋体", 9, 0, 0, 240, 160, "", kItems};
+const DialogTemplate kTemplate{0, WS_POPUP, "宋体", 9, 0, 0, 240, 160, "", PackedItems<kItems>};
 
 class PageDlg : public Dialog {
 public:
