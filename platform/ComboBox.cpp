@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -166,6 +167,58 @@ void ComboBox::ResetContent() {
     if (combo->isEditable()) combo->setEditText(QString());
 }
 
+// The rows of the last fill (or of a list found to hold them), in the list's order, with the
+// model that holds them; `intact` until the model reports a change of any kind.
+struct ComboBox::KeptRows {
+    QPointer<QAbstractItemModel> model;
+    std::vector<Item> rows;
+    bool intact = false;
+    std::vector<QMetaObject::Connection> watches;
+};
+
+ComboBox::ComboBox() = default;
+
+ComboBox::~ComboBox() {
+    if (m_kept) {
+        for (const QMetaObject::Connection& c : m_kept->watches) QObject::disconnect(c);
+    }
+}
+
+void ComboBox::KeepRows(const std::vector<Item>& items, const std::vector<int>& order) const {
+    QComboBox* combo = QtCombo();
+    QAbstractItemModel* model = combo ? combo->model() : nullptr;
+    if (!model) return;
+    auto* self = const_cast<ComboBox*>(this);
+    if (!m_kept) self->m_kept = std::make_shared<KeptRows>();
+    KeptRows& kept = *m_kept;
+    if (kept.model != model) {
+        for (const QMetaObject::Connection& c : kept.watches) QObject::disconnect(c);
+        kept.watches.clear();
+        kept.model = model;
+        // Shared with the watches, so that a model outliving the combo does not reach it.
+        const std::weak_ptr<KeptRows> weak = m_kept;
+        const auto changed = [weak] {
+            if (const std::shared_ptr<KeptRows> k = weak.lock()) k->intact = false;
+        };
+        using M = QAbstractItemModel;
+        kept.watches = {
+            QObject::connect(model, &M::dataChanged, model, changed),
+            QObject::connect(model, &M::rowsInserted, model, changed),
+            QObject::connect(model, &M::rowsRemoved, model, changed),
+            QObject::connect(model, &M::rowsMoved, model, changed),
+            QObject::connect(model, &M::columnsInserted, model, changed),
+            QObject::connect(model, &M::columnsRemoved, model, changed),
+            QObject::connect(model, &M::columnsMoved, model, changed),
+            QObject::connect(model, &M::layoutChanged, model, changed),
+            QObject::connect(model, &M::modelReset, model, changed),
+        };
+    }
+    kept.rows.clear();
+    kept.rows.reserve(order.size());
+    for (const int i : order) kept.rows.push_back(items[size_t(i)]);
+    kept.intact = true;
+}
+
 int ComboBox::ResetContentWith(const std::vector<Item>& items, int select) {
     QComboBox* combo = QtCombo();
     if (!combo) return CB_ERR;
@@ -209,7 +262,9 @@ int ComboBox::ResetContentWith(const std::vector<Item>& items, int select) {
         model->invisibleRootItem()->insertRows(0, rows);
         if (select != 0 && combo->currentIndex() >= 0) combo->setCurrentIndex(-1);
     }
-    return select >= 0 ? SetCurSel(select) : CB_ERR;
+    const int result = select >= 0 ? SetCurSel(select) : CB_ERR;
+    KeepRows(items, order);
+    return result;
 }
 
 // A page asks for its dictionaries each time it is shown and mostly gets the same rows: a list
@@ -225,8 +280,16 @@ bool ComboBox::AlreadyHolds(const std::vector<Item>& items, const std::vector<in
     }
     const int current = select >= 0 && select < count ? select : -1;
     if (combo->currentIndex() != current) return false;
+    // Rows kept from a fill the model has not reported a change to since need only their bytes
+    // and data compared; any other list is read row by row.
+    const bool kept = m_kept && m_kept->intact && m_kept->model == model && m_kept->rows.size() == size_t(count);
     const Qt::ItemFlags plainFlags = QStandardItem().flags();
-    for (int row = 0; row < count; ++row) {
+    for (int row = 0; kept && row < count; ++row) {
+        const Item& item = items[size_t(order[size_t(row)])];
+        const Item& held = m_kept->rows[size_t(row)];
+        if (held.data != item.data || held.gbk != item.gbk) return false;
+    }
+    for (int row = 0; !kept && row < count; ++row) {
         const Item& item = items[size_t(order[size_t(row)])];
         const QStandardItem* held = model->item(row);
         if (!held || held->hasChildren() || held->flags() != plainFlags) return false;
@@ -251,6 +314,7 @@ bool ComboBox::AlreadyHolds(const std::vector<Item>& items, const std::vector<in
             return false;
         }
     }
+    if (!kept) KeepRows(items, order);
     return true;
 }
 

@@ -9,12 +9,16 @@
 // (-1 or an index out of range searches the whole list from the top).
 #include "Control.h"
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
 
 class ComboBox : public Control {
 public:
+    ComboBox();
+    ~ComboBox() override;
+
     BOOL Create(DWORD style, const Rect& rect, Wnd* parent, int id);
 
     int AddString(const QByteArray& gbk);                // index, or CB_ERR
@@ -60,5 +64,9 @@ private:
     // Whether the list already holds the items in that order, selected and shown as filling it
     // with them would leave it.
     bool AlreadyHolds(const std::vector<Item>& items, const std::vector<int>& order, int select) const;
+    // Remembers the rows the list holds after a fill, until its model reports any change.
+    void KeepRows(const std::vector<Item>& items, const std::vector<int>& order) const;
     int m_dropHeight = 0;
+    struct KeptRows;
+    std::shared_ptr<KeptRows> m_kept;
 };

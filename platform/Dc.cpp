@@ -10,9 +10,11 @@
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -58,15 +60,50 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 // A one-pixel outline of `r`, each pixel filled once: the top and bottom rows, then the sides
 // between them.
 void FillOutline(QPainter* painter, const QRect& r, const QColor& color) {
-    painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
-    if (r.height() > 1) painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    Dc::FillOpaque(painter, QRect(r.left(), r.top(), r.width(), 1), color);
+    if (r.height() > 1) Dc::FillOpaque(painter, QRect(r.left(), r.bottom(), r.width(), 1), color);
     if (r.height() > 2) {
-        painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), color);
-        if (r.width() > 1) painter->fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), color);
+        Dc::FillOpaque(painter, QRect(r.left(), r.top() + 1, 1, r.height() - 2), color);
+        if (r.width() > 1) Dc::FillOpaque(painter, QRect(r.right(), r.top() + 1, 1, r.height() - 2), color);
     }
 }
 
+// Beyond this many rectangles in the region the parts cost more than the clip does.
+constexpr int kFillOpaqueMaxParts = 32;
+
 }  // namespace
+
+void Dc::FillOpaque(QPainter* painter, const QRect& rect, const QColor& color) {
+    // Under a clip of one rectangle Qt fills rows directly; under a region of several it first
+    // cuts the whole region into spans, once per painter, then fills span by span. Each part of
+    // the fill within one of the region's rectangles is filled under that rectangle alone.
+    QPaintEngine* engine = painter->paintEngine();
+    const QTransform& device = painter->deviceTransform();
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter->hasClipping() ||
+        device.type() > QTransform::TxTranslate || painter->opacity() < 1.0 || color.alpha() != 255 ||
+        (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)) {
+        painter->fillRect(rect, color);
+        return;
+    }
+    const QRegion clip = engine->systemClip();
+    const int parts = clip.rectCount();
+    const bool whole = device.dx() == std::floor(device.dx()) && device.dy() == std::floor(device.dy());
+    if (parts < 2 || parts > kFillOpaqueMaxParts || !whole) {
+        painter->fillRect(rect, color);
+        return;
+    }
+    const QPoint shift(qRound(device.dx()), qRound(device.dy()));
+    const QRect target = rect.normalized().translated(shift);
+    for (const QRect& part : clip) {
+        const QRect piece = target & part;
+        if (piece.isEmpty()) continue;
+        painter->save();
+        painter->setClipRect(piece.translated(-shift), Qt::ReplaceClip);
+        painter->fillRect(piece.translated(-shift), color);
+        painter->restore();
+    }
+}
 
 Dc::Dc() = default;
 
@@ -207,7 +244,7 @@ void Dc::FillSolidRect(const Rect& rect, COLORREF color) {
     m_bkColor = color;
     if (rect.IsRectEmpty() || !Begin()) return;
     const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
-    m_painter->fillRect(r, ToQColor(color));
+    FillOpaque(&*m_painter, r, ToQColor(color));
     NoteFill(r);
 }
 
@@ -234,7 +271,7 @@ void Dc::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
 void Dc::FillRect(const Rect& rect, const Brush* brush) {
     if (!brush || brush->IsNull() || rect.IsRectEmpty() || !Begin()) return;
     const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
-    m_painter->fillRect(r, ToQColor(brush->Color()));
+    FillOpaque(&*m_painter, r, ToQColor(brush->Color()));
     NoteFill(r);
 }
 
@@ -260,7 +297,7 @@ BOOL Dc::Rectangle(int left, int top, int right, int bottom) {
     const bool outline = !m_nullPen && !(m_pen && m_pen->Style() == PS_NULL);
     if (fill) {
         const COLORREF c = m_brush ? m_brush->Color() : RGB(255, 255, 255);
-        m_painter->fillRect(QRect(left, top, right - left, bottom - top), ToQColor(c));
+        FillOpaque(&*m_painter, QRect(left, top, right - left, bottom - top), ToQColor(c));
     }
     if (outline) {
         const COLORREF c = m_pen ? m_pen->Color() : RGB(0, 0, 0);
@@ -302,9 +339,10 @@ BOOL Dc::LineTo(int x, int y) {
     if (pen.width() <= 1) pen.setCosmetic(true);
     m_painter->setPen(pen);
     if ((ex == from.x) != (ey == from.y) && PenIsOnePixelFill()) {
-        m_painter->fillRect(QRect(QPoint(std::min(from.x, ex), std::min(from.y, ey)),
-                                  QPoint(std::max(from.x, ex), std::max(from.y, ey))),
-                            ToQColor(c));
+        FillOpaque(&*m_painter,
+                   QRect(QPoint(std::min(from.x, ex), std::min(from.y, ey)),
+                         QPoint(std::max(from.x, ex), std::max(from.y, ey))),
+                   ToQColor(c));
         return TRUE;
     }
     m_painter->drawLine(from.x, from.y, ex, ey);

@@ -92,6 +92,11 @@ public:
     // The default font of a Dc: the dialog font.
     static const QFont& DefaultFont();
 
+    // painter->fillRect(rect, color), the same pixels; while a window paints with its opaque
+    // children cut out of its region, an opaque fill goes part by part through the region's
+    // rectangles, each filled directly instead of row by row through the clip.
+    static void FillOpaque(QPainter* painter, const QRect& rect, const QColor& color);
+
 private:
     bool Begin();
     bool PenIsOnePixelFill() const;

@@ -429,7 +429,7 @@ void ListView::PaintOwnerDraw() {
     Dc dc(viewport());
     QPainter* painter = dc.Painter();
     if (!painter) return;
-    painter->fillRect(viewport()->rect(), Qt::white);
+    Dc::FillOpaque(painter, viewport()->rect(), Qt::white);
     if (!owner || m_model->AnnouncedRows() == 0) return;
     painter->translate(-offset);
     if (owner->GetFont()) dc.SelectObject(owner->GetFont());
@@ -459,9 +459,9 @@ void ListView::PaintGridLines() {
     const int step = std::max(1, RowHeight());
     // One-pixel lines as filled rectangles: the same pixels as a pen's lines, without the
     // stroker that a pen of width 1 goes through for every line.
-    for (int y = step - 1; y < height; y += step) painter.fillRect(0, y, width, 1, kGridLine);
+    for (int y = step - 1; y < height; y += step) Dc::FillOpaque(&painter, QRect(0, y, width, 1), kGridLine);
     for (int c = 0; c < m_model->ColumnCount(); ++c) {
         const int x = columnViewportPosition(c) + columnWidth(c) - 1;
-        if (x >= 0 && x < width) painter.fillRect(x, 0, 1, height, kGridLine);
+        if (x >= 0 && x < width) Dc::FillOpaque(&painter, QRect(x, 0, 1, height), kGridLine);
     }
 }

@@ -292,6 +292,63 @@ TEST(ComboBox, RefillingWithTheSameRowsLeavesWhatAFreshFillLeaves) {
     }
 }
 
+// A list whose rows keep their bytes and data while Qt's model is changed behind the combo
+// (another shown text, a child row, a column, a sort, the model itself swapped) is still
+// refilled to what a fresh fill leaves, however often it was refilled unchanged before.
+TEST(ComboBox, RefillingAfterTheModelChangedBehindTheComboLeavesAFreshFill) {
+    const std::vector<ComboBox::Item> kBehindItems{{Gbk("营业区域"), 3}, {"k", 21}, {"M", 22}, {Gbk("王五"), 5}};
+    auto standard = [](ComboFixture& f) { return qobject_cast<QStandardItemModel*>(f.combo.QtCombo()->model()); };
+    using Change = std::function<void(ComboFixture&)>;
+    const std::vector<std::pair<const char*, Change>> changes{
+        {"another shown text", [&](ComboFixture& f) { standard(f)->item(1)->setText(QStringLiteral("别的")); }},
+        {"a child row", [&](ComboFixture& f) { standard(f)->item(2)->appendRow(new QStandardItem("child")); }},
+        {"a second column", [&](ComboFixture& f) { standard(f)->insertColumn(1); }},
+        {"a tooltip role", [&](ComboFixture& f) { standard(f)->item(0)->setToolTip("tip"); }},
+        {"not selectable",
+         [&](ComboFixture& f) { standard(f)->item(3)->setFlags(Qt::ItemIsEnabled); }},
+        {"sorted by Qt", [&](ComboFixture& f) { standard(f)->sort(0, Qt::DescendingOrder); }},
+        {"a row taken and put back",
+         [&](ComboFixture& f) {
+             QStandardItemModel* m = standard(f);
+             m->insertRow(1, m->takeRow(1));
+         }},
+        {"another model, other texts",
+         [](ComboFixture& f) {
+             auto* other = new QStandardItemModel(f.combo.QtCombo());
+             for (int i = 0; i < f.combo.GetCount(); ++i) {
+                 auto* row = new QStandardItem(QStringLiteral("x%1").arg(i));
+                 const QModelIndex at = f.combo.QtCombo()->model()->index(i, 0);
+                 row->setData(at.data(Qt::UserRole), Qt::UserRole);
+                 row->setData(at.data(Qt::UserRole + 1), Qt::UserRole + 1);
+                 other->appendRow(row);
+             }
+             f.combo.QtCombo()->setModel(other);
+             f.combo.QtCombo()->setCurrentIndex(0);
+         }},
+    };
+    for (const DWORD style : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN | CBS_SORT)}) {
+        for (const auto& [name, change] : changes) {
+            const std::string what = std::string(name) + ", style " + std::to_string(style);
+            ComboFixture refilled(style);
+            for (int i = 0; i < 3; ++i) refilled.combo.ResetContentWith(kBehindItems, 0);
+            change(refilled);
+            refilled.host.commands.clear();  // what the change itself notified
+            const int got = refilled.combo.ResetContentWith(kBehindItems, 0);
+
+            ComboFixture fresh(style);
+            for (const ComboBox::Item& item : kBehindItems) {
+                fresh.combo.SetItemData(fresh.combo.AddString(item.gbk), item.data);
+            }
+            const int expected = fresh.combo.SetCurSel(0);
+
+            EXPECT_EQ(got, expected) << what;
+            EXPECT_TRUE(RefillStateOf(refilled.combo) == RefillStateOf(fresh.combo)) << what;
+            EXPECT_FALSE(standard(refilled)->item(2)->hasChildren()) << what;
+            EXPECT_TRUE(refilled.host.commands.empty()) << what;
+        }
+    }
+}
+
 TEST(ComboBox, SelChangeOnlyForTheUsersChoice) {
     ComboFixture f;
     f.Fill({"一", "二", "三"});

@@ -7,10 +7,14 @@
 #include "Pen.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +136,109 @@ TEST(Dc, OnePixelOutlinesAndLinesLandOnTheStrokesPixels) {
             }
         }
         EXPECT_TRUE(ours == stroked) << "shifted by " << shift.x() << "," << shift.y();
+    }
+}
+
+namespace {
+
+// What a window's paint region looks like once Qt has cut its opaque children out of it.
+QRegion RegionWithHoles(const QRect& whole, std::initializer_list<QRect> holes) {
+    QRegion region(whole);
+    for (const QRect& hole : holes) region -= hole;
+    return region;
+}
+
+// An image painted under `systemClip` (as a window's paint is), by `paint`.
+QImage PaintedUnder(QImage::Format format, const QRegion& systemClip, const std::function<void(QImage&)>& paint) {
+    QImage img(90, 70, format);
+    img.fill(QColor(40, 90, 160));
+    if (!systemClip.isEmpty()) img.paintEngine()->setSystemClip(systemClip);
+    paint(img);
+    return img;
+}
+
+}  // namespace
+
+// Fills under a paint region with holes go through the region part by part: every pixel must be
+// what Qt's own fill through the clip gives, whatever the format, shift, colour or clip.
+TEST(Dc, FillsUnderARegionWithHolesLandOnTheSamePixelsAsQtsClippedFill) {
+    const QRect whole(0, 0, 90, 70);
+    struct ClipCase {
+        const char* name;
+        QRegion region;
+    };
+    QRegion many;
+    for (int i = 0; i < 40; ++i) many += QRect(i * 2, i % 7, 1, 60);
+    const std::vector<ClipCase> clips{
+        {"no clip", QRegion()},
+        {"one rectangle", QRegion(5, 5, 70, 50)},
+        {"a ring", RegionWithHoles(whole, {QRect(10, 10, 60, 45)})},
+        {"two children", RegionWithHoles(whole, {QRect(5, 8, 30, 20), QRect(40, 30, 45, 25)})},
+        {"more rectangles than parts", many},
+    };
+    struct PainterCase {
+        const char* name;
+        QPointF shift;
+        qreal opacity;
+        bool userClip;
+    };
+    const std::vector<PainterCase> painters{{"plain", {0, 0}, 1.0, false},
+                                            {"shifted", {3, -2}, 1.0, false},
+                                            {"shifted by a fraction", {2.5, 1.5}, 1.0, false},
+                                            {"half opaque", {0, 0}, 0.5, false},
+                                            {"clipped by the caller", {0, 0}, 1.0, true}};
+    const QColor grey(120, 130, 140), translucent(200, 0, 0, 100);
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16, QImage::Format_RGB888}) {
+        for (const ClipCase& clip : clips) {
+            for (const PainterCase& pc : painters) {
+                const std::string what = std::string(clip.name) + ", " + pc.name + ", format " + std::to_string(format);
+                auto setUp = [&](QPainter& p) {
+                    p.translate(pc.shift);
+                    p.setOpacity(pc.opacity);
+                    if (pc.userClip) p.setClipRect(QRect(20, 0, 40, 70));
+                };
+                const QImage ours = PaintedUnder(format, clip.region, [&](QImage& img) {
+                    Dc dc(&img);
+                    ASSERT_NE(dc.Painter(), nullptr);
+                    setUp(*dc.Painter());
+                    dc.FillSolidRect(Rect{2, 3, 80, 66}, RGB(250, 250, 240));
+                    Pen pen(PS_SOLID, 1, RGB(0, 0, 0));
+                    dc.SelectObject(&pen);
+                    dc.SelectStockObject(NULL_BRUSH);
+                    dc.Rectangle(6, 4, 77, 61);
+                    dc.MoveTo(78, 6);
+                    dc.LineTo(78, 64);
+                    dc.MoveTo(8, 62);
+                    dc.LineTo(79, 62);
+                    const Brush frame(RGB(0, 128, 0));
+                    dc.FrameRect(Rect{12, 12, 50, 40}, &frame);
+                    Dc::FillOpaque(dc.Painter(), QRect(30, 20, 30, 30), translucent);
+                    // What comes after a fill still goes through the window's clip.
+                    dc.Painter()->fillRect(QRect(0, 50, 90, 5), grey);
+                });
+                const QImage qts = PaintedUnder(format, clip.region, [&](QImage& img) {
+                    QPainter p(&img);
+                    setUp(p);
+                    p.fillRect(QRect(2, 3, 78, 63), QColor(250, 250, 240));
+                    const QColor black(0, 0, 0);
+                    p.fillRect(QRect(6, 4, 71, 1), black);
+                    p.fillRect(QRect(6, 60, 71, 1), black);
+                    p.fillRect(QRect(6, 5, 1, 55), black);
+                    p.fillRect(QRect(76, 5, 1, 55), black);
+                    p.fillRect(QRect(78, 6, 1, 58), black);
+                    p.fillRect(QRect(8, 62, 71, 1), black);
+                    const QColor green(0, 128, 0);
+                    p.fillRect(QRect(12, 12, 38, 1), green);
+                    p.fillRect(QRect(12, 39, 38, 1), green);
+                    p.fillRect(QRect(12, 13, 1, 26), green);
+                    p.fillRect(QRect(49, 13, 1, 26), green);
+                    p.fillRect(QRect(30, 20, 30, 30), translucent);
+                    p.fillRect(QRect(0, 50, 90, 5), grey);
+                });
+                EXPECT_TRUE(ours == qts) << what;
+            }
+        }
     }
 }
 
