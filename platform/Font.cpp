@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,35 +22,47 @@ namespace {
 
 // Reading fontconfig's configuration and caches is most of what a first font costs. Fontconfig
 // sets its configuration up thread-safely, so a lookup that comes early only repeats the work.
+// A lookup waits for the work, not for the thread's exit: a thread's teardown (its malloc arena,
+// its stack given back) takes up to a millisecond more.
 class ConfigurationLoader {
 public:
-    ~ConfigurationLoader() { Await(); }
+    // Not under the mutex: the thread takes it to report that it is done.
+    ~ConfigurationLoader() {
+        if (m_thread.joinable()) m_thread.join();
+    }
 
     void Start() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_started) return;
         m_started = true;
-        m_thread = std::thread([] {
+        m_thread = std::thread([this] {
             FcInit();
             // Face names arrive in GBK: the first one would otherwise load iconv's GBK module on
             // the GUI thread.
             GbkText::ToUnicode(QByteArrayLiteral("0"));
+            {
+                std::lock_guard<std::mutex> done(m_mutex);
+                m_loaded = true;
+            }
+            m_loadedChanged.notify_all();
         });
         m_pending.store(true, std::memory_order_release);
     }
 
     void Await() {
         if (!m_pending.load(std::memory_order_acquire)) return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_thread.joinable()) m_thread.join();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_loadedChanged.wait(lock, [this] { return m_loaded; });
         m_pending.store(false, std::memory_order_release);
     }
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_loadedChanged;
     std::thread m_thread;
     std::atomic<bool> m_pending{false};
     bool m_started = false;
+    bool m_loaded = false;
 };
 
 ConfigurationLoader& Configuration() {
