@@ -2,13 +2,16 @@
 
 #include "GbkText.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,35 +22,47 @@ namespace {
 
 // Reading fontconfig's configuration and caches is most of what a first font costs. Fontconfig
 // sets its configuration up thread-safely, so a lookup that comes early only repeats the work.
+// A lookup waits for the work, not for the thread's exit: a thread's teardown (its malloc arena,
+// its stack given back) takes up to a millisecond more.
 class ConfigurationLoader {
 public:
-    ~ConfigurationLoader() { Await(); }
+    // Not under the mutex: the thread takes it to report that it is done.
+    ~ConfigurationLoader() {
+        if (m_thread.joinable()) m_thread.join();
+    }
 
     void Start() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_started) return;
         m_started = true;
-        m_thread = std::thread([] {
+        m_thread = std::thread([this] {
             FcInit();
             // Face names arrive in GBK: the first one would otherwise load iconv's GBK module on
             // the GUI thread.
             GbkText::ToUnicode(QByteArrayLiteral("0"));
+            {
+                std::lock_guard<std::mutex> done(m_mutex);
+                m_loaded = true;
+            }
+            m_loadedChanged.notify_all();
         });
         m_pending.store(true, std::memory_order_release);
     }
 
     void Await() {
         if (!m_pending.load(std::memory_order_acquire)) return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_thread.joinable()) m_thread.join();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_loadedChanged.wait(lock, [this] { return m_loaded; });
         m_pending.store(false, std::memory_order_release);
     }
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_loadedChanged;
     std::thread m_thread;
     std::atomic<bool> m_pending{false};
     bool m_started = false;
+    bool m_loaded = false;
 };
 
 ConfigurationLoader& Configuration() {
@@ -120,6 +135,23 @@ const QString& WesternFamily() {
 }  // namespace
 
 void Font::LoadConfigurationInBackground() { Configuration().Start(); }
+
+Font::ApplicationFontLoan::ApplicationFontLoan(const QFont& font) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    m_own = QGuiApplication::font();
+    // Underlined the other way it has the same engines, but is not the parent's font: a new child
+    // starts from a font unlike its parent's and so takes the parent's as it always does.
+    QFont lent = font;
+    lent.setUnderline(!font.underline());
+    if (lent == m_own) return;
+    QGuiApplication::setFont(lent);
+    m_lent = true;
+}
+
+Font::ApplicationFontLoan::~ApplicationFontLoan() {
+    if (!m_lent) return;
+    QGuiApplication::setFont(m_own);
+}
 
 QString Font::SubstituteFamily(const QString& face) {
     Configuration().Await();

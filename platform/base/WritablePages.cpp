@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <cstring>
+#include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@ namespace WritablePages {
 
 namespace {
 
+#ifndef MADV_POPULATE_READ
+constexpr int MADV_POPULATE_READ = 22;
+#endif
 #ifndef MADV_POPULATE_WRITE
 constexpr int MADV_POPULATE_WRITE = 23;
 #endif
@@ -34,7 +39,39 @@ void PopulateForWriting(uintptr_t begin, uintptr_t end) {
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
+// A step of mapping in code: the address space's lock is held for one call at a time, and the
+// GUI thread's own mappings (a plugin, a font file) need it between the calls.
+constexpr uintptr_t kCodeStep = 256 * 1024;
+
+int MapInNamedCode(dl_phdr_info* info, size_t, void* library) {
+    const char* path = info->dlpi_name;
+    if (!path || !*path) return 0;
+    const char* slash = std::strrchr(path, '/');
+    if (!std::string_view(slash ? slash + 1 : path).starts_with(*static_cast<const std::string_view*>(library))) return 0;
+    const uintptr_t page = PageSize();
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+        const uintptr_t begin = (info->dlpi_addr + segment.p_vaddr) & ~(page - 1);
+        const uintptr_t end = (info->dlpi_addr + segment.p_vaddr + segment.p_memsz + page - 1) & ~(page - 1);
+        for (uintptr_t at = begin; at < end; at += kCodeStep) {
+            ::madvise(reinterpret_cast<void*>(at), std::min(kCodeStep, end - at), MADV_POPULATE_READ);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+void MapInCode(const std::vector<std::string_view>& libraries) {
+    for (const std::string_view& library : libraries) ::dl_iterate_phdr(MapInNamedCode, const_cast<std::string_view*>(&library));
+}
+
+__attribute__((noinline)) void PrefaultStack(size_t size) {
+    auto* below = static_cast<volatile char*>(__builtin_alloca(size));
+    below[0] = 0;  // the stack's mapping grows down to here
+    Prefault(const_cast<char*>(below), size);
+}
 
 void Prefault(void* data, size_t size) {
     const uintptr_t page = PageSize();
@@ -42,7 +79,7 @@ void Prefault(void* data, size_t size) {
     PopulateForWriting((at + page - 1) & ~(page - 1), (at + size) & ~(page - 1));
 }
 
-std::thread WarmHeap(size_t size) {
+std::thread WarmHeap(size_t size, std::vector<std::string_view> libraries) {
     // Blocks just below the size from which malloc maps memory of its own come from the heap,
     // which so grows in few steps; the small one kept after them stops the freed run from
     // merging with the heap's top, which malloc would give back to the system.
@@ -65,8 +102,13 @@ std::thread WarmHeap(size_t size) {
     // Making pages writable changes nothing in them, so whatever lies between the blocks may
     // be in use, and the caller may allocate from the range meanwhile; a spread-out heap is
     // left alone.
-    if (blocks.empty() || high - low > 2 * size) return {};
-    return std::thread([low, high] { Prefault(reinterpret_cast<void*>(low), high - low); });
+    if (blocks.empty() || high - low > 2 * size) low = high = 0;
+    if (low == high && libraries.empty()) return {};
+    // The heap first: the code is mapped in at its own pace while the caller runs into it.
+    return std::thread([low, high, libraries = std::move(libraries)] {
+        Prefault(reinterpret_cast<void*>(low), high - low);
+        MapInCode(libraries);
+    });
 }
 
 void ReserveFreshHeap(size_t budget) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,6 +31,52 @@ bool StillHoldsItsPattern(const PatternBlock& b) {
         if (b.data[i] != b.fill) return false;
     }
     return true;
+}
+
+struct CodeMapping {
+    long sizeKb = 0;
+    long residentKb = 0;
+};
+
+// The executable mappings of the library whose file name begins with `library`, as the kernel
+// counts them: their size, and how much of it this process has mapped in.
+CodeMapping CodeOfLibrary(const std::string& library) {
+    CodeMapping code;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inCode = false;
+    while (std::getline(smaps, line)) {
+        std::istringstream fields(line);
+        std::string first, second;
+        fields >> first >> second;
+        if (first.find('-') != std::string::npos && second.size() == 4) {
+            std::string offset, device, inode, path;
+            fields >> offset >> device >> inode >> path;
+            const std::string file = path.substr(path.rfind('/') + 1);
+            inCode = second == "r-xp" && file.starts_with(library);
+        } else if (inCode && first == "Size:") {
+            code.sizeKb += std::stol(second);
+        } else if (inCode && first == "Rss:") {
+            code.residentKb += std::stol(second);
+        }
+    }
+    return code;
+}
+
+// Unmaps the library's code from this process (it stays in the page cache and comes back with
+// the next run of it), so that each run of a test starts with only what it runs mapped in.
+void DropCodeOf(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode >> path;
+        if (perms != "r-xp" || !path.substr(path.rfind('/') + 1).starts_with(library)) continue;
+        const uintptr_t begin = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+        const uintptr_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
 }
 
 }  // namespace
@@ -52,4 +104,77 @@ TEST(WritablePages, PrefaultingChangesNothingInTheRange) {
     WritablePages::Prefault(b.data, b.size);
     EXPECT_TRUE(StillHoldsItsPattern(b));
     std::free(b.data);
+}
+
+// The code of the named libraries comes in whole; a library that is not named stays as it was.
+TEST(WritablePages, MappingInCodeTakesTheNamedLibrariesWhole) {
+    DropCodeOf("libicuuc.so");
+    DropCodeOf("libQt6Core.so");
+    const CodeMapping coreBefore = CodeOfLibrary("libQt6Core.so");
+    const CodeMapping icuBefore = CodeOfLibrary("libicuuc.so");
+    ASSERT_GT(coreBefore.sizeKb, 1024) << "the suite runs on Qt's core library";
+    ASSERT_LT(coreBefore.residentKb, coreBefore.sizeKb) << "only the code run since is mapped in";
+    ASSERT_LT(icuBefore.residentKb, icuBefore.sizeKb);
+
+    WritablePages::MapInCode({"libQt6Core.so", "libNoSuchLibrary.so"});
+
+    const CodeMapping coreAfter = CodeOfLibrary("libQt6Core.so");
+    EXPECT_EQ(coreAfter.residentKb, coreAfter.sizeKb);
+    EXPECT_EQ(CodeOfLibrary("libicuuc.so").residentKb, icuBefore.residentKb);
+}
+
+// The warming thread maps in the named code once the heap is done.
+TEST(WritablePages, WarmingTheHeapAlsoMapsInTheNamedCode) {
+    DropCodeOf("libicui18n.so");
+    const CodeMapping before = CodeOfLibrary("libicui18n.so");
+    ASSERT_LT(before.residentKb, before.sizeKb);
+    std::thread warming = WritablePages::WarmHeap(256 << 10, {"libicui18n.so"});
+    ASSERT_TRUE(warming.joinable());
+    warming.join();
+    const CodeMapping after = CodeOfLibrary("libicui18n.so");
+    EXPECT_EQ(after.residentKb, after.sizeKb);
+}
+
+namespace {
+
+struct PageCount {
+    size_t whole = 0;
+    size_t resident = 0;
+};
+
+// The whole pages in [begin, end), and how many of them are in memory.
+PageCount ResidentPages(uintptr_t begin, uintptr_t end) {
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    begin = (begin + page - 1) & ~(page - 1);
+    end &= ~(page - 1);
+    std::vector<unsigned char> resident((end - begin) / page);
+    PageCount count{resident.size(), 0};
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return count;
+    for (unsigned char r : resident) count.resident += r & 1;
+    return count;
+}
+
+}  // namespace
+
+// On a fresh thread, whose stack below its first frames was never written, the stack the calls
+// ahead will use is in memory at once, and what the thread holds on it is unchanged.
+TEST(WritablePages, PrefaultingTheStackTakesInThePagesBelowTheCaller) {
+    PageCount before, after;
+    bool kept = false;
+    std::thread fresh([&] {
+        volatile char mark[64];
+        for (size_t i = 0; i < sizeof mark; ++i) mark[i] = char(i);
+        const uintptr_t here = reinterpret_cast<uintptr_t>(&mark[0]);
+        const uintptr_t below = here - (96 << 10);
+        before = ResidentPages(below, here - 8192);
+        WritablePages::PrefaultStack(128 << 10);
+        after = ResidentPages(below, here - 8192);
+        kept = true;
+        for (size_t i = 0; i < sizeof mark; ++i) kept = kept && mark[i] == char(i);
+    });
+    fresh.join();
+    ASSERT_GT(before.whole, 16u);
+    EXPECT_LT(before.resident, before.whole / 2) << "a fresh thread's stack is taken in as it is used";
+    EXPECT_EQ(after.resident, after.whole);
+    EXPECT_TRUE(kept);
 }
