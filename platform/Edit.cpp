@@ -1,5 +1,6 @@
 #include "Edit.h"
 
+#include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
 #include "TextCursorRange.h"
@@ -51,7 +52,14 @@ QWidget* Edit::CreateWidget(QWidget* parentWidget, DWORD style) {
         edit->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         return edit;
     }
-    auto* edit = new HostWidget<QLineEdit>(parentWidget);
+    HostWidget<QLineEdit>* edit = nullptr;
+    if (parentWidget) {
+        // The edit is about to take its parent's font; Qt's first layout of its text uses it too.
+        const Font::ApplicationFontLoan loan(parentWidget->font());
+        edit = new HostWidget<QLineEdit>(parentWidget);
+    } else {
+        edit = new HostWidget<QLineEdit>();
+    }
     edit->setFrame(style & WS_BORDER);
     edit->setReadOnly(style & ES_READONLY);
     edit->setAlignment(align | Qt::AlignVCenter);

@@ -2,8 +2,10 @@
 
 #include "GbkText.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <fontconfig/fontconfig.h>
 
@@ -133,6 +135,23 @@ const QString& WesternFamily() {
 }  // namespace
 
 void Font::LoadConfigurationInBackground() { Configuration().Start(); }
+
+Font::ApplicationFontLoan::ApplicationFontLoan(const QFont& font) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    m_own = QGuiApplication::font();
+    // Underlined the other way it has the same engines, but is not the parent's font: a new child
+    // starts from a font unlike its parent's and so takes the parent's as it always does.
+    QFont lent = font;
+    lent.setUnderline(!font.underline());
+    if (lent == m_own) return;
+    QGuiApplication::setFont(lent);
+    m_lent = true;
+}
+
+Font::ApplicationFontLoan::~ApplicationFontLoan() {
+    if (!m_lent) return;
+    QGuiApplication::setFont(m_own);
+}
 
 QString Font::SubstituteFamily(const QString& face) {
     Configuration().Await();

@@ -39,6 +39,24 @@ public:
     // it. Called once, early in main, after the environment is set.
     static void LoadConfigurationInBackground();
 
+    // Qt lays a new line edit's empty text out once in the application font, before the edit
+    // takes the font of its parent. While a loan lives, the application font draws with the
+    // engines of the font given (the parent's), so that first layout uses engines the window
+    // needs anyway instead of making some for a font nothing shows. A child widget made meanwhile
+    // ends with the font, resolve mask and font-change event it gets otherwise (a window would
+    // keep the lent font: make none meanwhile), and the application font is given back as it was.
+    class ApplicationFontLoan {
+    public:
+        explicit ApplicationFontLoan(const QFont& font);
+        ~ApplicationFontLoan();
+        ApplicationFontLoan(const ApplicationFontLoan&) = delete;
+        ApplicationFontLoan& operator=(const ApplicationFontLoan&) = delete;
+
+    private:
+        QFont m_own;
+        bool m_lent = false;
+    };
+
 private:
     QFont m_font;
     LOGFONT m_lf;

@@ -74,22 +74,20 @@ private:
         return true;
     }
 
-    // Everything of the option the bar's look depends on.
+    // Everything of the option the bar's look depends on; built by appending, as QString::arg
+    // parses its pattern at every paint.
     static QString LookKey(const QStyleOptionSlider& o) {
-        return QStringLiteral("WindowScrollBars-%1x%2-%3-%4-%5-%6-%7-%8-%9")
-            .arg(o.rect.width())
-            .arg(o.rect.height())
-            .arg(uint(o.state))
-            .arg(int(o.direction))
-            .arg(o.palette.cacheKey())
-            .arg(QStringLiteral("%1-%2-%3-%4")
-                     .arg(uint(o.subControls))
-                     .arg(uint(o.activeSubControls))
-                     .arg(int(o.orientation))
-                     .arg(int(o.upsideDown)))
-            .arg(QStringLiteral("%1-%2-%3-%4").arg(o.minimum).arg(o.maximum).arg(o.sliderPosition).arg(o.sliderValue))
-            .arg(QStringLiteral("%1-%2").arg(o.singleStep).arg(o.pageStep))
-            .arg(o.fontMetrics.height());
+        QString key = QStringLiteral("WindowScrollBars");
+        key.reserve(112);
+        for (const qint64 v : {qint64(o.rect.width()), qint64(o.rect.height()), qint64(uint(o.state)),
+                               qint64(o.direction), qint64(o.palette.cacheKey()), qint64(uint(o.subControls)),
+                               qint64(uint(o.activeSubControls)), qint64(o.orientation), qint64(o.upsideDown),
+                               qint64(o.minimum), qint64(o.maximum), qint64(o.sliderPosition), qint64(o.sliderValue),
+                               qint64(o.singleStep), qint64(o.pageStep), qint64(o.fontMetrics.height())}) {
+            key += u'-';
+            key += QString::number(v);
+        }
+        return key;
     }
 };
 

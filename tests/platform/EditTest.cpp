@@ -1,16 +1,21 @@
 #include "Edit.h"
 
 #include "CommandHost.h"
+#include "Dialog.h"
 #include "Gbk.h"
 #include "TestUtil.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -201,4 +206,74 @@ TEST(Edit, EnChangeOnEveryChange) {
     f.edit.ReplaceSel("d");
     const std::vector<std::pair<int, int>> expected(4, {1018, int(EN_CHANGE)});
     EXPECT_EQ(f.host.commands, expected);
+}
+
+namespace {
+
+constexpr DlgItemTemplate kPlainWayItems[] = {
+    {1000, CtlKind::Static, "", SS_LEFT, 4, 4, 100, 10},
+};
+const DialogTemplate kPlainWayDialog{131, WS_POPUP, "宋体", 9, 0, 0, 200, 150, "", PackedItems<kPlainWayItems>};
+
+// A Qt line edit made and set up as the edit control makes its own, without anything around
+// its creation.
+QLineEdit* PlainWayEdit(QWidget* parent, DWORD style, const QRect& at, const QString& text) {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(style & WS_BORDER);
+    edit->setReadOnly(style & ES_READONLY);
+    const Qt::Alignment align = (style & ES_RIGHT) ? Qt::AlignRight : (style & ES_CENTER) ? Qt::AlignHCenter
+                                                                                          : Qt::AlignLeft;
+    edit->setAlignment(align | Qt::AlignVCenter);
+    if (style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(32767);
+    edit->setGeometry(at);
+    edit->setText(text);
+    edit->show();
+    return edit;
+}
+
+}  // namespace
+
+TEST(Edit, InADialogItLooksAndMeasuresAsAQtEditMadeThePlainWay) {
+    // The edit is created with the dialog's font lent as the application font; what it shows and
+    // measures must be what a line edit made without that shows, in the same dialog.
+    Dialog dlg(kPlainWayDialog);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    struct Case {
+        DWORD style;
+        const char* text;
+    } cases[] = {
+        {ES_AUTOHSCROLL, "10001"},
+        {ES_AUTOHSCROLL | ES_PASSWORD, "517"},
+        {WS_BORDER | ES_AUTOHSCROLL, "张三 Zhang 0123456789"},
+        {WS_BORDER | ES_RIGHT, "1234.50"},
+        {WS_BORDER | ES_CENTER | ES_READONLY, "只读"},
+        {0, ""},
+    };
+    int id = 1100;
+    for (const Case& c : cases) {
+        const Rect at{10, 30, 178, 51};
+        Edit edit;
+        ASSERT_TRUE(edit.Create(c.style | WS_VISIBLE, at, &dlg, id++));
+        edit.SetWindowText(Gbk(c.text));
+        QLineEdit* made = edit.LineEdit();
+        ASSERT_NE(made, nullptr);
+        std::unique_ptr<QLineEdit> plain(
+            PlainWayEdit(dlg.GetWidget(), c.style, made->geometry(), QString::fromUtf8(c.text)));
+        ASSERT_EQ(made->text(), plain->text()) << c.text;
+
+        EXPECT_EQ(made->font(), plain->font()) << c.text;
+        EXPECT_EQ(made->font(), dlg.GetWidget()->font()) << c.text << ": the dialog's font";
+        EXPECT_EQ(made->font().resolveMask(), plain->font().resolveMask()) << c.text;
+        EXPECT_EQ(QFontInfo(made->font()).family(), QString("AR PL UMing CN")) << c.text;
+        EXPECT_EQ(made->sizeHint(), plain->sizeHint()) << c.text;
+        EXPECT_EQ(made->minimumSizeHint(), plain->minimumSizeHint()) << c.text;
+        EXPECT_EQ(made->inputMethodQuery(Qt::ImCursorRectangle), plain->inputMethodQuery(Qt::ImCursorRectangle)) << c.text;
+        const QImage madeLook = made->grab().toImage();
+        const QImage plainLook = plain->grab().toImage();
+        EXPECT_FALSE(madeLook.isNull());
+        EXPECT_TRUE(madeLook == plainLook) << c.text << ": the same pixels";
+    }
+    dlg.DestroyWindow();
 }

@@ -2,9 +2,33 @@
 
 #include "GbkText.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Counts the font changes Qt announces to widgets.
+class FontChangeCounter : public QObject {
+public:
+    int changes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched->isWidgetType() && (e->type() == QEvent::FontChange || e->type() == QEvent::ApplicationFontChange)) {
+            ++changes;
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 TEST(Font, WindowsFacesAreSubstitutedByInstalledOnes) {
     struct Case {
@@ -92,4 +116,41 @@ TEST(Font, LogFontRoundTripKeepsTheGbkFace) {
     font.DeleteObject();
     EXPECT_TRUE(font.IsNull());
     EXPECT_FALSE(font.GetLogFont(&lf));
+}
+
+TEST(Font, ALoanGivesTheApplicationFontBackAndTouchesNoOtherWindow) {
+    const QFont app = QGuiApplication::font();
+    const QFont song = MakeFont(QStringLiteral("宋体"), 12, 400);
+    ASSERT_NE(song, app);
+    QWidget other;
+    auto* shown = new QLabel(QStringLiteral("Quillora"), &other);
+    other.show();
+    const QFont boxFont = QMessageBox(QMessageBox::Warning, "t", "x").font();
+    const QFont labelClassFont = QApplication::font("QLabel");
+    FontChangeCounter counter;
+    other.installEventFilter(&counter);
+    shown->installEventFilter(&counter);
+    std::unique_ptr<QLabel> madeMeanwhile;
+    {
+        const Font::ApplicationFontLoan loan(song);
+        const QFont lent;  // what a new text layout starts from
+        EXPECT_EQ(lent.family(), song.family());
+        EXPECT_EQ(lent.pixelSize(), song.pixelSize());
+        EXPECT_EQ(lent.styleStrategy(), song.styleStrategy());
+        EXPECT_EQ(QFontInfo(lent).family(), QFontInfo(song).family());
+        madeMeanwhile = std::make_unique<QLabel>(QStringLiteral("0"), &other);
+    }
+    other.removeEventFilter(&counter);
+    shown->removeEventFilter(&counter);
+
+    EXPECT_EQ(QGuiApplication::font(), app);
+    EXPECT_TRUE(QGuiApplication::font().isCopyOf(app)) << "the very same font is given back";
+    EXPECT_EQ(QGuiApplication::font().resolveMask(), app.resolveMask());
+    EXPECT_EQ(QFont(), app);
+    EXPECT_EQ(counter.changes, 0) << "no window that was there was told of a font change";
+    EXPECT_EQ(shown->font(), other.font());
+    EXPECT_EQ(madeMeanwhile->font(), other.font()) << "a child made meanwhile takes its parent's font";
+    EXPECT_EQ(madeMeanwhile->font().resolveMask(), shown->font().resolveMask());
+    EXPECT_EQ(QApplication::font("QLabel"), labelClassFont);
+    EXPECT_EQ(QMessageBox(QMessageBox::Warning, "t", "x").font(), boxFont) << "message boxes look as before";
 }
