@@ -40,8 +40,9 @@ void PopulateForWriting(uintptr_t begin, uintptr_t end) {
 }
 
 // A step of mapping in code: the address space's lock is held for one call at a time, and the
-// GUI thread's own mappings (a plugin, a font file) need it between the calls.
-constexpr uintptr_t kCodeStep = 256 * 1024;
+// GUI thread's own mappings (the locale's files, a plugin, a font file) wait for it meanwhile;
+// 64 KB is what one fault brings in around it.
+constexpr uintptr_t kCodeStep = 64 * 1024;
 
 int MapInNamedCode(dl_phdr_info* info, size_t, void* library) {
     const char* path = info->dlpi_name;
