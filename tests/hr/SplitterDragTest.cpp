@@ -19,7 +19,10 @@ TEST_F(HrTest, AfterASplitterDragAPauseOverAPagingButtonShowsItsTip) {
         testutil::SystemDrag(page, bar, bar + QPoint(30, 0), cancel);
         EXPECT_EQ(SkinDialog::ChildRect(*roster, RSDA_StaffList::IDC_TREE).right, cancel ? tree.right : tree.right + 30);
 
-        for (auto [id, tip] : {std::pair{RSDA_StaffList::IDC_FIRST, "首页"}, std::pair{RSDA_StaffList::IDC_LAST, "尾页"}}) {
+        for (const auto& [buttonId, buttonTip] : {std::pair{RSDA_StaffList::IDC_FIRST, "首页"}, std::pair{RSDA_StaffList::IDC_LAST, "尾页"}}) {
+            // Named copies: clang 14 cannot capture a structured binding in a lambda.
+            const int id = buttonId;
+            const char* const tip = buttonTip;
             Wnd* button = roster->GetDlgItem(id);
             ASSERT_NE(button, nullptr);
             testutil::SystemMouseMove(button->GetWidget(), QPoint(4, 4));
