@@ -5,9 +5,10 @@
 #include "GbkText.h"
 #include "SkinLibrary.h"
 
-#include <QDataStream>
 #include <QHeaderView>
 #include <QPainter>
+
+#include <algorithm>
 
 SkinHeaderCtrl::~SkinHeaderCtrl() = default;
 
@@ -17,7 +18,7 @@ BOOL SkinHeaderCtrl::SetBitmaps(const char* normal, const char* pressed, const c
     m_pressed = SkinLibrary::Bitmap(pressed);
     if (m_pressed.isNull()) return FALSE;
     m_separator = SkinLibrary::Bitmap(separator);
-    m_drawnLook.clear();
+    m_drawnLook.reset();
     return !m_separator.isNull();
 }
 
@@ -37,21 +38,30 @@ int SkinHeaderCtrl::FindColumnByCaption(const QByteArray& caption) const {
 
 BOOL SkinHeaderCtrl::OnEraseBkgnd(Dc&) { return FALSE; }
 
-QByteArray SkinHeaderCtrl::Look() const {
-    QByteArray look;
-    QDataStream out(&look, QIODevice::WriteOnly);
+SkinHeaderCtrl::LookKey SkinHeaderCtrl::Look() const {
+    LookKey look;
     const Font* font = GetFont();
     if (!font && GetParent()) font = GetParent()->GetFont();
-    out << QtHeader()->viewport()->size() << (font ? font->GetQFont().key() : QString()) << quint32(m_textColor)
-        << m_mouseDown << m_pressedIndex << m_normal.cacheKey() << m_pressed.cacheKey() << m_separator.cacheKey();
+    look.size = QtHeader()->viewport()->size();
+    look.hasFont = font != nullptr;
+    if (font) look.font = font->GetQFont();
+    look.textColor = m_textColor;
+    look.mouseDown = m_mouseDown;
+    look.pressedIndex = m_pressedIndex;
+    look.normal = m_normal.cacheKey();
+    look.pressed = m_pressed.cacheKey();
+    look.separator = m_separator.cacheKey();
     const int count = GetItemCount();
+    look.columns.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        Rect r;
+        LookKey::Column column;
         HDITEM item;
         item.mask = HDI_TEXT | HDI_FORMAT | HDI_ORDER;
         item.cchTextMax = kTitleBytes;
-        const bool known = GetItemRect(i, &r) && GetItem(i, &item);
-        out << known << r.left << r.top << r.right << r.bottom << item.text << item.fmt;
+        column.known = GetItemRect(i, &column.rect) && GetItem(i, &item);
+        column.text = item.text;
+        column.fmt = item.fmt;
+        look.columns.push_back(std::move(column));
     }
     return look;
 }
@@ -70,7 +80,7 @@ void SkinHeaderCtrl::OnPaint(Dc& dc) {
         // Drawn again only when something it shows has changed: the same titles, sizes and
         // state would put the same pixels on the surface (a page's three headers, drawn afresh
         // each time the page was shown, cost as much as its lists).
-        QByteArray look = Look();
+        LookKey look = Look();
         if (look != m_drawnLook) {
             Dc own(&m_surface);
             DrawHeader(own);

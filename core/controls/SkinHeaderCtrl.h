@@ -14,7 +14,12 @@
 // context does, and shows that surface.
 #include "HeaderCtrl.h"
 
+#include <QFont>
 #include <QImage>
+#include <QSize>
+
+#include <optional>
+#include <vector>
 
 class SkinHeaderCtrl : public HeaderCtrl {
 public:
@@ -53,7 +58,25 @@ protected:
 private:
     void DrawHeader(Dc& dc);
     // Everything the drawn header depends on.
-    QByteArray Look() const;
+    struct LookKey {
+        struct Column {
+            bool known = false;
+            Rect rect;
+            QByteArray text;
+            int fmt = 0;
+            bool operator==(const Column&) const = default;
+        };
+        QSize size;
+        bool hasFont = false;
+        QFont font;
+        COLORREF textColor = 0;
+        BOOL mouseDown = FALSE;
+        int pressedIndex = -1;
+        qint64 normal = 0, pressed = 0, separator = 0;
+        std::vector<Column> columns;
+        bool operator==(const LookKey&) const = default;
+    };
+    LookKey Look() const;
 
     QImage m_normal;
     QImage m_pressed;
@@ -63,5 +86,5 @@ private:
     int m_pressedIndex = -1;
     BOOL m_mouseDown = FALSE;
     QImage m_surface;
-    QByteArray m_drawnLook;  // the look last drawn on the surface
+    std::optional<LookKey> m_drawnLook;  // the look last drawn on the surface
 };
