@@ -1,6 +1,7 @@
 #include "Font.h"
 
 #include "GbkText.h"
+#include "WritablePages.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -36,6 +37,9 @@ public:
         if (m_started) return;
         m_started = true;
         m_thread = std::thread([this] {
+            // Fontconfig's configuration takes about 1 MB in small allocations, each new page of
+            // this thread's heap otherwise a fault of its own.
+            WritablePages::WarmThreadHeap(1 << 20);
             FcInit();
             // Face names arrive in GBK: the first one would otherwise load iconv's GBK module on
             // the GUI thread.

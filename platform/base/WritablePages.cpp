@@ -80,7 +80,16 @@ void Prefault(void* data, size_t size) {
     PopulateForWriting((at + page - 1) & ~(page - 1), (at + size) & ~(page - 1));
 }
 
-std::thread WarmHeap(size_t size, std::vector<std::string_view> libraries) {
+namespace {
+
+struct HeapRange {
+    uintptr_t low = 0;
+    uintptr_t high = 0;
+};
+
+// Grows the calling thread's heap by about `size`: the range taken in, empty when the heap came
+// out spread.
+HeapRange TakeInHeap(size_t size, void*& keep) {
     // Blocks just below the size from which malloc maps memory of its own come from the heap,
     // which so grows in few steps; the small one kept after them stops the freed run from
     // merging with the heap's top, which malloc would give back to the system.
@@ -92,7 +101,6 @@ std::thread WarmHeap(size_t size, std::vector<std::string_view> libraries) {
         if (!block) break;
         blocks.push_back(block);
     }
-    static void* keep = nullptr;
     if (!keep) keep = std::malloc(1);
     uintptr_t low = UINTPTR_MAX, high = 0;
     for (void* b : blocks) {
@@ -103,13 +111,27 @@ std::thread WarmHeap(size_t size, std::vector<std::string_view> libraries) {
     // Making pages writable changes nothing in them, so whatever lies between the blocks may
     // be in use, and the caller may allocate from the range meanwhile; a spread-out heap is
     // left alone.
-    if (blocks.empty() || high - low > 2 * size) low = high = 0;
-    if (low == high && libraries.empty()) return {};
+    if (blocks.empty() || high - low > 2 * size) return {};
+    return {low, high};
+}
+
+}  // namespace
+
+std::thread WarmHeap(size_t size, std::vector<std::string_view> libraries) {
+    static void* keep = nullptr;
+    const HeapRange range = TakeInHeap(size, keep);
+    if (range.low == range.high && libraries.empty()) return {};
     // The heap first: the code is mapped in at its own pace while the caller runs into it.
-    return std::thread([low, high, libraries = std::move(libraries)] {
-        Prefault(reinterpret_cast<void*>(low), high - low);
+    return std::thread([range, libraries = std::move(libraries)] {
+        Prefault(reinterpret_cast<void*>(range.low), range.high - range.low);
         MapInCode(libraries);
     });
+}
+
+void WarmThreadHeap(size_t size) {
+    thread_local void* keep = nullptr;
+    const HeapRange range = TakeInHeap(size, keep);
+    Prefault(reinterpret_cast<void*>(range.low), range.high - range.low);
 }
 
 void ReserveFreshHeap(size_t budget) {

@@ -29,6 +29,11 @@ void PrefaultStack(size_t size);
 // the thread maps in the code of `libraries` (MapInCode).
 std::thread WarmHeap(size_t size, std::vector<std::string_view> libraries = {});
 
+// The same for a thread other than the first, whose allocations come from a heap of its own
+// (malloc's arena for the thread, which otherwise grows a page at a time): the pages are made
+// writable at once, on the calling thread, for a short job that allocates much.
+void WarmThreadHeap(size_t size);
+
 // In a freshly started process, before it allocates much: the heap grows by `budget` at once
 // (large blocks come from it too, and it never shrinks), made writable in one call.
 void ReserveFreshHeap(size_t budget);

@@ -178,3 +178,35 @@ TEST(WritablePages, PrefaultingTheStackTakesInThePagesBelowTheCaller) {
     EXPECT_EQ(after.resident, after.whole);
     EXPECT_TRUE(kept);
 }
+
+// A thread's own heap grows at once and comes in writable: what the thread allocates next lies in
+// memory before it is first written, and what it held before is unchanged.
+TEST(WritablePages, WarmingAThreadsHeapTakesInWhatItAllocatesNext) {
+    constexpr size_t kWarmBlock = 120 << 10;
+    constexpr int kWarmBlocks = 60;
+    // The blocks a thread allocates after it (or not) warmed its heap by a little more.
+    auto allocateBlocks = [](bool warm, PageCount* pages, bool* kept) {
+        PatternBlock held = NewPatternBlock(3000, 0x3C);
+        if (warm) WritablePages::WarmThreadHeap(kWarmBlock * (kWarmBlocks + 4));
+        std::vector<void*> blocks;
+        for (int i = 0; i < kWarmBlocks; ++i) {
+            blocks.push_back(std::malloc(kWarmBlock));
+            const uintptr_t at = reinterpret_cast<uintptr_t>(blocks.back());
+            const PageCount count = ResidentPages(at, at + kWarmBlock);
+            pages->whole += count.whole;
+            pages->resident += count.resident;
+        }
+        *kept = StillHoldsItsPattern(held);
+        for (void* b : blocks) std::free(b);
+        std::free(held.data);
+    };
+    PageCount cold, warmed;
+    bool keptCold = false, keptWarmed = false;
+    std::thread(allocateBlocks, false, &cold, &keptCold).join();
+    std::thread(allocateBlocks, true, &warmed, &keptWarmed).join();
+    ASSERT_GT(cold.whole, 1000u);
+    EXPECT_LT(cold.resident, cold.whole / 2) << "a thread's heap is otherwise taken in as it is written";
+    EXPECT_EQ(warmed.resident, warmed.whole);
+    EXPECT_TRUE(keptCold);
+    EXPECT_TRUE(keptWarmed);
+}
