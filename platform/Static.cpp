@@ -4,12 +4,135 @@
 #include "HostWidget.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPicture>
+#include <QPixmap>
 #include <QPainter>
+#include <QStyle>
 
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
+
+bool g_labelsKeepPictures = true;
+int g_labelPicturesReused = 0;
+
+// A text label whose picture is kept: what its paint leaves on the window is a function of its
+// look and of the pixels beneath it, and Qt lays the text out anew at every paint, which costs
+// far more than comparing those pixels and copying the picture. Kept only for a plain text in
+// an unscaled raster window, painted whole; anything else is painted by the label itself.
+class KeptLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QImage* window = nullptr;
+        QRect area;
+        {
+            QPainter painter(this);
+            window = PlainTarget(painter, &area);
+            if (window && m_kept && m_kept->look == CurrentLook(*window) && SamePixels(*window, area, m_kept->beneath)) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(0, 0, m_kept->painted);
+                ++g_labelPicturesReused;
+                return;
+            }
+        }
+        // Only a paint of the whole label shows all of what it paints.
+        const bool whole = window && (QRegion(rect()) - e->region()).isEmpty();
+        QImage beneath = whole ? window->copy(area) : QImage();
+        QLabel::paintEvent(e);
+        if (beneath.isNull()) return;
+        m_kept = std::make_unique<Kept>(Kept{CurrentLook(*window), std::move(beneath), window->copy(area)});
+    }
+
+private:
+    struct Look {
+        QString text;
+        QFont font;
+        QPalette palette;
+        QRect contents;
+        QSize size;
+        Qt::Alignment alignment;
+        QImage::Format format = QImage::Format_Invalid;
+        bool enabled = false;
+        bool wrap = false;
+        int indent = 0;
+        int margin = 0;
+        int frame = 0;  // shape, shadow and widths packed
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QPalette::ColorRole role = QPalette::NoRole;
+        const QStyle* style = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+    struct Kept {
+        Look look;
+        QImage beneath;
+        QImage painted;
+    };
+
+    Look CurrentLook(const QImage& window) const {
+        return Look{text(),
+                    font(),
+                    palette(),
+                    contentsRect(),
+                    size(),
+                    alignment(),
+                    window.format(),
+                    isEnabled(),
+                    wordWrap(),
+                    indent(),
+                    margin(),
+                    int(frameShape()) | int(frameShadow()) << 8 | lineWidth() << 16 | midLineWidth() << 24,
+                    layoutDirection(),
+                    foregroundRole(),
+                    style()};
+    }
+
+    // The window's picture this paint lands on and the label's rectangle in it, when the label
+    // is a plain text painted there without scaling; else nullptr.
+    QImage* PlainTarget(const QPainter& painter, QRect* area) const {
+        if (!g_labelsKeepPictures || !painter.isActive() || textFormat() != Qt::PlainText || text().isEmpty() ||
+            text().contains(u'&') || hasScaledContents() ||
+            (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) ||
+            !pixmap().isNull() || !picture().isNull() || movie()) {
+            return nullptr;
+        }
+        QPaintEngine* engine = painter.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+            engine->paintDevice()->devType() != QInternal::Image) {
+            return nullptr;
+        }
+        auto* window = static_cast<QImage*>(engine->paintDevice());
+        const QTransform& device = painter.deviceTransform();
+        if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx()) ||
+            device.dy() != std::floor(device.dy()) || window->devicePixelRatio() != 1.0 || window->depth() != 32) {
+            return nullptr;
+        }
+        *area = rect().translated(int(device.dx()), int(device.dy()));
+        if (area->isEmpty() || !window->rect().contains(*area)) return nullptr;
+        return window;
+    }
+
+    static bool SamePixels(const QImage& window, const QRect& area, const QImage& kept) {
+        if (kept.size() != area.size() || kept.format() != window.format()) return false;
+        const size_t bytes = size_t(area.width()) * 4;
+        for (int y = 0; y < area.height(); ++y) {
+            const uchar* shown = window.constScanLine(area.top() + y) + size_t(area.left()) * 4;
+            if (std::memcmp(shown, kept.constScanLine(y), bytes) != 0) return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<Kept> m_kept;
+};
 
 // A group box drawn as on the platform the templates were laid out for: an etched frame whose
 // top line runs through the middle of the title's height, so that it stays above the controls
@@ -60,7 +183,7 @@ QWidget* Static::CreateWidget(QWidget* parentWidget, DWORD style) {
     if (m_groupBox) {
         widget = new HostWidget<GroupFrame>(parentWidget);
     } else {
-        auto* label = new HostWidget<QLabel>(parentWidget);
+        auto* label = new HostWidget<KeptLabel>(parentWidget);
         label->setTextFormat(Qt::PlainText);  // texts from the server are never markup
         const DWORD type = style & SS_TYPEMASK;
         Qt::Alignment align = Qt::AlignTop;
@@ -117,6 +240,10 @@ QWidget* Static::CreateWidget(QWidget* parentWidget, DWORD style) {
     widget->setFocusPolicy(Qt::NoFocus);
     return widget;
 }
+
+void Static::SetLabelsKeepPictures(bool keep) { g_labelsKeepPictures = keep; }
+
+int Static::LabelPicturesReused() { return g_labelPicturesReused; }
 
 bool Static::CanAdopt(QWidget* widget) const {
     return qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget);
