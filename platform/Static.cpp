@@ -38,7 +38,7 @@ protected:
         {
             QPainter painter(this);
             window = PlainTarget(painter, &area);
-            if (window && m_kept && m_kept->look == CurrentLook(*window) && SamePixels(*window, area, m_kept->beneath)) {
+            if (window && m_kept && m_kept->look == CurrentLook(*window) && m_kept->IsBeneath(*window, area)) {
                 painter.setCompositionMode(QPainter::CompositionMode_Source);
                 painter.drawImage(0, 0, m_kept->painted);
                 ++g_labelPicturesReused;
@@ -50,7 +50,8 @@ protected:
         QImage beneath = whole ? window->copy(area) : QImage();
         QLabel::paintEvent(e);
         if (beneath.isNull()) return;
-        m_kept = std::make_unique<Kept>(Kept{CurrentLook(*window), std::move(beneath), window->copy(area)});
+        m_kept = std::make_unique<Kept>(Kept{CurrentLook(*window), std::move(beneath), 0, false, window->copy(area)});
+        m_kept->Flatten();
     }
 
 private:
@@ -62,7 +63,9 @@ private:
         QSize size;
         Qt::Alignment alignment;
         QImage::Format format = QImage::Format_Invalid;
+        QPalette::ColorGroup group = QPalette::Active;
         bool enabled = false;
+        bool active = false;
         bool wrap = false;
         int indent = 0;
         int margin = 0;
@@ -74,8 +77,39 @@ private:
     };
     struct Kept {
         Look look;
-        QImage beneath;
+        QImage beneath;  // what lay beneath, unless it was one colour
+        QRgb flat = 0;   // else that colour
+        bool isFlat = false;
         QImage painted;
+
+        // Most labels lie on one colour: then only the colour is kept.
+        void Flatten() {
+            const QRgb first = reinterpret_cast<const QRgb*>(beneath.constScanLine(0))[0];
+            for (int y = 0; y < beneath.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(beneath.constScanLine(y));
+                for (int x = 0; x < beneath.width(); ++x) {
+                    if (row[x] != first) return;
+                }
+            }
+            flat = first;
+            isFlat = true;
+            beneath = QImage();
+        }
+
+        bool IsBeneath(const QImage& window, const QRect& area) const {
+            if (painted.size() != area.size() || painted.format() != window.format()) return false;
+            for (int y = 0; y < area.height(); ++y) {
+                const auto* shown = reinterpret_cast<const QRgb*>(window.constScanLine(area.top() + y)) + area.left();
+                if (!isFlat) {
+                    if (std::memcmp(shown, beneath.constScanLine(y), size_t(area.width()) * 4) != 0) return false;
+                    continue;
+                }
+                for (int x = 0; x < area.width(); ++x) {
+                    if (shown[x] != flat) return false;
+                }
+            }
+            return true;
+        }
     };
 
     Look CurrentLook(const QImage& window) const {
@@ -86,7 +120,9 @@ private:
                     size(),
                     alignment(),
                     window.format(),
+                    palette().currentColorGroup(),
                     isEnabled(),
+                    isActiveWindow(),
                     wordWrap(),
                     indent(),
                     margin(),
@@ -119,16 +155,6 @@ private:
         *area = rect().translated(int(device.dx()), int(device.dy()));
         if (area->isEmpty() || !window->rect().contains(*area)) return nullptr;
         return window;
-    }
-
-    static bool SamePixels(const QImage& window, const QRect& area, const QImage& kept) {
-        if (kept.size() != area.size() || kept.format() != window.format()) return false;
-        const size_t bytes = size_t(area.width()) * 4;
-        for (int y = 0; y < area.height(); ++y) {
-            const uchar* shown = window.constScanLine(area.top() + y) + size_t(area.left()) * 4;
-            if (std::memcmp(shown, kept.constScanLine(y), bytes) != 0) return false;
-        }
-        return true;
     }
 
     std::unique_ptr<Kept> m_kept;

@@ -85,10 +85,12 @@ namespace {
 class LabelGround : public Wnd {
 public:
     COLORREF color = RGB(255, 255, 255);
+    int lineY = -1;  // a line across the window beneath the labels, when >= 0
 
 protected:
     BOOL OnEraseBkgnd(Dc& dc) override {
         dc.FillSolidRect(GetClientRect(), color);
+        if (lineY >= 0) dc.FillSolidRect(Rect{0, lineY, 320, lineY + 2}, RGB(0, 128, 0));
         return TRUE;
     }
 };
@@ -168,6 +170,10 @@ TEST(Static, KeptLabelPicturesShowWhatPaintingTheLabelAnewShows) {
     changed("another place");
     ground.color = RGB(230, 240, 255);
     changed("another colour beneath");
+    ground.lineY = 15;
+    changed("a line beneath");
+    ground.lineY = 17;
+    changed("the line beneath moved");
 
     // Part of the window painted: the kept pictures are clipped as the labels' painting is.
     Static::SetLabelsKeepPictures(false);
