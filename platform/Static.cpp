@@ -2,56 +2,34 @@
 
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "KeptPicture.h"
 
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPicture>
 #include <QPixmap>
 #include <QPainter>
 #include <QStyle>
 
-#include <cmath>
-#include <cstring>
-#include <memory>
 #include <utility>
 
 namespace {
 
-bool g_labelsKeepPictures = true;
-int g_labelPicturesReused = 0;
-
-// A text label whose picture is kept: what its paint leaves on the window is a function of its
-// look and of the pixels beneath it, and Qt lays the text out anew at every paint, which costs
-// far more than comparing those pixels and copying the picture. Kept only for a plain text in
-// an unscaled raster window, painted whole; anything else is painted by the label itself.
+// A text label shows its kept picture while its look and what lies beneath it are unchanged.
 class KeptLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        QImage* window = nullptr;
-        QRect area;
-        {
-            QPainter painter(this);
-            window = PlainTarget(painter, &area);
-            if (window && m_kept && m_kept->look == CurrentLook(*window) && m_kept->IsBeneath(*window, area)) {
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(0, 0, m_kept->painted);
-                ++g_labelPicturesReused;
-                return;
-            }
+        if (!IsPlainText()) {
+            m_picture.Drop();
+            QLabel::paintEvent(e);
+            return;
         }
-        // Only a paint of the whole label shows all of what it paints.
-        const bool whole = window && (QRegion(rect()) - e->region()).isEmpty();
-        QImage beneath = whole ? window->copy(area) : QImage();
-        QLabel::paintEvent(e);
-        if (beneath.isNull()) return;
-        m_kept = std::make_unique<Kept>(Kept{CurrentLook(*window), std::move(beneath), 0, false, window->copy(area)});
-        m_kept->Flatten();
+        Look look = CurrentLook();
+        if (m_picture.Paint(this, e->region(), look == m_look, [&] { QLabel::paintEvent(e); })) m_look = std::move(look);
     }
 
 private:
@@ -62,7 +40,6 @@ private:
         QRect contents;
         QSize size;
         Qt::Alignment alignment;
-        QImage::Format format = QImage::Format_Invalid;
         QPalette::ColorGroup group = QPalette::Active;
         bool enabled = false;
         bool active = false;
@@ -75,51 +52,14 @@ private:
         const QStyle* style = nullptr;
         bool operator==(const Look&) const = default;
     };
-    struct Kept {
-        Look look;
-        QImage beneath;  // what lay beneath, unless it was one colour
-        QRgb flat = 0;   // else that colour
-        bool isFlat = false;
-        QImage painted;
 
-        // Most labels lie on one colour: then only the colour is kept.
-        void Flatten() {
-            const QRgb first = reinterpret_cast<const QRgb*>(beneath.constScanLine(0))[0];
-            for (int y = 0; y < beneath.height(); ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(beneath.constScanLine(y));
-                for (int x = 0; x < beneath.width(); ++x) {
-                    if (row[x] != first) return;
-                }
-            }
-            flat = first;
-            isFlat = true;
-            beneath = QImage();
-        }
-
-        bool IsBeneath(const QImage& window, const QRect& area) const {
-            if (painted.size() != area.size() || painted.format() != window.format()) return false;
-            for (int y = 0; y < area.height(); ++y) {
-                const auto* shown = reinterpret_cast<const QRgb*>(window.constScanLine(area.top() + y)) + area.left();
-                if (!isFlat) {
-                    if (std::memcmp(shown, beneath.constScanLine(y), size_t(area.width()) * 4) != 0) return false;
-                    continue;
-                }
-                for (int x = 0; x < area.width(); ++x) {
-                    if (shown[x] != flat) return false;
-                }
-            }
-            return true;
-        }
-    };
-
-    Look CurrentLook(const QImage& window) const {
+    Look CurrentLook() const {
         return Look{text(),
                     font(),
                     palette(),
                     contentsRect(),
                     size(),
                     alignment(),
-                    window.format(),
                     palette().currentColorGroup(),
                     isEnabled(),
                     isActiveWindow(),
@@ -132,32 +72,15 @@ private:
                     style()};
     }
 
-    // The window's picture this paint lands on and the label's rectangle in it, when the label
-    // is a plain text painted there without scaling; else nullptr.
-    QImage* PlainTarget(const QPainter& painter, QRect* area) const {
-        if (!g_labelsKeepPictures || !painter.isActive() || textFormat() != Qt::PlainText || text().isEmpty() ||
-            text().contains(u'&') || hasScaledContents() ||
-            (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) ||
-            !pixmap().isNull() || !picture().isNull() || movie()) {
-            return nullptr;
-        }
-        QPaintEngine* engine = painter.paintEngine();
-        if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-            engine->paintDevice()->devType() != QInternal::Image) {
-            return nullptr;
-        }
-        auto* window = static_cast<QImage*>(engine->paintDevice());
-        const QTransform& device = painter.deviceTransform();
-        if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx()) ||
-            device.dy() != std::floor(device.dy()) || window->devicePixelRatio() != 1.0 || window->depth() != 32) {
-            return nullptr;
-        }
-        *area = rect().translated(int(device.dx()), int(device.dy()));
-        if (area->isEmpty() || !window->rect().contains(*area)) return nullptr;
-        return window;
+    // A mnemonic's underline may come and go with the keyboard; selectable text has a cursor.
+    bool IsPlainText() const {
+        return textFormat() == Qt::PlainText && !text().isEmpty() && !text().contains(u'&') && !hasScaledContents() &&
+               !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
+               pixmap().isNull() && picture().isNull() && !movie();
     }
 
-    std::unique_ptr<Kept> m_kept;
+    KeptPicture m_picture;
+    Look m_look;
 };
 
 // A group box drawn as on the platform the templates were laid out for: an etched frame whose
@@ -266,10 +189,6 @@ QWidget* Static::CreateWidget(QWidget* parentWidget, DWORD style) {
     widget->setFocusPolicy(Qt::NoFocus);
     return widget;
 }
-
-void Static::SetLabelsKeepPictures(bool keep) { g_labelsKeepPictures = keep; }
-
-int Static::LabelPicturesReused() { return g_labelPicturesReused; }
 
 bool Static::CanAdopt(QWidget* widget) const {
     return qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget);

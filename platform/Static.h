@@ -15,12 +15,6 @@ public:
     bool IsGroupBox() const;
 
     void SetWindowTextW(const QString& text) override;
-
-    // Labels keep the picture of their text over what lies beneath (on by default; tests turn
-    // it off to compare with the label's own painting).
-    static void SetLabelsKeepPictures(bool keep);
-    // How often a label has shown its kept picture instead of painting.
-    static int LabelPicturesReused();
     QString GetWindowTextW() const override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "Dc.h"
 #include "Gbk.h"
+#include "KeptPicture.h"
 #include "TestUtil.h"
 
 #include <QFrame>
@@ -131,14 +132,14 @@ TEST(Static, KeptLabelPicturesShowWhatPaintingTheLabelAnewShows) {
         // The first paint after a change is where a picture kept from before would show.
         top->repaint();
         const QImage first = testutil::ShownPixels(top);
-        const int reused = Static::LabelPicturesReused();
+        const int reused = KeptPicture::Reused();
         top->repaint();
         const QImage again = testutil::ShownPixels(top);
-        EXPECT_EQ(Static::LabelPicturesReused() - reused, int(labels.size())) << when << ": every plain label kept its picture";
-        Static::SetLabelsKeepPictures(false);
+        EXPECT_EQ(KeptPicture::Reused() - reused, int(labels.size())) << when << ": every plain label kept its picture";
+        KeptPicture::SetEnabled(false);
         top->repaint();
         const QImage anew = testutil::ShownPixels(top);
-        Static::SetLabelsKeepPictures(true);
+        KeptPicture::SetEnabled(true);
         EXPECT_EQ(anew.size(), top->size()) << when;
         EXPECT_TRUE(first == anew) << when << ": the first paint";
         EXPECT_TRUE(again == anew) << when << ": a later paint";
@@ -176,19 +177,48 @@ TEST(Static, KeptLabelPicturesShowWhatPaintingTheLabelAnewShows) {
     changed("the line beneath moved");
 
     // Part of the window painted: the kept pictures are clipped as the labels' painting is.
-    Static::SetLabelsKeepPictures(false);
+    KeptPicture::SetEnabled(false);
     top->repaint();
-    Static::SetLabelsKeepPictures(true);
+    KeptPicture::SetEnabled(true);
     ground.color = RGB(255, 255, 230);
     top->repaint(QRect(0, 0, 60, 200));
     const QImage partKept = testutil::ShownPixels(top);
     ground.color = RGB(230, 240, 255);
-    Static::SetLabelsKeepPictures(false);
+    KeptPicture::SetEnabled(false);
     top->repaint();
     ground.color = RGB(255, 255, 230);
     top->repaint(QRect(0, 0, 60, 200));
     const QImage partAnew = testutil::ShownPixels(top);
-    Static::SetLabelsKeepPictures(true);
+    KeptPicture::SetEnabled(true);
     EXPECT_TRUE(partKept == partAnew) << "a window painted in part";
     EXPECT_FALSE(partAnew == shown) << "the part painted shows the new colour";
+}
+
+// A label cut off by its parent keeps only the part it painted: once the parent grows, over the
+// same colour and with the same look, it paints the rest too.
+TEST(Static, KeptLabelPictureOfAPaintInPartIsNotShownWhole) {
+    LabelGround ground;
+    ASSERT_TRUE(ground.Create(WS_POPUP, Rect{0, 0, 240, 60}, nullptr));
+    LabelGround holder;
+    ASSERT_TRUE(holder.Create(WS_CHILD | WS_VISIBLE, Rect{0, 0, 100, 60}, &ground, 1));
+    Static label;
+    ASSERT_TRUE(label.Create(Gbk("用户名称 and a name across the label"), WS_VISIBLE | SS_LEFTNOWORDWRAP,
+                             Rect{10, 10, 230, 30}, &holder, 1000));
+    QWidget* top = ground.GetWidget();
+    top->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    top->repaint();
+
+    holder.MoveWindow(0, 0, 240, 60);
+    top->repaint();
+    const QImage kept = testutil::ShownPixels(top);
+    KeptPicture::SetEnabled(false);
+    top->repaint();
+    const QImage anew = testutil::ShownPixels(top);
+    KeptPicture::SetEnabled(true);
+    EXPECT_TRUE(kept == anew);
+    const int reused = KeptPicture::Reused();
+    top->repaint();
+    EXPECT_EQ(KeptPicture::Reused(), reused + 1) << "the whole paint is kept";
+    EXPECT_TRUE(testutil::ShownPixels(top) == anew);
 }
