@@ -41,13 +41,16 @@ KeptPicture::Target KeptPicture::ShowKept(QWidget* widget, const QRegion& region
         device.dy() != std::floor(device.dy()) || window->devicePixelRatio() != 1.0 || window->depth() != 32) {
         return target;
     }
-    const QRect area = widget->rect().translated(int(device.dx()), int(device.dy()));
-    if (area.isEmpty() || !window->rect().contains(area)) return target;
+    // The part of the widget within the window: the rest is never painted.
+    const QRect whole = widget->rect().translated(int(device.dx()), int(device.dy()));
+    const QRect area = whole & window->rect();
+    if (area.isEmpty()) return target;
     target.window = window;
     target.area = area;
-    if (sameLook && !m_painted.isNull() && (region - m_part).isEmpty() && IsBeneath(*window, area)) {
+    target.at = area.topLeft() - whole.topLeft();
+    if (sameLook && !m_painted.isNull() && target.at == m_at && (region - m_part).isEmpty() && IsBeneath(*window, area)) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, m_painted);  // within the paint's region, as the control's own paint
+        painter.drawImage(m_at, m_painted);  // within the paint's region, as the control's own paint
         target.shown = true;
         ++g_picturesReused;
     }
@@ -55,8 +58,9 @@ KeptPicture::Target KeptPicture::ShowKept(QWidget* widget, const QRegion& region
 }
 
 // Most controls lie on one colour: then only a row of it is kept.
-void KeptPicture::Keep(QImage beneath, QImage painted, const QRegion& region) {
+void KeptPicture::Keep(QImage beneath, QImage painted, QPoint at, const QRegion& region) {
     m_painted = std::move(painted);
+    m_at = at;
     m_part = region;
     m_beneath = std::move(beneath);
     m_flat.assign(size_t(m_beneath.width()), reinterpret_cast<const QRgb*>(m_beneath.constScanLine(0))[0]);

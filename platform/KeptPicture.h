@@ -7,6 +7,7 @@
 // kept paint covered. Only for paints onto an unscaled 32-bit raster window; anything else is
 // painted by the control itself.
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
@@ -27,7 +28,7 @@ public:
         QImage beneath = target.window ? target.window->copy(target.area) : QImage();
         std::forward<OwnPaint>(ownPaint)();
         if (beneath.isNull()) return false;
-        Keep(std::move(beneath), target.window->copy(target.area), region);
+        Keep(std::move(beneath), target.window->copy(target.area), target.at, region);
         return true;
     }
 
@@ -42,15 +43,17 @@ public:
 private:
     struct Target {
         QImage* window = nullptr;
-        QRect area;
+        QRect area;    // the part of the widget within the window, in the window
+        QPoint at;     // and where it starts in the widget
         bool shown = false;
     };
     Target ShowKept(QWidget* widget, const QRegion& region, bool sameLook);
-    void Keep(QImage beneath, QImage painted, const QRegion& region);
+    void Keep(QImage beneath, QImage painted, QPoint at, const QRegion& region);
     bool IsBeneath(const QImage& window, const QRect& area) const;
 
     QImage m_beneath;          // what lay beneath, unless it was one colour
     std::vector<QRgb> m_flat;  // else one row of that colour
     QImage m_painted;          // the pixels after the paint, valid within m_part
+    QPoint m_at;               // where they start in the widget
     QRegion m_part;
 };

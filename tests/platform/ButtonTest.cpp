@@ -181,13 +181,16 @@ TEST(Button, KeptButtonPicturesShowWhatPaintingTheButtonAnewShows) {
         DWORD style;
         Rect rect;
     };
-    const std::array<KeptButtonCase, 6> keptButtonCases{{
+    // The last two reach out of the window on either side: only their part within it is painted.
+    const std::array<KeptButtonCase, 8> keptButtonCases{{
         {"查询", BS_PUSHBUTTON, Rect{10, 10, 76, 33}},
         {"确定", BS_DEFPUSHBUTTON, Rect{90, 10, 156, 33}},
         {"模糊查询", BS_AUTOCHECKBOX, Rect{10, 45, 100, 63}},
         {"三态", BS_AUTO3STATE, Rect{110, 45, 180, 63}},
         {"单选", BS_AUTORADIOBUTTON | WS_GROUP, Rect{10, 75, 90, 93}},
         {"左文", BS_AUTOCHECKBOX | BS_LEFTTEXT, Rect{110, 75, 200, 93}},
+        {"右出", BS_PUSHBUTTON, Rect{260, 10, 330, 33}},
+        {"左出", BS_AUTOCHECKBOX, Rect{-30, 100, 60, 118}},
     }};
     std::array<Button, keptButtonCases.size()> buttons;
     for (size_t i = 0; i < buttons.size(); ++i) {
@@ -223,6 +226,7 @@ TEST(Button, KeptButtonPicturesShowWhatPaintingTheButtonAnewShows) {
     };
 
     buttons[2].SetCheck(1);
+    buttons[7].SetCheck(1);
     changed("checked");
     buttons[3].SetCheck(2);
     changed("third state");
@@ -231,6 +235,7 @@ TEST(Button, KeptButtonPicturesShowWhatPaintingTheButtonAnewShows) {
     buttons[0].EnableWindow(FALSE);
     changed("disabled");
     buttons[1].SetWindowText(Gbk("取消"));
+    buttons[6].SetWindowText(Gbk("右边"));
     changed("another text");
     buttons[1].QtButton()->setDown(true);
     changed("pressed");
