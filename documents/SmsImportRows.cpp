@@ -50,8 +50,9 @@ QByteArray CutAtLastDot(const QByteArray& text) {
 }
 
 QByteArrayView CutAtLastDot(QByteArrayView text) {
-    const qsizetype dot = text.lastIndexOf('.');
-    return dot < 0 ? text : text.first(dot);
+    // memrchr: the general search Qt's lastIndexOf goes through costs more on these short texts.
+    const void* dot = text.isEmpty() ? nullptr : ::memrchr(text.data(), '.', size_t(text.size()));
+    return dot ? text.first(static_cast<const char*>(dot) - text.data()) : text;
 }
 
 int PhoneField(const QList<QByteArray>& fields, const QByteArray& name) { return int(fields.indexOf(name)); }
@@ -59,6 +60,13 @@ int PhoneField(const QList<QByteArray>& fields, const QByteArray& name) { return
 namespace {
 
 bool IsDelimiter(char c) { return c == '$' || c == '&'; }
+
+bool HoldsDelimiter(QByteArrayView text) {
+    for (const char c : text) {
+        if (IsDelimiter(c)) return true;
+    }
+    return false;
+}
 
 // The message for a record, replacement after replacement: every placeholder in field order,
 // each working on the message as the earlier ones left it. `message` starts as the template.
@@ -151,8 +159,7 @@ QByteArrayView MessageMaker::Make(const QByteArrayView* values, qsizetype count)
     const auto valueOf = [values, count](qsizetype field) { return field < count ? values[field] : QByteArrayView(); };
     bool laidOut = m_laidOut;
     for (size_t i = 0; i < m_slotFields.size() && laidOut; ++i) {
-        const QByteArrayView value = valueOf(m_slotFields[i]);
-        laidOut = !value.contains('$') && !value.contains('&');
+        laidOut = !HoldsDelimiter(valueOf(m_slotFields[i]));
     }
     if (!laidOut) return MakeStepByStep(values, count);
     m_message.clear();
