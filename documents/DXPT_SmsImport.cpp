@@ -128,6 +128,14 @@ int DXPT_SmsImport::ReadWorkbook() {
         if (!text.isEmpty()) std::memcpy(at + 4, text.data(), size_t(text.size()));
         used += 4 + text.size();
     };
+    // The whole sheet's rows (at most the 65,536 of a sheet), as far as the file's size tells,
+    // made writable at once while the reader opens the workbook.
+    const auto prepare = [&] {
+        const qsizetype expected = std::clamp<qsizetype>(QFileInfo(m_path).size() / 64, 64, 65536);
+        rows.starts.reserve(size_t(expected));
+        rows.itemData.reserve(size_t(expected));
+        room(expected * (48 + m_template.size() + m_start.size() + m_end.size() + retry.size()));
+    };
     int phone = -1;
     qsizetype done = 0;  // records made into rows
     std::optional<SmsImportRows::MessageMaker> messages;
@@ -138,12 +146,6 @@ int DXPT_SmsImport::ReadWorkbook() {
             if (phone < 0) return;
             messages.emplace(m_template, sheet.fields, phone);
             values.resize(size_t(sheet.fields.size()));
-            // The whole sheet's rows (at most the 65,536 of a sheet), as far as the file's size
-            // tells, made writable at once.
-            const qsizetype expected = std::clamp<qsizetype>(QFileInfo(m_path).size() / 64, 64, 65536);
-            rows.starts.reserve(size_t(expected));
-            rows.itemData.reserve(size_t(expected));
-            room(expected * (48 + m_template.size() + m_start.size() + m_end.size() + retry.size()));
         }
         for (const qsizetype records = sheet.RecordCount(); done < records; ++done) {
             const QByteArrayView mobile = SmsImportRows::CutAtLastDot(sheet.Cell(done, phone));
@@ -163,7 +165,7 @@ int DXPT_SmsImport::ReadWorkbook() {
     };
     ExcelWorkbook::Sheet sheet;
     QByteArray error;
-    const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error, makeRows);
+    const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error, makeRows, prepare);
     if (!sheet.fields.isEmpty()) makeRows(sheet);
     if (read && phone < 0) return 0;
     rows.bytes.resize(used);

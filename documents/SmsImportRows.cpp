@@ -1,5 +1,6 @@
 #include "SmsImportRows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace SmsImportRows {
@@ -49,11 +50,42 @@ QByteArray CutAtLastDot(const QByteArray& text) {
 }
 
 QByteArrayView CutAtLastDot(QByteArrayView text) {
-    const qsizetype dot = text.lastIndexOf('.');
-    return dot < 0 ? text : text.first(dot);
+    // memrchr: the general search Qt's lastIndexOf goes through costs more on these short texts.
+    const void* dot = text.isEmpty() ? nullptr : ::memrchr(text.data(), '.', size_t(text.size()));
+    return dot ? text.first(static_cast<const char*>(dot) - text.data()) : text;
 }
 
 int PhoneField(const QList<QByteArray>& fields, const QByteArray& name) { return int(fields.indexOf(name)); }
+
+namespace {
+
+bool IsDelimiter(char c) { return c == '$' || c == '&'; }
+
+bool HoldsDelimiter(QByteArrayView text) {
+    for (const char c : text) {
+        if (IsDelimiter(c)) return true;
+    }
+    return false;
+}
+
+// The message for a record, replacement after replacement: every placeholder in field order,
+// each working on the message as the earlier ones left it. `message` starts as the template.
+template <typename Placeholders>
+QByteArrayView ReplaceStepByStep(QByteArrayView message, const Placeholders& placeholders, const QByteArrayView* values,
+                                 qsizetype count, std::string& result, std::string& spare) {
+    bool built = false;  // the message is in `result`
+    for (const auto& p : placeholders) {
+        const QByteArrayView value = p.field < count ? values[p.field] : QByteArrayView();
+        std::string& out = built ? spare : result;
+        if (!ReplaceEvery(message, p.exact, value, out) && !ReplaceEvery(message, p.whole, CutAtLastDot(value), out)) continue;
+        if (built) result.swap(spare);
+        built = true;
+        message = QByteArrayView(result.data(), qsizetype(result.size()));
+    }
+    return message;
+}
+
+}  // namespace
 
 MessageMaker::MessageMaker(const QByteArray& messageTemplate, const QList<QByteArray>& fields, int phoneField)
     : m_template(messageTemplate) {
@@ -61,28 +93,107 @@ MessageMaker::MessageMaker(const QByteArray& messageTemplate, const QList<QByteA
         if (i == phoneField) continue;
         m_placeholders.push_back({i, "$$" + fields[i] + "$$", "&&" + fields[i] + "&&"});
     }
+    m_laidOut = LayOut();
+    if (!m_laidOut) m_layout.clear();
+}
+
+bool MessageMaker::LayOut() {
+    if (!m_template.isEmpty()) m_layout.push_back({-1, false, 0, m_template.size()});
+    // Whether a '$' or '&' of the template lies within `reach` bytes beside piece `slot` (values
+    // counted as empty: they may be, and a longer one only moves the template's bytes away).
+    const auto delimiterBeside = [this](size_t slot, int direction, qsizetype reach) {
+        for (qsizetype i = qsizetype(slot) + direction; i >= 0 && i < qsizetype(m_layout.size()) && reach > 0; i += direction) {
+            const Piece& piece = m_layout[size_t(i)];
+            if (piece.field >= 0) continue;
+            const qsizetype take = std::min(reach, piece.to - piece.from);
+            const qsizetype begin = direction < 0 ? piece.to - take : piece.from;
+            for (qsizetype b = begin; b < begin + take; ++b) {
+                if (IsDelimiter(m_template[b])) return true;
+            }
+            reach -= take;
+        }
+        return false;
+    };
+    std::vector<Piece> next;
+    for (const Placeholder& p : m_placeholders) {
+        // A placeholder made across a value would need the template's delimiters on both sides
+        // of it, as values without '$' and '&' give none.
+        const qsizetype reach = std::max(p.exact.size(), p.whole.size()) - 1;
+        for (size_t i = 0; i < m_layout.size(); ++i) {
+            if (m_layout[i].field >= 0 && delimiterBeside(i, -1, reach) && delimiterBeside(i, 1, reach)) return false;
+        }
+        // So the placeholders stand inside the template's pieces only.
+        const auto foundIn = [this](const QByteArray& needle) {
+            for (const Piece& piece : m_layout) {
+                if (piece.field < 0 && FindPlaceholder(QByteArrayView(m_template).sliced(piece.from, piece.to - piece.from), needle, 0) >= 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const bool exact = foundIn(p.exact);
+        if (!exact && !foundIn(p.whole)) continue;
+        const QByteArray& needle = exact ? p.exact : p.whole;
+        next.clear();
+        for (const Piece& piece : m_layout) {
+            if (piece.field >= 0) {
+                next.push_back(piece);
+                continue;
+            }
+            const QByteArrayView text = QByteArrayView(m_template).sliced(piece.from, piece.to - piece.from);
+            qsizetype from = 0;
+            for (qsizetype at = FindPlaceholder(text, needle, 0); at >= 0; at = FindPlaceholder(text, needle, from)) {
+                if (at > from) next.push_back({-1, false, piece.from + from, piece.from + at});
+                next.push_back({p.field, !exact, 0, 0});
+                from = at + needle.size();
+            }
+            if (from < text.size()) next.push_back({-1, false, piece.from + from, piece.to});
+        }
+        m_layout.swap(next);
+        if (std::find(m_slotFields.begin(), m_slotFields.end(), p.field) == m_slotFields.end()) m_slotFields.push_back(p.field);
+    }
+    return true;
 }
 
 QByteArrayView MessageMaker::Make(const QByteArrayView* values, qsizetype count) {
-    // The template itself stands for the message until the first replacement.
-    QByteArrayView message(m_template);
-    bool built = false;  // the message is in m_message
-    for (const Placeholder& p : m_placeholders) {
-        const QByteArrayView value = p.field < count ? values[p.field] : QByteArrayView();
-        std::string& out = built ? m_spare : m_message;
-        if (!ReplaceEvery(message, p.exact, value, out) && !ReplaceEvery(message, p.whole, CutAtLastDot(value), out)) continue;
-        if (built) m_message.swap(m_spare);
-        built = true;
-        message = QByteArrayView(m_message.data(), qsizetype(m_message.size()));
+    const auto valueOf = [values, count](qsizetype field) { return field < count ? values[field] : QByteArrayView(); };
+    bool laidOut = m_laidOut;
+    for (size_t i = 0; i < m_slotFields.size() && laidOut; ++i) {
+        laidOut = !HoldsDelimiter(valueOf(m_slotFields[i]));
     }
-    return message;
+    if (!laidOut) return MakeStepByStep(values, count);
+    m_message.clear();
+    for (const Piece& piece : m_layout) {
+        if (piece.field < 0) {
+            m_message.append(m_template.constData() + piece.from, size_t(piece.to - piece.from));
+        } else {
+            const QByteArrayView value = piece.cut ? CutAtLastDot(valueOf(piece.field)) : valueOf(piece.field);
+            m_message.append(value.data(), size_t(value.size()));
+        }
+    }
+    return QByteArrayView(m_message.data(), qsizetype(m_message.size()));
+}
+
+QByteArrayView MessageMaker::MakeStepByStep(const QByteArrayView* values, qsizetype count) {
+    return ReplaceStepByStep(QByteArrayView(m_template), m_placeholders, values, count, m_message, m_spare);
 }
 
 QByteArray Message(const QByteArray& messageTemplate, const QList<QByteArray>& fields,
                    const QList<QByteArray>& record, int phoneField) {
-    std::vector<QByteArrayView> values(record.begin(), record.end());
-    MessageMaker maker(messageTemplate, fields, phoneField);
-    return maker.Make(values.data(), qsizetype(values.size())).toByteArray();
+    // Step by step, as a single record needs no layout.
+    struct Placeholder {
+        qsizetype field;
+        QByteArray exact;
+        QByteArray whole;
+    };
+    std::vector<Placeholder> placeholders;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i != phoneField) placeholders.push_back({i, "$$" + fields[i] + "$$", "&&" + fields[i] + "&&"});
+    }
+    const std::vector<QByteArrayView> values(record.begin(), record.end());
+    std::string result, spare;
+    return ReplaceStepByStep(QByteArrayView(messageTemplate), placeholders, values.data(), qsizetype(values.size()), result, spare)
+        .toByteArray();
 }
 
 QByteArray Phone(const QList<QByteArray>& record, int phoneField) {

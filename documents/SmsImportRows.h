@@ -25,8 +25,11 @@ QByteArray Message(const QByteArray& messageTemplate, const QList<QByteArray>& f
 // The record's mobile number; empty when the record makes no row.
 QByteArray Phone(const QList<QByteArray>& record, int phoneField);
 
-// Message for many records of one sheet: the placeholders are made once, the message is built
-// in buffers kept from one record to the next.
+// Message for many records of one sheet. Where the template allows, the message is laid out
+// once: which placeholder stands where after every replacement, as template pieces and value
+// slots. A record is then filled into that layout, unless one of its values holds a '$' or '&'
+// (a value could then make a placeholder of its own, or the template could make one around a
+// value): such a record's message is built step by step, replacement after replacement.
 class MessageMaker {
 public:
     MessageMaker(const QByteArray& messageTemplate, const QList<QByteArray>& fields, int phoneField);
@@ -40,8 +43,23 @@ private:
         QByteArray exact;  // $$C$$
         QByteArray whole;  // &&C&&
     };
+    // A piece of the laid-out message: template bytes [from, to), or (field >= 0) the field's
+    // value, cut before its last "." when `cut`.
+    struct Piece {
+        qsizetype field;
+        bool cut;
+        qsizetype from;
+        qsizetype to;
+    };
+    // Lays the message out; false when the template may join a placeholder around a value.
+    bool LayOut();
+    QByteArrayView MakeStepByStep(const QByteArrayView* values, qsizetype count);
+
     QByteArray m_template;
     std::vector<Placeholder> m_placeholders;
+    bool m_laidOut = false;
+    std::vector<Piece> m_layout;
+    std::vector<qsizetype> m_slotFields;  // the fields whose values the layout takes
     // Plain strings: appending to them costs no more than the copy.
     std::string m_message;
     std::string m_spare;

@@ -187,7 +187,7 @@ QByteArray NumberText(double value) {
 }
 
 bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error,
-               const std::function<void(const Sheet&)>& onRecords) {
+               const std::function<void(const Sheet&)>& onRecords, const std::function<void()>& whileOpening) {
     Sheet discard;
     Sheet& out = sheet ? *sheet : discard;
     out = {};
@@ -206,13 +206,6 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     const QByteArray wantedHex = wanted.toHex();
     char* const argv[] = {const_cast<char*>(reader.constData()), const_cast<char*>(encodedPath.constData()),
                           const_cast<char*>(wantedHex.constData()), nullptr};
-    // The sheet's texts take about half the file, its offsets an eighth: made writable at once.
-    const qsizetype expected = qsizetype(std::clamp<qint64>(fileSize, 0, kXlsMaxTexts));
-    out.texts.reserve(std::max<qsizetype>(expected / 2, 64 << 10));
-    WritablePages::Prefault(out.texts.data(), size_t(out.texts.capacity()));
-    out.ends.reserve(size_t(std::max<qsizetype>(expected / 32, 4 << 10)));
-    WritablePages::Prefault(out.ends.data(), out.ends.capacity() * sizeof(uint32_t));
-
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return fail(unopened);
     // Room for many records, so that the reader goes on while this process works on earlier
@@ -248,6 +241,14 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
         ::close(fds[0]);
         return fail(unopened);
     }
+    // While the reader starts and opens the workbook (it sends nothing until then), the sheet's
+    // texts, about half the file, and its offsets, an eighth, are made writable at once.
+    const qsizetype expected = qsizetype(std::clamp<qint64>(fileSize, 0, kXlsMaxTexts));
+    out.texts.reserve(std::max<qsizetype>(expected / 2, 64 << 10));
+    WritablePages::Prefault(out.texts.data(), size_t(out.texts.capacity()));
+    out.ends.reserve(size_t(std::max<qsizetype>(expected / 32, 4 << 10)));
+    WritablePages::Prefault(out.ends.data(), out.ends.capacity() * sizeof(uint32_t));
+    if (whileOpening) whileOpening();
 
     SheetFrames frames(&out);
     bool whole = false;  // the stream came to its end by itself

@@ -54,8 +54,10 @@ struct Sheet {
 // "无法打开工作簿", or "找不到子表 " and the name; `sheet` then holds what was read.
 // `onRecords`, when given, is called while the reading goes on, each time more records came,
 // with the sheet as read so far: the caller works on them while the reader reads the rest.
+// `whileOpening`, when given, is called once the reader has started, before anything it sends
+// is taken: the caller prepares while the reader opens the workbook.
 bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error,
-               const std::function<void(const Sheet&)>& onRecords = {});
+               const std::function<void(const Sheet&)>& onRecords = {}, const std::function<void()>& whileOpening = {});
 
 // The sheet reader program started for each read: the one beside the running program, else
 // the one this build made. Tests name another; an empty text ends the override.

@@ -5,8 +5,10 @@
 
 #include "DXPT_SmsImport.h"
 #include "Dlg_Input.h"
+#include "ExcelWorkbook.h"
 #include "FileDialog.h"
 #include "ListView.h"
+#include "SmsImportRows.h"
 #include "WndActivation.h"
 #include "XlsWriter.h"
 
@@ -303,6 +305,55 @@ TEST_F(SmsImportTest, EnterEndsTheDialogWithOkAndEscCancels) {
         EXPECT_EQ(d.DoModal(), c.result) << c.what;
         EXPECT_EQ(rows, 2) << c.what;
     }
+}
+
+TEST_F(SmsImportTest, AWholeSheetBecomesTheRowsItsRecordsMakeOneByOne) {
+    // Thousands of records, the message of each as the one-record form makes it: values that
+    // are placeholders themselves or hold '$' and '&', GBK texts, rows without a phone.
+    QString table = QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n");
+    const QString names[] = {QStringLiteral("#n:%1"), QStringLiteral("A$$QFQS$$%1"), QStringLiteral("&&QFJE&&%1"),
+                             QStringLiteral("户名%1"), QStringLiteral("1.2.%1"), QStringLiteral("$%1&")};
+    const int kSheetRows = 6000;
+    for (int i = 1; i < kSheetRows; ++i) {
+        const QString phone = i % 97 == 0 ? QString() : i % 89 == 0 ? QStringLiteral(".5") : QStringLiteral("#d:%1").arg(13800000000LL + i);
+        table += phone + QStringLiteral("\t%1\t#d:%2\t#d:%3.25\n").arg(names[i % 6].arg(i)).arg(i % 12).arg(i);
+    }
+    xls::Workbook wb;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), table);
+    const QString path = dir.filePath(QStringLiteral("many.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xls::Write(wb));
+    }
+    ExcelWorkbook::Sheet sheet;
+    QByteArray error;
+    ASSERT_TRUE(ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error));
+    ASSERT_EQ(sheet.RecordCount(), kSheetRows - 1);
+    QList<QList<QByteArray>> expected;  // phone and message of each row
+    for (qsizetype r = 0; r < sheet.RecordCount(); ++r) {
+        const QList<QByteArray> record = sheet.Record(r);
+        const QByteArray phone = SmsImportRows::Phone(record, 0);
+        if (!phone.isEmpty()) expected << QList<QByteArray>{phone, SmsImportRows::Message(Gbk(kImportTemplate), sheet.fields, record, 0)};
+    }
+    ASSERT_GT(expected.size(), kSheetRows * 9 / 10);
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path, 3);
+    d.m_readOnOpen = 1;
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), int(expected.size()));
+        EXPECT_EQ(dialog.GetDlgItem(DxImport::IDC_COUNT)->GetWindowTextW(), QStringLiteral("%1行").arg(expected.size()));
+        int wrong = 0;
+        for (int r = 0; r < dialog.List().GetItemCount(); ++r) {
+            const QList<QByteArray> row{dialog.List().GetItemText(r, 1), dialog.List().GetItemText(r, 2)};
+            const bool same = row == expected[r] && dialog.List().GetItemText(r, 0).isEmpty() &&
+                              dialog.List().GetItemText(r, 3) == "2024-5-6 8:0:0" && dialog.List().GetItemText(r, 4) == "2024-5-7 18:30:0" &&
+                              dialog.List().GetItemText(r, 5) == "3";
+            if (!same && ++wrong <= 3) ADD_FAILURE() << "row " << r << ": " << row.join('|').constData();
+        }
+        EXPECT_EQ(wrong, 0);
+    });
 }
 
 TEST_F(SmsImportTest, ScreenshotOfTheImportDialogWithTheSamplePhoneList) {

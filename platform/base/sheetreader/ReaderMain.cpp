@@ -25,6 +25,7 @@ struct MemoryFile {
     char* data;
     size_t size;
     size_t at;
+    char buffer[512];
 };
 
 ssize_t MemoryRead(void* cookie, char* buffer, size_t size) {
@@ -90,7 +91,7 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
         if (!stream) ::close(fd);
         return stream;
     }
-    auto* memory = new MemoryFile{static_cast<char*>(std::malloc(size_t(file.st_size) + 1)), 0, 0};
+    auto* memory = new MemoryFile{static_cast<char*>(std::malloc(size_t(file.st_size) + 1)), 0, 0, {}};
     while (memory->data && memory->size < size_t(file.st_size)) {
         const ssize_t n = ::read(fd, memory->data + memory->size, size_t(file.st_size) - memory->size);
         if (n < 0 && errno == EINTR) continue;
@@ -102,7 +103,11 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
     if (!stream) {
         std::free(memory->data);
         delete memory;
+        return nullptr;
     }
+    // A buffer of one sector: FreeXL seeks before nearly every sector, which empties the
+    // buffer, so a larger one would copy its whole size for each 512 bytes taken.
+    std::setvbuf(stream, memory->buffer, _IOFBF, sizeof memory->buffer);
     return stream;
 }
 

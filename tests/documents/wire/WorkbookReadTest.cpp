@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <future>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -120,6 +121,58 @@ TEST(SmsImportMessage, PlaceholdersAsTheRowBuildingFillsThem) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SmsImportRows::Message(Gbk(c.messageTemplate), fields, c.record, 0), Gbk(c.message)) << c.what;
+    }
+}
+
+TEST(SmsImportMessage, ManyRecordsGiveTheMessagesOfOneRecordEach) {
+    const QList<QByteArray> fields{"SJHM", "HH", "QFQS", "QF", "A$B"};
+    // Templates and records where a value, or the template around a value, makes a placeholder
+    // of a later field, beside plain ones.
+    const struct {
+        const char* messageTemplate;
+        QList<QByteArray> records[3];
+    } cases[] = {
+        {kReadTemplate, {{"1", "501.0", "3.0", "", "125.5"}, {"2", "7", "12.0"}, {"3", "$$QFQS$$", "4.0"}}},
+        {"$$QF&&HH&&S$$", {{"1", "Q", "9"}, {"1", "", "9", "8"}, {"1", "X", "9"}}},
+        {"&&HH&&QFQS$$", {{"1", "$$", "9"}, {"1", "$", "9"}, {"1", "1.0", "9"}}},
+        {"x&&HH&&QFQS&&y", {{"1", "&&", "9.5"}, {"1", "&&.5", "9.5"}, {"1", "", "9.5"}}},
+        {"&&HH&&&&QFQS&&$$QF$$", {{"1", "a", "b", "c"}, {"1", "&&", "QFQS&&", "c"}, {"1"}}},
+        {"$$$HH$$$&&&QF&&&", {{"1", "2", "", "3.5"}, {"1", "$", "", "&"}, {}}},
+        {"$$A$B$$$$QF$$", {{"1", "", "", "7", "8"}, {"1", "", "", "$A", "B$$"}, {"1", "", "", "$$A", "9"}}},
+        {"&&HH&&&&HH&&", {{"1", "&&HH&&"}, {"1", "1.2.3"}, {"1", "HH"}}},
+        {"$$HH$$ QF&&QF&&", {{"1", "$$QF$$", "", "x"}, {"1", "&&", "", "QF&&"}, {"1", "5", "", "6"}}},
+    };
+    for (const auto& c : cases) {
+        SmsImportRows::MessageMaker maker(Gbk(c.messageTemplate), fields, 0);
+        for (const QList<QByteArray>& record : c.records) {
+            const std::vector<QByteArrayView> values(record.begin(), record.end());
+            EXPECT_EQ(maker.Make(values.data(), qsizetype(values.size())).toByteArray(),
+                      SmsImportRows::Message(Gbk(c.messageTemplate), fields, record, 0))
+                << c.messageTemplate << " / " << record.join('|').constData();
+        }
+    }
+    // Templates and values put together from the pieces placeholders are made of, each maker
+    // used for many records in turn.
+    const char* const templatePieces[] = {"$$", "&&", "$", "&", "HH", "QF", "QS", "QFQS", "$$HH$$", "&&HH&&",
+                                          "$$QFQS$$", "&&QFQS&&", "$$QF$$", "&&QF&&", "x", "。", ".", "A$B"};
+    const char* const valuePieces[] = {"", "1", "1.5", "Q", "QS", "$", "$$", "&", "&&", "HH", "F", "2.0.1", "S$$", "。"};
+    std::mt19937 random(4711);
+    const auto pick = [&random](const auto& pieces, int most) {
+        QByteArray out;
+        for (int n = int(random() % unsigned(most + 1)); n > 0; --n) out += Gbk(pieces[random() % std::size(pieces)]);
+        return out;
+    };
+    for (int t = 0; t < 3000; ++t) {
+        const QByteArray messageTemplate = pick(templatePieces, 6);
+        SmsImportRows::MessageMaker maker(messageTemplate, fields, 0);
+        for (int r = 0; r < 8; ++r) {
+            QList<QByteArray> record{"1"};
+            for (int f = 1; f < fields.size(); ++f) record << pick(valuePieces, 2);
+            const std::vector<QByteArrayView> values(record.begin(), record.end());
+            ASSERT_EQ(maker.Make(values.data(), qsizetype(values.size())).toByteArray(),
+                      SmsImportRows::Message(messageTemplate, fields, record, 0))
+                << messageTemplate.constData() << " / " << record.join('|').constData();
+        }
     }
 }
 
