@@ -8,6 +8,7 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "KeptPicture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -750,6 +751,21 @@ bool DispatchHostEvent(HostBase* host, QEvent* e) {
 }
 
 void Wnd::HandlePaint(QPaintEvent* e) {
+    QByteArray look;
+    if (m_host->owner == this && !m_mayMarkOpaque && KeptPicture::Enabled() && PictureLook(&look)) {
+        m_updatePending = false;
+        if (!m_keptPicture) m_keptPicture = std::make_unique<KeptPicture>();
+        if (m_keptPicture->Paint(m_widget, e->region(), look == m_keptLook, [&] { PaintSteps(e); })) {
+            m_keptLook = std::move(look);
+        }
+        return;
+    }
+    PaintSteps(e);
+}
+
+bool Wnd::PictureLook(QByteArray*) { return false; }
+
+void Wnd::PaintSteps(QPaintEvent* e) {
     HostBase* host = m_host;
     const HWND self = m_hwnd;
     m_updatePending = false;

@@ -35,6 +35,8 @@ class HostBase;
 class Dc;
 class Font;
 
+class KeptPicture;
+
 class Wnd {
 public:
     Wnd();
@@ -192,6 +194,11 @@ protected:
     // parents beneath it. Only for windows whose covering does not depend on their state.
     void MarkOpaqueWhenCovered() { m_mayMarkOpaque = true; }
 
+    // For a control whose erase and paint steps paint nothing but a function of what it writes
+    // into `look` and of the pixels beneath it: TRUE, and its picture is kept and shown again
+    // instead of the two steps while both are unchanged (KeptPicture). Default: FALSE.
+    virtual bool PictureLook(QByteArray* look);
+
     // The Qt widget for this kind of window. Controls override it; the widget must be a
     // HostWidget. Child windows get a plain widget, pop-ups a top-level one.
     virtual QWidget* CreateWidget(QWidget* parentWidget, DWORD style);
@@ -221,6 +228,7 @@ private:
     bool HandleMouse(QEvent* e);
     bool HandleKey(QEvent* e);
     void HandlePaint(QPaintEvent* e);
+    void PaintSteps(QPaintEvent* e);
     void KeepOpaque(bool coveredWhole);
     bool HandleTimer(int qtTimerId);
     void CursorStep();
@@ -241,6 +249,8 @@ private:
     bool m_updatePending = false;
     bool m_mayMarkOpaque = false;
     bool m_markedOpaque = false;  // Qt told that nothing beneath shows through (KeepOpaque)
+    std::unique_ptr<KeptPicture> m_keptPicture;  // for PictureLook
+    QByteArray m_keptLook;
 };
 
 // True while the handle names a live window.

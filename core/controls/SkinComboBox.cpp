@@ -1,6 +1,7 @@
 #include "SkinComboBox.h"
 
 #include "Dc.h"
+#include "Font.h"
 #include "HostWidget.h"
 #include "Pen.h"
 #include "SkinPainter.h"
@@ -78,6 +79,36 @@ void SkinComboBox::ClearHover() {
     if (m_state == 1) m_state = 0;
     Rect button;
     if (GetButtonRect(&button)) InvalidateRect(&button, TRUE);
+}
+
+// Everything the two steps below paint from. The disabled state is taken as the erase step takes
+// it, since a kept picture stands in for that step.
+bool SkinComboBox::PictureLook(QByteArray* look) {
+    QComboBox* combo = QtCombo();
+    if (!combo) return false;
+    if (!IsWindowEnabled()) m_state = 3;
+    Rect window = GetWindowRect();
+    ScreenToClient(&window);
+    Rect button;
+    const bool hasButton = GetButtonRect(&button);
+    // A font is compared with the one of the last look, not written out: its key costs more
+    // than a paint of the box saves.
+    const QFont& font = GetFont() ? GetFont()->GetQFont() : Dc::DefaultFont();
+    if (!(font == m_lookFont)) {
+        m_lookFont = font;
+        ++m_lookFontCount;
+    }
+    const int numbers[] = {window.left, window.top, window.right, window.bottom, GetClientRect().right,
+                           GetClientRect().bottom, int(m_frameColor), m_state, hasButton, button.left, button.top,
+                           button.right, button.bottom, combo->isEditable(), combo->hasFocus(), GetDroppedState(),
+                           IsWindowEnabled(), m_lookFontCount};
+    const qint64 strip = m_strip.cacheKey();
+    const QString text = GetWindowTextW();
+    look->clear();
+    look->append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    look->append(reinterpret_cast<const char*>(&strip), sizeof strip);
+    look->append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    return true;
 }
 
 BOOL SkinComboBox::OnEraseBkgnd(Dc& dc) {

@@ -11,6 +11,7 @@
 // there is no button: only the outline, and the mouse changes nothing.
 #include "ComboBox.h"
 
+#include <QFont>
 #include <QImage>
 
 class SkinComboBox : public ComboBox {
@@ -38,6 +39,7 @@ protected:
     void OnLButtonDown(UINT flags, Point pt) override;
     void OnLButtonUp(UINT flags, Point pt) override;
     void OnAttach() override;
+    bool PictureLook(QByteArray* look) override;
 
 private:
     friend class SkinComboPopupWatch;
@@ -45,4 +47,6 @@ private:
     int m_state = 0;
     COLORREF m_frameColor = kFrameColor;
     QImage m_strip;
+    QFont m_lookFont;  // the font of the last PictureLook, and how often it changed
+    int m_lookFontCount = 0;
 };
