@@ -4,14 +4,68 @@
 #include "EventRouter.h"
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "KeptPicture.h"
 
 #include <QCheckBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// A button shows its kept picture while its look, all that its style option holds, and what lies
+// beneath it are unchanged.
+template <class QtButton>
+class KeptButton : public QtButton {
+public:
+    using QtButton::QtButton;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        // A mnemonic's underline may come and go with the keyboard.
+        if (option.text.contains(u'&') || !option.icon.isNull()) {
+            m_picture.Drop();
+            QtButton::paintEvent(e);
+            return;
+        }
+        Look look{int(option.state),
+                  option.rect,
+                  option.palette,
+                  option.palette.currentColorGroup(),
+                  option.text,
+                  option.iconSize,
+                  int(option.features),
+                  option.direction,
+                  this->font(),
+                  this->style()};
+        if (m_picture.Paint(this, e->region(), look == m_look, [&] { QtButton::paintEvent(e); })) m_look = std::move(look);
+    }
+
+private:
+    struct Look {
+        int state = 0;
+        QRect rect;
+        QPalette palette;
+        QPalette::ColorGroup group = QPalette::Active;
+        QString text;
+        QSize iconSize;
+        int features = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QFont font;
+        const QStyle* style = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+
+    KeptPicture m_picture;
+    Look m_look;
+};
 
 bool IsRadioType(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
 bool IsCheckType(DWORD type) {
@@ -28,17 +82,17 @@ QWidget* Button::CreateWidget(QWidget* parentWidget, DWORD style) {
     const DWORD type = style & BS_TYPEMASK;
     QAbstractButton* button;
     if (IsCheckType(type)) {
-        auto* box = new HostWidget<QCheckBox>(parentWidget);
+        auto* box = new HostWidget<KeptButton<QCheckBox>>(parentWidget);
         box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
         if (style & BS_LEFTTEXT) box->setLayoutDirection(Qt::RightToLeft);
         button = box;
     } else if (IsRadioType(type)) {
-        auto* radio = new HostWidget<QRadioButton>(parentWidget);
+        auto* radio = new HostWidget<KeptButton<QRadioButton>>(parentWidget);
         radio->setAutoExclusive(false);  // groups follow WS_GROUP, not the Qt parent
         if (style & BS_LEFTTEXT) radio->setLayoutDirection(Qt::RightToLeft);
         button = radio;
     } else {
-        auto* push = new HostWidget<QPushButton>(parentWidget);
+        auto* push = new HostWidget<KeptButton<QPushButton>>(parentWidget);
         push->setAutoDefault(false);
         push->setDefault(type == BS_DEFPUSHBUTTON);
         if (style & BS_FLAT) push->setFlat(true);

@@ -2,14 +2,86 @@
 
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "KeptPicture.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPicture>
+#include <QPixmap>
 #include <QPainter>
+#include <QStyle>
 
 #include <utility>
 
 namespace {
+
+// A text label shows its kept picture while its look and what lies beneath it are unchanged.
+class KeptLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!IsPlainText()) {
+            m_picture.Drop();
+            QLabel::paintEvent(e);
+            return;
+        }
+        Look look = CurrentLook();
+        if (m_picture.Paint(this, e->region(), look == m_look, [&] { QLabel::paintEvent(e); })) m_look = std::move(look);
+    }
+
+private:
+    struct Look {
+        QString text;
+        QFont font;
+        QPalette palette;
+        QRect contents;
+        QSize size;
+        Qt::Alignment alignment;
+        QPalette::ColorGroup group = QPalette::Active;
+        bool enabled = false;
+        bool active = false;
+        bool wrap = false;
+        int indent = 0;
+        int margin = 0;
+        int frame = 0;  // shape, shadow and widths packed
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QPalette::ColorRole role = QPalette::NoRole;
+        const QStyle* style = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look CurrentLook() const {
+        return Look{text(),
+                    font(),
+                    palette(),
+                    contentsRect(),
+                    size(),
+                    alignment(),
+                    palette().currentColorGroup(),
+                    isEnabled(),
+                    isActiveWindow(),
+                    wordWrap(),
+                    indent(),
+                    margin(),
+                    int(frameShape()) | int(frameShadow()) << 8 | lineWidth() << 16 | midLineWidth() << 24,
+                    layoutDirection(),
+                    foregroundRole(),
+                    style()};
+    }
+
+    // A mnemonic's underline may come and go with the keyboard; selectable text has a cursor.
+    bool IsPlainText() const {
+        return textFormat() == Qt::PlainText && !text().isEmpty() && !text().contains(u'&') && !hasScaledContents() &&
+               !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
+               pixmap().isNull() && picture().isNull() && !movie();
+    }
+
+    KeptPicture m_picture;
+    Look m_look;
+};
 
 // A group box drawn as on the platform the templates were laid out for: an etched frame whose
 // top line runs through the middle of the title's height, so that it stays above the controls
@@ -60,7 +132,7 @@ QWidget* Static::CreateWidget(QWidget* parentWidget, DWORD style) {
     if (m_groupBox) {
         widget = new HostWidget<GroupFrame>(parentWidget);
     } else {
-        auto* label = new HostWidget<QLabel>(parentWidget);
+        auto* label = new HostWidget<KeptLabel>(parentWidget);
         label->setTextFormat(Qt::PlainText);  // texts from the server are never markup
         const DWORD type = style & SS_TYPEMASK;
         Qt::Alignment align = Qt::AlignTop;

@@ -3,6 +3,8 @@
 #include "CommandHost.h"
 #include "Dc.h"
 #include "Gbk.h"
+#include "KeptPicture.h"
+#include "TestUtil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -148,4 +152,103 @@ TEST(Button, OwnerDrawPaintsItsFaceAndNothingWhenDisabled) {
     face.EnableWindow(TRUE);
     QTest::mouseClick(face.GetWidget(), Qt::LeftButton);
     EXPECT_EQ(host.commands.size(), 1u);
+}
+
+namespace {
+
+// A window under buttons whose colour the test changes.
+class ButtonGround : public Wnd {
+public:
+    COLORREF color = RGB(255, 255, 255);
+
+protected:
+    BOOL OnEraseBkgnd(Dc& dc) override {
+        dc.FillSolidRect(GetClientRect(), color);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// Buttons show the picture they keep only where painting them anew shows the same pixels: after
+// each change of check state, enabled state, focus, the mouse, a press, text or what lies
+// beneath, the first paint and the ones after it equal a paint with nothing kept.
+TEST(Button, KeptButtonPicturesShowWhatPaintingTheButtonAnewShows) {
+    ButtonGround ground;
+    ASSERT_TRUE(ground.Create(WS_POPUP, Rect{0, 0, 300, 120}, nullptr));
+    struct KeptButtonCase {
+        const char* text;
+        DWORD style;
+        Rect rect;
+    };
+    // The last two reach out of the window on either side: only their part within it is painted.
+    const std::array<KeptButtonCase, 8> keptButtonCases{{
+        {"查询", BS_PUSHBUTTON, Rect{10, 10, 76, 33}},
+        {"确定", BS_DEFPUSHBUTTON, Rect{90, 10, 156, 33}},
+        {"模糊查询", BS_AUTOCHECKBOX, Rect{10, 45, 100, 63}},
+        {"三态", BS_AUTO3STATE, Rect{110, 45, 180, 63}},
+        {"单选", BS_AUTORADIOBUTTON | WS_GROUP, Rect{10, 75, 90, 93}},
+        {"左文", BS_AUTOCHECKBOX | BS_LEFTTEXT, Rect{110, 75, 200, 93}},
+        {"右出", BS_PUSHBUTTON, Rect{260, 10, 330, 33}},
+        {"左出", BS_AUTOCHECKBOX, Rect{-30, 100, 60, 118}},
+    }};
+    std::array<Button, keptButtonCases.size()> buttons;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ASSERT_TRUE(buttons[i].Create(Gbk(keptButtonCases[i].text), kTabStop | keptButtonCases[i].style,
+                                      keptButtonCases[i].rect, &ground, int(1000 + i)));
+    }
+    QWidget* top = ground.GetWidget();
+    top->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+
+    auto shownBothWays = [&](const char* when) {
+        // The first paint after a change is where a picture kept from before would show.
+        top->repaint();
+        const QImage first = testutil::ShownPixels(top);
+        const int reused = KeptPicture::Reused();
+        top->repaint();
+        const QImage again = testutil::ShownPixels(top);
+        EXPECT_EQ(KeptPicture::Reused() - reused, int(buttons.size())) << when << ": every button kept its picture";
+        KeptPicture::SetEnabled(false);
+        top->repaint();
+        const QImage anew = testutil::ShownPixels(top);
+        KeptPicture::SetEnabled(true);
+        EXPECT_EQ(anew.size(), top->size()) << when;
+        EXPECT_TRUE(first == anew) << when << ": the first paint";
+        EXPECT_TRUE(again == anew) << when << ": a later paint";
+        return anew;
+    };
+    QImage shown = shownBothWays("first shown");
+    auto changed = [&](const char* when) {
+        const QImage now = shownBothWays(when);
+        EXPECT_FALSE(now == shown) << when << " changes the picture";
+        shown = now;
+    };
+
+    buttons[2].SetCheck(1);
+    buttons[7].SetCheck(1);
+    changed("checked");
+    buttons[3].SetCheck(2);
+    changed("third state");
+    buttons[4].SetCheck(1);
+    changed("radio chosen");
+    buttons[0].EnableWindow(FALSE);
+    changed("disabled");
+    buttons[1].SetWindowText(Gbk("取消"));
+    buttons[6].SetWindowText(Gbk("右边"));
+    changed("another text");
+    buttons[1].QtButton()->setDown(true);
+    changed("pressed");
+    buttons[1].QtButton()->setDown(false);
+    changed("released");
+    ground.color = RGB(230, 240, 255);
+    changed("another colour beneath");
+    // Focus and the mouse may or may not change this style's look; they must not show a stale one.
+    buttons[5].SetFocus();
+    shown = shownBothWays("focused");
+    testutil::SystemMouseMove(buttons[0].GetWidget(), QPoint(5, 5));
+    buttons[0].EnableWindow(TRUE);
+    shown = shownBothWays("under the mouse");
+    testutil::SystemMouseMove(top, QPoint(280, 110));
+    shownBothWays("the mouse gone");
 }

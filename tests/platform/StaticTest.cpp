@@ -1,11 +1,18 @@
 #include "Static.h"
 
+#include "Dc.h"
 #include "Gbk.h"
+#include "KeptPicture.h"
+#include "TestUtil.h"
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -71,4 +78,147 @@ TEST(Static, StaticsTakeNoMouseAndNoTabFocus) {
     ASSERT_TRUE(label.Create("x", WS_VISIBLE, Rect{0, 0, 50, 20}, &f.host, 1000));
     EXPECT_TRUE(label.GetWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(label.GetWidget()->focusPolicy(), Qt::NoFocus);
+}
+
+namespace {
+
+// A window under labels whose colour the test changes.
+class LabelGround : public Wnd {
+public:
+    COLORREF color = RGB(255, 255, 255);
+    int lineY = -1;  // a line across the window beneath the labels, when >= 0
+
+protected:
+    BOOL OnEraseBkgnd(Dc& dc) override {
+        dc.FillSolidRect(GetClientRect(), color);
+        if (lineY >= 0) dc.FillSolidRect(Rect{0, lineY, 320, lineY + 2}, RGB(0, 128, 0));
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// Labels show the picture they keep only where painting them anew shows the same pixels: after
+// each change of text, colour, state, font, size, place or what lies beneath, the first paint
+// and the ones after it equal a paint with nothing kept.
+TEST(Static, KeptLabelPicturesShowWhatPaintingTheLabelAnewShows) {
+    LabelGround ground;
+    ASSERT_TRUE(ground.Create(WS_POPUP, Rect{0, 0, 320, 200}, nullptr));
+    struct LabelCase {
+        const char* text;
+        DWORD style;
+        Rect rect;
+    };
+    const std::array<LabelCase, 6> labelCases{{
+        {"户号", SS_LEFT, Rect{10, 10, 70, 28}},
+        {"用户名称 and a name long enough to wrap", SS_CENTER, Rect{10, 35, 150, 70}},
+        {"装表位置:", SS_RIGHT, Rect{160, 10, 300, 28}},
+        {"水表编号 1234567890 cut at the label's edge", SS_LEFTNOWORDWRAP, Rect{160, 35, 300, 53}},
+        {"电话", SS_LEFT | SS_CENTERIMAGE, Rect{10, 80, 120, 110}},
+        {"手机", SS_LEFT | SS_SUNKEN, Rect{160, 80, 260, 100}},
+    }};
+    std::array<Static, labelCases.size()> labels;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        ASSERT_TRUE(labels[i].Create(Gbk(labelCases[i].text), WS_VISIBLE | labelCases[i].style, labelCases[i].rect, &ground,
+                                     int(1000 + i)));
+    }
+    Static mnemonic;  // painted by the label itself
+    ASSERT_TRUE(mnemonic.Create(Gbk("查询&Q"), WS_VISIBLE, Rect{10, 120, 100, 138}, &ground, 1010));
+    QWidget* top = ground.GetWidget();
+    top->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+
+    auto shownBothWays = [&](const char* when) {
+        // The first paint after a change is where a picture kept from before would show.
+        top->repaint();
+        const QImage first = testutil::ShownPixels(top);
+        const int reused = KeptPicture::Reused();
+        top->repaint();
+        const QImage again = testutil::ShownPixels(top);
+        EXPECT_EQ(KeptPicture::Reused() - reused, int(labels.size())) << when << ": every plain label kept its picture";
+        KeptPicture::SetEnabled(false);
+        top->repaint();
+        const QImage anew = testutil::ShownPixels(top);
+        KeptPicture::SetEnabled(true);
+        EXPECT_EQ(anew.size(), top->size()) << when;
+        EXPECT_TRUE(first == anew) << when << ": the first paint";
+        EXPECT_TRUE(again == anew) << when << ": a later paint";
+        return anew;
+    };
+    QImage shown = shownBothWays("first shown");
+    auto changed = [&](const char* when) {
+        const QImage now = shownBothWays(when);
+        EXPECT_FALSE(now == shown) << when << " changes the picture";
+        shown = now;
+    };
+
+    labels[0].SetWindowText(Gbk("户名"));
+    changed("another text");
+    auto* coloured = qobject_cast<QLabel*>(labels[1].GetWidget());
+    QPalette palette = coloured->palette();
+    palette.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    coloured->setPalette(palette);
+    changed("another colour");
+    labels[2].EnableWindow(FALSE);
+    changed("disabled");
+    QFont bigger = labels[3].GetWidget()->font();
+    bigger.setPixelSize(bigger.pixelSize() > 0 ? bigger.pixelSize() + 4 : 18);
+    labels[3].GetWidget()->setFont(bigger);
+    changed("another font");
+    labels[4].MoveWindow(10, 80, 140, 40);
+    changed("another size");
+    labels[5].MoveWindow(170, 130, 100, 20);
+    changed("another place");
+    ground.color = RGB(230, 240, 255);
+    changed("another colour beneath");
+    ground.lineY = 15;
+    changed("a line beneath");
+    ground.lineY = 17;
+    changed("the line beneath moved");
+
+    // Part of the window painted: the kept pictures are clipped as the labels' painting is.
+    KeptPicture::SetEnabled(false);
+    top->repaint();
+    KeptPicture::SetEnabled(true);
+    ground.color = RGB(255, 255, 230);
+    top->repaint(QRect(0, 0, 60, 200));
+    const QImage partKept = testutil::ShownPixels(top);
+    ground.color = RGB(230, 240, 255);
+    KeptPicture::SetEnabled(false);
+    top->repaint();
+    ground.color = RGB(255, 255, 230);
+    top->repaint(QRect(0, 0, 60, 200));
+    const QImage partAnew = testutil::ShownPixels(top);
+    KeptPicture::SetEnabled(true);
+    EXPECT_TRUE(partKept == partAnew) << "a window painted in part";
+    EXPECT_FALSE(partAnew == shown) << "the part painted shows the new colour";
+}
+
+// A label cut off by its parent keeps only the part it painted: once the parent grows, over the
+// same colour and with the same look, it paints the rest too.
+TEST(Static, KeptLabelPictureOfAPaintInPartIsNotShownWhole) {
+    LabelGround ground;
+    ASSERT_TRUE(ground.Create(WS_POPUP, Rect{0, 0, 240, 60}, nullptr));
+    LabelGround holder;
+    ASSERT_TRUE(holder.Create(WS_CHILD | WS_VISIBLE, Rect{0, 0, 100, 60}, &ground, 1));
+    Static label;
+    ASSERT_TRUE(label.Create(Gbk("用户名称 and a name across the label"), WS_VISIBLE | SS_LEFTNOWORDWRAP,
+                             Rect{10, 10, 230, 30}, &holder, 1000));
+    QWidget* top = ground.GetWidget();
+    top->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    top->repaint();
+
+    holder.MoveWindow(0, 0, 240, 60);
+    top->repaint();
+    const QImage kept = testutil::ShownPixels(top);
+    KeptPicture::SetEnabled(false);
+    top->repaint();
+    const QImage anew = testutil::ShownPixels(top);
+    KeptPicture::SetEnabled(true);
+    EXPECT_TRUE(kept == anew);
+    const int reused = KeptPicture::Reused();
+    top->repaint();
+    EXPECT_EQ(KeptPicture::Reused(), reused + 1) << "the whole paint is kept";
+    EXPECT_TRUE(testutil::ShownPixels(top) == anew);
 }
