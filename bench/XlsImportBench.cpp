@@ -2,7 +2,8 @@
 // its floor, both in the same run: a sheet of 65,536 rows (the .xls limit: the header and 65,535
 // records of SJHM, HH, QFQS and QFJE).
 //   XlsImport_Dialog  DXPT_SmsImport::ReadWorkbook into the grid of a shown dialog
-//   XlsImport_Floor   FreeXL's own pass: the workbook opened and every cell's value taken
+//   XlsImport_Floor   FreeXL's own pass: the workbook opened and every cell's value taken, on
+//                     each of this process's cores in turn (see XlsCoreTurns)
 //   XlsImport_Read    a part of the first: the sheet read by the Excel stand-in (FreeXL in the
 //                     sheet reader program, the texts sent back and taken apart), without the grid
 // The first and the last count page faults per pass: `faults` of this process, `reader_faults`
@@ -22,7 +23,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -48,6 +51,38 @@ struct XlsFaults {
     }
 };
 
+// The cores this process may run on, taken in turn by the floor's passes. The import spreads
+// over two of them (this process and the sheet reader), and on a virtual machine one core can
+// run a third slower than another for minutes: a floor left on whichever core it started on
+// would be measured on that core alone while the import pays for any slower one it uses.
+// Passes taken on each core in turn put both sides on the same cores.
+class XlsCoreTurns {
+public:
+    XlsCoreTurns() {
+        CPU_ZERO(&m_allowed);
+        if (::sched_getaffinity(0, sizeof m_allowed, &m_allowed) != 0) return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_allowed)) m_cores.push_back(cpu);
+        }
+    }
+    ~XlsCoreTurns() {
+        if (!m_cores.empty()) ::sched_setaffinity(0, sizeof m_allowed, &m_allowed);
+    }
+    // The calling thread moves to the next core; false when there is no other.
+    bool Next() {
+        if (m_cores.size() < 2) return false;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(m_cores[m_next++ % m_cores.size()], &one);
+        return ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+
+private:
+    cpu_set_t m_allowed;
+    std::vector<int> m_cores;
+    size_t m_next = 0;
+};
+
 const QString& Workbook() {
     static QTemporaryDir dir;
     static const QString path = [] {
@@ -68,29 +103,44 @@ const QString& Workbook() {
     return path;
 }
 
+// FreeXL's own pass: the workbook opened and every cell's value taken.
+bool FreeXlPass(const QByteArray& path) {
+    const void* handle = nullptr;
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_open(path.constData(), &handle) != FREEXL_OK || freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        if (handle) freexl_close(handle);
+        return false;
+    }
+    FreeXL_CellValue value;
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            freexl_get_cell_value(handle, r, c, &value);
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    freexl_close(handle);
+    return true;
+}
+
 void XlsImport_Floor(benchmark::State& state) {
     if (Workbook().isEmpty()) {
         state.SkipWithError("the workbook could not be written");
         return;
     }
     const QByteArray path = QFile::encodeName(Workbook());
+    XlsCoreTurns cores;
     for (auto _ : state) {
-        const void* handle = nullptr;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_open(path.constData(), &handle) != FREEXL_OK || freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
-            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        // On its next core the pass runs once untimed first, so that the timed one finds that
+        // core as warm as it found its last one.
+        state.PauseTiming();
+        const bool warmed = !cores.Next() || FreeXlPass(path);
+        state.ResumeTiming();
+        if (!warmed || !FreeXlPass(path)) {
             state.SkipWithError("FreeXL could not read the workbook");
             break;
         }
-        FreeXL_CellValue value;
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                freexl_get_cell_value(handle, r, c, &value);
-                benchmark::DoNotOptimize(value);
-            }
-        }
-        freexl_close(handle);
     }
 }
 BENCHMARK(XlsImport_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();

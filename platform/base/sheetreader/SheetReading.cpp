@@ -48,32 +48,38 @@ int WriteNumber(double value, char* out) {
     if (!std::isfinite(value)) return 0;
     char* o = out;
     // Whole numbers of at most 15 digits are their digits and ".0".
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        if (value == 0) {
-            std::memcpy(o, "0.0", 3);
-            return 3;
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15) {
+        const long long whole = static_cast<long long>(value);
+        if (static_cast<double>(whole) == value) {
+            if (whole == 0) {
+                std::memcpy(o, "0.0", 3);
+                return 3;
+            }
+            o = std::to_chars(o, out + 32, whole).ptr;
+            *o++ = '.';
+            *o++ = '0';
+            return int(o - out);
         }
-        o = std::to_chars(o, out + 32, static_cast<long long>(value)).ptr;
-        *o++ = '.';
-        *o++ = '0';
-        return int(o - out);
     }
     // A number of a few decimals (an amount, a rate) is the double nearest to its short
-    // decimal form, which is then also its 15 significant digits correctly rounded.
+    // decimal form, which is then also its 15 significant digits correctly rounded. Only the
+    // whole number nearest to the scaled magnitude can give the magnitude back, so rounding it
+    // half up finds the one llround would.
     static constexpr double kScales[] = {10.0, 100.0, 1000.0, 10000.0};
-    if (std::fabs(value) < 1e11) {
+    if (magnitude < 1e11) {
         for (int k = 0; k < 4; ++k) {
-            const long long n = std::llround(value * kScales[k]);
-            if (double(n) / kScales[k] != value) continue;
+            const long long n = static_cast<long long>(magnitude * kScales[k] + 0.5);
+            if (double(n) / kScales[k] != magnitude) continue;
             const int decimals = k + 1;
-            unsigned long long digits = static_cast<unsigned long long>(n < 0 ? -n : n);
+            unsigned long long digits = static_cast<unsigned long long>(n);
             char reversed[24];
             int count = 0;
             while (digits > 0 || count <= decimals) {
                 reversed[count++] = char('0' + digits % 10);
                 digits /= 10;
             }
-            if (n < 0) *o++ = '-';
+            if (value < 0) *o++ = '-';
             for (int i = count - 1; i >= decimals; --i) *o++ = reversed[i];
             *o++ = '.';
             int last = 0;  // trailing zeros go
@@ -82,6 +88,12 @@ int WriteNumber(double value, char* out) {
             return int(o - out);
         }
     }
+    return WriteNumberInFull(value, out);
+}
+
+int WriteNumberInFull(double value, char* out) {
+    if (!std::isfinite(value)) return 0;
+    char* o = out;
     // 15 significant digits, correctly rounded, then the point put in by hand: never an exponent.
     char sci[40];
     const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);

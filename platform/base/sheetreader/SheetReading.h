@@ -22,6 +22,9 @@ enum : char { kEndRead = 0, kEndUnopened = 1, kEndNoSheet = 2 };
 // A number as the driver wrote it, into `out` (room for 400 bytes): at least one decimal, at
 // most 15 significant digits, never in exponent form. Its length; 0 when not finite.
 int WriteNumber(double value, char* out);
+// The same text by the general conversion alone, without WriteNumber's shortcuts for whole
+// numbers and short decimals (which must give what it gives).
+int WriteNumberInFull(double value, char* out);
 
 // ASCII letters of a GBK text lowered in place, every other byte kept (GBK's second bytes
 // included).

@@ -21,6 +21,9 @@ void PutLength(char* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = char((value >> (8 * i)) & 0xFF);
 }
 
+// One cell's text as the driver gave it, appended to `out`.
+void AppendCellText(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, std::string* out);
+
 // Frames out to the pipe, gathered into large writes.
 class FrameWriter {
 public:
@@ -36,6 +39,13 @@ public:
         char length[4];
         PutLength(length, uint32_t(size));
         m_buffer.append(length, 4).append(data, size);
+    }
+    // A cell's text, written where it goes.
+    void Cell(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk) {
+        const size_t at = m_buffer.size();
+        m_buffer.append(4, '\0');
+        AppendCellText(handle, row, column, gbk, &m_buffer);
+        PutLength(m_buffer.data() + at, uint32_t(m_buffer.size() - at - 4));
     }
     void Finish() {
         PutLength(m_buffer.data() + m_frameAt + 1, uint32_t(m_buffer.size() - m_frameAt - 5));
@@ -72,9 +82,7 @@ private:
     size_t m_frameAt = 0;
 };
 
-// One cell's text as the driver gave it, into `out` (cleared first).
-void CellTextInto(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, std::string* out) {
-    out->clear();
+void AppendCellText(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, std::string* out) {
     FreeXL_CellValue value;
     if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK) return;
     char number[400];
@@ -146,7 +154,8 @@ void ReadToPipe(int fd, const char* path, const std::string& wanted) {
     for (; r < rows && fieldColumns.empty(); ++r) {
         bool any = false;
         for (unsigned short c = 0; c < columns; ++c) {
-            CellTextInto(handle, r, c, gbk, &cells[c]);
+            cells[c].clear();
+            AppendCellText(handle, r, c, gbk, &cells[c]);
             any = any || !cells[c].empty();
         }
         if (!any) continue;
@@ -158,13 +167,9 @@ void ReadToPipe(int fd, const char* path, const std::string& wanted) {
         }
         out.Finish();
     }
-    std::string cell;
     for (; r < rows; ++r) {
         out.Begin(kRecord);
-        for (unsigned short c : fieldColumns) {
-            CellTextInto(handle, r, c, gbk, &cell);
-            out.Text(cell.data(), cell.size());
-        }
+        for (unsigned short c : fieldColumns) out.Cell(handle, r, c, gbk);
         out.Finish();
     }
     // Closing the workbook is left to the end of the process.

@@ -4,6 +4,7 @@
 #include "DXPT_SmsImport.h"
 #include "ExcelWorkbook.h"
 #include "Gbk.h"
+#include "SheetReading.h"
 #include "SmsImportRows.h"
 #include "TestUtil.h"
 #include "XlsWriter.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <future>
 #include <random>
 
@@ -73,6 +75,35 @@ TEST(ExcelNumberText, AtLeastOneDecimalFifteenDigitsAndNoExponent) {
         {2.0 / 3.0, "0.666666666666667"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExcelWorkbook::NumberText(c.value), QByteArray(c.text)) << c.text;
+}
+
+TEST(ExcelNumberText, TheShortcutsForWholeNumbersAndShortDecimalsGiveWhatTheFullConversionGives) {
+    std::mt19937_64 random(2718);
+    int checked = 0;
+    const auto same = [&checked](double value) {
+        char fast[400], full[400];
+        const int a = SheetReading::WriteNumber(value, fast);
+        const int b = SheetReading::WriteNumberInFull(value, full);
+        ++checked;
+        return a == b && std::memcmp(fast, full, size_t(a)) == 0;
+    };
+    const double edges[] = {0.0, -0.0, 0.5, -0.5, 1e15, -1e15, 1e15 - 1, 999999999999999.9, 1e11, -1e11,
+                            99999999999.9999, 1e-5, 0.00005, 5e-324, 1.7976931348623157e308, 13800000001.0, 35.5};
+    for (double value : edges) EXPECT_TRUE(same(value)) << value;
+    for (int i = 0; i < 200000; ++i) {
+        // Whole numbers and amounts of a few decimals, as sheets hold them, and any bits at all.
+        const long long whole = static_cast<long long>(random() % 2000000000000000ULL) - 1000000000000000LL;
+        ASSERT_TRUE(same(double(whole))) << whole;
+        for (double scale : {10.0, 100.0, 1000.0, 10000.0, 100000.0}) {
+            ASSERT_TRUE(same(double(whole % 10000000) / scale)) << whole << "/" << scale;
+            ASSERT_TRUE(same(double(whole / 100000) / scale)) << whole << "/" << scale;
+        }
+        const uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        ASSERT_TRUE(same(any)) << bits;
+    }
+    EXPECT_GT(checked, 2000000);
 }
 
 TEST_F(WorkbookRead, ThePhoneListOfTheOrderPageGivesPhonesAndPersonalMessages) {
