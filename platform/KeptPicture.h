@@ -2,10 +2,11 @@
 // What a control's paint leaves on its window is a function of the control's look and of the
 // pixels beneath it. Qt lays a control's text out anew at every paint, which costs far more than
 // comparing those pixels and copying a picture: a KeptPicture keeps what the control's last
-// whole paint left, with the pixels it was painted over, and shows it again while the control's
-// look (the caller compares it) and those pixels are unchanged, for a paint within the part the
-// kept paint covered. Only for paints onto an unscaled 32-bit raster window; anything else is
-// painted by the control itself.
+// paint left, with the pixels it was painted over and the part of the control that paint
+// covered, and shows it again for a paint within that part while the control's look (the caller
+// compares it) and those pixels are unchanged. Only for paints onto an unscaled 32-bit raster
+// window; anything else is painted by the control itself. The pictures cost memory: about twice
+// a control's area in pixels, once for a control on one colour.
 #include <QImage>
 #include <QPoint>
 #include <QRect>
