@@ -7,6 +7,7 @@
 #include "Dialog.h"
 #include "Font.h"
 #include "Gbk.h"
+#include "KeptPaintCheck.h"
 #include "KeptPicture.h"
 #include "ListView.h"
 #include "NetBuffer.h"
@@ -466,27 +467,11 @@ TEST_F(SkinTest, ComboShowsTheChosenItem) {
     ASSERT_TRUE(f.Shot().save(testutil::ArtefactDir() + "/skin_combo.png"));
 }
 
-namespace {
-
-// A window under a combo whose colour the test changes.
-class ComboGround : public Wnd {
-public:
-    COLORREF color = RGB(255, 255, 255);
-
-protected:
-    BOOL OnEraseBkgnd(Dc& dc) override {
-        dc.FillSolidRect(GetClientRect(), color);
-        return TRUE;
-    }
-};
-
-}  // namespace
-
 // The combo shows the picture it keeps only where painting it anew shows the same pixels: after
 // each change of item, button state, enabled state, focus, strip, font, size or what lies
 // beneath, the first paint and the ones after it equal a paint with nothing kept.
 TEST_F(SkinTest, KeptComboPictureShowsWhatPaintingTheComboAnewShows) {
-    ComboGround ground;
+    testutil::ColourGround ground;
     ASSERT_TRUE(ground.Create(WS_POPUP, Rect{0, 0, 220, 80}, nullptr));
     SkinComboBox combo;
     ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, Rect{10, 10, 170, 150}, &ground, 1012));
@@ -498,57 +483,36 @@ TEST_F(SkinTest, KeptComboPictureShowsWhatPaintingTheComboAnewShows) {
     top->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
 
-    auto shownBothWays = [&](const char* when) {
-        top->repaint();
-        const QImage first = testutil::ShownPixels(top);
-        const int reused = KeptPicture::Reused();
-        top->repaint();
-        const QImage again = testutil::ShownPixels(top);
-        EXPECT_EQ(KeptPicture::Reused() - reused, 1) << when << ": the combo kept its picture";
-        KeptPicture::SetEnabled(false);
-        top->repaint();
-        const QImage anew = testutil::ShownPixels(top);
-        KeptPicture::SetEnabled(true);
-        EXPECT_EQ(anew.size(), top->size()) << when;
-        EXPECT_TRUE(first == anew) << when << ": the first paint";
-        EXPECT_TRUE(again == anew) << when << ": a later paint";
-        return anew;
-    };
-    QImage shown = shownBothWays("first shown");
-    auto changed = [&](const char* when) {
-        const QImage now = shownBothWays(when);
-        EXPECT_FALSE(now == shown) << when << " changes the picture";
-        shown = now;
-    };
+    testutil::KeptPaintCheck check(top, 1);
 
     combo.SetCurSel(1);
-    changed("another item");
+    check.Changed("another item");
     Rect button;
     ASSERT_TRUE(combo.GetButtonRect(&button));
     QTest::mouseMove(combo.GetWidget(), QPoint(2, 2));  // from wherever an earlier test left the mouse
     QTest::mouseMove(combo.GetWidget(), QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
     ASSERT_EQ(combo.GetState(), 1);
-    changed("the mouse over the button");
+    check.Changed("the mouse over the button");
     combo.ClearHover();
-    changed("the mouse gone");
+    check.Changed("the mouse gone");
     combo.EnableWindow(FALSE);
-    changed("disabled");
+    check.Changed("disabled");
     combo.EnableWindow(TRUE);
-    changed("enabled again, the disabled cell still shown");
+    check.Changed("enabled again, the disabled cell still shown");
     combo.SetFocus();
     ASSERT_TRUE(testutil::WaitUntil([&] { return combo.QtCombo()->hasFocus(); }));
-    changed("focused");
+    check.Changed("focused");
     combo.GetParent()->SetFocus();
     ASSERT_TRUE(testutil::WaitUntil([&] { return !combo.QtCombo()->hasFocus(); }));
-    changed("the focus gone");
+    check.Changed("the focus gone");
     Font big;
     big.CreateFont(18, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
     combo.SetFont(&big);
-    changed("another font");
+    check.Changed("another font");
     ASSERT_TRUE(combo.SetButtonBitmap(SkinLibrary::Bitmap("IDB_LISTHEADER_N2")));
-    changed("another strip");
+    check.Changed("another strip");
     combo.MoveWindow(10, 10, 120, 140);
-    changed("narrower");
+    check.Changed("narrower");
     ground.color = RGB(230, 240, 255);
-    changed("another colour beneath");
+    check.Changed("another colour beneath");
 }

@@ -3,6 +3,7 @@
 #include "CommandHost.h"
 #include "Dc.h"
 #include "Gbk.h"
+#include "KeptPaintCheck.h"
 #include "KeptPicture.h"
 #include "TestUtil.h"
 
@@ -154,27 +155,11 @@ TEST(Button, OwnerDrawPaintsItsFaceAndNothingWhenDisabled) {
     EXPECT_EQ(host.commands.size(), 1u);
 }
 
-namespace {
-
-// A window under buttons whose colour the test changes.
-class ButtonGround : public Wnd {
-public:
-    COLORREF color = RGB(255, 255, 255);
-
-protected:
-    BOOL OnEraseBkgnd(Dc& dc) override {
-        dc.FillSolidRect(GetClientRect(), color);
-        return TRUE;
-    }
-};
-
-}  // namespace
-
 // Buttons show the picture they keep only where painting them anew shows the same pixels: after
 // each change of check state, enabled state, focus, the mouse, a press, text or what lies
 // beneath, the first paint and the ones after it equal a paint with nothing kept.
 TEST(Button, KeptButtonPicturesShowWhatPaintingTheButtonAnewShows) {
-    ButtonGround ground;
+    testutil::ColourGround ground;
     ASSERT_TRUE(ground.Create(WS_POPUP, Rect{0, 0, 300, 120}, nullptr));
     struct KeptButtonCase {
         const char* text;
@@ -201,54 +186,32 @@ TEST(Button, KeptButtonPicturesShowWhatPaintingTheButtonAnewShows) {
     top->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
 
-    auto shownBothWays = [&](const char* when) {
-        // The first paint after a change is where a picture kept from before would show.
-        top->repaint();
-        const QImage first = testutil::ShownPixels(top);
-        const int reused = KeptPicture::Reused();
-        top->repaint();
-        const QImage again = testutil::ShownPixels(top);
-        EXPECT_EQ(KeptPicture::Reused() - reused, int(buttons.size())) << when << ": every button kept its picture";
-        KeptPicture::SetEnabled(false);
-        top->repaint();
-        const QImage anew = testutil::ShownPixels(top);
-        KeptPicture::SetEnabled(true);
-        EXPECT_EQ(anew.size(), top->size()) << when;
-        EXPECT_TRUE(first == anew) << when << ": the first paint";
-        EXPECT_TRUE(again == anew) << when << ": a later paint";
-        return anew;
-    };
-    QImage shown = shownBothWays("first shown");
-    auto changed = [&](const char* when) {
-        const QImage now = shownBothWays(when);
-        EXPECT_FALSE(now == shown) << when << " changes the picture";
-        shown = now;
-    };
+    testutil::KeptPaintCheck check(top, int(buttons.size()));
 
     buttons[2].SetCheck(1);
     buttons[7].SetCheck(1);
-    changed("checked");
+    check.Changed("checked");
     buttons[3].SetCheck(2);
-    changed("third state");
+    check.Changed("third state");
     buttons[4].SetCheck(1);
-    changed("radio chosen");
+    check.Changed("radio chosen");
     buttons[0].EnableWindow(FALSE);
-    changed("disabled");
+    check.Changed("disabled");
     buttons[1].SetWindowText(Gbk("取消"));
     buttons[6].SetWindowText(Gbk("右边"));
-    changed("another text");
+    check.Changed("another text");
     buttons[1].QtButton()->setDown(true);
-    changed("pressed");
+    check.Changed("pressed");
     buttons[1].QtButton()->setDown(false);
-    changed("released");
+    check.Changed("released");
     ground.color = RGB(230, 240, 255);
-    changed("another colour beneath");
+    check.Changed("another colour beneath");
     // Focus and the mouse may or may not change this style's look; they must not show a stale one.
     buttons[5].SetFocus();
-    shown = shownBothWays("focused");
+    check.Repainted("focused");
     testutil::SystemMouseMove(buttons[0].GetWidget(), QPoint(5, 5));
     buttons[0].EnableWindow(TRUE);
-    shown = shownBothWays("under the mouse");
+    check.Repainted("under the mouse");
     testutil::SystemMouseMove(top, QPoint(280, 110));
-    shownBothWays("the mouse gone");
+    check.Paint("the mouse gone");
 }

@@ -2,6 +2,7 @@
 
 #include "Dc.h"
 #include "Gbk.h"
+#include "KeptPaintCheck.h"
 #include "KeptPicture.h"
 #include "TestUtil.h"
 
@@ -82,15 +83,14 @@ TEST(Static, StaticsTakeNoMouseAndNoTabFocus) {
 
 namespace {
 
-// A window under labels whose colour the test changes.
-class LabelGround : public Wnd {
+// A window under labels whose colour the test changes, with a line across it.
+class LabelGround : public testutil::ColourGround {
 public:
-    COLORREF color = RGB(255, 255, 255);
     int lineY = -1;  // a line across the window beneath the labels, when >= 0
 
 protected:
     BOOL OnEraseBkgnd(Dc& dc) override {
-        dc.FillSolidRect(GetClientRect(), color);
+        ColourGround::OnEraseBkgnd(dc);
         if (lineY >= 0) dc.FillSolidRect(Rect{0, lineY, 320, lineY + 2}, RGB(0, 128, 0));
         return TRUE;
     }
@@ -128,53 +128,31 @@ TEST(Static, KeptLabelPicturesShowWhatPaintingTheLabelAnewShows) {
     top->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
 
-    auto shownBothWays = [&](const char* when) {
-        // The first paint after a change is where a picture kept from before would show.
-        top->repaint();
-        const QImage first = testutil::ShownPixels(top);
-        const int reused = KeptPicture::Reused();
-        top->repaint();
-        const QImage again = testutil::ShownPixels(top);
-        EXPECT_EQ(KeptPicture::Reused() - reused, int(labels.size())) << when << ": every plain label kept its picture";
-        KeptPicture::SetEnabled(false);
-        top->repaint();
-        const QImage anew = testutil::ShownPixels(top);
-        KeptPicture::SetEnabled(true);
-        EXPECT_EQ(anew.size(), top->size()) << when;
-        EXPECT_TRUE(first == anew) << when << ": the first paint";
-        EXPECT_TRUE(again == anew) << when << ": a later paint";
-        return anew;
-    };
-    QImage shown = shownBothWays("first shown");
-    auto changed = [&](const char* when) {
-        const QImage now = shownBothWays(when);
-        EXPECT_FALSE(now == shown) << when << " changes the picture";
-        shown = now;
-    };
+    testutil::KeptPaintCheck check(top, int(labels.size()));
 
     labels[0].SetWindowText(Gbk("户名"));
-    changed("another text");
+    check.Changed("another text");
     auto* coloured = qobject_cast<QLabel*>(labels[1].GetWidget());
     QPalette palette = coloured->palette();
     palette.setColor(QPalette::WindowText, QColor(200, 0, 0));
     coloured->setPalette(palette);
-    changed("another colour");
+    check.Changed("another colour");
     labels[2].EnableWindow(FALSE);
-    changed("disabled");
+    check.Changed("disabled");
     QFont bigger = labels[3].GetWidget()->font();
     bigger.setPixelSize(bigger.pixelSize() > 0 ? bigger.pixelSize() + 4 : 18);
     labels[3].GetWidget()->setFont(bigger);
-    changed("another font");
+    check.Changed("another font");
     labels[4].MoveWindow(10, 80, 140, 40);
-    changed("another size");
+    check.Changed("another size");
     labels[5].MoveWindow(170, 130, 100, 20);
-    changed("another place");
+    check.Changed("another place");
     ground.color = RGB(230, 240, 255);
-    changed("another colour beneath");
+    check.Changed("another colour beneath");
     ground.lineY = 15;
-    changed("a line beneath");
+    check.Changed("a line beneath");
     ground.lineY = 17;
-    changed("the line beneath moved");
+    check.Changed("the line beneath moved");
 
     // Part of the window painted: the kept pictures are clipped as the labels' painting is.
     KeptPicture::SetEnabled(false);
@@ -191,7 +169,7 @@ TEST(Static, KeptLabelPicturesShowWhatPaintingTheLabelAnewShows) {
     const QImage partAnew = testutil::ShownPixels(top);
     KeptPicture::SetEnabled(true);
     EXPECT_TRUE(partKept == partAnew) << "a window painted in part";
-    EXPECT_FALSE(partAnew == shown) << "the part painted shows the new colour";
+    EXPECT_FALSE(partAnew == check.Shown()) << "the part painted shows the new colour";
 }
 
 // A label cut off by its parent keeps only the part it painted: once the parent grows, over the
