@@ -68,23 +68,6 @@ bool HoldsDelimiter(QByteArrayView text) {
     return false;
 }
 
-// The message for a record, replacement after replacement: every placeholder in field order,
-// each working on the message as the earlier ones left it. `message` starts as the template.
-template <typename Placeholders>
-QByteArrayView ReplaceStepByStep(QByteArrayView message, const Placeholders& placeholders, const QByteArrayView* values,
-                                 qsizetype count, std::string& result, std::string& spare) {
-    bool built = false;  // the message is in `result`
-    for (const auto& p : placeholders) {
-        const QByteArrayView value = p.field < count ? values[p.field] : QByteArrayView();
-        std::string& out = built ? spare : result;
-        if (!ReplaceEvery(message, p.exact, value, out) && !ReplaceEvery(message, p.whole, CutAtLastDot(value), out)) continue;
-        if (built) result.swap(spare);
-        built = true;
-        message = QByteArrayView(result.data(), qsizetype(result.size()));
-    }
-    return message;
-}
-
 }  // namespace
 
 MessageMaker::MessageMaker(const QByteArray& messageTemplate, const QList<QByteArray>& fields, int phoneField)
@@ -174,26 +157,28 @@ QByteArrayView MessageMaker::Make(const QByteArrayView* values, qsizetype count)
     return QByteArrayView(m_message.data(), qsizetype(m_message.size()));
 }
 
+// Every placeholder in field order, each working on the message as the earlier ones left it.
 QByteArrayView MessageMaker::MakeStepByStep(const QByteArrayView* values, qsizetype count) {
-    return ReplaceStepByStep(QByteArrayView(m_template), m_placeholders, values, count, m_message, m_spare);
+    // The template itself stands for the message until the first replacement.
+    QByteArrayView message(m_template);
+    bool built = false;  // the message is in m_message
+    for (const Placeholder& p : m_placeholders) {
+        const QByteArrayView value = p.field < count ? values[p.field] : QByteArrayView();
+        std::string& out = built ? m_spare : m_message;
+        if (!ReplaceEvery(message, p.exact, value, out) && !ReplaceEvery(message, p.whole, CutAtLastDot(value), out)) continue;
+        if (built) m_message.swap(m_spare);
+        built = true;
+        message = QByteArrayView(m_message.data(), qsizetype(m_message.size()));
+    }
+    return message;
 }
 
 QByteArray Message(const QByteArray& messageTemplate, const QList<QByteArray>& fields,
                    const QList<QByteArray>& record, int phoneField) {
-    // Step by step, as a single record needs no layout.
-    struct Placeholder {
-        qsizetype field;
-        QByteArray exact;
-        QByteArray whole;
-    };
-    std::vector<Placeholder> placeholders;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i != phoneField) placeholders.push_back({i, "$$" + fields[i] + "$$", "&&" + fields[i] + "&&"});
-    }
+    // Step by step: the reference the laid-out messages are held to.
     const std::vector<QByteArrayView> values(record.begin(), record.end());
-    std::string result, spare;
-    return ReplaceStepByStep(QByteArrayView(messageTemplate), placeholders, values.data(), qsizetype(values.size()), result, spare)
-        .toByteArray();
+    MessageMaker maker(messageTemplate, fields, phoneField);
+    return maker.MakeStepByStep(values.data(), qsizetype(values.size())).toByteArray();
 }
 
 QByteArray Phone(const QList<QByteArray>& record, int phoneField) {

@@ -37,6 +37,9 @@ public:
     // empty). Valid until the next call and while the maker lives.
     QByteArrayView Make(const QByteArrayView* values, qsizetype count);
 
+    // The message built replacement after replacement, never from the layout: what Make gives.
+    QByteArrayView MakeStepByStep(const QByteArrayView* values, qsizetype count);
+
 private:
     struct Placeholder {
         qsizetype field;
@@ -53,7 +56,6 @@ private:
     };
     // Lays the message out; false when the template may join a placeholder around a value.
     bool LayOut();
-    QByteArrayView MakeStepByStep(const QByteArrayView* values, qsizetype count);
 
     QByteArray m_template;
     std::vector<Placeholder> m_placeholders;

@@ -35,9 +35,14 @@ protected:
             ++n;
             table += QStringLiteral("#d:%1\t#n:%2\t#d:%3\t#d:%4.5\n").arg(phone).arg(500 + n).arg(n).arg(100 * n);
         }
+        return WriteWorkbook(table, QStringLiteral("phones.xls"));
+    }
+    // A workbook of one sheet "Sheet1" holding `table` (as xls::SheetFromTable reads it), written
+    // as `name` in the test's folder.
+    QString WriteWorkbook(const QString& table, const QString& name) {
         xls::Workbook wb;
         wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), table);
-        const QString path = dir.filePath(QStringLiteral("phones.xls"));
+        const QString path = dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(xls::Write(wb));
@@ -318,14 +323,7 @@ TEST_F(SmsImportTest, AWholeSheetBecomesTheRowsItsRecordsMakeOneByOne) {
         const QString phone = i % 97 == 0 ? QString() : i % 89 == 0 ? QStringLiteral(".5") : QStringLiteral("#d:%1").arg(13800000000LL + i);
         table += phone + QStringLiteral("\t%1\t#d:%2\t#d:%3.25\n").arg(names[i % 6].arg(i)).arg(i % 12).arg(i);
     }
-    xls::Workbook wb;
-    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), table);
-    const QString path = dir.filePath(QStringLiteral("many.xls"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(xls::Write(wb));
-    }
+    const QString path = WriteWorkbook(table, QStringLiteral("many.xls"));
     ExcelWorkbook::Sheet sheet;
     QByteArray error;
     ASSERT_TRUE(ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error));
