@@ -1,6 +1,7 @@
 #include "WritablePages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
@@ -87,6 +88,24 @@ struct HeapRange {
     uintptr_t high = 0;
 };
 
+// A small block kept behind a taken-in run for the life of the process. A thread's own keeps
+// would be owned by nothing once the thread has ended, so each is chained from here.
+struct KeptBlock {
+    KeptBlock* next;
+};
+
+std::atomic<KeptBlock*> g_kept{nullptr};
+
+void* NewKeptBlock() {
+    // No larger a chunk than malloc(1) takes.
+    auto* block = static_cast<KeptBlock*>(std::malloc(sizeof(KeptBlock)));
+    if (!block) return nullptr;
+    block->next = g_kept.load(std::memory_order_relaxed);
+    while (!g_kept.compare_exchange_weak(block->next, block, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    return block;
+}
+
 // Grows the calling thread's heap by about `size`: the range taken in, empty when the heap came
 // out spread.
 HeapRange TakeInHeap(size_t size, void*& keep) {
@@ -101,7 +120,7 @@ HeapRange TakeInHeap(size_t size, void*& keep) {
         if (!block) break;
         blocks.push_back(block);
     }
-    if (!keep) keep = std::malloc(1);
+    if (!keep) keep = NewKeptBlock();
     uintptr_t low = UINTPTR_MAX, high = 0;
     for (void* b : blocks) {
         low = std::min(low, reinterpret_cast<uintptr_t>(b));

@@ -1,6 +1,11 @@
+#include "Sanitizer.h"
 #include "WritablePages.h"
 
 #include <gtest/gtest.h>
+
+#ifdef TARNWICK_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -142,6 +147,14 @@ struct PageCount {
     size_t resident = 0;
 };
 
+// What the process holds in memory, as the kernel counts it.
+long ResidentBytesOfProcess() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
 // The whole pages in [begin, end), and how many of them are in memory.
 PageCount ResidentPages(uintptr_t begin, uintptr_t end) {
     const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
@@ -164,7 +177,9 @@ TEST(WritablePages, PrefaultingTheStackTakesInThePagesBelowTheCaller) {
     std::thread fresh([&] {
         volatile char mark[64];
         for (size_t i = 0; i < sizeof mark; ++i) mark[i] = char(i);
-        const uintptr_t here = reinterpret_cast<uintptr_t>(&mark[0]);
+        // The frame, not a local's address: a sanitizer may keep locals in a stack of its own
+        // on the heap, while calls still go down the thread's stack.
+        const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         const uintptr_t below = here - (96 << 10);
         before = ResidentPages(below, here - 8192);
         WritablePages::PrefaultStack(128 << 10);
@@ -185,9 +200,11 @@ TEST(WritablePages, WarmingAThreadsHeapTakesInWhatItAllocatesNext) {
     constexpr size_t kWarmBlock = 120 << 10;
     constexpr int kWarmBlocks = 60;
     // The blocks a thread allocates after it (or not) warmed its heap by a little more.
-    auto allocateBlocks = [](bool warm, PageCount* pages, bool* kept) {
+    auto allocateBlocks = [](bool warm, PageCount* pages, bool* kept, long* takenIn) {
         PatternBlock held = NewPatternBlock(3000, 0x3C);
+        const long residentBefore = ResidentBytesOfProcess();
         if (warm) WritablePages::WarmThreadHeap(kWarmBlock * (kWarmBlocks + 4));
+        *takenIn = ResidentBytesOfProcess() - residentBefore;
         std::vector<void*> blocks;
         for (int i = 0; i < kWarmBlocks; ++i) {
             blocks.push_back(std::malloc(kWarmBlock));
@@ -202,11 +219,32 @@ TEST(WritablePages, WarmingAThreadsHeapTakesInWhatItAllocatesNext) {
     };
     PageCount cold, warmed;
     bool keptCold = false, keptWarmed = false;
-    std::thread(allocateBlocks, false, &cold, &keptCold).join();
-    std::thread(allocateBlocks, true, &warmed, &keptWarmed).join();
+    long takenInCold = 0, takenInWarmed = 0;
+    std::thread(allocateBlocks, false, &cold, &keptCold, &takenInCold).join();
+    std::thread(allocateBlocks, true, &warmed, &keptWarmed, &takenInWarmed).join();
     ASSERT_GT(cold.whole, 1000u);
     EXPECT_LT(cold.resident, cold.whole / 2) << "a thread's heap is otherwise taken in as it is written";
+    // The warming itself takes the pages in, on the calling thread, before it returns.
+    EXPECT_GE(takenInWarmed, long(kWarmBlock) * kWarmBlocks);
+    EXPECT_LT(takenInCold, long(kWarmBlock));
+#ifdef TARNWICK_ASAN
+    // Not under AddressSanitizer: its allocator holds every freed block back in a quarantine
+    // and hands out fresh memory instead, so the blocks the warming freed are never the ones
+    // allocated next, whose pages stay out until written.
+#else
     EXPECT_EQ(warmed.resident, warmed.whole);
+#endif
     EXPECT_TRUE(keptCold);
     EXPECT_TRUE(keptWarmed);
 }
+
+#ifdef TARNWICK_ASAN
+// What a thread keeps of its warmed heap stays owned once the thread has ended: the leak check
+// finds nothing lost.
+TEST(WritablePages, WhatAWarmedThreadKeepsOutlivesTheThreadOwned) {
+    for (int i = 0; i < 3; ++i) {
+        std::thread([] { WritablePages::WarmThreadHeap(512 << 10); }).join();
+    }
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+}
+#endif

@@ -1,18 +1,12 @@
 // The web tests start here: WebEngine's process preparation, an offscreen QApplication, the
 // engine installed, then GoogleTest.
+#include "Sanitizer.h"
 #include "TestUtil.h"
 #include "WebEngineSupport.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARNWICK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARNWICK_ASAN 1
-#endif
-#endif
 #ifdef TARNWICK_ASAN
 // Chromium inside the engine frees some of its own objects with another size than it made them
 // with; that is the engine's affair and would stop every test here.
