@@ -44,7 +44,7 @@ constexpr DlgItemTemplate kSmsCreateItems[] = {
     {DXPT_SmsCreate::IDC_IMPORT_TEXT, CtlKind::Button, "文件导入", ItemStyle::kButton, 88, 163, 40, 15},
     {DXPT_SmsCreate::IDC_ADD_BY_HAND, CtlKind::Button, "手工加入", ItemStyle::kButton, 130, 163, 40, 15},
     {DXPT_SmsCreate::IDC_IMPORT_EXCEL, CtlKind::Button, "EXCEL导入", ItemStyle::kButton, 172, 163, 44, 15},
-    {DXPT_SmsCreate::IDC_ALL_RECIPIENTS, CtlKind::Button, "全选", ItemStyle::kCheck, 219, 165, 28, 12},
+    {DXPT_SmsCreate::IDC_ALL_RECIPIENTS, CtlKind::Button, "全选", ItemStyle::kCheck, 217, 165, 30, 12},
     {DXPT_SmsCreate::IDC_RECIPIENTS, CtlKind::ListCtrl, "", kList, 47, 182, 200, 300},
     {DXPT_SmsCreate::IDC_ADD_DEPARTMENTS, CtlKind::Button, "<<", ItemStyle::kButton, 251, 230, 22, 15},
     {DXPT_SmsCreate::IDC_REMOVE, CtlKind::Button, ">>", ItemStyle::kButton, 251, 300, 22, 15},

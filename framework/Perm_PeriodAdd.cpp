@@ -31,7 +31,7 @@ constexpr DlgItemTemplate kPeriodAddItems[] = {
     {1019, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 95, 111, 70, 12},
     {IDC_STATIC, CtlKind::Static, "星期（止）：", WS_VISIBLE | SS_LEFT, 190, 112, 56, 10},
     {1020, CtlKind::Edit, "", ItemStyle::kEditNoBorder, 250, 111, 70, 12},
-    {1122, CtlKind::Button, "时分秒（起）：", ItemStyle::kCheck, 30, 130, 64, 10},
+    {1122, CtlKind::Button, "时分秒（起）：", ItemStyle::kCheck, 24, 130, 70, 10},
     {1013, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 95, 129, 70, 12},
     {IDC_STATIC, CtlKind::Static, "时分秒（止）：", WS_VISIBLE | SS_LEFT, 190, 130, 58, 10},
     {1049, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 250, 129, 70, 12},

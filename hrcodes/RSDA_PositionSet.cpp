@@ -12,9 +12,9 @@ constexpr DlgItemTemplate kPositionSetItems[] = {
     {IDC_STATIC, CtlKind::Static, "等级名称：", WS_VISIBLE | SS_RIGHT, 76, 145, 68, 8},
     {1002, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 148, 143, 89, 12},
     {IDC_STATIC, CtlKind::Static, "等级备注：", WS_VISIBLE | SS_RIGHT, 76, 162, 68, 8},
-    {1015, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 148, 160, 103, 12},
+    {1015, CtlKind::Edit, "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 148, 160, 93, 12},
     {1022, CtlKind::Button, "有效：", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 80, 179, 40, 10},
-    {1003, CtlKind::Button, "保存等级", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 196, 177, 55, 14},
+    {1003, CtlKind::Button, "保存等级", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 186, 177, 55, 14},
     {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 245, 93, 154, 122},
     {IDC_STATIC, CtlKind::Static, "", WS_DISABLED | SS_ETCHEDHORZ, 76, 226, 400, 1},
     {IDC_STATIC, CtlKind::Static, "职务设置：", WS_DISABLED | SS_LEFT, 76, 238, 80, 8},
@@ -25,9 +25,9 @@ constexpr DlgItemTemplate kPositionSetItems[] = {
     {IDC_STATIC, CtlKind::Static, "等级ID：", WS_DISABLED | SS_RIGHT, 76, 290, 68, 8},
     {1018, CtlKind::Edit, "", WS_DISABLED | WS_TABSTOP | ES_AUTOHSCROLL, 148, 288, 65, 12},
     {IDC_STATIC, CtlKind::Static, "职务备注：", WS_DISABLED | SS_RIGHT, 76, 307, 68, 8},
-    {1019, CtlKind::Edit, "", WS_DISABLED | WS_TABSTOP | ES_AUTOHSCROLL, 148, 305, 103, 12},
+    {1019, CtlKind::Edit, "", WS_DISABLED | WS_TABSTOP | ES_AUTOHSCROLL, 148, 305, 93, 12},
     {1059, CtlKind::Button, "有效：", WS_DISABLED | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 80, 324, 40, 10},
-    {1004, CtlKind::Button, "保存职务", WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON, 196, 322, 55, 14},
+    {1004, CtlKind::Button, "保存职务", WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON, 186, 322, 55, 14},
     {1014, CtlKind::ListCtrl, "", WS_DISABLED | WS_TABSTOP | LVS_REPORT, 245, 238, 154, 112},
 };
 

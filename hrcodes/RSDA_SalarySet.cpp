@@ -44,7 +44,7 @@ constexpr DlgItemTemplate kSalarySetItems[] = {
     {RSDA_SalarySet::IDC_ITEM_LIST, CtlKind::ListCtrl, "", kSalaryList, 260, 172, 240, 120},
     {IDC_STATIC, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 76, 298, 424, 1},
     // 薪酬标准
-    {IDC_STATIC, CtlKind::Static, "薪酬标准：", WS_VISIBLE | SS_LEFT, 76, 306, 80, 8},
+    {IDC_STATIC, CtlKind::Static, "薪酬标准：", WS_VISIBLE | SS_LEFT, 76, 306, 60, 8},
     {RSDA_SalarySet::IDC_MODIFY_STD, CtlKind::Button, "修改", ItemStyle::kButton, 76, 320, 40, 14},
     {RSDA_SalarySet::IDC_STD_LIST, CtlKind::ListCtrl, "", kSalaryList, 140, 306, 360, 100},
     {IDC_STATIC, CtlKind::Static, "", WS_VISIBLE | SS_ETCHEDHORZ, 76, 412, 424, 1},

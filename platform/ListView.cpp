@@ -25,7 +25,10 @@ namespace {
 const QColor kHighlight(51, 153, 255);
 const QColor kInactiveSelection(240, 240, 240);
 const QColor kGridLine(216, 216, 216);
+// A cell's text starts this far in from the cell's left edge and may run up to this close to its
+// right edge: a 20-pixel column still shows two half-width characters, as the original did.
 constexpr int kTextPad = 6;
+constexpr int kTextPadRight = 2;
 
 // Paints every cell through the view, which reads the model's bytes directly.
 class ListDelegate : public QStyledItemDelegate {
@@ -376,7 +379,7 @@ void ListView::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, 
         }
         left = rect.left() + 2 + size.cx + 2;
     }
-    const int right = rect.right() + 1 - kTextPad;
+    const int right = rect.right() + 1 - kTextPadRight;
     if (right > left) {
         const std::string_view bytes = m_model->Text(row, column);
         if (!bytes.empty()) {

@@ -3,7 +3,7 @@
 namespace {
 
 #define AUDIT_LEFT(text, id, row) \
-    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 47, 274 + 17 * (row), 46, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 272 + 17 * (row), 150, 12}
+    {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 41, 274 + 17 * (row), 52, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 97, 272 + 17 * (row), 150, 12}
 #define AUDIT_RIGHT(text, id, row) \
     {-1, CtlKind::Static, text, ItemStyle::kLabelRight, 258, 274 + 17 * (row), 54, 8}, {id, CtlKind::Edit, "", ItemStyle::kReadOnlyEdit, 316, 272 + 17 * (row), 168, 12}
 #define AUDIT_RIGHT_COMBO(text, id, row)                                  \

@@ -41,7 +41,7 @@ constexpr DlgItemTemplate kTrackEntryItems[] = {
     {-1, CtlKind::Static, "查询户号：", ItemStyle::kLabelRight, 47, 179, 60, 8},
     {TEn::IDC_QUERY_CUSTOMER, CtlKind::Edit, "", ItemStyle::kEdit, 110, 177, 120, 12},
     {TEn::IDC_QUERY_READINGS, CtlKind::Button, "查询", ItemStyle::kButton, 236, 176, 40, 14},
-    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 280, 179, 20, 8},
+    {-1, CtlKind::Static, "备注：", ItemStyle::kLabelRight, 277, 179, 25, 8},
     {TEn::IDC_DELETE_NOTE, CtlKind::Edit, "", ItemStyle::kEdit, 304, 177, 120, 12},
     {TEn::IDC_DELETE, CtlKind::Button, "删除", ItemStyle::kButton, 436, 176, 48, 14},
     {TEn::IDC_READING_LIST, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 47,

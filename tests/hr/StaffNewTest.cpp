@@ -143,3 +143,38 @@ TEST_F(StaffNewTest, AnEmptyHistoryRosterSendsMinusOneAndAnswersAreShown) {
         EXPECT_EQ(boxes.Last().Text(), QString::fromUtf8(c.text));
     }
 }
+
+TEST_F(StaffNewTest, ThePersonsFieldsStandOneBelowTheOtherInTheirOrderWithTheirLabels) {
+    SN* page = ShowStaffNew();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* label;
+        int id;
+    } fields[] = {
+        {"姓名：", SN::IDC_NAME},       {"身份证：", SN::IDC_ID_CARD},   {"出生日期：", SN::IDC_BIRTHDAY},
+        {"性别：", SN::IDC_SEX},        {"婚姻状况：", SN::IDC_MARRIAGE}, {"民族：", SN::IDC_NATION},
+        {"国籍：", SN::IDC_COUNTRY},    {"籍贯：", SN::IDC_BIRTHPLACE},  {"家庭住址：", SN::IDC_ADDRESS},
+        {"电话：", SN::IDC_PHONE},      {"手机：", SN::IDC_MOBILE},      {"备注：", SN::IDC_NOTE},
+    };
+    auto labelRect = [&](const QString& text) {
+        for (Wnd* child : page->Children()) {
+            if (child->GetWidget() && !child->GetWidget()->isHidden() && child->GetWindowTextW() == text) {
+                return child->GetWidget()->geometry();
+            }
+        }
+        return QRect();
+    };
+    const QRect first = page->GetDlgItem(SN::IDC_NAME)->GetWidget()->geometry();
+    int above = -1;
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.label);
+        const QRect label = labelRect(QString::fromUtf8(f.label));
+        ASSERT_FALSE(label.isNull());
+        const QRect field = page->GetDlgItem(f.id)->GetWidget()->geometry();
+        EXPECT_EQ(field.left(), first.left()) << "one column of fields";
+        EXPECT_GT(field.top(), above) << "below the field before it";
+        EXPECT_LT(label.right(), field.left()) << "the label stands left of its field";
+        EXPECT_TRUE(label.top() <= field.bottom() && field.top() <= label.bottom()) << "on the field's row";
+        above = field.bottom();
+    }
+}

@@ -4,6 +4,7 @@
 #include "DataExchange.h"
 #include "Dc.h"
 #include "Dialog.h"
+#include "Font.h"
 #include "Gbk.h"
 #include "HeaderCtrl.h"
 #include "ImageList.h"
@@ -732,6 +733,33 @@ TEST(ListCtrl, TextsTooWideForTheirColumnEndInAnEllipsis) {
     EXPECT_GT(lastInk, cell.left);
     EXPECT_LT(lastInk, cell.right) << "nothing runs into the next column";
     EXPECT_EQ(f.list.GetItemText(0, 1), Gbk("很长很长很长很长的户名")) << "only the picture is cut";
+}
+
+TEST(ListCtrl, ATwentyPixelColumnShowsTwoHalfWidthCharactersWhole) {
+    // A page marks its current row with "->" in a first column 20 pixels wide, in the Song face.
+    ListFixture f(LVS_REPORT, 1);
+    Font song;
+    song.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, Gbk("宋体"));
+    f.list.SetFont(&song);
+    f.list.SetItemText(0, 0, "->");
+    QWidget* area = f.View()->viewport();
+    const QPoint origin = f.View()->AreaOffset();
+    // The cell's first 19 pixels (the 20th holds the grid line), as painted at a column width.
+    auto cellAt = [&](int width) {
+        f.list.SetColumnWidth(0, width);
+        f.View()->Sync();
+        Rect cell;
+        f.list.GetSubItemRect(0, 0, LVIR_LABEL, cell);
+        return area->grab().toImage().copy(QRect(QPoint(cell.left, cell.top) - origin, QSize(19, cell.Height() - 1)));
+    };
+    const QImage narrow = cellAt(20);
+    const QImage wide = cellAt(100);
+    int ink = 0;
+    for (int x = 0; x < wide.width(); ++x) {
+        for (int y = 0; y < wide.height(); ++y) ink += qGray(wide.pixel(x, y)) < 128;
+    }
+    EXPECT_GT(ink, 6) << "the mark shows in a wide column";
+    EXPECT_EQ(narrow, wide) << "the narrow column shows the mark as the wide one does, not cut to an ellipsis";
 }
 
 TEST(ListCtrl, GridLinesCoverTheWholeArea) {

@@ -188,6 +188,48 @@ ModuleTest::SweepCount ModuleTest::SweepHostileTables() {
     return count;
 }
 
+ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplate>& dialogs) {
+    LayoutSweep sweep;
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook opened([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    if (!Module() && !OpenModule()) {
+        ADD_FAILURE() << "the module did not open";
+        return sweep;
+    }
+    QList<const DialogTemplate*> pageTemplates;
+    for (const ModuleTable::Page& entry : m_table.pages) {
+        if (entry.kind == ModuleTable::Page::Kind::Reserved || entry.functionIds.empty()) continue;
+        const int id = entry.functionIds.front();
+        SCOPED_TRACE(id);
+        Navigate(id);
+        ModulePage* page = Module()->Frame().PageForFunction(id);
+        if (!page) {
+            ADD_FAILURE() << "node " << id << " shows no page";
+            continue;
+        }
+        ++sweep.pages;
+        pageTemplates << &page->GetTemplate();
+        sweep.templates << page->GetTemplateId();
+        sweep.faults << layout::Check(*page, page->GetTemplateId(), QStringLiteral("page %1").arg(id));
+    }
+    Wnd& owner = client.MainWnd();
+    for (const layout::NamedTemplate& named : dialogs) {
+        if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
+        SCOPED_TRACE(named.name);
+        Dialog dialog(*named.dialog, &owner);
+        if (!dialog.Create(&owner)) {
+            ADD_FAILURE() << named.name << " cannot be made";
+            continue;
+        }
+        ++sweep.dialogs;
+        sweep.templates << named.dialog->id;
+        sweep.faults << layout::Check(dialog, named.dialog->id, QStringLiteral("dialog ") + QLatin1String(named.name));
+        dialog.DestroyWindow();
+    }
+    return sweep;
+}
+
 QSize ModuleTest::PageSizeAt(int viewWidth) {
     ModuleWnd* module = Module();
     if (!module) return {};

@@ -23,6 +23,7 @@
 #include "ComboBox.h"
 #include "DevServer.h"
 #include "GridListCtrl.h"
+#include "LayoutCheck.h"
 #include "ListCtrl.h"
 #include "LoggedInClient.h"
 #include "ModuleFrame.h"
@@ -92,6 +93,18 @@ protected:
         int requests = 0;
     };
     SweepCount SweepHostileTables();
+    // The layout sweep: the module is opened and every page its table lists (reserved rows
+    // skipped) is shown against the sample data and checked as it lies in the frame
+    // (layout::Check); then every template of `dialogs` that is not one of those pages is made
+    // into a window of its own, as its controls stand in the template, and checked too. Boxes,
+    // menus and modal dialogs the pages open are answered by their defaults (dialogs cancelled).
+    struct LayoutSweep {
+        QList<layout::Fault> faults;
+        QList<int> templates;  // every template checked
+        int pages = 0;
+        int dialogs = 0;
+    };
+    LayoutSweep SweepLayout(const QList<layout::NamedTemplate>& dialogs = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
