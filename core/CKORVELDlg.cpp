@@ -8,6 +8,7 @@
 #include "MessageBoxHook.h"
 #include "ModalFlagHold.h"
 #include "ModuleRegistry.h"
+#include "PressHold.h"
 #include "RequestBlock.h"
 #include "SkinLibrary.h"
 #include "WireProtocol.h"
@@ -212,6 +213,9 @@ void CKORVELDlg::OnBusy(int flag) {
     } else {
         m_currentCursor = m_arrowCursor;
         EnableWindow(TRUE);
+        // Every answer, its message and the reloads it started are handled: the buttons pressed
+        // for them take presses again.
+        PressHold::ReleaseAll();
     }
     ::SetCursor(m_currentCursor);
     for (const auto& module : m_slots) {
@@ -317,6 +321,8 @@ BOOL CKORVELDlg::SendRequest(const void* block, int length) {
     if (app->Net().Send(payload, length + 4 + wire::kRequestFiller)) {
         static const QByteArray networkData = GbkText::FromUtf8("网络数据");
         SetBusy(networkData, TRUE);
+        // The button pressed for this request takes no second press until the answer is in.
+        PressHold::HoldPress();
         return TRUE;
     }
     return PromptReconnect();
@@ -374,5 +380,11 @@ BOOL CKORVELDlg::OnLoginReply(const uint8_t* message, int length) {
 
 int CKORVELDlg::ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold) {
     ModalFlagHold held(hold ? this : nullptr);
-    return Dlg_Message::Show(this, title, text);
+    // The message of an answer is modal over the window that asked: a pop-up the busy state
+    // leaves usable (a step dialog, an editor) takes no press until it is closed.
+    Wnd* owner = this;
+    if (Wnd* asker = FromHandle(m_dispatcher.Answering())) {
+        if (Wnd* top = asker->GetTopLevel(); top && top->IsCreated()) owner = top;
+    }
+    return Dlg_Message::Show(owner, title, text);
 }

@@ -146,6 +146,7 @@ struct DevServer::Impl {
     std::mutex handlerMutex;
     std::map<uint32_t, Handler> handlers;
     Handler everyCode;
+    Watcher watcher;
 
     mutable std::mutex stateMutex;
     mutable std::condition_variable stateCv;
@@ -413,12 +414,15 @@ struct DevServer::Impl {
             return;
         }
         Handler handler;
+        Watcher watch;
         {
             std::lock_guard guard(handlerMutex);
             auto it = handlers.find(request.code);
             if (it != handlers.end()) handler = it->second;
             else handler = everyCode;
+            watch = watcher;
         }
+        if (watch) watch(request);
         DevReply reply;
         QString how;
         if (handler) {
@@ -657,6 +661,11 @@ void DevServer::ClearHandler(uint32_t requestCode) {
 void DevServer::SetHandlerForEveryCode(Handler handler) {
     std::lock_guard guard(d_->handlerMutex);
     d_->everyCode = std::move(handler);
+}
+
+void DevServer::SetRequestWatcher(Watcher watcher) {
+    std::lock_guard guard(d_->handlerMutex);
+    d_->watcher = std::move(watcher);
 }
 
 bool DevServer::SendRaw(int client, const QByteArray& bytes) {

@@ -102,6 +102,11 @@ public:
     // the data set; an empty function ends it.
     void SetHandlerForEveryCode(Handler handler);
 
+    // Runs on the server's thread for every well-formed request of a logged-in client, before it
+    // is answered (a test reacts to a request's arrival); an empty function ends it.
+    using Watcher = std::function<void(const ParsedRequest&)>;
+    void SetRequestWatcher(Watcher watcher);
+
     // Actions on one connection; false when there is no such open connection.
     bool SendRaw(int client, const QByteArray& bytes);           // bytes as they are
     bool SendFrame(int client, const QByteArray& payload);       // length word + payload

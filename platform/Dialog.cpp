@@ -9,6 +9,7 @@
 #include "GbkText.h"
 #include "HostWidget.h"
 #include "MessageBoxHook.h"
+#include "PressHold.h"
 
 #include <QEventLoop>
 #include <QPalette>
@@ -256,6 +257,15 @@ BOOL Dialog::OnCommand(int id, int code) {
 
 LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_lockNotify > 0 && ((msg == WM_COMMAND && lParam != 0) || msg == WM_NOTIFY)) return 0;
+    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+        auto* button = dynamic_cast<Button*>(FromHandle(HWND(lParam)));
+        if (button && button->IsPushButton() && button->GetParent() == this) {
+            // A press whose answer is awaited is not made twice (PressHold).
+            if (PressHold::IsHeld(button->GetSafeHwnd())) return 0;
+            PressHold::Pressing pressing(button->GetSafeHwnd());
+            return Wnd::WindowProc(msg, wParam, lParam);
+        }
+    }
     return Wnd::WindowProc(msg, wParam, lParam);
 }
 

@@ -28,7 +28,9 @@
 // EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)).
 //
 // Notifications from controls reach OnCommand(id, code) and OnNotify; they are ignored while
-// UpdateData runs, so writing the fields back fires no EN_CHANGE handling.
+// UpdateData runs, so writing the fields back fires no EN_CHANGE handling. A push button's press
+// is handled as PressHold's press: while a press of it awaits its answer, its BN_CLICKED is
+// dropped.
 //
 // Tests: SetOpenHook installs a function that every modal dialog calls once it is shown and
 // before its loop runs; it can fill fields, click buttons (Button::Click) or call EndDialog.

@@ -98,6 +98,10 @@ MessageBoxHook::MessageBoxHook() : m_previous(std::exchange(g_messageBoxHook, th
 
 MessageBoxHook::~MessageBoxHook() { g_messageBoxHook = m_previous; }
 
+MessageBoxHook::Pause::Pause() : m_paused(std::exchange(g_messageBoxHook, nullptr)) {}
+
+MessageBoxHook::Pause::~Pause() { g_messageBoxHook = m_paused; }
+
 void MessageBoxHook::PushAnswer(int answer) { m_answers.push_back(answer); }
 
 int MessageBoxHook::DefaultAnswer(UINT flags) {

@@ -9,7 +9,7 @@
 //
 // Tests: while a MessageBoxHook object lives, no box is shown: every box is recorded (owner,
 // text, caption, flags) and answered at once from the answers pushed, else with its default
-// button. Hooks nest; the newest one answers. The client's own skinned message box reports
+// button. Hooks nest; the newest one answers; a Pause lets boxes show again for its lifetime. The client's own skinned message box reports
 // through Offer as well, so that every box goes through one hook.
 #include "WinTypes.h"
 
@@ -46,6 +46,19 @@ public:
     int Count() const { return int(m_records.size()); }
     const Shown& Last() const { return m_records.back(); }
     void Clear() { m_records.clear(); }
+
+    // While one lives, the hooks made before it answer nothing: boxes show (a test that needs a
+    // box's own event loop answers the skinned box through Dialog's open hook).
+    class Pause {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        MessageBoxHook* m_paused;
+    };
 
     // A box about to be shown: recorded and answered by the newest hook (TRUE), or FALSE when
     // no hook is installed.

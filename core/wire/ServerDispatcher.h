@@ -53,6 +53,10 @@ public:
     BOOL Dispatch(const NetDataInfo& info);
     BOOL Dispatch(const uint8_t* payload, int length);
 
+    // The window whose data reply is being delivered (the innermost one while a reply's handling
+    // delivers another), 0 outside a delivery.
+    HWND Answering() const { return m_answering; }
+
     // Forgets partial messages (a new connection starts clean).
     void Reset();
 
@@ -91,4 +95,5 @@ private:
     std::array<Channel, kChannelCount> m_channels;
     std::unique_ptr<NetBuffer> m_inflate = std::make_unique<NetBuffer>();
     int m_replyLimit;
+    HWND m_answering = 0;
 };

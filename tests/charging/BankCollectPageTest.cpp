@@ -404,3 +404,35 @@ TEST_F(BankCollectTest, TheSampleDataRefusesItsRowsWhereItSays) {
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  该欠费已在托收工单中!"));
 }
+
+TEST_F(BankCollectTest, ADoubleClickOnIssueIssuesOnce) {
+    ASSERT_NE(ShowCollect(), nullptr);
+    LockCode();
+    ChooseIn(1021, 1);  // book 12 of the sample data
+    Click(1007);
+    ASSERT_EQ(List(SFXX_BankPage::kLists).GetItemCount(), 3);
+    client.Server().SetHandler(16554, [](const ParsedRequest& r) {
+        if (r.RuleParam(1) == "422") return DevReply::Of(Outcome("-1", "提示", "  该用户有未审核的帐务工单,不能开票!"));
+        return DevReply::Of(Outcome("1", "提示", "http://127.0.0.1:8080/invoice/collect.aspx?id=421"));
+    });
+    // The second press comes once the answer is handled, before the work orders are reloaded.
+    const struct {
+        const char* name;
+        int row;
+        QStringList boxes;
+    } cases[] = {
+        {"issued", 0, {}},
+        {"refused", 1, {"  该用户有未审核的帐务工单,不能开票!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(SFXX_BankPage::kLists, {c.row});
+        const int mark = Mark();
+        const DoublePressOutcome outcome =
+            DoublePress(*collect, SFXX_BankCollect::IDC_ISSUE, SecondPress::kBeforeReload, SFXX_BankCollect::MSG_COLLECT_ORDER_QUERY);
+        EXPECT_TRUE(outcome.secondPressed);
+        EXPECT_EQ(RequestsSince(mark, SFXX_BankCollect::MSG_COLLECT_INVOICE_ISSUE).size(), 1);
+        EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16554, 16544, 11704}));
+        EXPECT_EQ(outcome.boxes, c.boxes);
+    }
+}

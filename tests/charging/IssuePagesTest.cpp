@@ -517,3 +517,38 @@ TEST_F(IssuePagesTest, EachPageOutlinesItsEdits) {
         }
     }
 }
+
+TEST_F(IssuePagesTest, ADoubleClickIssuesOnce) {
+    ASSERT_NE(Open(), nullptr);
+    // The second press comes once the answer is handled, before its reload is answered.
+    const struct {
+        IssuePageCase page;
+        const char* refusedText;  // the sample's refusal: this query text, or else row 1
+        QString refusal;
+    } cases[] = {
+        {kIssuePages[0], "00352791", "  该发票已冲红,不能重复冲红!"},
+        {kIssuePages[1], "00352799", "  红字发票不能重开!"},
+        {kIssuePages[2], nullptr, "  该记录已开过发票!"},
+    };
+    for (const auto& c : cases) {
+        const IssuePageCase& p = c.page;
+        for (bool refused : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(p.name, refused ? "refused" : "accepted").toStdString());
+            ASSERT_NE(ShowIssue(p.node), nullptr);
+            LockCode();
+            TypeIn(p.queryField, p.queryText);
+            ClickOn(p.queryButton);
+            const int row = refused && !c.refusedText ? 1 : 0;
+            ASSERT_GT(ListOf().GetItemCount(), row);
+            ListOf().SetItemState(-1, 0, LVIS_SELECTED);
+            ListOf().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            if (refused && c.refusedText) TypeIn(p.queryField, c.refusedText);
+            const int mark = Mark();
+            const DoublePressOutcome outcome = DoublePress(*issue, p.issueButton, SecondPress::kBeforeReload, p.queryCode);
+            EXPECT_TRUE(outcome.secondPressed);
+            EXPECT_EQ(RequestsSince(mark, p.issueCode).size(), 1);
+            EXPECT_EQ(RequestsSince(mark, p.queryCode).size(), 1);
+            EXPECT_EQ(outcome.boxes, refused ? QStringList{c.refusal} : QStringList{});
+        }
+    }
+}

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 using namespace hr_test;
 using ArchNewDlg = RSDA_ArchiveNew;
@@ -408,4 +409,46 @@ TEST_F(ArchiveAddTest, WithoutItsCloseStripADialogEndsCancelledAndAsksNothing) {
     EXPECT_EQ(ArchItemDlg::Open(owner, 31, Gbk("张伟档案\\")), IDCANCEL);
     EXPECT_FALSE(SentSince(mark));
     EXPECT_FALSE(client.MainWnd().GetModalFlag());
+}
+
+TEST_F(ArchiveAddTest, ADoubleClickOnOkAddsOnce) {
+    // The second click comes while the answer's message shows, the server answering at once.
+    for (const char* status : {"1", "-1"}) {
+        SCOPED_TRACE(status);
+        const bool accepted = QByteArray(status) == "1";
+        const char* text = accepted ? "  新增成功!" : "  档案标题不能为空!";
+        for (uint32_t code : {ArchNewDlg::MSG_ADD, ArchItemDlg::MSG_ADD}) AnswerWith(code, status, text);
+        const auto doublePress = [&](auto* typed, const std::function<int()>& open, uint32_t code, int okId) {
+            using D = std::remove_pointer_t<decltype(typed)>;
+            DoublePressOutcome outcome;
+            int mark = 0;
+            Dialog::ScopedOpenHook hook([&](Dialog& d) {
+                if (!dynamic_cast<D*>(&d)) return;
+                // Pressed from the dialog's own loop, once its chain is answered.
+                const HWND h = d.GetSafeHwnd();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [&, h] {
+                        auto* dialog = dynamic_cast<D*>(Wnd::FromHandle(h));
+                        if (!dialog) return;
+                        EXPECT_TRUE(WaitIdle());
+                        mark = Mark();
+                        outcome = DoublePress(*dialog, okId, SecondPress::kDuringAnswerBox);
+                        if (dialog->GetResult() != IDOK) dialog->EndDialog(IDCANCEL);
+                    },
+                    Qt::QueuedConnection);
+            });
+            const int result = open();
+            EXPECT_TRUE(outcome.secondPressed);
+            EXPECT_EQ(RequestsSince(mark, code).size(), 1);
+            EXPECT_EQ(outcome.boxes, QStringList{QString::fromUtf8(text)});
+            EXPECT_EQ(result == IDOK, accepted);
+        };
+        doublePress(static_cast<ArchNewDlg*>(nullptr),
+                    [this] { return ArchNewDlg::Open(owner, 4, Gbk("档案室\\一号库房\\人事档案柜\\")); },
+                    ArchNewDlg::MSG_ADD, ArchNewDlg::IDC_OK);
+        doublePress(static_cast<ArchItemDlg*>(nullptr),
+                    [this] { return ArchItemDlg::Open(owner, 31, Gbk("张伟档案\\任免材料\\")); }, ArchItemDlg::MSG_ADD,
+                    ArchItemDlg::IDC_OK);
+    }
 }

@@ -77,6 +77,24 @@ TEST(MessageBoxHook, HooksNestAndTheNewestAnswers) {
     EXPECT_EQ(outer.Count(), 1);
 }
 
+TEST(MessageBoxHook, APauseLetsBoxesShowUntilItEnds) {
+    MessageBoxHook outer;
+    int answer = 0;
+    {
+        MessageBoxHook::Pause pause;
+        EXPECT_FALSE(MessageBoxHook::Offer(nullptr, "a", "b", MB_OK, &answer)) << "the box shows";
+        {
+            MessageBoxHook inner;
+            EXPECT_TRUE(MessageBoxHook::Offer(nullptr, "c", "d", MB_OK, &answer));
+            EXPECT_EQ(inner.Count(), 1);
+        }
+        EXPECT_FALSE(MessageBoxHook::Offer(nullptr, "e", "f", MB_OK, &answer));
+    }
+    EXPECT_EQ(outer.Count(), 0);
+    EXPECT_TRUE(MessageBoxHook::Offer(nullptr, "g", "h", MB_OK, &answer));
+    EXPECT_EQ(outer.Count(), 1);
+}
+
 TEST(MessageBoxHook, AfxMessageBoxAddsTheIconAndTheApplicationName) {
     MessageBoxHook hook;
     AfxMessageBox(Gbk("SOCKET初始化失败!"));

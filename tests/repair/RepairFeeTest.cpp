@@ -430,3 +430,33 @@ TEST_F(RepairFeeTest, CategoryNamesTravelWithTheirQuotesDoubledAndUncut) {
     EXPECT_EQ(sent[0].RuleParam(3), "'" + SqlLiteral::DoubleQuotes(Gbk(longName)) + "'");
     EXPECT_EQ(sent[0].RuleParam(6), "'" + SqlLiteral::DoubleQuotes(MainLink::UserName()) + "'");
 }
+
+TEST_F(RepairFeeTest, ADoubleClickOnSaveRegistersOnce) {
+    RegList* page = ShowPage<RegList>(RegList::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* name;
+        const char* customer;  // the sample data refuses a registration without one
+        SecondPress when;
+        QStringList boxes;
+    } cases[] = {
+        {"refused, clicked in the answer's box", "", SecondPress::kDuringAnswerBox, {"  户号不能为空!"}},
+        {"refused, pressed before the reload", "", SecondPress::kBeforeReload, {"  户号不能为空!"}},
+        {"saved, pressed before the reload", "1002", SecondPress::kBeforeReload, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressFee(*page, RegList::IDC_REGISTER);
+        auto* dlg = dynamic_cast<WX_RepairRegDlg*>(page->OpenDialog());
+        ASSERT_NE(dlg, nullptr);
+        Type(*dlg, WX_RepairRegDlg::IDC_CUSTOMER, c.customer);
+        Type(*dlg, WX_RepairRegDlg::IDC_AMOUNT, "8");
+        const int mark = Mark();
+        const DoublePressOutcome outcome = DoublePress(*dlg, WX_RepairRegDlg::IDC_SAVE, c.when, 11094);
+        EXPECT_TRUE(outcome.secondPressed);
+        EXPECT_EQ(RequestsSince(mark, WX_RepairRegDlg::MSG_SAVE_FEE).size(), 1);
+        EXPECT_EQ(RequestsSince(mark, 11094).size(), 1);
+        EXPECT_EQ(outcome.boxes, c.boxes);
+        EXPECT_EQ(dlg->IsWindowVisible(), QByteArray(c.customer).isEmpty());
+    }
+}

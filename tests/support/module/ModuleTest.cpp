@@ -2,6 +2,8 @@
 
 #include "Button.h"
 #include "CKORVELDlg.h"
+#include "Dlg_Message.h"
+#include "GbkText.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
 #include "Edit.h"
@@ -19,16 +21,21 @@
 #include "WinTypes.h"
 #include "WireProtocol.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QtEndian>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <vector>
 
@@ -374,6 +381,85 @@ void ModuleTest::Click(Wnd& page, int id) {
 }
 
 void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }
+
+namespace {
+
+// A left click on the button queued behind what the event loop has to do already.
+void PostClickOn(HWND buttonHwnd) {
+    auto* button = dynamic_cast<Button*>(Wnd::FromHandle(buttonHwnd));
+    QWidget* widget = button ? button->QtButton() : nullptr;
+    if (!widget) return;
+    const QPoint centre = widget->rect().center();
+    const QPointF global = widget->mapToGlobal(QPointF(centre));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(centre), global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre), global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+}  // namespace
+
+ModuleTest::DoublePressOutcome ModuleTest::DoublePress(Wnd& window, int id, SecondPress when, uint32_t reloadCode) {
+    DoublePressOutcome outcome;
+    auto* button = window.GetDlgItemAs<Button>(id);
+    if (!button) {
+        ADD_FAILURE() << "no button " << id;
+        return outcome;
+    }
+    const HWND buttonHwnd = button->GetSafeHwnd();
+    // The boxes show, each in its own event loop, however the test answers boxes otherwise.
+    MessageBoxHook::Pause shown;
+    Dialog::ScopedOpenHook boxes([&](Dialog& dialog) {
+        auto* box = dynamic_cast<Dlg_Message*>(&dialog);
+        if (box) outcome.boxes << GbkText::ToUnicode(box->m_text);
+        if (box && when == SecondPress::kDuringAnswerBox && !outcome.secondPressed) {
+            outcome.secondPressed = true;
+            PostClickOn(buttonHwnd);
+        }
+        // Closed only once the loop runs, after the queued click.
+        const HWND hwnd = dialog.GetSafeHwnd();
+        const int answer = box ? IDOK : IDCANCEL;
+        QMetaObject::invokeMethod(
+            qApp,
+            [hwnd, answer] {
+                if (auto* d = dynamic_cast<Dialog*>(Wnd::FromHandle(hwnd))) d->EndDialog(answer);
+            },
+            Qt::QueuedConnection);
+    });
+    // A platform box (a page's own check) would wait for a user: it is closed and counts as a
+    // failure.
+    QTimer platformBoxes;
+    QObject::connect(&platformBoxes, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            ADD_FAILURE() << "a message box: " << box->text().toStdString();
+            box->reject();
+        }
+    });
+    platformBoxes.start(50);
+    std::atomic<bool> reloadSeen{false};
+    if (when == SecondPress::kBeforeReload) {
+        client.Server().SetRequestWatcher([&reloadSeen, reloadCode, buttonHwnd](const ParsedRequest& r) {
+            if (r.code != reloadCode || reloadSeen.exchange(true)) return;
+            // Queued now, so it comes before the reload's answer reaches the client.
+            QMetaObject::invokeMethod(
+                qApp,
+                [buttonHwnd] {
+                    if (auto* b = dynamic_cast<Button*>(Wnd::FromHandle(buttonHwnd))) b->Click();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    button->Click();
+    EXPECT_TRUE(client.WaitIdle());
+    // The queued press and whatever it sent.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(client.WaitIdle());
+    client.Server().SetRequestWatcher({});
+    if (when == SecondPress::kBeforeReload) outcome.secondPressed = reloadSeen.load();
+    return outcome;
+}
 
 void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item, Qt::MouseButton button) {
     ASSERT_NE(item, nullptr);

@@ -51,6 +51,24 @@ public:
         return [](const ModuleTable& t) { ModuleWnd::Register<ModuleWindow>(t); };
     }
 
+    // --- a double click -----------------------------------------------------------------------
+    // When the second press of a double click arrives, the server answering the first at once.
+    enum class SecondPress {
+        // While the first answer's message box shows: a mouse click queued on the button, which
+        // the box's event loop takes in before the box is closed.
+        kDuringAnswerBox,
+        // Once the first answer has been handled and the reload it started is on its way: the
+        // button pressed as Click presses it, when the server receives `reloadCode` and before
+        // it answers.
+        kBeforeReload,
+    };
+    struct DoublePressOutcome {
+        // Whether the second press was made at all (its moment came).
+        bool secondPressed = false;
+        // The texts of the skinned message boxes shown meanwhile, in order.
+        QStringList boxes;
+    };
+
 protected:
     explicit ModuleTest(const ModuleTable& table, Registration registration = {},
                         LoggedInClient::Options options = {});
@@ -149,6 +167,11 @@ protected:
     static HTREEITEM FindTreeItem(const TreeCtrl& tree, const QString& text);
     // A user's choice in a combo box.
     static void Choose(ComboBox& combo, int index);
+
+    // Presses push button `id` of `window` as Click does, then once more as `when` says, and waits
+    // until the client is idle. Meanwhile the message-box hooks are paused: every skinned message
+    // box shows and is answered 确定, and every other modal dialog is cancelled.
+    DoublePressOutcome DoublePress(Wnd& window, int id, SecondPress when, uint32_t reloadCode = 0);
 
     LoggedInClient client;
     // Addresses the client opened, in order.
