@@ -1,10 +1,13 @@
 // Enter and Esc in the pop-up dialogs that hold a list or grid, pressed with the list focused:
 // the dialog does what it does with them anywhere else (Esc cancels, Enter runs its default
-// button or OK command), or swallows them where the dialog is made to. The keys come after keys typed into the list,
-// and from the same place, as the window system hands them over.
+// button or OK command), or swallows them where the dialog is made to. The keys come after a
+// key typed into the list and, in a grid, after a cell edited, each from the same place, as the
+// window system hands them over.
 #include "DXPT_SmsImport.h"
 #include "Doc_Right.h"
 #include "Gbk.h"
+#include "GridListCtrl.h"
+#include "ListView.h"
 #include "ListCtrl.h"
 #include "MessageBoxHook.h"
 #include "ModuleTest.h"
@@ -36,6 +39,29 @@ class ListDialogKeysTest : public ModuleTest {
 protected:
     ListDialogKeysTest() : ModuleTest(Modules::All().front().table(), Modules::All().front().registerTable) {}
 };
+
+// A digit typed into the first editable cell of the grid's first row (a row put in when it has
+// none), and the editor closed by a click on the row; false when no column takes an edit box.
+template <class Press>
+bool EditAGridCell(GridListCtrl& grid, const Press& press) {
+    if (grid.GetItemCount() == 0) grid.InsertItem(0, QByteArray());
+    int column = -1;
+    for (int c = 1; c < grid.GetColumnCount() && column < 0; ++c) {
+        if (grid.m_locked[size_t(c)] <= 0 && grid.m_useCombo[size_t(c)] == 0) column = c;
+    }
+    if (column < 0) return false;
+    ListView* view = grid.View();
+    view->Sync();
+    Rect cell;
+    if (!grid.GetSubItemRect(0, column, LVIR_LABEL, cell)) return false;
+    const QPoint at = QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2) - view->AreaOffset();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (grid.GetEditingRow() != 0) return false;
+    press(Qt::Key_9);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    return grid.GetEditingRow() < 0 && grid.GetItemText(0, column) == "9";
+}
 
 // The first list or grid the dialog holds.
 ListCtrl* FirstListOf(Wnd& dialog) {
@@ -75,6 +101,7 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheDialogDoesWithT
         {"salary standards", [] { return std::make_unique<RSDA_SalaryStd>(); }, kListKeysNotEnded, kListKeysNotEnded},
     };
     MessageBoxHook boxes;
+    int edited = 0;
     for (const auto& entry : dialogs) {
         for (const auto& [key, expected] : {std::pair{Qt::Key_Return, entry.enter}, std::pair{Qt::Key_Escape, entry.esc}}) {
             SCOPED_TRACE(testing::Message() << entry.name << ", key " << key);
@@ -93,6 +120,8 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheDialogDoesWithT
                 testutil::FocusIn(list);
                 ASSERT_EQ(Wnd::GetFocus(), list);
                 press(Qt::Key_Z);  // a search in the list, nothing found
+                // In a grid a cell is edited first: its editor is a child of the grid.
+                if (auto* grid = dynamic_cast<GridListCtrl*>(list); grid && EditAGridCell(*grid, press)) ++edited;
                 ASSERT_EQ(Wnd::GetFocus(), list);
                 press(key);
             });
@@ -101,4 +130,6 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheDialogDoesWithT
             ASSERT_TRUE(WaitIdle());
         }
     }
+    EXPECT_GT(edited, 0) << "no grid had a cell to edit";
+    RecordProperty("grid cells edited", edited);
 }
