@@ -169,8 +169,12 @@ BOOL ModulePage::OnEraseBkgnd(Dc& dc) {
     }
     for (int id : m_look.framed) SkinDialog::FrameControl(dc, *this, id);
     for (int id : m_look.outlined) SkinDialog::OutlineControl(dc, *this, id);
+    // The erase runs whenever a child repaints, a keystroke in a combo's edit field included:
+    // selecting an editable combo's item again there would put the item's text back over what
+    // the user typed (or clear it), so only drop-down lists are selected again.
     for (int id : m_look.reselected) {
-        if (auto* combo = GetDlgItemAs<ComboBox>(id)) combo->SetCurSel(combo->GetCurSel());
+        auto* combo = GetDlgItemAs<ComboBox>(id);
+        if (combo && !combo->IsEditable()) combo->SetCurSel(combo->GetCurSel());
     }
     return TRUE;
 }

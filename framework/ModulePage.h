@@ -75,6 +75,23 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG& msg) override;
 
+    // How the page paints its background.
+    struct Look {
+        // The paper box with its shadow over the client area.
+        bool paper = false;
+        // The client area filled white, without the box (a page of many fields).
+        bool white = false;
+        // Edits outlined in 0xAAAAAA, one pixel outside.
+        std::vector<int> outlined;
+        // Lists and trees framed in 0xA9A9A9, one pixel outside.
+        std::vector<int> framed;
+        // Combo boxes whose current item is selected again after painting, so that the skinned
+        // box paints its text over the fresh background. An editable one keeps its text: the
+        // erase comes with every repaint of a child, and what the user typed must stay.
+        std::vector<int> reselected;
+    };
+    const Look& PageLook() const { return m_look; }
+
 protected:
     // A reply for this page: the echoed code and the bytes after it.
     virtual void OnReply(uint32_t code, const uint8_t* data, int length);
@@ -168,22 +185,7 @@ protected:
     // The application's small icons (white as the key) for these trees (once the trees exist).
     void ShareAppImages(std::initializer_list<TreeCtrl*> trees);
 
-    // How the page paints its background.
-    struct Look {
-        // The paper box with its shadow over the client area.
-        bool paper = false;
-        // The client area filled white, without the box (a page of many fields).
-        bool white = false;
-        // Edits outlined in 0xAAAAAA, one pixel outside.
-        std::vector<int> outlined;
-        // Lists and trees framed in 0xA9A9A9, one pixel outside.
-        std::vector<int> framed;
-        // Combo boxes whose current item is selected again after painting, so that the skinned
-        // box paints its text over the fresh background.
-        std::vector<int> reselected;
-    };
     void SetLook(Look look) { m_look = std::move(look); }
-    const Look& PageLook() const { return m_look; }
 
     // A splitter's drag inside the page: a rubber band over `band` (page client coordinates)
     // whose right edge (horizontal) or bottom edge follows the mouse until the button comes up;

@@ -391,6 +391,11 @@ BOOL ComboBox::GetDroppedState() const {
     return combo && combo->view() && combo->view()->isVisible();
 }
 
+bool ComboBox::IsEditable() const {
+    QComboBox* combo = QtCombo();
+    return combo && combo->isEditable();
+}
+
 void ComboBox::ShowDropDown(BOOL show) {
     QComboBox* combo = QtCombo();
     if (!combo) return;

@@ -45,6 +45,8 @@ public:
     int FindStringExact(int startAfter, const QByteArray& text) const;
     int SelectString(int startAfter, const QByteArray& prefix);  // FindString + SetCurSel
     BOOL GetDroppedState() const;
+    // An editable drop-down (CBS_DROPDOWN, CBS_SIMPLE): the user may type its text.
+    bool IsEditable() const;
     void ShowDropDown(BOOL show = TRUE);
     int GetDroppedHeight() const { return m_dropHeight; }
 

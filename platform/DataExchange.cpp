@@ -17,7 +17,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The whole text must be one integer with optional blanks around it.
+// The whole text must be one integer with optional blanks around it, and within the field's
+// range: a number the field cannot hold is refused like any other text, not sent cut to the limit.
 bool ParseInt(const QByteArray& text, int* value) {
     const std::string s = text.toStdString();
     const char* p = s.c_str();
@@ -26,9 +27,10 @@ bool ParseInt(const QByteArray& text, int* value) {
     errno = 0;
     const long long v = std::strtoll(p, &end, 10);
     if (end == p) return false;
+    if (errno == ERANGE || v > INT_MAX || v < INT_MIN) return false;
     while (IsBlank(*end)) ++end;
     if (*end != '\0') return false;
-    *value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+    *value = int(v);
     return true;
 }
 

@@ -4,8 +4,8 @@
 // validate (text that is not a number where one is wanted) is refused with the framework's
 // prompt in a message box ("请输入一个整数。", "请输入一个数字。"), its control gets the focus
 // with its text selected, the remaining fields are left alone and UpdateData returns FALSE.
-// Numbers are read as the C library reads them (blanks around are allowed; a number beyond
-// the 32-bit range saturates); texts are GBK bytes.
+// Numbers are read as the C library reads them (blanks around are allowed); a whole number
+// beyond the 32-bit range gets the same prompt as a non-number. Texts are GBK bytes.
 #include "WinTypes.h"
 
 #include <QByteArray>

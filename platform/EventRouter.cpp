@@ -202,6 +202,11 @@ void EventRouter::EndCursorStep(bool handled) {
 bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type type = e->type();
     if (type != QEvent::MouseMove && !IsInput(type)) return false;
+    // A key press propagates within its own delivery, before any other input comes. Once other
+    // input has come the press is over, and a later one may be made at the same address: taken
+    // for the old one, a press in a list after typing in its cell editor (the editor a child of
+    // the list) would never be offered to the dialog.
+    if (type != QEvent::KeyPress) g_keyEvent = nullptr;
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
 

@@ -129,3 +129,39 @@ TEST_F(InstallationTest, TheContractIsCheckedFirstAndAReadingMustBeAWholeNumber)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].params.mid(5, 3), (QList<QByteArray>{"7", "7", "7"}));
 }
+
+TEST_F(InstallationTest, ANewReadingBeyondTheWholeNumberRangeIsRefusedAndNothingGoesOut) {
+    I* installation = Installation();
+    ASSERT_NE(installation, nullptr);
+    const struct {
+        const char* typed;
+        const char* sent;  // nullptr: refused with the prompt
+    } cases[] = {
+        {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"},
+        {"2147483648", nullptr},
+        {"-2147483649", nullptr},
+        {"99999999999", nullptr},
+        {" 99999999999999999999999 ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SetText(*installation, I::IDC_NEW_READING, QString::fromLatin1(c.typed));
+        installation->GetDlgItem(I::IDC_NOTE)->SetFocus();
+        boxes.Clear();
+        for (const auto& [button, code] : {std::pair{I::IDC_SAVE, 8774u}, std::pair{I::IDC_SUBMIT, 8775u}}) {
+            if (c.sent && button == I::IDC_SUBMIT) continue;  // an accepted submit ends the dialog
+            const QList<ParsedRequest> sent = Press(*installation, button, code);
+            if (c.sent) {
+                ASSERT_EQ(sent.size(), 1) << c.typed;
+                EXPECT_EQ(sent[0].params.value(6), QByteArray(c.sent)) << c.typed;
+                continue;
+            }
+            EXPECT_TRUE(sent.isEmpty()) << c.typed << " " << code;
+            ASSERT_EQ(boxes.Count(), 1) << c.typed << " " << code;
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("请输入一个整数。"));
+            EXPECT_TRUE(HasFocus(*installation, I::IDC_NEW_READING)) << c.typed;
+            EXPECT_TRUE(installation->IsWindowVisible());
+            boxes.Clear();
+        }
+    }
+}

@@ -286,15 +286,23 @@ TEST_F(SmsImportTest, ThePointerRowAndTheSelectionButtons) {
 TEST_F(SmsImportTest, EnterEndsTheDialogWithOkAndEscCancels) {
     ASSERT_NE(OpenModule(), nullptr);
     const QString path = Workbook({"13800000001", "13800000002"});
+    // Before the key: the focus put there, a click on a row, or a phone edited in its cell and
+    // then a click on another row (the cell's editor a child of the grid).
+    enum class Before { Focus, Click, EditThenClick };
     const struct {
         const char* what;
         int focus;
+        Before before;
         Qt::Key key;
         int result;
     } cases[] = {
-        {"Enter in the grid", DxImport::IDC_LIST, Qt::Key_Return, IDOK},
-        {"Enter on the keypad in the count", DxImport::IDC_COUNT, Qt::Key_Enter, IDOK},
-        {"Esc in the grid", DxImport::IDC_LIST, Qt::Key_Escape, IDCANCEL},
+        {"Enter in the grid", DxImport::IDC_LIST, Before::Focus, Qt::Key_Return, IDOK},
+        {"Enter on the keypad in the count", DxImport::IDC_COUNT, Before::Focus, Qt::Key_Enter, IDOK},
+        {"Esc in the grid", DxImport::IDC_LIST, Before::Focus, Qt::Key_Escape, IDCANCEL},
+        {"Enter after a click in the grid", DxImport::IDC_LIST, Before::Click, Qt::Key_Return, IDOK},
+        {"Esc after a click in the grid", DxImport::IDC_LIST, Before::Click, Qt::Key_Escape, IDCANCEL},
+        {"Enter after an edit and a click in the grid", DxImport::IDC_LIST, Before::EditThenClick, Qt::Key_Return, IDOK},
+        {"Esc after an edit and a click in the grid", DxImport::IDC_LIST, Before::EditThenClick, Qt::Key_Escape, IDCANCEL},
     };
     for (const auto& c : cases) {
         DxImport d;
@@ -304,8 +312,25 @@ TEST_F(SmsImportTest, EnterEndsTheDialogWithOkAndEscCancels) {
             if (&shown != &d) return;
             rows = d.List().GetItemCount();
             d.EndDialog(-5);  // what comes back unless the key ends the dialog itself
+            // Keys arrive one after another from the same place, as the window system hands
+            // them over.
+            const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
             testutil::FocusIn(d.GetDlgItem(c.focus));
-            QTest::keyClick(QApplication::focusWidget(), c.key);
+            if (c.before == Before::EditThenClick) {
+                ListView* view = d.List().View();
+                view->Sync();
+                Rect cell;
+                ASSERT_TRUE(d.List().GetSubItemRect(0, 1, LVIR_LABEL, cell));
+                const QPoint at = QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2) - view->AreaOffset();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+                ASSERT_EQ(d.List().GetEditingRow(), 0);
+                press(Qt::Key_9);
+            }
+            if (c.before != Before::Focus) ClickRow(d.List(), 1);
+            if (c.before == Before::EditThenClick) EXPECT_EQ(d.List().GetItemText(0, 1), QByteArray("9"));
+            ASSERT_EQ(Wnd::GetFocus(), d.GetDlgItem(c.focus)) << c.what;
+            press(c.key);
         });
         EXPECT_EQ(d.DoModal(), c.result) << c.what;
         EXPECT_EQ(rows, 2) << c.what;

@@ -100,7 +100,7 @@ TEST(DataExchange, WritesAndReadsTextNumbersChecksAndRadios) {
     EXPECT_EQ(dlg.method, -1) << "no radio of the group checked";
 }
 
-TEST(DataExchange, IntegerFieldsRefuseOtherTextWithThePrompt) {
+TEST(DataExchange, IntegerFieldsRefuseOtherTextAndNumbersBeyondTheirRangeWithThePrompt) {
     struct Case {
         const char* text;
         bool ok;
@@ -109,8 +109,18 @@ TEST(DataExchange, IntegerFieldsRefuseOtherTextWithThePrompt) {
         {"12", true, 12},
         {" -7\t", true, -7},
         {"+5", true, 5},
-        {"99999999999", true, INT_MAX},
-        {"-99999999999", true, INT_MIN},
+        {"2147483647", true, INT_MAX},
+        {" -2147483648 ", true, INT_MIN},
+        {"+0002147483647", true, INT_MAX},
+        // One past either end, far past it, and past what the C library reads at all.
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {" 2147483648\t", false, 0},
+        {"99999999999", false, 0},
+        {"-99999999999", false, 0},
+        {"9223372036854775808", false, 0},
+        {"-99999999999999999999999", false, 0},
+        {"99999999999x", false, 0},
         {"12a", false, 0},
         {"", false, 0},
         {"  ", false, 0},

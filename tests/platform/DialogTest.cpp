@@ -5,6 +5,7 @@
 #include "DataExchange.h"
 #include "Edit.h"
 #include "Gbk.h"
+#include "ListCtrl.h"
 #include "MessageBoxHook.h"
 #include "Static.h"
 #include "TestUtil.h"
@@ -218,6 +219,50 @@ TEST(Dialog, EnterPressesTheDefaultOrFocusedButtonAndEscCancels) {
     });
     InputDlg dlg;
     EXPECT_EQ(dlg.DoModal(), 42);
+}
+
+TEST(Dialog, AFocusedListPassesEnterAndEscToTheDialogAfterKeysInItsCellEditor) {
+    static constexpr DlgItemTemplate listItems[] = {
+        {1010, CtlKind::ListCtrl, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 7, 7, 180, 60},
+        {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 72, 50, 14},
+        {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 100, 72, 50, 14},
+    };
+    static const DialogTemplate listDialog{251, WS_POPUP, "宋体", 9, 0, 0, 200, 100, "", PackedItems<listItems>};
+    // Keys typed first: none, in an edit the list holds as a child (a cell editor), in the list.
+    enum class Before { Nothing, KeysInTheCellEditor, KeysInTheList };
+    const struct {
+        const char* name;
+        Before before;
+    } befores[] = {
+        {"the list focused at once", Before::Nothing},
+        {"after keys in the list's cell editor", Before::KeysInTheCellEditor},
+        {"after keys in the list", Before::KeysInTheList},
+    };
+    for (const auto& b : befores) {
+        for (const auto& [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+            Edit cellEditor;
+            Dialog::ScopedOpenHook hook([&](Dialog& d) {
+                auto* list = d.GetDlgItemAs<ListCtrl>(1010);
+                ASSERT_NE(list, nullptr);
+                list->InsertColumn(0, "名称", LVCFMT_LEFT, 80);
+                list->InsertItem(0, "a");
+                list->InsertItem(1, "b");
+                ASSERT_TRUE(cellEditor.Create(WS_VISIBLE | ES_AUTOHSCROLL, Rect{2, 20, 80, 36}, list, 0xFFFF));
+                d.EndDialog(-5);  // what comes back unless the key ends the dialog itself
+                if (b.before == Before::KeysInTheCellEditor) {
+                    FocusIn(&cellEditor);
+                    QTest::keyClicks(QApplication::focusWidget(), "5");
+                    cellEditor.ShowWindow(SW_HIDE);
+                }
+                FocusIn(list);
+                if (b.before == Before::KeysInTheList) QTest::keyClicks(QApplication::focusWidget(), "b");
+                ASSERT_EQ(Wnd::GetFocus(), list);
+                QTest::keyClick(QApplication::focusWidget(), key);
+            });
+            Dialog dlg(listDialog);
+            EXPECT_EQ(dlg.DoModal(), expected) << b.name << ", key " << key;
+        }
+    }
 }
 
 TEST(Dialog, DisabledDefaultButtonIgnoresEnter) {

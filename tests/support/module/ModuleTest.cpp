@@ -195,6 +195,7 @@ ModuleTest::SweepCount ModuleTest::SweepHostileTables() {
     return count;
 }
 
+<<<<<<< HEAD
 ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplate>& dialogs) {
     LayoutSweep sweep;
     MessageBoxHook boxes;
@@ -235,6 +236,28 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
         dialog.DestroyWindow();
     }
     return sweep;
+=======
+QList<ModuleTest::PageCombo> ModuleTest::EditableReselectedCombos() {
+    QList<PageCombo> found;
+    MessageBoxHook boxes;
+    Dialog::ScopedOpenHook dialogs([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    if (!Module() && !OpenModule()) {
+        ADD_FAILURE() << "the module did not open";
+        return found;
+    }
+    for (const ModuleTable::Page& entry : m_table.pages) {
+        if (entry.kind == ModuleTable::Page::Kind::Reserved || entry.functionIds.empty()) continue;
+        const int functionId = entry.functionIds.front();
+        Navigate(functionId);
+        ModulePage* page = Module() ? Module()->Frame().PageForFunction(functionId) : nullptr;
+        if (!page) continue;
+        for (int id : page->PageLook().reselected) {
+            auto* combo = page->GetDlgItemAs<ComboBox>(id);
+            if (combo && combo->IsEditable()) found << PageCombo{functionId, id};
+        }
+    }
+    return found;
+>>>>>>> input
 }
 
 QSize ModuleTest::PageSizeAt(int viewWidth) {
@@ -348,10 +371,12 @@ void ModuleTest::ClickHeader(ListCtrl& list, int column) {
 
 void ModuleTest::Type(Wnd& page, int id, const QString& text) {
     auto* edit = page.GetDlgItemAs<Edit>(id);
-    ASSERT_NE(edit, nullptr) << "no edit " << id;
+    auto* combo = edit ? nullptr : page.GetDlgItemAs<ComboBox>(id);
+    QLineEdit* comboLine = combo && combo->IsEditable() ? combo->QtCombo()->lineEdit() : nullptr;
+    ASSERT_TRUE(edit || comboLine) << "no edit " << id;
     bool latin = true;
     for (QChar ch : text) latin = latin && ch.unicode() < 0x80;
-    if (QLineEdit* line = edit->LineEdit()) {
+    if (QLineEdit* line = comboLine ? comboLine : edit->LineEdit()) {
         line->setFocus();
         line->selectAll();
         if (text.isEmpty()) {

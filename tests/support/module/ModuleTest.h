@@ -123,6 +123,15 @@ protected:
         int dialogs = 0;
     };
     LayoutSweep SweepLayout(const QList<layout::NamedTemplate>& dialogs = {});
+    // The editable combo boxes that pages of the table select again when they erase (named in
+    // their look's `reselected`), each with the first function id of its page: every page the
+    // table lists (reserved rows skipped) is shown in turn, boxes answered by their defaults
+    // and modal dialogs cancelled.
+    struct PageCombo {
+        int functionId = 0;
+        int comboId = 0;
+    };
+    QList<PageCombo> EditableReselectedCombos();
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
@@ -155,8 +164,9 @@ protected:
     void EditCell(GridListCtrl& grid, int row, int column, const QString& text);
     // A left click on the header of column `column`.
     static void ClickHeader(ListCtrl& list, int column);
-    // Types into edit `id` of `page` as a user does: the old text selected, then the keys
-    // (non-Latin text arrives at once, as an input method hands it over).
+    // Types into edit `id` of `page`, or into the edit field of editable combo box `id`, as a
+    // user does: the old text selected, then the keys (non-Latin text arrives at once, as an
+    // input method hands it over).
     static void Type(Wnd& page, int id, const QString& text);
     // Presses button `id` of `page`.
     static void Click(Wnd& page, int id);
