@@ -152,10 +152,7 @@ void SweepProbe(LoggedInClient& client) {
 
 ModuleTest::SweepCount ModuleTest::SweepHostileTables() {
     SweepCount count;
-    QList<int> ids;
-    for (const ModuleTable::Page& page : m_table.pages) {
-        if (page.kind != ModuleTable::Page::Kind::Reserved && !page.functionIds.empty()) ids << page.functionIds.front();
-    }
+    const QList<int> ids = ListedPageIds();
     count.pages = int(ids.size());
     MessageBoxHook boxes;
     PopupMenuHook menus;
@@ -195,31 +192,45 @@ ModuleTest::SweepCount ModuleTest::SweepHostileTables() {
     return count;
 }
 
-<<<<<<< HEAD
-ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplate>& dialogs) {
-    LayoutSweep sweep;
+QList<int> ModuleTest::ListedPageIds() const {
+    QList<int> ids;
+    for (const ModuleTable::Page& page : m_table.pages) {
+        if (page.kind != ModuleTable::Page::Kind::Reserved && !page.functionIds.empty()) ids << page.functionIds.front();
+    }
+    return ids;
+}
+
+bool ModuleTest::ShowEveryPage(const std::function<void(int functionId, ModulePage& page)>& visit) {
     MessageBoxHook boxes;
     PopupMenuHook menus;
-    Dialog::ScopedOpenHook opened([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    Dialog::ScopedOpenHook dialogs([](Dialog& d) { d.EndDialog(IDCANCEL); });
     if (!Module() && !OpenModule()) {
         ADD_FAILURE() << "the module did not open";
-        return sweep;
+        return false;
     }
-    QList<const DialogTemplate*> pageTemplates;
-    for (const ModuleTable::Page& entry : m_table.pages) {
-        if (entry.kind == ModuleTable::Page::Kind::Reserved || entry.functionIds.empty()) continue;
-        const int id = entry.functionIds.front();
+    for (int id : ListedPageIds()) {
         SCOPED_TRACE(id);
         Navigate(id);
-        ModulePage* page = Module()->Frame().PageForFunction(id);
+        ModulePage* page = Module() ? Module()->Frame().PageForFunction(id) : nullptr;
         if (!page) {
             ADD_FAILURE() << "node " << id << " shows no page";
             continue;
         }
-        ++sweep.pages;
-        pageTemplates << &page->GetTemplate();
-        sweep.templates << page->GetTemplateId();
-        sweep.faults << layout::Check(*page, page->GetTemplateId(), QStringLiteral("page %1").arg(id));
+        visit(id, *page);
+    }
+    return true;
+}
+
+ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplate>& dialogs) {
+    LayoutSweep sweep;
+    QList<const DialogTemplate*> pageTemplates;
+    if (!ShowEveryPage([&](int id, ModulePage& page) {
+            ++sweep.pages;
+            pageTemplates << &page.GetTemplate();
+            sweep.templates << page.GetTemplateId();
+            sweep.faults << layout::Check(page, page.GetTemplateId(), QStringLiteral("page %1").arg(id));
+        })) {
+        return sweep;
     }
     Wnd& owner = client.MainWnd();
     for (const layout::NamedTemplate& named : dialogs) {
@@ -236,28 +247,17 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
         dialog.DestroyWindow();
     }
     return sweep;
-=======
+}
+
 QList<ModuleTest::PageCombo> ModuleTest::EditableReselectedCombos() {
     QList<PageCombo> found;
-    MessageBoxHook boxes;
-    Dialog::ScopedOpenHook dialogs([](Dialog& d) { d.EndDialog(IDCANCEL); });
-    if (!Module() && !OpenModule()) {
-        ADD_FAILURE() << "the module did not open";
-        return found;
-    }
-    for (const ModuleTable::Page& entry : m_table.pages) {
-        if (entry.kind == ModuleTable::Page::Kind::Reserved || entry.functionIds.empty()) continue;
-        const int functionId = entry.functionIds.front();
-        Navigate(functionId);
-        ModulePage* page = Module() ? Module()->Frame().PageForFunction(functionId) : nullptr;
-        if (!page) continue;
-        for (int id : page->PageLook().reselected) {
-            auto* combo = page->GetDlgItemAs<ComboBox>(id);
+    ShowEveryPage([&](int functionId, ModulePage& page) {
+        for (int id : page.PageLook().reselected) {
+            auto* combo = page.GetDlgItemAs<ComboBox>(id);
             if (combo && combo->IsEditable()) found << PageCombo{functionId, id};
         }
-    }
+    });
     return found;
->>>>>>> input
 }
 
 QSize ModuleTest::PageSizeAt(int viewWidth) {

@@ -100,6 +100,12 @@ protected:
     // reporting its frame ("error: <word>::S_CreateSubWnd 2"). The table is registered as it
     // was afterwards.
     QList<QByteArray> CreationErrors(bool reservedToo = false);
+    // The first function id of every page the table lists (reserved rows skipped), in order.
+    QList<int> ListedPageIds() const;
+    // Opens the module when needed and shows each of those pages in turn, handing it to
+    // `visit`; boxes and menus are answered by their defaults and modal dialogs cancelled.
+    // FALSE when the module does not open.
+    bool ShowEveryPage(const std::function<void(int functionId, ModulePage& page)>& visit);
     // The hostile-table sweep: with every request answered, in turn, by each of the tables of
     // hostile::Tables(), the module is opened and every page its table lists (reserved rows
     // skipped) is shown and runs its chain; a chat broadcast of each table reaches the module's
@@ -111,11 +117,10 @@ protected:
         int requests = 0;
     };
     SweepCount SweepHostileTables();
-    // The layout sweep: the module is opened and every page its table lists (reserved rows
-    // skipped) is shown against the sample data and checked as it lies in the frame
-    // (layout::Check); then every template of `dialogs` that is not one of those pages is made
-    // into a window of its own, as its controls stand in the template, and checked too. Boxes,
-    // menus and modal dialogs the pages open are answered by their defaults (dialogs cancelled).
+    // The layout sweep: every page (ShowEveryPage) is checked as it lies in the frame against
+    // the sample data (layout::Check); then every template of `dialogs` that is not one of
+    // those pages is made into a window of its own, as its controls stand in the template, and
+    // checked too.
     struct LayoutSweep {
         QList<layout::Fault> faults;
         QList<int> templates;  // every template checked
@@ -123,10 +128,8 @@ protected:
         int dialogs = 0;
     };
     LayoutSweep SweepLayout(const QList<layout::NamedTemplate>& dialogs = {});
-    // The editable combo boxes that pages of the table select again when they erase (named in
-    // their look's `reselected`), each with the first function id of its page: every page the
-    // table lists (reserved rows skipped) is shown in turn, boxes answered by their defaults
-    // and modal dialogs cancelled.
+    // The editable combo boxes that the pages (ShowEveryPage) select again when they erase
+    // (named in their look's `reselected`), each with the first function id of its page.
     struct PageCombo {
         int functionId = 0;
         int comboId = 0;
