@@ -2,7 +2,9 @@
 // the dialog does what it does with them anywhere else (Esc cancels, Enter runs its default
 // button or OK command), or swallows them where the dialog is made to. The keys come after a
 // key typed into the list and, in a grid, after a cell edited, each from the same place, as the
-// window system hands them over.
+// window system hands them over. The modal dialogs run in DoModal; the modeless ones (the
+// new-connection steps, editors and settings, the customer archive's editors) float over the
+// main window, where ending only hides them.
 #include "DXPT_SmsImport.h"
 #include "Doc_Right.h"
 #include "Gbk.h"
@@ -19,7 +21,17 @@
 #include "RSDA_SalaryAdjust.h"
 #include "RSDA_SalaryStd.h"
 #include "RSDA_SalaryStdEdit.h"
+#include "SF_DA_BatchEdit.h"
+#include "SF_DA_WaterTypeEdit.h"
 #include "WndActivation.h"
+#include "YKBZ_Charge.h"
+#include "YKBZ_FinalAccounts.h"
+#include "YKBZ_MaterialEdit.h"
+#include "YKBZ_MaterialKindSet.h"
+#include "YKBZ_MaterialSpecSet.h"
+#include "YKBZ_StaffSet.h"
+#include "YKBZ_Survey.h"
+#include "YKBZ_WaterTypeEdit.h"
 
 #include <QApplication>
 #include <QTest>
@@ -28,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,12 +76,13 @@ bool EditAGridCell(GridListCtrl& grid, const Press& press) {
     return grid.GetEditingRow() < 0 && grid.GetItemText(0, column) == "9";
 }
 
-// The first list or grid the dialog holds.
-ListCtrl* FirstListOf(Wnd& dialog) {
+// The lists and grids the dialog holds, in creation order.
+std::vector<ListCtrl*> ListsOf(Wnd& dialog) {
+    std::vector<ListCtrl*> lists;
     for (Wnd* child : dialog.Children()) {
-        if (auto* list = dynamic_cast<ListCtrl*>(child)) return list;
+        if (auto* list = dynamic_cast<ListCtrl*>(child)) lists.push_back(list);
     }
-    return nullptr;
+    return lists;
 }
 
 }  // namespace
@@ -101,35 +115,116 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheDialogDoesWithT
         {"salary standards", [] { return std::make_unique<RSDA_SalaryStd>(); }, kListKeysNotEnded, kListKeysNotEnded},
     };
     MessageBoxHook boxes;
+    int presses = 0;
     int edited = 0;
     for (const auto& entry : dialogs) {
-        for (const auto& [key, expected] : {std::pair{Qt::Key_Return, entry.enter}, std::pair{Qt::Key_Escape, entry.esc}}) {
-            SCOPED_TRACE(testing::Message() << entry.name << ", key " << key);
-            std::unique_ptr<Dialog> dialog = entry.make();
-            bool opened = false;
-            Dialog::ScopedOpenHook hook([&](Dialog& shown) {
-                if (&shown != dialog.get() || opened) {
-                    shown.EndDialog(IDCANCEL);  // a pop-up of the dialog's own
-                    return;
-                }
-                opened = true;
-                ListCtrl* list = FirstListOf(shown);
-                ASSERT_NE(list, nullptr) << "no list";
-                shown.EndDialog(kListKeysNotEnded);
-                const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
-                testutil::FocusIn(list);
-                ASSERT_EQ(Wnd::GetFocus(), list);
-                press(Qt::Key_Z);  // a search in the list, nothing found
-                // In a grid a cell is edited first: its editor is a child of the grid.
-                if (auto* grid = dynamic_cast<GridListCtrl*>(list); grid && EditAGridCell(*grid, press)) ++edited;
-                ASSERT_EQ(Wnd::GetFocus(), list);
-                press(key);
-            });
-            EXPECT_EQ(dialog->DoModal(), expected);
-            EXPECT_TRUE(opened);
-            ASSERT_TRUE(WaitIdle());
+        // Each list of the dialog in turn.
+        size_t count = 0;
+        for (size_t index = 0; index == 0 || index < count; ++index) {
+            for (const auto& [key, expected] : {std::pair{Qt::Key_Return, entry.enter}, std::pair{Qt::Key_Escape, entry.esc}}) {
+                SCOPED_TRACE(testing::Message() << entry.name << ", list " << index << ", key " << key);
+                std::unique_ptr<Dialog> dialog = entry.make();
+                bool opened = false;
+                Dialog::ScopedOpenHook hook([&](Dialog& shown) {
+                    if (&shown != dialog.get() || opened) {
+                        shown.EndDialog(IDCANCEL);  // a pop-up of the dialog's own
+                        return;
+                    }
+                    opened = true;
+                    const std::vector<ListCtrl*> held = ListsOf(shown);
+                    count = held.size();
+                    ASSERT_GT(count, index) << "no list";
+                    ListCtrl* list = held[index];
+                    shown.EndDialog(kListKeysNotEnded);
+                    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+                    testutil::FocusIn(list);
+                    ASSERT_EQ(Wnd::GetFocus(), list);
+                    press(Qt::Key_Z);  // a search in the list, nothing found
+                    // In a grid a cell is edited first: its editor is a child of the grid.
+                    if (auto* grid = dynamic_cast<GridListCtrl*>(list); grid && EditAGridCell(*grid, press)) ++edited;
+                    ASSERT_EQ(Wnd::GetFocus(), list);
+                    press(key);
+                    ++presses;
+                });
+                EXPECT_EQ(dialog->DoModal(), expected);
+                EXPECT_TRUE(opened);
+                ASSERT_TRUE(WaitIdle());
+            }
         }
     }
     EXPECT_GT(edited, 0) << "no grid had a cell to edit";
+    RecordProperty("keys pressed", presses);
+    RecordProperty("grid cells edited", edited);
+}
+
+TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheModelessDialogDoesWithThem) {
+    // What the keys do: end the dialog (hidden, Enter as OK, Esc as cancel) or nothing at all.
+    enum class Keys { kEnd, kKeep };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Dialog>()> make;
+        Keys keys;
+    } dialogs[] = {
+        // The step dialogs: Enter ends as OK and Esc as cancel, pressing no button.
+        {"survey step", [] { return std::make_unique<YKBZ_Survey>(); }, Keys::kEnd},
+        {"budget charge step", [] { return std::make_unique<YKBZ_Charge>(YKBZ_Charge::kBudgetCharge); }, Keys::kEnd},
+        {"final-accounts charge step", [] { return std::make_unique<YKBZ_Charge>(YKBZ_Charge::kFinalCharge); }, Keys::kEnd},
+        {"final-accounts step", [] { return std::make_unique<YKBZ_FinalAccounts>(); }, Keys::kEnd},
+        // The step's editors and the module's settings keep the dialog's own keys.
+        {"budget editor", [] { return std::make_unique<YKBZ_MaterialEdit>(YKBZ_MaterialEdit::kBudget); }, Keys::kEnd},
+        {"final-accounts editor",
+         [] { return std::make_unique<YKBZ_MaterialEdit>(YKBZ_MaterialEdit::kFinalAccounts); }, Keys::kEnd},
+        {"water-use split editor", [] { return std::make_unique<YKBZ_WaterTypeEdit>(); }, Keys::kEnd},
+        {"surveyor settings", [] { return std::make_unique<YKBZ_StaffSet>(YKBZ_StaffSet::kSurveyorSet); }, Keys::kEnd},
+        {"constructor settings", [] { return std::make_unique<YKBZ_StaffSet>(YKBZ_StaffSet::kConstructorSet); }, Keys::kEnd},
+        {"material category settings", [] { return std::make_unique<YKBZ_MaterialKindSet>(); }, Keys::kEnd},
+        {"material specification settings", [] { return std::make_unique<YKBZ_MaterialSpecSet>(); }, Keys::kEnd},
+        // The customer archive's editors swallow both keys.
+        {"archive water-use editor", [] { return std::make_unique<SF_DA_WaterTypeEdit>(); }, Keys::kKeep},
+        {"archive batch editor", [] { return std::make_unique<SF_DA_BatchEdit>(); }, Keys::kKeep},
+    };
+    MessageBoxHook boxes;
+    Dialog::ScopedOpenHook modal([](Dialog& shown) { shown.EndDialog(IDCANCEL); });  // a pop-up of the dialog's own
+    int presses = 0;
+    int edited = 0;
+    for (const auto& entry : dialogs) {
+        size_t count = 0;
+        for (size_t index = 0; index == 0 || index < count; ++index) {
+            for (const auto& [key, ended] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+                SCOPED_TRACE(testing::Message() << entry.name << ", list " << index << ", key " << key);
+                std::unique_ptr<Dialog> dialog = entry.make();
+                ASSERT_TRUE(dialog->Create(&client.MainWnd()));
+                dialog->ShowWindow(SW_SHOW);
+                ASSERT_TRUE(WaitIdle());  // what it loads on opening
+                ASSERT_TRUE(dialog->IsWindowVisible()) << "ended while opening";
+                dialog->EndDialog(kListKeysNotEnded);  // what stays unless a key ends it
+                testutil::ShowActive(*dialog);
+                const std::vector<ListCtrl*> held = ListsOf(*dialog);
+                count = held.size();
+                ASSERT_GT(count, index) << "no list";
+                ListCtrl* list = held[index];
+                const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+                testutil::FocusIn(list);
+                ASSERT_EQ(Wnd::GetFocus(), list);
+                press(Qt::Key_Z);
+                if (auto* grid = dynamic_cast<GridListCtrl*>(list); grid && EditAGridCell(*grid, press)) ++edited;
+                ASSERT_TRUE(dialog->IsWindowVisible());
+                ASSERT_EQ(Wnd::GetFocus(), list);
+                const int before = Mark();
+                press(key);
+                if (entry.keys == Keys::kEnd) {
+                    EXPECT_FALSE(dialog->IsWindowVisible());
+                    EXPECT_EQ(dialog->GetResult(), ended);
+                } else {
+                    EXPECT_TRUE(dialog->IsWindowVisible());
+                    EXPECT_EQ(dialog->GetResult(), kListKeysNotEnded);
+                }
+                EXPECT_FALSE(SentSince(before)) << "a key pressed a button";
+                ++presses;
+            }
+        }
+    }
+    EXPECT_GT(edited, 0) << "no grid had a cell to edit";
+    RecordProperty("keys pressed", presses);
     RecordProperty("grid cells edited", edited);
 }
