@@ -103,7 +103,10 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheDialogDoesWithT
     MessageBoxHook boxes;
     int edited = 0;
     for (const auto& entry : dialogs) {
-        for (const auto& [key, expected] : {std::pair{Qt::Key_Return, entry.enter}, std::pair{Qt::Key_Escape, entry.esc}}) {
+        for (const auto& keyAndEnd : {std::pair{Qt::Key_Return, entry.enter}, std::pair{Qt::Key_Escape, entry.esc}}) {
+            // Named copies: the open hook captures them, and clang 14 does not capture structured bindings.
+            const Qt::Key key = keyAndEnd.first;
+            const int expected = keyAndEnd.second;
             SCOPED_TRACE(testing::Message() << entry.name << ", key " << key);
             std::unique_ptr<Dialog> dialog = entry.make();
             bool opened = false;
