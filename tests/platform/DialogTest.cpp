@@ -239,7 +239,10 @@ TEST(Dialog, AFocusedListPassesEnterAndEscToTheDialogAfterKeysInItsCellEditor) {
         {"after keys in the list", Before::KeysInTheList},
     };
     for (const auto& b : befores) {
-        for (const auto& [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+        for (const auto& press : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+            // Named copies: the open hook captures them, and clang 14 does not capture structured bindings.
+            const Qt::Key key = press.first;
+            const int expected = press.second;
             Edit cellEditor;
             Dialog::ScopedOpenHook hook([&](Dialog& d) {
                 auto* list = d.GetDlgItemAs<ListCtrl>(1010);

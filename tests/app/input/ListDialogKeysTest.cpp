@@ -121,7 +121,10 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheDialogDoesWithT
         // Each list of the dialog in turn.
         size_t count = 0;
         for (size_t index = 0; index == 0 || index < count; ++index) {
-            for (const auto& [key, expected] : {std::pair{Qt::Key_Return, entry.enter}, std::pair{Qt::Key_Escape, entry.esc}}) {
+            for (const auto& keyAndEnd : {std::pair{Qt::Key_Return, entry.enter}, std::pair{Qt::Key_Escape, entry.esc}}) {
+                // Named copies: the open hook captures them, and clang 14 does not capture structured bindings.
+                const Qt::Key key = keyAndEnd.first;
+                const int expected = keyAndEnd.second;
                 SCOPED_TRACE(testing::Message() << entry.name << ", list " << index << ", key " << key);
                 std::unique_ptr<Dialog> dialog = entry.make();
                 bool opened = false;
