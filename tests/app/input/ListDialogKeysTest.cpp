@@ -181,7 +181,7 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheModelessDialogD
         {"surveyor settings", [] { return std::make_unique<YKBZ_StaffSet>(YKBZ_StaffSet::kSurveyorSet); }, Keys::kEnd},
         {"constructor settings", [] { return std::make_unique<YKBZ_StaffSet>(YKBZ_StaffSet::kConstructorSet); }, Keys::kEnd},
         {"material category settings", [] { return std::make_unique<YKBZ_MaterialKindSet>(); }, Keys::kEnd},
-        {"material specification settings", [] { return std::make_unique<YKBZ_MaterialSpecSet>(); }, Keys::kEnd},
+        {"material size settings", [] { return std::make_unique<YKBZ_MaterialSpecSet>(); }, Keys::kEnd},
         // The customer archive's editors swallow both keys.
         {"archive water-use editor", [] { return std::make_unique<SF_DA_WaterTypeEdit>(); }, Keys::kKeep},
         {"archive batch editor", [] { return std::make_unique<SF_DA_BatchEdit>(); }, Keys::kKeep},
