@@ -9,8 +9,9 @@
 //
 // Tests: while a MessageBoxHook object lives, no box is shown: every box is recorded (owner,
 // text, caption, flags) and answered at once from the answers pushed, else with its default
-// button. Hooks nest; the newest one answers; a Pause lets boxes show again for its lifetime. The client's own skinned message box reports
-// through Offer as well, so that every box goes through one hook.
+// button. Hooks nest; the newest one answers; a Pause lets boxes show again for its lifetime.
+// The client's own skinned message box reports through Offer as well, so that every box goes
+// through one hook.
 #include "WinTypes.h"
 
 #include <QByteArray>
