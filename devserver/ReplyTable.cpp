@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 // Text that GBK cannot hold would reach the client as '?': refuse it when loading.
@@ -31,6 +33,12 @@ bool CellsToGbk(const QStringList& cells, QList<QByteArray>* out, QString* bad) 
 bool ReplyTable::Condition::Holds(const ParsedRequest& request) const {
     const QByteArray actual = request.RuleParam(param);
     if (op == Op::Equals) return actual == value;
+    if (op == Op::Above) {
+        // A parameter that is no number (a quoted literal, an empty one) is never above.
+        bool ok = false;
+        const double n = actual.toDouble(&ok);
+        return ok && n > number;
+    }
     return actual.contains(value);
 }
 
@@ -59,7 +67,7 @@ bool ReplyTable::Load(const QString& path, ReplyTable* out, QString* error) {
 }
 
 bool ReplyTable::Parse(const QString& text, const QString& sourceName, ReplyTable* out, QString* error) {
-    static const QRegularExpression kWhen(QStringLiteral(R"(^@when\s+(\d+)(=|~)(.*)$)"));
+    static const QRegularExpression kWhen(QStringLiteral(R"(^@when\s+(\d+)(=|~|>)(.*)$)"));
     static const QRegularExpression kFilter(QStringLiteral(R"(^@filter\s+(\d+)(=|~)(\d+)$)"));
     QList<Section> sections;
     bool haveDefault = false;
@@ -100,16 +108,24 @@ bool ReplyTable::Parse(const QString& text, const QString& sourceName, ReplyTabl
             const QRegularExpressionMatch m = kWhen.match(directive);
             if (!m.hasMatch())
                 return fail(line.number,
-                            QStringLiteral("unknown directive (use @when N=value, @when N~value, @filter C=N, @filter C~N or @default)"));
+                            QStringLiteral("unknown directive (use @when N=value, @when N~value, @when N>number, @filter C=N, @filter C~N or @default)"));
             bool ok = false;
             const int param = m.captured(1).toInt(&ok);
             if (!ok || param < 1) return fail(line.number, QStringLiteral("parameters are counted from 1"));
             Condition c;
             c.param = param;
-            c.op = m.captured(2) == QLatin1String("=") ? Condition::Op::Equals : Condition::Op::Contains;
+            const QString op = m.captured(2);
+            c.op = op == QLatin1String("=") ? Condition::Op::Equals
+                   : op == QLatin1String("~") ? Condition::Op::Contains
+                                              : Condition::Op::Above;
             QString value, escapeError;
             if (!TsvText::Unescape(m.captured(3), &value, &escapeError)) return fail(line.number, escapeError);
             if (!ToGbkExactly(value, &c.value)) return fail(line.number, QStringLiteral("the value has characters GBK cannot hold"));
+            if (c.op == Condition::Op::Above) {
+                bool isNumber = false;
+                c.number = value.toDouble(&isNumber);
+                if (!isNumber || !std::isfinite(c.number)) return fail(line.number, QStringLiteral("@when N> takes a decimal number"));
+            }
             Section* s = current();
             if (s && s->isDefault && !s->hasTitles) return fail(line.number, QStringLiteral("@when before the titles of the @default section"));
             // Consecutive @when lines form one rule; a @when after a table starts a new one.

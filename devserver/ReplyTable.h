@@ -10,10 +10,12 @@
 class ReplyTable {
 public:
     struct Condition {
-        enum class Op { Equals, Contains };
+        // Above: the parameter, read as a decimal number, is greater than `number`.
+        enum class Op { Equals, Contains, Above };
         int param = 0;       // counted from 1 (ParsedRequest::RuleParam)
         Op op = Op::Equals;
         QByteArray value;    // GBK
+        double number = 0;   // Above only
         bool Holds(const ParsedRequest& request) const;
     };
     // Keeps the rows whose cell `cell` (counted from 1) equals or contains parameter `param`:

@@ -1,7 +1,7 @@
 // 帐务工单 (node 17524): its slot and lists, the chain on every showing with the order type of
 // the chosen function, the customer and entry queries, the order actions and the entry, water
-// type and price item changes byte for byte, their replies, the current entry, the keyboard and
-// exact money.
+// type and price item changes byte for byte, their replies (the sample data refusing every share
+// above 1), the current entry, the keyboard and exact money.
 #include "AcctOrderFixture.h"
 
 #include "Clock.h"
@@ -427,6 +427,37 @@ TEST_F(AcctOrderTest, WaterTypesAndPriceItemsOfTheEntrysOrderByteForByte) {
         mark = Mark();
         Press(*order, button);
         EXPECT_FALSE(SentSince(mark)) << button;
+    }
+}
+
+TEST_F(AcctOrderTest, TheSampleDataRefusesEveryShareAboveOne) {
+    // Entry 12 of customer 1001 and its one water type, as the sample data lists them.
+    ASSERT_NE(ShowOrders(), nullptr);
+    Type(*order, A::IDC_CUSTOMER, "1001");
+    Press(*order, A::IDC_QUERY);
+    ASSERT_GE(order->Entries().GetItemCount(), 1);
+    ChooseEntry(0);
+    ASSERT_EQ(order->OrderTypes().GetItemCount(), 1);
+    const struct {
+        const char* typed;
+        QByteArray sent;
+        bool refused;
+    } cases[] = {{"1.0001", "1.0001", true}, {"1.5", "1.5000", true}, {"2", "2.0000", true},
+                 {"10", "10.0000", true},    {"1", "1.0000", false},   {"0.5", "0.5000", false},
+                 {"0", "0.0000", false}};
+    for (const auto& c : cases) {
+        MessageBoxHook boxes;
+        const int mark = Mark();
+        EditCell(order->OrderTypes(), 0, 3, QString::fromUtf8(c.typed));
+        WaitIdle();
+        const QList<QByteArray> params = ParamsOf(mark, 17584);
+        ASSERT_EQ(params.size(), 7) << c.typed;
+        EXPECT_EQ(params[1], QByteArray("12")) << c.typed;
+        EXPECT_EQ(params[5], c.sent) << c.typed;
+        // A refusal speaks; an accepted change only lists the order again.
+        ASSERT_EQ(boxes.Count(), c.refused ? 1 : 0) << c.typed;
+        if (c.refused) EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  比例不能大于1!")) << c.typed;
+        EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{17584, 17564, 17574})) << c.typed;
     }
 }
 

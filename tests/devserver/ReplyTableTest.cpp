@@ -76,6 +76,30 @@ TEST(ReplyTable, LeadingTableIsTheDefaultAndNoDefaultGivesTitlesOnly) {
     EXPECT_TRUE(how.contains(QStringLiteral("no rule matched")));
 }
 
+TEST(ReplyTable, AboveComparesTheParameterAsANumber) {
+    // A share "%.4f" above 1 is refused; the rule after it sees only what the first let pass.
+    const ReplyTable t = ParseOk(QStringLiteral(
+        "@when 2>1\nresult\n-1\n@when 2>-0.5\n@when 1=x\nresult\n2\n@default\nresult\n1\n"));
+    struct Case { const char* what; QList<QByteArray> params; QByteArray result; } cases[] = {
+        {"just above", {"a", "1.0001"}, "-1"},
+        {"above, no 1 in it", {"a", "1.5000"}, "-1"},
+        {"a whole number", {"a", "2"}, "-1"},
+        {"ten", {"a", "10.0000"}, "-1"},
+        {"an exponent", {"a", "1e3"}, "-1"},
+        {"blanks around", {"a", " 3.5 "}, "-1"},
+        {"equal is not above", {"a", "1.0000"}, "1"},
+        {"below", {"a", "0.9999"}, "1"},
+        {"negative", {"a", "-2.0000"}, "1"},
+        {"quoted literal is no number", {"a", "'5'"}, "1"},
+        {"text is no number", {"a", "1.5x"}, "1"},
+        {"empty", {"a", ""}, "1"},
+        {"missing", {"a"}, "1"},
+        {"with a second condition", {"x", "0.5"}, "2"},
+        {"negative bound", {"x", "-0.6"}, "1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(t.Answer(Request(c.params)).CellGbk(0, 0), c.result) << c.what;
+}
+
 TEST(ReplyTable, CellsTakeEscapesAndShortRowsArePadded) {
     const ReplyTable t = ParseOk(QStringLiteral("a\tb\tc\r\nline1\\r\\nline2\t\\ttab\\\\\n\\#x\n\n   \n#comment\n\\@y\t\t\\s\n"));
     const ResultSetBuilder r = t.Answer(Request({}));
@@ -97,7 +121,10 @@ TEST(ReplyTable, ErrorsNameTheLine) {
         {"empty file", QStringLiteral("# nothing\n"), QStringLiteral("test.tsv: no table")},
         {"too many cells", QStringLiteral("a\tb\n1\t2\t3\n"), QStringLiteral("test.tsv:2: 3 cells in a table of 2 columns")},
         {"unknown directive", QStringLiteral("a\n@otherwise\n"), QStringLiteral("test.tsv:2: unknown directive")},
-        {"bad operator", QStringLiteral("@when 1>2\na\n"), QStringLiteral("test.tsv:1: unknown directive")},
+        {"bad operator", QStringLiteral("@when 1<2\na\n"), QStringLiteral("test.tsv:1: unknown directive")},
+        {"above without a number", QStringLiteral("@when 1>one\na\n"), QStringLiteral("test.tsv:1: @when N> takes a decimal number")},
+        {"above an empty value", QStringLiteral("@when 1>\na\n"), QStringLiteral("test.tsv:1: @when N> takes a decimal number")},
+        {"above infinity", QStringLiteral("@when 1>inf\na\n"), QStringLiteral("test.tsv:1: @when N> takes a decimal number")},
         {"parameter 0", QStringLiteral("@when 0=2\na\n"), QStringLiteral("test.tsv:1: parameters are counted from 1")},
         {"two defaults", QStringLiteral("a\n@default\nb\n"), QStringLiteral("test.tsv:2: a second @default")},
         {"rule without table", QStringLiteral("a\n@when 1=2\n"), QStringLiteral("test.tsv:2: section without a titles line")},
