@@ -1,6 +1,6 @@
 // The charging module's table at work: module 3 through the switcher, its function tree, which
-// page each function id shows, the permission pages with the module's codes, ids that name no
-// page, the creation-error numbers, the minimum page width and the module web page.
+// page each function id shows, the permission pages with the module's codes and sample rows, ids
+// that name no page, the creation-error numbers, the minimum page width and the module web page.
 #include "ChargingFixture.h"
 
 #include "ChatMessage.h"
@@ -10,6 +10,7 @@
 #include "ModuleFrame.h"
 #include "ModulePage.h"
 #include "ModuleRegistry.h"
+#include "PermPageKit.h"
 #include "Perm_Period.h"
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
@@ -156,6 +157,65 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
     int mark = Mark();
     Navigate(20724);
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{20774, 20754}));
+}
+
+namespace {
+
+// The texts of column `title` of every row.
+QStringList ColumnTexts(const ListCtrl& list, const char* title) {
+    QStringList texts;
+    const int col = PermPageKit::FindColumn(list, Gbk(title));
+    for (int row = 0; col >= 0 && row < list.GetItemCount(); ++row) texts << list.GetItemTextW(row, col);
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(ChargingTest, ThePermissionPagesShowTheModulesSampleRows) {
+    ASSERT_NE(Open(), nullptr);
+    ModuleFrame& frame = module->Frame();
+
+    // 角色定义: the module's roles over its permission tree; a role ticks its rights.
+    Navigate(20724);
+    auto* roleDef = dynamic_cast<Perm_RoleDef*>(frame.VisiblePage());
+    ASSERT_NE(roleDef, nullptr);
+    EXPECT_EQ(ColumnTexts(roleDef->RoleList(), "角色名称"), (QStringList{"收费员", "抄表员", "帐务员"}));
+    EXPECT_EQ(ColumnTexts(roleDef->RoleList(), "标志"), (QStringList{"有效", "有效", "无效"}));
+    EXPECT_EQ(roleDef->PermTree().GetCount(), 22u);
+    for (const char* node : {"线路管理", "窗口收费", "帐务工单复核", "呆帐处理"})
+        EXPECT_NE(FindTreeItem(roleDef->PermTree(), QString::fromUtf8(node)), nullptr) << node;
+    ClickRow(roleDef->RoleList(), 0);
+    EXPECT_EQ(FromGbk(roleDef->GetDlgItemText(1002)), QStringLiteral("收费员"));
+    EXPECT_EQ(PermPageKit::CollectSet(roleDef->PermTree()), QByteArray("B16034EB16044E"));
+
+    // 角色分配: a role lists its staff, an employee ticks the extra rights.
+    Navigate(20734);
+    auto* roleAssign = dynamic_cast<Perm_RoleAssign*>(frame.VisiblePage());
+    ASSERT_NE(roleAssign, nullptr);
+    EXPECT_EQ(roleAssign->RoleList().GetItemCount(), 3);
+    int mark = Mark();
+    ClickRow(roleAssign->RoleList(), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, 20784).value(0).params, QList<QByteArray>{"1"});
+    EXPECT_EQ(ColumnTexts(roleAssign->StaffList(), "姓名"), (QStringList{"张明", "王芳"}));
+    mark = Mark();
+    ClickRow(roleAssign->StaffList(), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, 20814).value(0).params, QList<QByteArray>{"10001"});
+    const QByteArray extra = PermPageKit::CollectSet(roleAssign->ExtraTree());
+    EXPECT_TRUE(extra.contains("B16324E") && extra.contains("B16374E") && extra.size() == 14) << extra.constData();
+
+    // 权限周期: 窗口收费's two periods.
+    Navigate(20744);
+    auto* period = dynamic_cast<Perm_Period*>(frame.VisiblePage());
+    ASSERT_NE(period, nullptr);
+    HTREEITEM counter = FindTreeItem(period->PermTree(), QStringLiteral("窗口收费"));
+    ASSERT_NE(counter, nullptr);
+    mark = Mark();
+    ClickTreeItem(period->PermTree(), counter);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, 20834).value(0).params, QList<QByteArray>{"16034"});
+    EXPECT_EQ(period->PeriodList().GetItemCount(), 2);
 }
 
 TEST_F(ChargingTest, UnnamedIdsShowNothingAndSendNothing) {
