@@ -14,16 +14,19 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 
+// In a folder of this process alone, made fresh and removed at exit: a name guessed in a shared
+// folder could be a link another user planted.
 const QString& FuzzPath() {
-    static const QString path = QDir::tempPath() + QStringLiteral("/tarnwick-xls-fuzz-%1.xls").arg(getpid());
+    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tarnwick-xls-fuzz-XXXXXX"));
+    static const QString path = dir.isValid() ? dir.filePath(QStringLiteral("input.xls")) : QString();
     return path;
 }
 

@@ -12,13 +12,12 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 #include <zlib.h>
 
 namespace {
@@ -85,10 +84,12 @@ bool WritePng(const QImage& source, const QString& path) {
 int main(int argc, char** argv) {
     // A build step has no display: paint offscreen, with fonts from fontconfig.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private runtime folder made fresh (a fixed name under /tmp could be another user's); it
+    // outlives the application object and goes at the end.
+    std::optional<QTemporaryDir> runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        std::string dir = "/tmp/tarnwick-xdg-" + std::to_string(getuid());
-        mkdir(dir.c_str(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
+        runtime.emplace(QDir::tempPath() + QStringLiteral("/tarnwick-xdg-XXXXXX"));
+        if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
     QGuiApplication app(argc, argv);
 

@@ -10,7 +10,7 @@
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "TestUtil.h"
-#include "VsftpdServer.h"
+#include "FtpTestServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +22,7 @@
 
 #include <vector>
 
-using testutil::VsftpdServer;
+using testutil::FtpTestServer;
 using testutil::WaitUntil;
 
 namespace {
@@ -53,9 +53,10 @@ protected:
     }
     QStringList LocalFiles() const { return QDir(local.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
-    int Transfer(VsftpdServer& server, const QByteArray& folder, const QByteArray& file, const QString& path,
-                 int download, const QByteArray& password = VsftpdServer::Password()) {
-        return FtpTransfers::TransferFile(VsftpdServer::User(), password, "127.0.0.1",
+    // With the server's own password unless another one is given.
+    int Transfer(FtpTestServer& server, const QByteArray& folder, const QByteArray& file, const QString& path,
+                 int download, const QByteArray& password = {}) {
+        return FtpTransfers::TransferFile(server.User(), password.isEmpty() ? server.Password() : password, "127.0.0.1",
                                           QByteArray::number(server.Port()), folder, file, path,
                                           Gbk("文档中心->文档下载 "), download);
     }
@@ -85,7 +86,7 @@ TEST(Dlg_TransferText, StatusTextAndElapsedAtLeastOneSecond) {
 }
 
 TEST_F(FtpTransfersTest, UploadThenDownloadWithProgressThenDelete) {
-    VsftpdServer server(VsftpdServer::Options{512 * 1024, {}});
+    FtpTestServer server(FtpTestServer::Options{.maxRateBytesPerSecond = 512 * 1024});
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     ASSERT_TRUE(server.MakeFolder("docs"));
     const QByteArray data = RandomBytes(2 * 1024 * 1024, 11);
@@ -130,19 +131,19 @@ TEST_F(FtpTransfersTest, UploadThenDownloadWithProgressThenDelete) {
     EXPECT_TRUE(seenText.startsWith(QString::fromUtf8("正在传送...\r\n文件大小:2097152字节 已传送:"))) << seenText.toStdString();
     EXPECT_EQ(ReadLocal("down.bin"), data);
 
-    EXPECT_TRUE(FtpTransfers::DeleteFtpFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1",
+    EXPECT_TRUE(FtpTransfers::DeleteFtpFile(server.User(), server.Password(), "127.0.0.1",
                                             QByteArray::number(server.Port()), "docs", "up.bin"));
     EXPECT_FALSE(server.Exists("docs/up.bin"));
     EXPECT_TRUE(boxes.Records().empty()) << "nothing went wrong, nothing was shown";
-    EXPECT_FALSE(FtpTransfers::DeleteFtpFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1",
+    EXPECT_FALSE(FtpTransfers::DeleteFtpFile(server.User(), server.Password(), "127.0.0.1",
                                              QByteArray::number(server.Port()), "docs", "up.bin"))
         << "a file that is not there is not deleted";
-    EXPECT_FALSE(FtpTransfers::DeleteFtpFile(VsftpdServer::User(), "wrong", "127.0.0.1",
+    EXPECT_FALSE(FtpTransfers::DeleteFtpFile(server.User(), "wrong", "127.0.0.1",
                                              QByteArray::number(server.Port()), "docs", "up.bin"));
 }
 
 TEST_F(FtpTransfersTest, BlankFolderMeansTheFileAloneAndGbkNames) {
-    VsftpdServer server;
+    FtpTestServer server;
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     const QByteArray name = Gbk("水费单.txt");
     ASSERT_TRUE(server.PutFile(name, "abc"));
@@ -153,7 +154,7 @@ TEST_F(FtpTransfersTest, BlankFolderMeansTheFileAloneAndGbkNames) {
 }
 
 TEST_F(FtpTransfersTest, FailuresEndAsCancel) {
-    VsftpdServer server;
+    FtpTestServer server;
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     ASSERT_TRUE(server.PutFile("a.bin", "data"));
     WriteLocal("target.bin", "previous");
@@ -169,12 +170,12 @@ TEST_F(FtpTransfersTest, FailuresEndAsCancel) {
     EXPECT_FALSE(server.Exists("up.bin"));
     // Server values that cannot be used: no port, a port out of range, CR/LF in the user.
     for (const QByteArray& port : {QByteArray(""), QByteArray("0"), QByteArray("70000"), QByteArray("x")}) {
-        EXPECT_EQ(FtpTransfers::TransferFile(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port,
+        EXPECT_EQ(FtpTransfers::TransferFile(server.User(), server.Password(), "127.0.0.1", port,
                                              "", "a.bin", Local("c.bin"), "", 1),
                   IDCANCEL)
             << port.toStdString();
     }
-    EXPECT_EQ(FtpTransfers::TransferFile("user\r\nDELE a.bin", VsftpdServer::Password(), "127.0.0.1",
+    EXPECT_EQ(FtpTransfers::TransferFile("user\r\nDELE a.bin", server.Password(), "127.0.0.1",
                                          QByteArray::number(server.Port()), "", "a.bin", Local("c.bin"), "", 1),
               IDCANCEL);
     EXPECT_TRUE(server.Exists("a.bin"));
@@ -186,7 +187,7 @@ TEST_F(FtpTransfersTest, FailuresEndAsCancel) {
 TEST_F(FtpTransfersTest, ServerGoneMidTransferLeavesNoPartialFile) {
     for (const bool download : {true, false}) {
         SCOPED_TRACE(download ? "download" : "upload");
-        VsftpdServer slow(VsftpdServer::Options{256 * 1024, {}});
+        FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 256 * 1024});
         ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
         const QByteArray data = RandomBytes(4 * 1024 * 1024, 7);
         ASSERT_TRUE(slow.PutFile("big.bin", data));
@@ -205,7 +206,7 @@ TEST_F(FtpTransfersTest, ServerGoneMidTransferLeavesNoPartialFile) {
 }
 
 TEST_F(FtpTransfersTest, AbortAndEscapeEndAsCancel) {
-    VsftpdServer slow(VsftpdServer::Options{128 * 1024, {}});
+    FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 128 * 1024});
     ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
     const QByteArray data = RandomBytes(4 * 1024 * 1024, 8);
     ASSERT_TRUE(slow.PutFile("big.bin", data));
@@ -226,7 +227,7 @@ TEST_F(FtpTransfersTest, AbortAndEscapeEndAsCancel) {
 }
 
 TEST_F(FtpTransfersTest, UnknownSizeStillDownloadsWithoutProgress) {
-    VsftpdServer noSize(VsftpdServer::Options{0, {"cmds_denied=SIZE"}});
+    FtpTestServer noSize(FtpTestServer::Options{.refuseSize = true});
     ASSERT_TRUE(noSize.Start()) << noSize.Error().toStdString();
     const QByteArray data = RandomBytes(300000, 9);
     ASSERT_TRUE(noSize.PutFile("a.bin", data));
@@ -247,7 +248,7 @@ TEST_F(FtpTransfersTest, UnknownSizeStillDownloadsWithoutProgress) {
 }
 
 TEST_F(FtpTransfersTest, DownloadFileAsOpensViewsOrReportsFailure) {
-    VsftpdServer server;
+    FtpTestServer server;
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     ASSERT_TRUE(server.MakeFolder("docs"));
     ASSERT_TRUE(server.PutFile("docs/report.txt", "report"));
@@ -258,7 +259,7 @@ TEST_F(FtpTransfersTest, DownloadFileAsOpensViewsOrReportsFailure) {
 
     // Open: the desktop's viewer gets the document.
     dialogs.PushFileName(Local("report.txt"));
-    FtpTransfers::DownloadFileAs(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+    FtpTransfers::DownloadFileAs(server.User(), server.Password(), "127.0.0.1", port, "docs",
                                  "report.txt", "..\\..\\report.txt", Gbk("文档中心->文档打开 "), TRUE);
     ASSERT_EQ(dialogs.Count(), 1);
     EXPECT_FALSE(dialogs.Records()[0].open);
@@ -273,7 +274,7 @@ TEST_F(FtpTransfersTest, DownloadFileAsOpensViewsOrReportsFailure) {
 
     // A script is never started: it is shown in its folder.
     dialogs.PushFileName(Local("run.sh"));
-    FtpTransfers::DownloadFileAs(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+    FtpTransfers::DownloadFileAs(server.User(), server.Password(), "127.0.0.1", port, "docs",
                                  "run.sh", "run.sh", "", TRUE);
     ASSERT_EQ(shell.Requests().size(), 3u);
     EXPECT_TRUE(shell.Requests()[1].refused);
@@ -282,7 +283,7 @@ TEST_F(FtpTransfersTest, DownloadFileAsOpensViewsOrReportsFailure) {
 
     // Not open: shown in its folder.
     dialogs.PushFileName(Local("copy.txt"));
-    FtpTransfers::DownloadFileAs(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+    FtpTransfers::DownloadFileAs(server.User(), server.Password(), "127.0.0.1", port, "docs",
                                  "report.txt", "report.txt", "", FALSE);
     ASSERT_EQ(shell.Requests().size(), 4u);
     EXPECT_EQ(shell.Requests()[3].kind, DesktopShell::Hook::Kind::Folder);
@@ -290,17 +291,17 @@ TEST_F(FtpTransfersTest, DownloadFileAsOpensViewsOrReportsFailure) {
 
     // No name chosen: nothing happens.
     dialogs.PushCancel();
-    FtpTransfers::DownloadFileAs(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+    FtpTransfers::DownloadFileAs(server.User(), server.Password(), "127.0.0.1", port, "docs",
                                  "report.txt", "report.txt", "", TRUE);
     EXPECT_EQ(shell.Requests().size(), 4u);
     EXPECT_EQ(boxes.Count(), 0);
 
     // A download that fails (to start or on the way) shows the failure text.
     dialogs.PushFileName(Local("nothing.txt"));
-    FtpTransfers::DownloadFileAs(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", port, "docs",
+    FtpTransfers::DownloadFileAs(server.User(), server.Password(), "127.0.0.1", port, "docs",
                                  "missing.txt", "missing.txt", "", TRUE);
     dialogs.PushFileName(Local("nothing.txt"));
-    FtpTransfers::DownloadFileAs(VsftpdServer::User(), VsftpdServer::Password(), "127.0.0.1", "0", "docs",
+    FtpTransfers::DownloadFileAs(server.User(), server.Password(), "127.0.0.1", "0", "docs",
                                  "report.txt", "report.txt", "", TRUE);
     ASSERT_EQ(boxes.Count(), 2);
     for (const auto& m : boxes.Records()) {

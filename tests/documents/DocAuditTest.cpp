@@ -7,13 +7,13 @@
 #include "DesktopShell.h"
 #include "FileDialog.h"
 #include "SqlLiteral.h"
-#include "VsftpdServer.h"
+#include "FtpTestServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 using namespace doc_test;
-using testutil::VsftpdServer;
+using testutil::FtpTestServer;
 
 namespace {
 
@@ -204,13 +204,13 @@ TEST_F(DocAuditTest, ContactsOpenTheChatOrMailLinkOfTheCreatorOrPublisher) {
 }
 
 TEST_F(DocAuditTest, DownloadAndDeleteTheOrdersFileOnARealFtpServer) {
-    VsftpdServer ftp;
+    FtpTestServer ftp;
     ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
     ASSERT_TRUE(ftp.MakeFolder("docs"));
     ASSERT_TRUE(ftp.PutFile("docs/f9001.doc", "order file"));
     const QString port = QString::number(ftp.Port());
-    const QString user = QString::fromLatin1(VsftpdServer::User());
-    const QString password = QString::fromLatin1(VsftpdServer::Password());
+    const QString user = QString::fromLatin1(ftp.User());
+    const QString password = QString::fromLatin1(ftp.Password());
     QTemporaryDir local;
     ASSERT_NE(OpenAudit(), nullptr);
     Query();

@@ -8,7 +8,7 @@
 #include "Doc_Create.h"
 #include "FileDialog.h"
 #include "ListView.h"
-#include "VsftpdServer.h"
+#include "FtpTestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace doc_test;
-using testutil::VsftpdServer;
+using testutil::FtpTestServer;
 
 namespace {
 
@@ -190,14 +190,14 @@ TEST_F(DocBrowseTest, TicketsWithoutRowsSayTheRightIsMissing) {
 }
 
 TEST_F(DocBrowseTest, OpenAndDownloadAgainstARealFtpServer) {
-    VsftpdServer ftp;
+    FtpTestServer ftp;
     ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
     ASSERT_TRUE(ftp.MakeFolder("docs"));
     ASSERT_TRUE(ftp.PutFile("docs/f7003.txt", "管网图纸说明"));
     ASSERT_TRUE(ftp.PutFile("root.txt", "root file"));
     const QString port = QString::number(ftp.Port());
-    const QString user = QString::fromLatin1(VsftpdServer::User());
-    const QString password = QString::fromLatin1(VsftpdServer::Password());
+    const QString user = QString::fromLatin1(ftp.User());
+    const QString password = QString::fromLatin1(ftp.Password());
     QTemporaryDir local;
 
     ASSERT_NE(Open(), nullptr);

@@ -10,7 +10,7 @@
 #include "FileDialog.h"
 #include "ListView.h"
 #include "SqlLiteral.h"
-#include "VsftpdServer.h"
+#include "FtpTestServer.h"
 #include "WndActivation.h"
 
 #include <QImage>
@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 
 using namespace doc_test;
-using testutil::VsftpdServer;
+using testutil::FtpTestServer;
 
 namespace {
 
@@ -32,9 +32,9 @@ ResultSetBuilder CreateOutcome(const QString& result, const QString& title, cons
 }
 
 // The upload ticket: cell 0, user, password, host, port, folder, the name's stem and ending.
-ResultSetBuilder UploadTicket(const QString& cell0, uint16_t port) {
+ResultSetBuilder UploadTicket(const QString& cell0, const FtpTestServer& ftp, uint16_t port) {
     return ResultSetBuilder({"值", "用户", "密码", "主机", "端口", "目录", "名", "尾"})
-        .AddRow({cell0, QString::fromLatin1(VsftpdServer::User()), QString::fromLatin1(VsftpdServer::Password()),
+        .AddRow({cell0, QString::fromLatin1(ftp.User()), QString::fromLatin1(ftp.Password()),
                  "127.0.0.1", QString::number(port), "up", "2010-05-12 10:20:30.123", ".doc"});
 }
 
@@ -53,7 +53,7 @@ protected:
         Answer(7051, ResultSetBuilder({"id", "姓名"}).AddRow({"11", "王芳"}).AddRow({"12", "刘洋"}));
         Answer(21534, ResultSetBuilder({"id", "级别"}).AddRow({"1", "普通"}).AddRow({"2", "机密"}));
         Answer(21544, ResultSetBuilder({"id", "类型"}).AddRow({"5", "制度"}).AddRow({"6", "通知"}));
-        Answer(21554, UploadTicket("T001", ftp.Running() ? ftp.Port() : 1));
+        Answer(21554, UploadTicket("T001", ftp, ftp.Running() ? ftp.Port() : 1));
         Answer(21574, ResultSetBuilder({"名称"}));
         Answer(22034, ResultSetBuilder({"id", "部门"}).AddRow({"3", "供水科"}).AddRow({"12", "财务科"}));
         Answer(22044, ResultSetBuilder({"id", "姓名"}).AddRow({"5", "赵强"}).AddRow({"9", "孙丽"}));
@@ -82,7 +82,7 @@ protected:
     }
     bool StartFtp() {
         if (!ftp.Start() || !ftp.MakeFolder("up")) return false;
-        Answer(21554, UploadTicket("T001", ftp.Port()));
+        Answer(21554, UploadTicket("T001", ftp, ftp.Port()));
         return true;
     }
     // The record the window sends for the fields of these tests.
@@ -114,7 +114,7 @@ protected:
     Clock::Fixed clock{QDateTime(QDate(2024, 5, 6), QTime(9, 8, 7))};
     Doc_Browse* browse = nullptr;
     QTemporaryDir local;
-    VsftpdServer ftp;
+    FtpTestServer ftp;
     MessageBoxHook boxes;
 };
 
@@ -236,7 +236,7 @@ TEST_F(DocCreateTest, NoUploadTicketOrATakenNameClosesTheWindow) {
     EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("配置异常"));
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  服务器配置出错，请联系开发者. (代码:0x0051)"));
 
-    Answer(21554, UploadTicket("T001", 1));
+    Answer(21554, UploadTicket("T001", ftp, 1));
     Answer(21574, ResultSetBuilder({"名称"}).AddRow({"2010_05_12_10_20_30123.doc"}));
     create = OpenCreate();
     ASSERT_NE(create, nullptr);
@@ -411,7 +411,7 @@ TEST_F(DocCreateTest, RefusalsSendNothing) {
     EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  上传失败"));
     // A ticket whose first cell makes the record too long: nothing is uploaded or sent.
-    Answer(21554, UploadTicket(QString(7000, 'x'), 1));
+    Answer(21554, UploadTicket(QString(7000, 'x'), ftp, 1));
     attempt({});
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));

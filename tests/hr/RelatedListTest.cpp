@@ -7,7 +7,7 @@
 #include "HrActionsFixture.h"
 #include "HrGridUtil.h"
 #include "RSDA_RelatedList.h"
-#include "VsftpdServer.h"
+#include "FtpTestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@
 #include <functional>
 
 using namespace hr_test;
-using testutil::VsftpdServer;
+using testutil::FtpTestServer;
 
 namespace {
 
@@ -213,7 +213,7 @@ TEST_F(RelatedListTest, ARowWithoutIdReloadsAndATooLongRowIsRefused) {
 }
 
 TEST_F(RelatedListTest, FilesGoUpAndComeDownWithTheTestsFtpServer) {
-    VsftpdServer ftp;
+    FtpTestServer ftp;
     ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
     ASSERT_TRUE(ftp.MakeFolder("contracts"));
     ASSERT_TRUE(ftp.PutFile("contracts/A_12015_01_01_09_00_000", "contract of 2015"));
@@ -224,8 +224,8 @@ TEST_F(RelatedListTest, FilesGoUpAndComeDownWithTheTestsFtpServer) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("new contract");
     }
-    const QString user = QString::fromLatin1(VsftpdServer::User());
-    const QString password = QString::fromLatin1(VsftpdServer::Password());
+    const QString user = QString::fromLatin1(ftp.User());
+    const QString password = QString::fromLatin1(ftp.Password());
     const QString port = QString::number(ftp.Port());
     const QStringList ticketTitles{"结果", "用户", "密码", "主机", "端口", "目录", "序号", "前缀", "时间"};
     client.Server().SetHandler(63664, [=](const ParsedRequest&) {

@@ -6,13 +6,13 @@
 #include "FileDialog.h"
 #include "HrActionsFixture.h"
 #include "HrFtpTicket.h"
-#include "VsftpdServer.h"
+#include "FtpTestServer.h"
 
 #include <QCursor>
 #include <QTemporaryDir>
 
 using namespace hr_test;
-using testutil::VsftpdServer;
+using testutil::FtpTestServer;
 
 namespace {
 
@@ -405,7 +405,7 @@ TEST_F(HrActionsTest, DetailsAndContacts) {
 }
 
 TEST_F(HrActionsTest, PhotoUploadToTheTestsFtpServerRecordsTheServerName) {
-    VsftpdServer ftp;
+    FtpTestServer ftp;
     ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
     ASSERT_TRUE(ftp.MakeFolder("photos"));
     QTemporaryDir local;
@@ -416,10 +416,11 @@ TEST_F(HrActionsTest, PhotoUploadToTheTestsFtpServerRecordsTheServerName) {
         f.write("\xFF\xD8\xFF\xE0 jpeg");
     }
     const QString port = QString::number(ftp.Port());
-    client.Server().SetHandler(SL::MSG_PHOTO_TICKET, [port](const ParsedRequest&) {
+    const QString user = QString::fromLatin1(ftp.User());
+    const QString password = QString::fromLatin1(ftp.Password());
+    client.Server().SetHandler(SL::MSG_PHOTO_TICKET, [port, user, password](const ParsedRequest&) {
         return DevReply::Of(ResultSetBuilder(QStringList{"结果", "用户", "密码", "主机", "端口", "目录", "序号", "时间", "名称"})
-                                .AddRow({"1", QString::fromLatin1(VsftpdServer::User()),
-                                         QString::fromLatin1(VsftpdServer::Password()), "127.0.0.1", port, "photos", "5",
+                                .AddRow({"1", user, password, "127.0.0.1", port, "photos", "5",
                                          "2024-01-02 10:11", "x.y"}));
     });
     Select({3});

@@ -1,7 +1,7 @@
 #include "FtpClient.h"
 
 #include "TestUtil.h"
-#include "VsftpdServer.h"
+#include "FtpTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-using testutil::VsftpdServer;
+using testutil::FtpTestServer;
 using testutil::WaitUntil;
 
 namespace {
@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(local.isValid());
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
         ASSERT_TRUE(server.MakeFolder("docs"));
-        ASSERT_TRUE(client.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), server.Port()));
+        ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
     }
     QString Local(const QString& name) const { return local.path() + '/' + name; }
     QByteArray ReadLocal(const QString& name) const {
@@ -108,7 +108,7 @@ protected:
     QStringList LocalFiles() const { return QDir(local.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir local;
-    VsftpdServer server;
+    FtpTestServer server;
     FtpClient client;
 };
 
@@ -320,7 +320,7 @@ TEST_F(FtpClientTest, FailedDownloadsLeaveTheTargetAsItWas) {
 TEST_F(FtpClientTest, WrongPasswordIsReportedAsFailure) {
     ASSERT_TRUE(server.PutFile("docs/a.bin", "abc"));
     WriteLocal("up.bin", "data");
-    ASSERT_TRUE(client.SetServer("127.0.0.1", VsftpdServer::User(), "not-the-password", server.Port()));
+    ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), "not-the-password", server.Port()));
 
     Events down;
     ASSERT_TRUE(client.Download(down.Fn(), "\\docs\\a.bin", Local("a.bin")));
@@ -340,18 +340,18 @@ TEST_F(FtpClientTest, WrongPasswordIsReportedAsFailure) {
     EXPECT_EQ(client.GetRemoteFileSize("\\docs\\a.bin"), 0);
 
     // A password cut to 31 bytes would fail as well: the whole 40 bytes get through.
-    ASSERT_GT(VsftpdServer::Password().size(), 31);
-    ASSERT_TRUE(client.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), server.Port()));
+    ASSERT_GT(server.Password().size(), 31);
+    ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
     EXPECT_EQ(client.GetRemoteFileSize("\\docs\\a.bin"), 3);
 }
 
 TEST_F(FtpClientTest, UnknownSizeDownloadsWithoutProgress) {
-    VsftpdServer noSize(VsftpdServer::Options{0, {"cmds_denied=SIZE"}});
+    FtpTestServer noSize(FtpTestServer::Options{.refuseSize = true});
     ASSERT_TRUE(noSize.Start()) << noSize.Error().toStdString();
     const QByteArray data = RandomBytes(300000, 5);
     ASSERT_TRUE(noSize.PutFile("a.bin", data));
     FtpClient c;
-    ASSERT_TRUE(c.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), noSize.Port()));
+    ASSERT_TRUE(c.SetServer("127.0.0.1", noSize.User(), noSize.Password(), noSize.Port()));
     EXPECT_EQ(c.GetRemoteFileSize("a.bin"), 0);
     Events events;
     ASSERT_TRUE(c.Download(events.Fn(), "a.bin", Local("a.bin")));
@@ -368,14 +368,14 @@ TEST_F(FtpClientTest, ServerKilledMidTransferIsAFailure) {
     // A slow server, so that the transfer is surely under way when it dies.
     for (const bool download : {true, false}) {
         SCOPED_TRACE(download ? "download" : "upload");
-        VsftpdServer slow(VsftpdServer::Options{256 * 1024, {}});
+        FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 256 * 1024});
         ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
         const QByteArray data = RandomBytes(8 * 1024 * 1024, 6);
         ASSERT_TRUE(slow.PutFile("big.bin", data));
         WriteLocal("big-up.bin", data);
         WriteLocal("target.bin", "previous");
         FtpClient c;
-        ASSERT_TRUE(c.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), slow.Port()));
+        ASSERT_TRUE(c.SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
         Events events;
         ASSERT_TRUE(download ? c.Download(events.Fn(), "big.bin", Local("target.bin"))
                              : c.Upload(events.Fn(), "up.bin", Local("big-up.bin")));
@@ -392,13 +392,13 @@ TEST_F(FtpClientTest, ServerKilledMidTransferIsAFailure) {
 }
 
 TEST_F(FtpClientTest, AbortEndsTheTransferAndABusyClientRefusesMore) {
-    VsftpdServer slow(VsftpdServer::Options{256 * 1024, {}});
+    FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 256 * 1024});
     ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
     const QByteArray data = RandomBytes(8 * 1024 * 1024, 7);
     ASSERT_TRUE(slow.PutFile("big.bin", data));
     WriteLocal("small.bin", "x");
     FtpClient c;
-    ASSERT_TRUE(c.SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), slow.Port()));
+    ASSERT_TRUE(c.SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
     Events events;
     ASSERT_TRUE(c.Download(events.Fn(), "big.bin", Local("big.bin")));
     ASSERT_TRUE(events.WaitProgress(1));
@@ -426,12 +426,12 @@ TEST_F(FtpClientTest, AbortEndsTheTransferAndABusyClientRefusesMore) {
 }
 
 TEST_F(FtpClientTest, DestroyingTheClientMidTransferWaitsForItsWorker) {
-    VsftpdServer slow(VsftpdServer::Options{256 * 1024, {}});
+    FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 256 * 1024});
     ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
     WriteLocal("big.bin", RandomBytes(8 * 1024 * 1024, 8));
     auto events = std::make_shared<Events>();
     auto c = std::make_unique<FtpClient>();
-    ASSERT_TRUE(c->SetServer("127.0.0.1", VsftpdServer::User(), VsftpdServer::Password(), slow.Port()));
+    ASSERT_TRUE(c->SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
     ASSERT_TRUE(c->Upload(events->Fn(), "big.bin", Local("big.bin")));
     ASSERT_TRUE(events->WaitProgress(1));
     c.reset();

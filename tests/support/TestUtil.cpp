@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -45,7 +46,8 @@ QImage PixelsPaintedUnderneathToo(QWidget* w) {
 }
 
 QString ArtefactDir() {
-    QString dir = QString::fromUtf8(TARNWICK_RUN_DIR) + "/../test-artefacts";
+    QString dir = qEnvironmentVariable("TARNWICK_TEST_ARTEFACTS");
+    if (dir.isEmpty()) dir = QString::fromUtf8(TARNWICK_RUN_DIR) + "/../test-artefacts";
     QDir().mkpath(dir);
     return QDir(dir).absolutePath();
 }
@@ -95,11 +97,30 @@ QByteArray RandomBytes(qsizetype size, quint32 seed) {
     return data;
 }
 
+namespace {
+
+// The runtime folders this process made; they go when it ends.
+std::vector<std::string>& MadeRuntimeFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+void RemoveRuntimeFolders() {
+    std::error_code ignored;
+    for (const std::string& dir : MadeRuntimeFolders()) std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+
 void PrepareTestEnvironment() {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("XDG_RUNTIME_DIR")) {
-        std::string dir = "/tmp/tarnwick-xdg-" + std::to_string(getuid());
-        mkdir(dir.c_str(), 0700);
+        // Made fresh (mode 0700, ours): a fixed name in a shared folder could be another user's.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tarnwick-xdg-XXXXXX";
+        if (!mkdtemp(dir.data())) return;  // Qt then warns and goes on without one
+        if (MadeRuntimeFolders().empty()) std::atexit(RemoveRuntimeFolders);
+        MadeRuntimeFolders().push_back(dir);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
 }

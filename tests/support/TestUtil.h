@@ -26,7 +26,8 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
     return true;
 }
 
-// Where tests may leave artefacts such as screenshots: under the build folder.
+// Where tests may leave artefacts such as screenshots: under the build folder, or in
+// $TARNWICK_TEST_ARTEFACTS when set (a run as a user who may not write to the build folder).
 QString ArtefactDir();
 
 // The stand-in server's sample data in the checkout.
@@ -60,7 +61,8 @@ QImage PixelsPaintedUnderneathToo(QWidget* w);
 QByteArray RandomBytes(qsizetype size, quint32 seed);
 
 // What every test program sets up before its QApplication: the offscreen platform unless one is
-// chosen, and a private runtime folder when the session has none.
+// chosen, and a private runtime folder when the session has none (made fresh under $TMPDIR or
+// /tmp, mode 0700, removed when the process ends).
 void PrepareTestEnvironment();
 
 }  // namespace testutil

@@ -1,0 +1,122 @@
+// What the tests' own helpers promise the machine they run on: the FTP server runs as the user
+// who runs the tests, on loopback only, with a password of its own, and ends with the test
+// process; the runtime folder is private and made fresh.
+#include "FtpClient.h"
+#include "FtpTestServer.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testutil::FtpTestServer;
+using testutil::WaitUntil;
+
+namespace {
+
+// The local addresses (hex, as the kernel lists them) of the TCP listeners on `port`.
+QList<QByteArray> ListenersOn(uint16_t port) {
+    QList<QByteArray> out;
+    const QByteArray wanted = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        f.readLine();  // the titles
+        while (!f.atEnd()) {
+            const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+            if (fields.size() < 4 || fields[3] != "0A") continue;  // 0A: listening
+            const QList<QByteArray> local = fields[1].split(':');
+            if (local.size() == 2 && local[1] == wanted) out << local[0];
+        }
+    }
+    return out;
+}
+
+// The effective user a process runs as, from /proc.
+long EffectiveUid(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("Uid:")) {
+            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+            return ids.size() > 1 ? ids[1].toLong() : -1;
+        }
+    }
+    return -1;
+}
+
+QByteArray CommandLine(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(FtpTestServer, RunsAsTheTestsUserOnLoopbackOnlyWithAPasswordOfItsOwn) {
+    FtpTestServer a, b;
+    ASSERT_TRUE(a.Start()) << a.Error().toStdString();
+    ASSERT_TRUE(b.Start()) << b.Error().toStdString();
+    EXPECT_EQ(EffectiveUid(a.Pid()), long(geteuid()));
+    EXPECT_EQ(ListenersOn(a.Port()), QList<QByteArray>{"0100007F"}) << "127.0.0.1 and nothing else";
+    EXPECT_TRUE(QFile::decodeName(a.HostPath({})).startsWith(QDir::tempPath() + '/'));
+
+    EXPECT_EQ(a.Password().size(), 40);
+    EXPECT_NE(a.Password(), b.Password());
+    EXPECT_FALSE(CommandLine(a.Pid()).contains(a.Password())) << "other users can read a command line";
+    ASSERT_TRUE(a.PutFile("a.bin", "abc"));
+    FtpClient client;
+    ASSERT_TRUE(client.SetServer("127.0.0.1", a.User(), b.Password(), a.Port()));
+    EXPECT_EQ(client.GetRemoteFileSize("a.bin"), 0) << "another server's password is refused";
+    ASSERT_TRUE(client.SetServer("127.0.0.1", a.User(), a.Password(), a.Port()));
+    EXPECT_EQ(client.GetRemoteFileSize("a.bin"), 3);
+    EXPECT_TRUE(a.ProtocolLog().contains("PASS ******"));
+    EXPECT_FALSE(a.ProtocolLog().contains(a.Password()));
+
+    const uint16_t port = a.Port();
+    a.Stop();
+    EXPECT_TRUE(ListenersOn(port).isEmpty());
+}
+
+TEST(FtpTestServer, EndsWithTheProcessThatStartedItEvenWhenThatIsKilled) {
+    QProcess holder;
+    holder.start(QStringLiteral(FTP_SERVER_HOLDER), {});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }, 30000));
+    const QByteArray line = holder.readLine().trimmed();
+    const qsizetype space = line.indexOf(' ');
+    ASSERT_GT(space, 0) << line.toStdString() << holder.readAllStandardError().toStdString();
+    const auto port = uint16_t(line.left(space).toUInt());
+    const QString folder = QFileInfo(QFile::decodeName(line.mid(space + 1))).path();  // above what it serves
+    ASSERT_FALSE(ListenersOn(port).isEmpty());
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+
+    holder.kill();  // SIGKILL: the holder cleans nothing up itself
+    ASSERT_TRUE(holder.waitForFinished());
+    EXPECT_TRUE(WaitUntil([&] { return ListenersOn(port).isEmpty(); }, 10000)) << "still listening on " << port;
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(folder); }, 10000)) << folder.toStdString();
+}
+
+TEST(TestEnvironment, RuntimeFolderIsMadeFreshAndPrivate) {
+    const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    QList<QByteArray> made;
+    for (int i = 0; i < 2; ++i) {
+        qunsetenv("XDG_RUNTIME_DIR");
+        testutil::PrepareTestEnvironment();
+        const QByteArray dir = qgetenv("XDG_RUNTIME_DIR");
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.constData(), &st), 0) << dir.toStdString();
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << "a folder, not a link to one";
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        made << dir;
+    }
+    EXPECT_NE(made[0], made[1]) << "made fresh each time, never one that exists already";
+    if (had) qputenv("XDG_RUNTIME_DIR", saved); else qunsetenv("XDG_RUNTIME_DIR");
+}

@@ -1,0 +1,312 @@
+#include "FtpTestServer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace testutil {
+
+namespace {
+
+// Debian's interpreter, where apt installs pyftpdlib; a python3 found first on PATH may lack it.
+constexpr const char* kPython = "/usr/bin/python3";
+
+// The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
+// or "size"; the password comes in the environment, never on a command line others can read.
+constexpr const char* kServerScript = R"py(
+import ctypes, logging, os, shutil, signal, sys
+
+parent, base, user = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+rate, refuse_size = int(sys.argv[4]), sys.argv[5] == "refuse-size"
+password = os.environ.pop("FTP_TEST_PASSWORD", "")
+
+
+def gone(*_):
+    # The test process ended without stopping the server: nothing of it stays behind.
+    shutil.rmtree(base, ignore_errors=True)
+    os._exit(0)
+
+
+signal.signal(signal.SIGTERM, gone)
+ctypes.CDLL(None, use_errno=True).prctl(1, int(signal.SIGTERM))  # PR_SET_PDEATHSIG
+if os.getppid() != parent:
+    gone()
+
+from pyftpdlib import handlers
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.servers import FTPServer
+
+logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
+protocol = open(os.path.join(base, "protocol.log"), "ab", buffering=0)
+
+
+def note(text):
+    protocol.write(text.encode("utf-8", "surrogateescape") + b"\n")
+
+
+class Handler(handlers.FTPHandler):
+    # Name bytes that are not UTF-8 (GBK) stay the same bytes in commands, on disk and in replies.
+    unicode_errors = "surrogateescape"
+    auth_failed_timeout = 0
+
+    def push(self, s):
+        handlers.asynchat.async_chat.push(self, s.encode("utf-8", "surrogateescape"))
+
+    def pre_process_command(self, line, cmd, arg):
+        note("<- " + ("PASS ******" if cmd == "PASS" else line))
+        super().pre_process_command(line, cmd, arg)
+
+    def respond(self, resp, *args, **kwargs):
+        note("-> " + resp)
+        super().respond(resp, *args, **kwargs)
+
+    if refuse_size:
+        def ftp_SIZE(self, path):
+            self.respond("550 Permission denied.")
+
+
+if rate:
+    class Data(handlers.ThrottledDTPHandler):
+        read_limit = write_limit = rate
+
+    Handler.dtp_handler = Data
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, os.path.join(base, "root"), perm="elradfmwMT")
+Handler.authorizer = authorizer
+server = FTPServer(("127.0.0.1", 0), Handler)
+sys.stdout.write("%d\n" % server.address[1])
+sys.stdout.flush()
+server.serve_forever()
+)py";
+
+// 40 letters and digits from the system's random source.
+QByteArray FreshPassword() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::uniform_int_distribution<int> pick(0, int(sizeof kChars) - 2);
+    QByteArray p;
+    for (int i = 0; i < 40; ++i) p += kChars[pick(source)];
+    return p;
+}
+
+// Reads one line from fd, waiting at most timeoutMs; empty on end of file or time-out.
+QByteArray ReadLine(int fd, int timeoutMs) {
+    QByteArray line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!line.endsWith('\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) != 1) return {};
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != 1) return {};
+        line += c;
+    }
+    return line.trimmed();
+}
+
+// Removes a folder tree by raw byte names: Qt's own removal cannot spell GBK names.
+void RemoveTree(const QByteArray& path) {
+    struct stat st;
+    if (lstat(path.constData(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR* d = opendir(path.constData())) {
+            std::vector<QByteArray> names;
+            while (dirent* e = readdir(d)) {
+                const QByteArray n(e->d_name);
+                if (n != "." && n != "..") names.push_back(n);
+            }
+            closedir(d);
+            for (const QByteArray& n : names) RemoveTree(path + '/' + n);
+        }
+        rmdir(path.constData());
+    } else {
+        unlink(path.constData());
+    }
+}
+
+}  // namespace
+
+FtpTestServer::FtpTestServer() : FtpTestServer(Options{}) {}
+
+FtpTestServer::FtpTestServer(Options options)
+    : m_options(options), m_dir(QDir::tempPath() + QStringLiteral("/tarnwick-ftp-XXXXXX")), m_password(FreshPassword()) {
+    m_base = QFile::encodeName(m_dir.path());
+    m_dir.setAutoRemove(false);
+}
+
+FtpTestServer::~FtpTestServer() {
+    Stop();
+    if (m_dir.isValid()) RemoveTree(m_base);
+}
+
+bool FtpTestServer::Start() {
+    m_error.clear();
+    if (m_pid > 0) return true;
+    if (access(kPython, X_OK) != 0) {
+        m_error = QStringLiteral("%1 is missing: install python3-pyftpdlib (scripts/install-deps)").arg(kPython);
+        return false;
+    }
+    if (!m_dir.isValid()) {
+        m_error = "no temporary folder";
+        return false;
+    }
+    mkdir((m_base + "/root").constData(), 0755);
+    const QByteArray script = m_base + "/server.py";
+    {
+        QFile f(QFile::decodeName(script));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(kServerScript) != qint64(strlen(kServerScript))) {
+            m_error = "cannot write the server's script";
+            return false;
+        }
+    }
+
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        m_error = QStringLiteral("pipe: %1").arg(strerror(errno));
+        return false;
+    }
+    const QByteArray logPath = m_base + "/server.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // no socket of the test stays open in it
+    // A process group of its own, so that Stop() ends it whole; signals as a fresh program has them.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    sigemptyset(&defaults);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+
+    const QByteArray parent = QByteArray::number(getpid());
+    const QByteArray user = User();
+    const QByteArray rate = QByteArray::number(qlonglong(std::max(0L, m_options.maxRateBytesPerSecond)));
+    const char* argv[] = {kPython, "-I", "-X", "utf8", script.constData(), parent.constData(), m_base.constData(),
+                          user.constData(), rate.constData(), m_options.refuseSize ? "refuse-size" : "size", nullptr};
+    const QByteArray passwordVar = "FTP_TEST_PASSWORD=" + m_password;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (strncmp(*e, "FTP_TEST_PASSWORD=", 18) != 0) env.push_back(*e);
+    env.push_back(const_cast<char*>(passwordVar.constData()));
+    env.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        m_error = QStringLiteral("cannot start %1: %2").arg(kPython).arg(strerror(rc));
+        return false;
+    }
+    m_pid = pid;
+    bool ok = false;
+    const int port = ReadLine(out[0], 20000).toInt(&ok);
+    close(out[0]);
+    if (ok && port > 0 && port < 65536) {
+        m_port = uint16_t(port);
+        return true;
+    }
+    Stop();
+    const QByteArray log = ServerLog();
+    m_error = QStringLiteral("the FTP server did not start: %1").arg(QString::fromLocal8Bit(log.trimmed().right(2000)));
+    if (log.contains("No module named 'pyftpdlib'")) m_error += " (install python3-pyftpdlib: scripts/install-deps)";
+    return false;
+}
+
+void FtpTestServer::Stop() {
+    if (m_pid <= 0) return;
+    kill(-m_pid, SIGKILL);
+    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = 0;
+}
+
+QByteArray FtpTestServer::ProtocolLog() const {
+    QFile f(QFile::decodeName(m_base + "/protocol.log"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray FtpTestServer::ServerLog() const {
+    QFile f(QFile::decodeName(m_base + "/server.log"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray FtpTestServer::HostPath(const QByteArray& relative) const {
+    return relative.isEmpty() ? m_base + "/root" : m_base + "/root/" + relative;
+}
+
+bool FtpTestServer::PutFile(const QByteArray& relative, const QByteArray& data) const {
+    const QByteArray path = HostPath(relative);
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n <= 0) break;
+        done += n;
+    }
+    close(fd);
+    return done == data.size();
+}
+
+bool FtpTestServer::MakeFolder(const QByteArray& relative) const {
+    const QByteArray path = HostPath(relative);
+    return mkdir(path.constData(), 0755) == 0 || errno == EEXIST;
+}
+
+bool FtpTestServer::Exists(const QByteArray& relative) const {
+    return access(HostPath(relative).constData(), F_OK) == 0;
+}
+
+QByteArray FtpTestServer::ReadFile(const QByteArray& relative) const {
+    QByteArray out;
+    const int fd = open(HostPath(relative).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
+    close(fd);
+    return out;
+}
+
+QList<QByteArray> FtpTestServer::List(const QByteArray& relative) const {
+    QList<QByteArray> names;
+    DIR* d = opendir(HostPath(relative).constData());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        const QByteArray n(e->d_name);
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace testutil

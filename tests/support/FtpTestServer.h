@@ -1,0 +1,67 @@
+#pragma once
+// An FTP server started by a test (Debian's python3-pyftpdlib): it runs as the user who runs the
+// test, on 127.0.0.1 only, with one virtual user whose password is made afresh for each server,
+// and serves a folder inside its own temporary folder. Passive transfers on loopback ports the
+// kernel picks; name bytes travel unchanged (GBK names stay GBK on disk); every command and
+// reply logged. It ends with the test process, even when that one is killed; start it from the
+// thread that keeps it (the main thread), as the kernel ties the two together by thread.
+// Without Debian's python3 and the package Start() fails with a message that says so.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace testutil {
+
+class FtpTestServer {
+public:
+    struct Options {
+        long maxRateBytesPerSecond = 0;  // data connections: 0 as fast as they go
+        bool refuseSize = false;         // SIZE answered "550 Permission denied."
+    };
+
+    FtpTestServer();
+    explicit FtpTestServer(Options options);
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer&) = delete;
+    FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+    // The account the server accepts. The password is longer than 31 bytes on purpose.
+    QByteArray User() const { return "tester"; }
+    QByteArray Password() const { return m_password; }
+
+    bool Start();
+    // Kills the server and its connections at once (also "the server dies").
+    void Stop();
+    bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+
+    uint16_t Port() const { return m_port; }
+    QString Error() const { return m_error; }
+    // Every command ("<- ") and reply ("-> ") so far, one a line; the password is not shown.
+    QByteArray ProtocolLog() const;
+
+    // Paths are relative to the folder the user logs in to, '/'-separated raw bytes.
+    QByteArray HostPath(const QByteArray& relative) const;
+    bool PutFile(const QByteArray& relative, const QByteArray& data) const;
+    bool MakeFolder(const QByteArray& relative) const;
+    bool Exists(const QByteArray& relative) const;
+    QByteArray ReadFile(const QByteArray& relative) const;
+    // Names in a folder, raw bytes.
+    QList<QByteArray> List(const QByteArray& relative = {}) const;
+
+private:
+    QByteArray ServerLog() const;
+
+    Options m_options;
+    QTemporaryDir m_dir;
+    QByteArray m_base;
+    QByteArray m_password;
+    pid_t m_pid = 0;
+    uint16_t m_port = 0;
+    QString m_error;
+};
+
+}  // namespace testutil
