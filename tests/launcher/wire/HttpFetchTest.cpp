@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -290,6 +291,8 @@ public:
         Reply("ping", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\npong");
         m_port = launchertest::FreeLoopbackPort();
         m_process.setWorkingDirectory(m_folder);
+        // It ends with the test even when the test is killed: no listener is left behind.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start(openssl, {"s_server", "-accept", QString("127.0.0.1:%1").arg(m_port), "-cert", Cert(),
                                   "-key", Key(), "-HTTP", "-quiet"});
         if (!m_process.waitForStarted()) {
