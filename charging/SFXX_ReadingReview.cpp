@@ -162,17 +162,9 @@ BOOL SFXX_ReadingReview::FlagReadings() {
 
 // --- selection and kick-out -------------------------------------------------------------
 
-void SFXX_ReadingReview::SelectAll() { m_grid.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }
+void SFXX_ReadingReview::SelectAll() { m_grid.SelectAllItems(); }
 
-void SFXX_ReadingReview::InvertSelection() {
-    for (int row = 0; row < m_grid.GetItemCount(); ++row) {
-        if (m_grid.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) {
-            m_grid.SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        } else {
-            m_grid.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-        }
-    }
-}
+void SFXX_ReadingReview::InvertSelection() { m_grid.InvertSelection(); }
 
 void SFXX_ReadingReview::KickOutFlagged() {
     const int cFlag = Column("标志");

@@ -266,9 +266,7 @@ void DA_CustomerInfo::OnCustomerSearchReply(const uint8_t* data, int length) {
     ClearDetailLists();
     if (m_resultList.GetItemCount() < 1) return;
     // The first hit is the current customer, whatever row was selected before.
-    for (int row = SelectedCustomerRow(); row >= 0; row = m_resultList.GetNextItem(row, LVNI_SELECTED)) {
-        m_resultList.SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    }
+    m_resultList.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     m_resultList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_resultList.EnsureVisible(0, FALSE);
     ShowCustomerDetails();

@@ -161,8 +161,8 @@ bool SF_DA_BatchEdit::BuildUpdate(int id, RequestBlock* block) {
 void SF_DA_BatchEdit::OnConfirm() {
     const int rows = m_list.GetItemCount();
     if (!ChosenField() || rows == 0) return;
+    m_list.SetItemState(-1, 0, LVIS_SELECTED);
     for (int row = 0; row < rows; ++row) {
-        m_list.SetItemState(row, 0, LVIS_SELECTED);
         if (m_list.GetItemText(row, 0) == ">") m_list.SetItemText(row, 0, QByteArray());
     }
     m_list.EnsureVisible(0, FALSE);

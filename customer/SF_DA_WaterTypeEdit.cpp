@@ -243,7 +243,7 @@ void SF_DA_WaterTypeEdit::OnSave() {
     for (SkinListCtrl* list : {&m_types, &m_surcharges}) {
         int* current = CurrentOf(*list);
         if (*current >= 0 && *current < list->GetItemCount()) list->SetItemText(*current, 0, QByteArray());
-        for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemState(row, 0, LVIS_SELECTED);
+        list->SetItemState(-1, 0, LVIS_SELECTED);
         *current = -1;
         if (list->GetItemCount() == 0) continue;
         list->EnsureVisible(0, FALSE);

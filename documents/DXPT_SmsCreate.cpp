@@ -211,11 +211,7 @@ void DXPT_SmsCreate::AddSelectedStaff() {
     }
 }
 
-void DXPT_SmsCreate::RemoveSelectedRecipients() {
-    for (int row = m_recipients.GetItemCount() - 1; row >= 0; --row) {
-        if (m_recipients.GetItemState(row, LVIS_SELECTED)) m_recipients.DeleteItem(row);
-    }
-}
+void DXPT_SmsCreate::RemoveSelectedRecipients() { m_recipients.DeleteSelectedItems(); }
 
 void DXPT_SmsCreate::SelectAll(int boxId) {
     ListCtrl* list = boxId == IDC_ALL_RECIPIENTS    ? static_cast<ListCtrl*>(&m_recipients)

@@ -196,26 +196,15 @@ void DXPT_SmsImport::AddImportRow() {
     ShowCount();
 }
 
+// The three act on the whole list at once: an import may hold tens of thousands of rows.
 void DXPT_SmsImport::DeleteImportRows() {
-    for (int row = m_list.GetItemCount() - 1; row >= 0; --row) {
-        if (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) m_list.DeleteItem(row);
-    }
+    m_list.DeleteSelectedItems();
     ShowCount();
 }
 
-void DXPT_SmsImport::SelectAllRows() {
-    for (int row = 0; row < m_list.GetItemCount(); ++row) m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-}
+void DXPT_SmsImport::SelectAllRows() { m_list.SelectAllItems(); }
 
-void DXPT_SmsImport::InvertSelection() {
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        if (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) {
-            m_list.SetItemState(row, 0, UINT(-1));
-        } else {
-            m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-        }
-    }
-}
+void DXPT_SmsImport::InvertSelection() { m_list.InvertSelection(); }
 
 // --- sending ----------------------------------------------------------------------------------
 

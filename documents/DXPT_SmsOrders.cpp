@@ -126,17 +126,9 @@ void DXPT_SmsOrders::OnDecisionResult(const uint8_t* data, int length) {
     else ShowMessage(row.title, row.text);
 }
 
-void DXPT_SmsOrders::SelectAllRows() { m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }
+void DXPT_SmsOrders::SelectAllRows() { m_list.SelectAllItems(); }
 
-void DXPT_SmsOrders::InvertSelection() {
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        if (m_list.GetItemState(row, LVIS_SELECTED)) {
-            m_list.SetItemState(row, 0, ~0u);
-        } else {
-            m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-        }
-    }
-}
+void DXPT_SmsOrders::InvertSelection() { m_list.InvertSelection(); }
 
 void DXPT_SmsOrders::OnReply(uint32_t code, const uint8_t* data, int length) {
     if (code == m_kind.listCode) {

@@ -116,11 +116,7 @@ void Doc_Right::AddSelected(ListCtrl& source, ListCtrl& target) {
     }
 }
 
-void Doc_Right::RemoveSelected(ListCtrl& target) {
-    for (int row = target.GetItemCount() - 1; row >= 0; --row) {
-        if (target.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) target.DeleteItem(row);
-    }
-}
+void Doc_Right::RemoveSelected(ListCtrl& target) { target.DeleteSelectedItems(); }
 
 QList<QByteArray> Doc_Right::Ids(const ListCtrl& list) {
     QList<QByteArray> ids;

@@ -119,11 +119,7 @@ void Perm_StaffPick::RequestNextDept() {
     if (!PermPageKit::SendOrRefuse(block)) m_deptIter = 0;
 }
 
-void Perm_StaffPick::RemoveChosen() {
-    for (int row = m_chosenList.GetItemCount() - 1; row >= 0; --row) {
-        if (m_chosenList.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) m_chosenList.DeleteItem(row);
-    }
-}
+void Perm_StaffPick::RemoveChosen() { m_chosenList.DeleteSelectedItems(); }
 
 void Perm_StaffPick::OnOK() {
     UpdateData(TRUE);
@@ -131,9 +127,7 @@ void Perm_StaffPick::OnOK() {
         EndDialog(IDCANCEL);
         return;
     }
-    for (int row = 0; row < m_chosenList.GetItemCount(); ++row) {
-        m_chosenList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    }
+    m_chosenList.SelectAllItems();
     m_addIter = PermPageKit::SelectedRow(m_chosenList) + 1;
     AddNext();
 }

@@ -29,6 +29,14 @@ constexpr long kConnectTimeoutSeconds = 60;
 constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 30;
 
+std::mutex g_trustLock;
+QByteArray g_trusted;  // tests' certificate file; empty: the system's
+
+QByteArray TrustedCertificates() {
+    std::lock_guard<std::mutex> lock(g_trustLock);
+    return g_trusted;
+}
+
 // Receives the body in chunks of at most kHttpChunkBytes; false stops the transfer.
 class BodySink {
 public:
@@ -87,9 +95,11 @@ bool Fetch(const QByteArray& address, BodySink* sink) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocolsFor(url).constData());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray trusted = TrustedCertificates();
+    if (!trusted.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -145,11 +155,12 @@ bool WriteAll(int fd, const char* data, size_t n) {
 }
 
 // Writes the body into a temporary file in the target's folder, created only once the server
-// has answered with a body, and puts it in place only when the transfer is complete.
+// has answered with a body, and puts it in place only when the transfer is complete. Everything
+// happens relative to the open folder, and neither file is reached through a link.
 class FileSink : public BodySink {
 public:
-    FileSink(const QString& target, bool executable)
-        : m_target(QFile::encodeName(target)), m_executable(executable) {}
+    FileSink(int folder, const QByteArray& name, bool executable)
+        : m_folder(folder), m_name(name), m_executable(executable) {}
     ~FileSink() override { Discard(); }
 
     bool Store(const char* data, size_t n) override {
@@ -162,7 +173,7 @@ public:
         if (m_fd < 0 && !Open()) return false;  // an empty body makes an empty file
         mode_t mode = 0;
         struct stat old {};
-        if (::stat(m_target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fstatat(m_folder, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
             mode = old.st_mode & 0777;
         } else {
             struct stat fresh {};
@@ -174,7 +185,7 @@ public:
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0) return false;
-        if (::rename(m_temp.constData(), m_target.constData()) != 0) return false;
+        if (::renameat(m_folder, m_temp.constData(), m_folder, m_name.constData()) != 0) return false;
         m_temp.clear();
         return true;
     }
@@ -185,7 +196,7 @@ public:
             m_fd = -1;
         }
         if (!m_temp.isEmpty()) {
-            ::unlink(m_temp.constData());
+            ::unlinkat(m_folder, m_temp.constData(), 0);
             m_temp.clear();
         }
     }
@@ -193,13 +204,10 @@ public:
 private:
     bool Open() {
         static std::atomic<unsigned> counter{0};
-        const int slash = m_target.lastIndexOf('/');
-        const QByteArray dir = slash >= 0 ? m_target.left(slash + 1) : QByteArray();
-        const QByteArray base = slash >= 0 ? m_target.mid(slash + 1) : m_target;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray temp = dir + '.' + base + ".part-" + QByteArray::number(::getpid()) + '-' +
+            const QByteArray temp = '.' + m_name + ".part-" + QByteArray::number(::getpid()) + '-' +
                                     QByteArray::number(counter.fetch_add(1));
-            const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd = ::openat(m_folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 m_fd = fd;
                 m_temp = temp;
@@ -210,7 +218,8 @@ private:
         return false;
     }
 
-    QByteArray m_target;
+    int m_folder;
+    QByteArray m_name;
     bool m_executable;
     QByteArray m_temp;
     int m_fd = -1;
@@ -251,12 +260,35 @@ int HttpGetToBuffer(const QByteArray& address, char* buffer, uint32_t limit, uin
     return ok ? 1 : 0;
 }
 
-int HttpGetToFile(const QByteArray& address, const QString& localPath, bool executable) {
-    FileSink sink(localPath, executable);
+int HttpGetToFileAt(const QByteArray& address, int folder, const QString& name, bool executable) {
+    const QByteArray local = QFile::encodeName(name);
+    if (folder < 0 || local.isEmpty() || local.contains('/')) return 0;
+    FileSink sink(folder, local, executable);
     if (!Fetch(address, &sink)) return 0;
     if (!sink.Commit()) {
         sink.Discard();
         return 0;
     }
     return 1;
+}
+
+int HttpGetToFile(const QByteArray& address, const QString& localPath, bool executable) {
+    const QByteArray path = QFile::encodeName(localPath);
+    const int slash = path.lastIndexOf('/');
+    const QByteArray dir = slash > 0 ? path.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+    const int folder = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 0;
+    const int result = HttpGetToFileAt(address, folder, QFile::decodeName(path.mid(slash + 1)), executable);
+    ::close(folder);
+    return result;
+}
+
+QByteArray RedirectProtocolsFor(const QByteArray& address) {
+    // Once on https, a redirect must not drop to plain text; http may still move up to https.
+    return address.trimmed().toLower().startsWith("https://") ? QByteArray("https") : QByteArray("http,https");
+}
+
+void SetTrustedCertificatesForTesting(const QByteArray& pemFile) {
+    std::lock_guard<std::mutex> lock(g_trustLock);
+    g_trusted = pemFile;
 }

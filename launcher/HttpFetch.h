@@ -4,7 +4,8 @@
 //
 // Every fetch goes to the server (no cache), presents the agent name "Agent<ms tick>" and the
 // header "Accept: */*", and follows redirects. Only http and https are spoken, also after a
-// redirect; https checks the certificate and the host. A reply whose status is not 200 is a
+// redirect, and a fetch from an https address is redirected only to https; https checks the
+// certificate and the host. A reply whose status is not 200 is a
 // failure, and its body reaches neither the buffer nor a file. Proxies come from the usual
 // environment variables (http_proxy, https_proxy, no_proxy...), the stand-in for the system's
 // preconfigured settings.
@@ -37,3 +38,15 @@ int HttpGetToBuffer(const QByteArray& address, char* buffer, uint32_t limit,
 // permissions of the file it replaces; executable adds execute permission wherever read
 // permission is granted.
 int HttpGetToFile(const QByteArray& address, const QString& localPath, bool executable = false);
+
+// The same into the file `name` of an open folder: the temporary file and the rename stay in
+// that folder, and no link named `name` is followed (it is replaced). name holds no slash.
+int HttpGetToFileAt(const QByteArray& address, int folder, const QString& name, bool executable = false);
+
+// The protocols a redirect of a fetch from this address may lead to, as libcurl's list:
+// "https" for an https address, "http,https" for any other.
+QByteArray RedirectProtocolsFor(const QByteArray& address);
+
+// For tests: https trusts only the certificates in this PEM file instead of the system's;
+// empty for the system's again.
+void SetTrustedCertificatesForTesting(const QByteArray& pemFile);

@@ -7,21 +7,12 @@
 #include "UpdatePath.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-
-namespace {
-
-bool IsDirectory(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 UpdateChecker::UpdateChecker(const CUpdaterApp& app, QByteArray baseAddress)
     : m_app(app), m_baseAddress(std::move(baseAddress)) {}
@@ -70,10 +61,12 @@ int UpdateChecker::CheckAndDownloadUpdates() {
         const QByteArray address = url + from + "/" + name;
         QString localFolder, localFile;
         if (!UpdatePath::Resolve(appFolder, to, name, &localFolder, &localFile)) return 0;
-        // One level only: the parent must exist already.
-        if (!IsDirectory(localFolder) && ::mkdir(QFile::encodeName(localFolder).constData(), 0777) != 0)
-            return 0;
-        if (!HttpGetToFile(address, localFile, localFile == clientPath)) return 0;
+        // One level only: the parent must exist already. No level is a link.
+        const int folder = UpdatePath::OpenFolder(appFolder, localFolder);
+        if (folder < 0) return 0;
+        const int ok = HttpGetToFileAt(address, folder, QFileInfo(localFile).fileName(), localFile == clientPath);
+        ::close(folder);
+        if (!ok) return 0;
     }
     return 1;
 }

@@ -223,9 +223,8 @@ BOOL ListCtrl::SetItemState(int item, UINT state, UINT mask) {
         if (mask & LVIS_SELECTED) {
             if (!(state & LVIS_SELECTED)) {
                 sm->clearSelection();
-            } else if (!single && model->RowCount() > 0 && model->ColumnCount() > 0) {
-                sm->select(QItemSelection(model->index(0, 0), model->index(model->RowCount() - 1, 0)),
-                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            } else if (!single && model->RowCount() > 0) {
+                SelectRuns({{0, model->RowCount() - 1}});
             }
         }
         if ((mask & LVIS_FOCUSED) && !(state & LVIS_FOCUSED)) sm->clearCurrentIndex();
@@ -291,21 +290,113 @@ BOOL ListCtrl::IsClickPending() const {
 }
 
 UINT ListCtrl::GetSelectedCount() const {
+    UINT count = 0;
+    for (const auto& [top, bottom] : SelectedRuns()) count += UINT(bottom - top + 1);
+    return count;
+}
+
+std::vector<std::pair<int, int>> ListCtrl::SelectedRuns() const {
+    std::vector<std::pair<int, int>> runs;
     ListView* view = View();
-    if (!view) return 0;
+    if (!view) return runs;
     std::vector<std::pair<int, int>> spans;
     for (const QItemSelectionRange& r : view->selectionModel()->selection()) {
-        if (r.left() == 0) spans.emplace_back(r.top(), r.bottom());
+        if (r.left() == 0 && r.isValid()) spans.emplace_back(r.top(), r.bottom());  // rows count by their first column
     }
     std::sort(spans.begin(), spans.end());
-    UINT count = 0;
-    int covered = -1;
-    for (auto [top, bottom] : spans) {
-        top = std::max(top, covered + 1);
-        if (bottom >= top) count += UINT(bottom - top + 1);
-        covered = std::max(covered, bottom);
+    for (const auto& [top, bottom] : spans) {
+        if (!runs.empty() && top <= runs.back().second + 1) {
+            runs.back().second = std::max(runs.back().second, bottom);
+        } else {
+            runs.emplace_back(top, bottom);
+        }
     }
-    return count;
+    return runs;
+}
+
+void ListCtrl::SelectRuns(const std::vector<std::pair<int, int>>& runs) {
+    ListView* view = View();
+    if (!view) return;
+    ListModel* model = view->Model();
+    QItemSelectionModel* sm = view->selectionModel();
+    sm->clearSelection();
+    const int lastColumn = model->ColumnCount() - 1;
+    if (runs.empty() || lastColumn < 0) return;
+    // Whole rows already: selecting with the Rows flag would merge range by range.
+    QItemSelection selection;
+    selection.reserve(qsizetype(runs.size()));
+    for (const auto& [top, bottom] : runs) {
+        selection.append(QItemSelectionRange(model->index(top, 0), model->index(bottom, lastColumn)));
+    }
+    sm->select(selection, QItemSelectionModel::Select);
+}
+
+void ListCtrl::SelectAllItems() { SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }
+
+void ListCtrl::InvertSelection() {
+    ListView* view = View();
+    if (!view) return;
+    ListModel* model = view->Model();
+    model->Flush();
+    QuietScope quiet(this);
+    const int count = model->RowCount();
+    const std::vector<std::pair<int, int>> selected = SelectedRuns();
+    std::vector<std::pair<int, int>> others;
+    int next = 0;
+    for (const auto& [top, bottom] : selected) {
+        if (top > next) others.emplace_back(next, top - 1);
+        next = bottom + 1;
+    }
+    if (next < count) others.emplace_back(next, count - 1);
+
+    QItemSelectionModel* sm = view->selectionModel();
+    const QModelIndex current = sm->currentIndex();
+    if (current.isValid() && view->IsRowSelected(current.row())) sm->clearCurrentIndex();
+    if (view->selectionMode() == QAbstractItemView::SingleSelection && !others.empty()) {
+        others = {{others.back().second, others.back().second}};
+    }
+    SelectRuns(others);
+}
+
+int ListCtrl::DeleteSelectedItems() {
+    ListView* view = View();
+    if (!view) return 0;
+    ListModel* model = view->Model();
+    model->Flush();
+    const std::vector<std::pair<int, int>> runs = SelectedRuns();
+    if (runs.empty()) return 0;
+    QuietScope quiet(this);
+    const int top = view->TopIndex();
+    QItemSelectionModel* sm = view->selectionModel();
+    const QModelIndex current = sm->currentIndex();
+    int newCurrent = -1;
+    if (current.isValid()) {
+        const int row = current.row();
+        int deletedAbove = 0;
+        bool deleted = false;
+        for (const auto& [first, last] : runs) {
+            if (first > row) break;
+            if (last >= row) {
+                // Onto the nearest kept row above, or else the first kept row.
+                deleted = true;
+                newCurrent = first > 0 ? first - 1 - deletedAbove : 0;
+                break;
+            }
+            deletedAbove += last - first + 1;
+        }
+        if (!deleted) newCurrent = row - deletedAbove;
+    }
+    int removed = 0;
+    for (const auto& [first, last] : runs) removed += last - first + 1;
+    // Nothing selected remains: dropping the selection first spares the views its upkeep.
+    sm->clearSelection();
+    sm->clearCurrentIndex();
+    model->DeleteRows(runs);
+    if (newCurrent >= 0 && newCurrent < model->RowCount()) {
+        sm->setCurrentIndex(model->index(newCurrent, 0), QItemSelectionModel::NoUpdate);
+    }
+    if (model->RowCount() > 0) view->SetTopIndex(std::min(top, model->RowCount() - 1));
+    return removed;
 }
 
 int ListCtrl::GetFirstSelectedItemPosition() const { return GetNextItem(-1, LVNI_SELECTED) + 1; }

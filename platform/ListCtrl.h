@@ -154,6 +154,23 @@ public:
     int GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(int& pos) const;
 
+    // --- the selection as a whole ---------------------------------------------------------
+    // Each of these costs about what filling the list costs, however many rows it touches: they
+    // work on runs of rows, where a page's row-by-row loop made every change pay for all the
+    // selected ranges before it. Calls, so they notify nothing.
+    // Selects every row of a multiple-selection list (a single-selection list keeps its one);
+    // the current row stays. SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED) does the same.
+    void SelectAllItems();
+    // Every selected row loses its states (the selection, and the focus when it is the current
+    // row); every other row is selected. A single-selection list ends with the last row that
+    // was not selected.
+    void InvertSelection();
+    // Deletes every selected row; the others keep their texts, data and images, in order. The
+    // current row stays with its row; when it was deleted, the nearest kept row above it is
+    // current (the first kept row when none is above). The top row shown keeps its index as far
+    // as rows remain. Returns how many rows were deleted.
+    int DeleteSelectedItems();
+
     // --- scrolling and geometry -----------------------------------------------------------
     int GetTopIndex() const;
     int GetCountPerPage() const;
@@ -203,6 +220,11 @@ private:
     void NotifyActivate(UINT code, QPoint areaPos, Qt::KeyboardModifiers mods);
     void NotifyColumnClick(int column);
     void NotifyState(int row, UINT newState, UINT oldState);
+    // The selected rows as ascending, disjoint, merged runs (first and last row).
+    std::vector<std::pair<int, int>> SelectedRuns() const;
+    // Makes exactly these runs the selection: cleared first, then selected in one call, since
+    // Qt compares a change against the whole previous selection range by range.
+    void SelectRuns(const std::vector<std::pair<int, int>>& runs);
     void PaintOwnerRow(Dc& dc, const ListDrawItemInfo& info) { DrawItem(dc, info); }
     bool Quiet() const { return IsQuiet(); }
 };

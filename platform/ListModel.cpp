@@ -319,6 +319,41 @@ bool ListModel::DeleteRow(int row) {
     return true;
 }
 
+void ListModel::DeleteRows(const std::vector<std::pair<int, int>>& runs) {
+    if (runs.empty()) return;
+    Flush();
+    const int n = RowCount();
+    int last = -1;
+    for (const auto& [top, bottom] : runs) {
+        if (top <= last || bottom < top || bottom >= n) return;
+        last = bottom;
+    }
+    if (runs.size() == 1) {
+        const auto [top, bottom] = runs.front();
+        beginRemoveRows(QModelIndex(), top, bottom);
+        for (int row = top; row <= bottom; ++row) Release(m_rows[size_t(row)]);
+        m_rows.erase(m_rows.begin() + top, m_rows.begin() + bottom + 1);
+        m_announced = RowCount();
+        endRemoveRows();
+    } else {
+        // Row by row each removal would cost the views a pass over their state.
+        beginRemoveRows(QModelIndex(), 0, n - 1);
+        size_t kept = 0;
+        size_t next = 0;
+        for (const auto& [top, bottom] : runs) {
+            for (size_t row = next; row < size_t(top); ++row) m_rows[kept++] = m_rows[row];
+            for (int row = top; row <= bottom; ++row) Release(m_rows[size_t(row)]);
+            next = size_t(bottom) + 1;
+        }
+        for (size_t row = next; row < size_t(n); ++row) m_rows[kept++] = m_rows[row];
+        m_rows.resize(kept);
+        m_announced = 0;
+        endRemoveRows();
+        Flush();
+    }
+    MaybeCompact();
+}
+
 void ListModel::DeleteAllRows() {
     Flush();
     const int count = RowCount();

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Rows ready to be adopted: wire-format cells in `bytes`, `starts[i]` the offset of row i's
@@ -63,6 +64,11 @@ public:
     // or -1 for a negative index.
     int InsertRow(int index, const QByteArray& text, DWORD_PTR data, int image);
     bool DeleteRow(int row);
+    // Deletes the rows of `runs` (first and last row of each, ascending, disjoint, inside the
+    // list) in one pass. One run is announced as removed, as DeleteRow does; several at once
+    // are announced as all rows removed and the kept ones inserted, so the views drop their
+    // selection, current row and scroll position, which the caller sets again.
+    void DeleteRows(const std::vector<std::pair<int, int>>& runs);
     void DeleteAllRows();
     void AppendBlock(ListRowBlock&& block);
 

@@ -283,6 +283,92 @@ TEST_F(SmsImportTest, ThePointerRowAndTheSelectionButtons) {
     }
 }
 
+TEST_F(SmsImportTest, SelectAllInvertAndDeleteActOnTheWholeImportAndRowsKeepTheirMessages) {
+    ASSERT_NE(OpenModule(), nullptr);
+    QStringList phones;
+    for (int n = 1; n <= 10; ++n) phones << QStringLiteral("138000000%1").arg(n, 2, 10, QLatin1Char('0'));
+    DxImport d;
+    Fill(d, Workbook(phones));
+    int from = 0;
+    QList<int> left;
+    Run(d, [&](DxImport& dialog) {
+        GridListCtrl& list = dialog.List();
+        ASSERT_EQ(list.GetItemCount(), 10);
+        Click(dialog, DxImport::IDC_SELECT_ALL);
+        EXPECT_EQ(SelectedRows(list), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        Click(dialog, DxImport::IDC_INVERT);
+        EXPECT_TRUE(SelectedRows(list).isEmpty());
+        // The user picks four rows: a click, then Ctrl-clicks; the pointer follows the first.
+        ClickRow(list, 1);
+        for (int row : {4, 5, 8}) ClickRow(list, row, Qt::ControlModifier);
+        EXPECT_EQ(SelectedRows(list), (QList<int>{1, 4, 5, 8}));
+        EXPECT_EQ(list.GetItemTextW(1, 0), QStringLiteral(">"));
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 8);
+        Click(dialog, DxImport::IDC_INVERT);
+        EXPECT_EQ(SelectedRows(list), (QList<int>{0, 2, 3, 6, 7, 9}));
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), -1) << "the current row was selected: it lost every state";
+        Click(dialog, DxImport::IDC_DELETE);
+        ASSERT_EQ(list.GetItemCount(), 4);
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("4行"));
+        const int kept[] = {2, 5, 6, 9};
+        for (int row = 0; row < 4; ++row) {
+            const int n = kept[row];
+            EXPECT_EQ(Row(list, row), (QStringList{row == 0 ? QStringLiteral(">") : QString(), phones[n - 1],
+                                                   FromGbk(Message(n)), "2024-5-6 8:0:0", "2024-5-7 18:30:0", "2"}))
+                << row;
+        }
+        EXPECT_TRUE(SelectedRows(list).isEmpty());
+        // A click still reaches the page; the rows left go out as they stand, each leaving the
+        // list when its own answer comes.
+        ClickRow(list, 2);
+        EXPECT_EQ(dialog.PointerRow(), 2);
+        EXPECT_EQ(list.GetItemTextW(2, 0), QStringLiteral(">"));
+        Click(dialog, DxImport::IDC_SELECT_ALL);
+        from = Mark();
+        Click(dialog, DxImport::IDC_CREATE);
+        ASSERT_TRUE(WaitIdle());
+        left << list.GetItemCount();
+    });
+    const QList<ParsedRequest> sent = RequestsSince(from);
+    ASSERT_EQ(sent.size(), 4);
+    const int kept[] = {2, 5, 6, 9};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sent[i].params, Params(phones[kept[i] - 1].toLatin1(), Message(kept[i]))) << i;
+    }
+    EXPECT_EQ(left, QList<int>{0});
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(SmsImportTest, SelectAllInvertAndDeleteOnALargeImport) {
+    // A sheet of many records, and the user's clicks where the grid shows them.
+    constexpr int kRecords = 12000;
+    QString table = QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n");
+    for (int i = 1; i <= kRecords; ++i) table += QStringLiteral("#d:%1\t#n:%2\t#d:%3\t#d:%4.5\n").arg(13900000000LL + i).arg(i).arg(i % 12).arg(i);
+    const QString path = WriteWorkbook(table, QStringLiteral("large.xls"));
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path);
+    Run(d, [&](DxImport& dialog) {
+        GridListCtrl& list = dialog.List();
+        ASSERT_EQ(list.GetItemCount(), kRecords);
+        Click(dialog, DxImport::IDC_SELECT_ALL);
+        EXPECT_EQ(list.GetSelectedCount(), UINT(kRecords));
+        for (int row : {1, 3, 4}) ClickRow(list, row, Qt::ControlModifier);
+        EXPECT_EQ(list.GetSelectedCount(), UINT(kRecords - 3));
+        Click(dialog, DxImport::IDC_INVERT);
+        EXPECT_EQ(SelectedRows(list), (QList<int>{1, 3, 4}));
+        Click(dialog, DxImport::IDC_INVERT);
+        EXPECT_EQ(list.GetSelectedCount(), UINT(kRecords - 3));
+        Click(dialog, DxImport::IDC_DELETE);
+        ASSERT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("3行"));
+        EXPECT_EQ(list.GetItemTextW(0, 1), QStringLiteral("13900000002"));
+        EXPECT_EQ(list.GetItemTextW(1, 1), QStringLiteral("13900000004"));
+        EXPECT_EQ(list.GetItemTextW(2, 1), QStringLiteral("13900000005"));
+        EXPECT_EQ(list.GetTopIndex(), 0);
+    });
+}
+
 TEST_F(SmsImportTest, EnterEndsTheDialogWithOkAndEscCancels) {
     ASSERT_NE(OpenModule(), nullptr);
     const QString path = Workbook({"13800000001", "13800000002"});

@@ -214,7 +214,15 @@ TEST_F(UpdaterDlg, OtherFailuresShowOnlyTheFailureMessage) {
             "/files\r\nupdate_size=1\r\nupdate_name0=a.txt\r\nupdate_from0=\r\nupdate_to0=\r\n",  // download fails
         "update_version=2\r\nupdate_filesize=1\r\nupdate_url=" + server.BaseUrl() +
             "/files\r\nupdate_size=1\r\nupdate_name0=a.txt\r\nupdate_from0=\r\nupdate_to0=\\..\\x\r\n",  // refused path
+        "update_version=2\r\nupdate_filesize=1\r\nupdate_url=" + server.BaseUrl() +
+            "/files\r\nupdate_size=1\r\nupdate_name0=a\x1B\t\x01.txt\r\nupdate_from0=\r\nupdate_to0=\r\n",  // control characters
+        "update_version=2\r\nupdate_filesize=1\r\nupdate_url=" + server.BaseUrl() +
+            "/files\r\nupdate_size=1\r\nupdate_name0=b.txt\r\nupdate_from0=\r\nupdate_to0=\\planted\r\n",  // a linked folder
     };
+    server.SetBody("/files/b.txt", "through the link");
+    const QString outside = root.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(outside, appFolder + "/planted"));
     for (const QByteArray& list : lists) {
         SCOPED_TRACE(list.toStdString());
         ServeList(list);
@@ -225,6 +233,7 @@ TEST_F(UpdaterDlg, OtherFailuresShowOnlyTheFailureMessage) {
         EXPECT_EQ(boxes.Last().Text(), kFailed);
         EXPECT_EQ(boxes.Last().Caption(), QString("failed"));
         EXPECT_FALSE(QFile::exists(StartedFile()));
+        EXPECT_TRUE(QDir(outside).isEmpty()) << "nothing went through the link";
     }
 }
 

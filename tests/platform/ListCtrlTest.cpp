@@ -16,11 +16,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -810,4 +812,200 @@ TEST(ListCtrl, TypingFindsRowsByTheirFirstColumn) {
     EXPECT_EQ(f.Selected(), std::vector<int>{1});
     QTest::keyClicks(f.View(), "b");
     EXPECT_EQ(f.Selected(), std::vector<int>{2}) << "the same letter again steps on";
+}
+
+// ---- the selection as a whole ----
+
+namespace {
+
+void SelectRows(ListCtrl& list, const std::vector<int>& rows) {
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    for (int row : rows) list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+std::vector<DWORD_PTR> DataOf(const ListCtrl& list) {
+    std::vector<DWORD_PTR> out;
+    for (int i = 0; i < list.GetItemCount(); ++i) out.push_back(list.GetItemData(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(ListCtrl, SelectAllAndInvertWorkOnTheWholeListAndKeepTheCurrentRowAsPagesExpect) {
+    ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS);
+    SelectRows(f.list, {2, 5, 8});
+    f.list.SetItemState(4, LVIS_FOCUSED, LVIS_FOCUSED);
+    f.list.SelectAllItems();
+    EXPECT_EQ(f.Selected(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(f.list.GetSelectedCount(), 10u);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 4) << "select-all leaves the current row";
+    f.list.InvertSelection();
+    EXPECT_TRUE(f.Selected().empty());
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), -1) << "a selected row loses all its states";
+    f.list.InvertSelection();
+    EXPECT_EQ(f.list.GetSelectedCount(), 10u) << "nothing selected: everything is";
+
+    struct Case { std::vector<int> selected; int current; std::vector<int> inverted; int currentAfter; };
+    const Case cases[] = {
+        {{1, 2, 5, 8}, 5, {0, 3, 4, 6, 7, 9}, -1},  // the current row was selected
+        {{1, 2, 5, 8}, 3, {0, 3, 4, 6, 7, 9}, 3},   // it was not: it stays current, now selected
+        {{0, 9}, -1, {1, 2, 3, 4, 5, 6, 7, 8}, -1},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, 9, {9}, 9},
+        {{1, 3, 5, 7, 9}, 0, {0, 2, 4, 6, 8}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.inverted));
+        SelectRows(f.list, c.selected);
+        f.list.SetItemState(-1, 0, LVIS_FOCUSED);
+        if (c.current >= 0) f.list.SetItemState(c.current, LVIS_FOCUSED, LVIS_FOCUSED);
+        f.list.InvertSelection();
+        EXPECT_EQ(f.Selected(), c.inverted);
+        EXPECT_EQ(f.list.GetSelectedCount(), UINT(c.inverted.size()));
+        EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), c.currentAfter);
+        for (int row = 0; row < 10; ++row) {
+            const bool on = std::find(c.inverted.begin(), c.inverted.end(), row) != c.inverted.end();
+            EXPECT_EQ(f.list.GetItemState(row, LVIS_SELECTED), on ? LVIS_SELECTED : 0u) << row;
+        }
+    }
+    EXPECT_EQ(DataOf(f.list), (std::vector<DWORD_PTR>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109}));
+    EXPECT_TRUE(f.host.notices.empty()) << "calls are silent";
+
+    // The user's next key and click start from the state the operations left.
+    SelectRows(f.list, {2, 5});
+    f.list.SetItemState(6, LVIS_FOCUSED, LVIS_FOCUSED);
+    f.list.InvertSelection();
+    f.Focus();
+    QTest::keyClick(f.View(), Qt::Key_Down);
+    EXPECT_EQ(f.Selected(), std::vector<int>{7}) << "the keys go on from the current row";
+    f.list.InvertSelection();
+    EXPECT_EQ(f.Selected(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9}));
+    f.host.notices.clear();
+    QTest::mouseClick(f.View()->viewport(), Qt::LeftButton, {}, f.CellPoint(3, 1));
+    EXPECT_EQ(f.Selected(), std::vector<int>{3});
+    EXPECT_EQ(f.host.Of(NM_CLICK).size(), 1u);
+    // Row 3 was selected by the invert: the click makes it current and deselects the others.
+    std::vector<int> lost;
+    bool row3Current = false;
+    for (const Notice& n : f.host.Of(LVN_ITEMCHANGED)) {
+        if (n.item == 3 && n.newState == (LVIS_SELECTED | LVIS_FOCUSED) && n.oldState == LVIS_SELECTED) row3Current = true;
+        if ((n.oldState & LVIS_SELECTED) && !(n.newState & LVIS_SELECTED)) lost.push_back(n.item);
+    }
+    EXPECT_TRUE(row3Current);
+    EXPECT_EQ(lost, (std::vector<int>{0, 1, 2, 4, 5, 6, 8, 9})) << "every row the invert selected, said so";
+}
+
+TEST(ListCtrl, SingleSelectionListsKeepOneRowThroughSelectAllAndInvert) {
+    ListFixture f(LVS_REPORT | LVS_SINGLESEL, 6);
+    f.list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    f.list.SelectAllItems();
+    EXPECT_EQ(f.Selected(), std::vector<int>{2});
+    f.list.InvertSelection();
+    EXPECT_EQ(f.Selected(), std::vector<int>{5}) << "the last row that was not selected, as row by row";
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), -1);
+}
+
+TEST(ListCtrl, DeleteSelectedKeepsTheOtherRowsWithTheirDataAndTheCurrentRowNearby) {
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        int current;
+        std::vector<DWORD_PTR> kept;  // item data of the rows left, in order
+        int currentAfter;
+    };
+    const Case cases[] = {
+        {"a kept current row stays with its row", {2, 3, 7}, 5, {100, 101, 104, 105, 106, 108, 109}, 3},
+        {"a deleted current row goes to the kept row above", {2, 3, 7}, 3, {100, 101, 104, 105, 106, 108, 109}, 1},
+        {"none above: the first kept row", {0, 1, 5}, 1, {102, 103, 104, 106, 107, 108, 109}, 0},
+        {"one run at the end", {9}, 9, {100, 101, 102, 103, 104, 105, 106, 107, 108}, 8},
+        {"every other row", {0, 2, 4, 6, 8}, 6, {101, 103, 105, 107, 109}, 2},
+        {"no current row", {4, 5}, -1, {100, 101, 102, 103, 106, 107, 108, 109}, -1},
+        {"every row", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, {}, -1},
+        {"nothing selected", {}, 7, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS);
+        SelectRows(f.list, c.selected);
+        if (c.current >= 0) f.list.SetItemState(c.current, LVIS_FOCUSED, LVIS_FOCUSED);
+        EXPECT_EQ(f.list.DeleteSelectedItems(), int(c.selected.size()));
+        EXPECT_EQ(DataOf(f.list), c.kept);
+        for (int row = 0; row < f.list.GetItemCount(); ++row) {
+            const DWORD_PTR data = f.list.GetItemData(row);
+            EXPECT_EQ(f.list.GetItemText(row, 1), QByteArray::number(qulonglong(900 + data))) << "texts go with their row";
+            EXPECT_EQ(f.list.GetItemText(row, 2), QByteArray::number((data - 100) * 1.5, 'f', 2));
+        }
+        EXPECT_EQ(f.list.GetSelectedCount(), 0u);
+        EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), -1);
+        EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), c.currentAfter);
+        EXPECT_EQ(f.list.Model()->rowCount(), int(c.kept.size())) << "the view knows every row left";
+        EXPECT_TRUE(f.host.notices.empty()) << "calls are silent";
+        // A click afterwards selects and reports the row it hits.
+        if (f.list.GetItemCount() > 1) {
+            QTest::mouseClick(f.View()->viewport(), Qt::LeftButton, {}, f.CellPoint(1, 1));
+            EXPECT_EQ(f.Selected(), std::vector<int>{1});
+            EXPECT_EQ(f.host.Of(NM_CLICK).size(), 1u);
+        }
+    }
+}
+
+TEST(ListCtrl, DeleteSelectedKeepsTheTopRowShownAndTheRowsPainted) {
+    ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS, 30, 7);
+    f.list.EnsureVisible(16, FALSE);
+    ASSERT_EQ(f.list.GetTopIndex(), 10);
+    for (const int row : {0, 1, 2, 11, 12, 25}) f.list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    f.list.SetItemState(14, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_EQ(f.list.DeleteSelectedItems(), 6);
+    EXPECT_EQ(f.list.GetItemCount(), 24);
+    EXPECT_EQ(f.list.GetTopIndex(), 10);
+    EXPECT_EQ(f.list.GetItemText(10, 1), "1015");
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 9);
+    // What shows is the rows left: the first row painted is the top one.
+    Rect r;
+    ASSERT_TRUE(f.list.GetItemRect(10, &r, LVIR_BOUNDS));
+    EXPECT_EQ(f.View()->indexAt(QPoint(30, r.top + 2) - f.View()->AreaOffset()).row(), 10);
+
+    SelectRows(f.list, {20, 21, 22, 23});
+    f.list.EnsureVisible(23, FALSE);
+    EXPECT_EQ(f.list.DeleteSelectedItems(), 4);
+    EXPECT_EQ(f.list.GetItemCount(), 20);
+    EXPECT_LE(f.list.GetTopIndex(), 13) << "no empty page below the last row";
+}
+
+TEST(ListCtrl, WholeListOperationsOnSixtyThousandRowsWithAScatteredSelection) {
+    ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS, 0);
+    constexpr int kRows = 60000;
+    ListRowBlock block;
+    block.cellsPerRow = 2;
+    block.columnCells = {-1, 0, 1};
+    for (int i = 0; i < kRows; ++i) {
+        block.starts.push_back(uint32_t(block.bytes.size()));
+        PutCell(block.bytes, QByteArray::number(13800000000LL + i));
+        PutCell(block.bytes, QByteArray::number(i));
+        block.itemData.push_back(DWORD_PTR(i + 1));
+    }
+    f.list.AppendRowBlock(std::move(block));
+    // Every third row, as a user's Ctrl-clicks leave it: one range a row.
+    QItemSelection scattered;
+    for (int i = 0; i < kRows; i += 3) scattered.select(f.list.Model()->index(i, 0), f.list.Model()->index(i, 2));
+    {
+        const QSignalBlocker quiet(f.View()->selectionModel());
+        f.View()->selectionModel()->select(scattered, QItemSelectionModel::Select);
+    }
+    ASSERT_EQ(f.list.GetSelectedCount(), UINT(kRows / 3));
+
+    f.list.InvertSelection();
+    EXPECT_EQ(f.list.GetSelectedCount(), UINT(kRows - kRows / 3));
+    EXPECT_FALSE(f.list.GetItemState(0, LVIS_SELECTED));
+    EXPECT_TRUE(f.list.GetItemState(1, LVIS_SELECTED));
+    EXPECT_TRUE(f.list.GetItemState(kRows - 1, LVIS_SELECTED));
+    EXPECT_EQ(f.list.DeleteSelectedItems(), kRows - kRows / 3);
+    ASSERT_EQ(f.list.GetItemCount(), kRows / 3);
+    for (int row = 0; row < f.list.GetItemCount(); row += 997) {
+        EXPECT_EQ(f.list.GetItemData(row), DWORD_PTR(3 * row + 1));
+        EXPECT_EQ(f.list.GetItemText(row, 2), QByteArray::number(3 * row));
+    }
+    f.list.SelectAllItems();
+    EXPECT_EQ(f.list.GetSelectedCount(), UINT(kRows / 3));
+    EXPECT_EQ(f.list.DeleteSelectedItems(), kRows / 3);
+    EXPECT_EQ(f.list.GetItemCount(), 0);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -260,41 +261,152 @@ TEST_F(HttpFetch, EnvironmentProxyStandsInForTheSystemSettings) {
     EXPECT_EQ(server.Requests().size(), 0);
 }
 
-TEST_F(HttpFetch, HttpsChecksTheCertificate) {
-    const QString openssl = QStandardPaths::findExecutable("openssl");
-    if (openssl.isEmpty()) GTEST_SKIP() << "openssl is not installed";
-    const QString cert = Path("cert.pem"), key = Path("key.pem");
-    QProcess gen;
-    gen.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                        "-subj", "/CN=127.0.0.1", "-days", "1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    ASSERT_TRUE(gen.waitForFinished(60000));
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().constData();
+namespace {
 
-    const quint16 port = launchertest::FreeLoopbackPort();
-    QProcess tls;
-    tls.start(openssl, {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert", cert, "-key", key,
-                        "-www", "-quiet"});
-    ASSERT_TRUE(tls.waitForStarted());
-    const QByteArray address = "https://127.0.0.1:" + QByteArray::number(port) + "/";
-    // The server is up and speaks TLS when an unchecked fetch gets its page.
-    auto unchecked = [&] {
-        CURL* c = curl_easy_init();
-        curl_easy_setopt(c, CURLOPT_URL, address.constData());
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
-        const CURLcode rc = curl_easy_perform(c);
-        curl_easy_cleanup(c);
-        return rc == CURLE_OK;
-    };
-    ASSERT_TRUE(testutil::WaitUntil(unchecked, 20000));
+// openssl's test server on a loopback port with a fresh self-signed certificate for 127.0.0.1,
+// answering GET /<name> with the file <name> of its folder as it stands: a whole HTTP reply.
+class TlsServer {
+public:
+    explicit TlsServer(const QString& folder) : m_folder(folder) {}
+    ~TlsServer() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // False (with the reason) when openssl is missing or the server does not come up.
+    bool Start(QString* why) {
+        const QString openssl = QStandardPaths::findExecutable("openssl");
+        if (openssl.isEmpty()) {
+            *why = "openssl is not installed";
+            return false;
+        }
+        QProcess gen;
+        gen.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", Key(), "-out", Cert(),
+                            "-subj", "/CN=127.0.0.1", "-days", "1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!gen.waitForFinished(60000) || gen.exitCode() != 0) {
+            *why = "no certificate: " + QString::fromLocal8Bit(gen.readAllStandardError());
+            return false;
+        }
+        Reply("ping", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\npong");
+        m_port = launchertest::FreeLoopbackPort();
+        m_process.setWorkingDirectory(m_folder);
+        // It ends with the test even when the test is killed: no listener is left behind.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_process.start(openssl, {"s_server", "-accept", QString("127.0.0.1:%1").arg(m_port), "-cert", Cert(),
+                                  "-key", Key(), "-HTTP", "-quiet"});
+        if (!m_process.waitForStarted()) {
+            *why = "openssl s_server did not start";
+            return false;
+        }
+        // Up and speaking TLS when an unchecked fetch gets the ping.
+        const QByteArray ping = Address("/ping");
+        auto unchecked = [&] {
+            CURL* c = curl_easy_init();
+            curl_easy_setopt(c, CURLOPT_URL, ping.constData());
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
+            const CURLcode rc = curl_easy_perform(c);
+            curl_easy_cleanup(c);
+            return rc == CURLE_OK;
+        };
+        if (!testutil::WaitUntil(unchecked, 20000)) {
+            *why = "openssl s_server did not answer";
+            return false;
+        }
+        return true;
+    }
+    void Reply(const QString& name, const QByteArray& reply) const { WriteFile(m_folder + "/" + name, reply); }
+    void Redirect(const QString& name, const QByteArray& location) const {
+        Reply(name, "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+    }
+    QByteArray Address(const QByteArray& target) const { return "https://127.0.0.1:" + QByteArray::number(m_port) + target; }
+    QString Cert() const { return m_folder + "/cert.pem"; }
+
+private:
+    QString Key() const { return m_folder + "/key.pem"; }
+    QString m_folder;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// Trusts the test server's certificate for the scope.
+struct ScopedTrust {
+    explicit ScopedTrust(const QString& pem) { SetTrustedCertificatesForTesting(QFile::encodeName(pem)); }
+    ~ScopedTrust() { SetTrustedCertificatesForTesting(QByteArray()); }
+};
+
+}  // namespace
+
+TEST_F(HttpFetch, HttpsChecksTheCertificate) {
+    QTemporaryDir tlsDir;
+    TlsServer tls(tlsDir.path());
+    QString why;
+    if (!tls.Start(&why)) GTEST_SKIP() << why.toStdString();
+    tls.Reply("list", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nlist");
+    const QByteArray address = tls.Address("/list");
     GuardedBuffer buf(5000);
     EXPECT_EQ(HttpGetToBuffer(address, buf.bytes.data(), buf.limit), 0) << "a self-signed certificate is refused";
     EXPECT_TRUE(buf.UntouchedFrom(0));
     EXPECT_EQ(HttpGetToFile(address, Path("tls.bin")), 0);
     EXPECT_FALSE(QFile::exists(Path("tls.bin")));
-    tls.kill();
-    tls.waitForFinished();
+
+    ScopedTrust trust(tls.Cert());
+    EXPECT_EQ(HttpGetToBuffer(address, buf.bytes.data(), buf.limit), 1) << "the same server, its certificate trusted";
+    EXPECT_EQ(buf.Stored(4), QByteArray("list"));
+}
+
+TEST(HttpFetchRedirect, AnHttpsAddressIsRedirectedOnlyToHttps) {
+    struct Case { QByteArray address, protocols; };
+    const Case cases[] = {
+        {"https://h/update_go/update.htm", "https"},
+        {"HTTPS://h/x", "https"},
+        {"Https://h:8443/x", "https"},
+        {"http://h/update_go/update.htm", "http,https"},
+        {"HTTP://h/x", "http,https"},
+        {"http://h/https://x", "http,https"},
+        {"h/x", "http,https"},  // no scheme: libcurl takes http
+    };
+    for (const Case& c : cases) EXPECT_EQ(RedirectProtocolsFor(c.address), c.protocols) << c.address.constData();
+}
+
+TEST_F(HttpFetch, RedirectFromHttpsToHttpIsRefusedAndHttpsToHttpsFollowed) {
+    QTemporaryDir tlsDir;
+    TlsServer tls(tlsDir.path());
+    QString why;
+    if (!tls.Start(&why)) GTEST_SKIP() << why.toStdString();
+    ScopedTrust trust(tls.Cert());
+    server.SetBody("/plain", "over plain http");
+    tls.Reply("real", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\nover https ok");
+    tls.Redirect("down", Url("/plain"));
+    tls.Redirect("across", tls.Address("/real"));
+    tls.Redirect("relative", "/real");
+
+    GuardedBuffer buf(5000);
+    EXPECT_EQ(HttpGetToBuffer(tls.Address("/down"), buf.bytes.data(), buf.limit), 0);
+    EXPECT_TRUE(buf.UntouchedFrom(0));
+    EXPECT_EQ(HttpGetToFile(tls.Address("/down"), Path("down.bin")), 0);
+    EXPECT_FALSE(QFile::exists(Path("down.bin")));
+    EXPECT_EQ(server.CountFor("/plain"), 0) << "nothing went out in plain text";
+
+    for (const QByteArray& target : {QByteArray("/across"), QByteArray("/relative")}) {
+        SCOPED_TRACE(target.constData());
+        GuardedBuffer ok(5000);
+        EXPECT_EQ(HttpGetToBuffer(tls.Address(target), ok.bytes.data(), ok.limit), 1);
+        EXPECT_EQ(ok.Stored(13), QByteArray("over https ok"));
+        EXPECT_EQ(HttpGetToFile(tls.Address(target), Path("up.bin")), 1);
+        EXPECT_EQ(ReadAll(Path("up.bin")), QByteArray("over https ok"));
+    }
+
+    // From http the same server may still be reached after a redirect, and http to http stays.
+    server.Redirect("/up", tls.Address("/real"));
+    server.Redirect("/moved", Url("/plain"));
+    GuardedBuffer up(5000), moved(5000);
+    EXPECT_EQ(HttpGetToBuffer(Url("/up"), up.bytes.data(), up.limit), 1);
+    EXPECT_EQ(up.Stored(13), QByteArray("over https ok"));
+    EXPECT_EQ(HttpGetToBuffer(Url("/moved"), moved.bytes.data(), moved.limit), 1);
+    EXPECT_EQ(moved.Stored(15), QByteArray("over plain http"));
 }
 
 // ---- HttpGetToFile ----

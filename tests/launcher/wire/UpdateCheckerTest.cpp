@@ -501,3 +501,65 @@ TEST_F(UpdateCheck, FewerEntriesThanTheCountEndInFailureAfterTheOnesThere) {
     EXPECT_EQ(ReadAll(App("a")), QByteArray("A"));
     EXPECT_EQ(ReadAll(App("b")), QByteArray("B"));
 }
+
+TEST_F(UpdateCheck, NamesWithControlCharactersAreRefusedBeforeAnyDownload) {
+    server.SetBody("/files/x", "payload");
+    const Entry bad[] = {
+        {"a\x1B\t\x01.txt", "", ""},
+        {"x\x7F", "", ""},
+        {"x\r", "", ""},
+        {"x", "", "\\dir\x1B"},
+        {"x", "", "\\a\tb"},
+        {"x", "", "\\\x7F"},
+    };
+    const QStringList before = AllFiles();
+    for (const Entry& e : bad) {
+        SCOPED_TRACE(e.name.toHex().toStdString() + " | " + e.to.toHex().toStdString());
+        server.ClearRequests();
+        ServeList(Header("2", "1", FilesUrl()) + Entries({e}));
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Targets(), QList<QByteArray>{"/update_go/update.htm"}) << "refused before any download";
+        EXPECT_EQ(AllFiles(), before);
+    }
+}
+
+TEST_F(UpdateCheck, NoFolderOnTheWayIsFollowedThroughALink) {
+    // Links planted in the launcher's folder, leading outside it or back into it.
+    const QString outside = root.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(outside + "/sub"));
+    ASSERT_TRUE(QDir().mkpath(App("real")));
+    ASSERT_TRUE(QDir().mkpath(App("source")));
+    ASSERT_TRUE(QFile::link(outside, App("planted")));
+    ASSERT_TRUE(QFile::link(outside, App("real/inner")));
+    ASSERT_TRUE(QFile::link("source", App("alias")));
+    ASSERT_TRUE(QFile::link(outside + "/nowhere", App("dangling")));
+    server.SetBody("/files/x.dat", "payload");
+    struct Case { const char* what; QByteArray to; };
+    const Case cases[] = {
+        {"the folder itself", "\\planted"},
+        {"a level on the way", "\\planted\\sub"},
+        {"the last of two levels", "\\real\\inner"},
+        {"a link back into the launcher's folder", "\\alias"},
+        {"a link to nothing, which mkdir would follow", "\\dangling"},
+    };
+    const QStringList before = AllFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.ClearRequests();
+        ServeList(Header("2", "1", FilesUrl()) + Entries({{"x.dat", "", c.to}}));
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Targets(), QList<QByteArray>{"/update_go/update.htm"}) << "refused before the download";
+        EXPECT_EQ(AllFiles(), before);
+        EXPECT_TRUE(QFileInfo(App("planted")).isSymLink());
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside + "/nowhere"));
+
+    // A link in place of the file is replaced by the file; what it pointed at stays as it was.
+    WriteFile(outside + "/target", "outside");
+    ASSERT_TRUE(QFile::link(outside + "/target", App("source/x.dat")));
+    ServeList(Header("2", "1", FilesUrl()) + Entries({{"x.dat", "", "\\source"}}));
+    EXPECT_EQ(Run(), 1);
+    EXPECT_FALSE(QFileInfo(App("source/x.dat")).isSymLink());
+    EXPECT_EQ(ReadAll(App("source/x.dat")), QByteArray("payload"));
+    EXPECT_EQ(ReadAll(outside + "/target"), QByteArray("outside"));
+}

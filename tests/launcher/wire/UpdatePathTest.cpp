@@ -61,3 +61,34 @@ TEST(UpdatePath, TraversalAndForeignPathsAreRefused) {
         EXPECT_EQ(file, "unchanged");
     }
 }
+
+TEST(UpdatePath, ControlCharactersAreRefusedInNamesAndFoldersAsTheirNeighboursAreNot) {
+    struct Case { QByteArray to, name; bool accepted; };
+    const Case cases[] = {
+        {"", "a\x1B\t\x01.txt", false},  // ESC, TAB and SOH together
+        {"", "esc\x1B", false},
+        {"", "\ttab", false},
+        {"", "soh\x01", false},
+        {"", "del\x7F", false},
+        {"", "line\nend\r", false},
+        {"", "unit\x1F", false},
+        {"\\a\x1B", "x", false},
+        {"\\tab\t\\b", "x", false},
+        {"\\\x01", "x", false},
+        {"\\del\x7F", "x", false},
+        {"\\ok\\\x1B\x1B", "x", false},
+        {"\\ok", "x\x7F", false},
+        // The bytes beside them stay names: blank, tilde, and GBK characters.
+        {"", "a b.txt", true},
+        {"", "~x", true},
+        {"\\a b\\~", "x", true},
+        {"\\\x80", "\xB0\x40\xFE\xFE", true},
+        {"\\\xD6\xD0", "\xCE\xC4 \x21", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.toHex().toStdString() + " | " + c.name.toHex().toStdString());
+        QString folder = "unchanged", file = "unchanged";
+        EXPECT_EQ(UpdatePath::Resolve("/opt/tw", c.to, c.name, &folder, &file), c.accepted);
+        if (!c.accepted) EXPECT_EQ(file, "unchanged");
+    }
+}

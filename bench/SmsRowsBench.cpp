@@ -1,0 +1,156 @@
+// 全选, 反选 and 删除 of the phone-list import on 60,000 rows, each beside the import that filled
+// the grid, in the same run (a row-by-row selection once took minutes on such a list):
+//   SmsRows_Fill       DXPT_SmsImport::ReadWorkbook of a 60,000-record workbook into the grid
+//                      of a shown dialog, painted
+//   SmsRows_SelectAll  全选 on the filled grid with every other row selected, painted
+//   SmsRows_Invert     反选 on the same
+//   SmsRows_Delete     删除 on the same: 30,000 rows out, 30,000 kept
+// The selection every pass starts from is one range a row, as Ctrl-clicks leave it.
+#include "DXPT_SmsCreate.h"
+#include "DXPT_SmsImport.h"
+#include "GbkText.h"
+#include "ListModel.h"
+#include "ListView.h"
+#include "SkinLibrary.h"
+#include "XlsWriter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSmsRows = 60000;
+
+const QString& SmsWorkbook() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
+        sheet.rows.reserve(kSmsRows + 1);
+        sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
+        for (int i = 1; i <= kSmsRows; ++i) {
+            sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
+        }
+        xls::Workbook wb;
+        wb.sheets << sheet;
+        const QByteArray bytes = xls::Write(wb);
+        const QString p = dir.filePath(QStringLiteral("phones.xls"));
+        QFile f(p);
+        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
+        return p;
+    }();
+    return path;
+}
+
+std::unique_ptr<DXPT_SmsImport> ShownDialog() {
+    SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
+    auto dialog = std::make_unique<DXPT_SmsImport>();
+    dialog->m_title = GbkText::FromUtf8("EXCEL文件导入");
+    dialog->m_path = SmsWorkbook();
+    dialog->m_readOnOpen = 0;
+    dialog->m_template = GbkText::FromUtf8(DXPT_SmsCreate::kMessageTemplate);
+    dialog->m_phoneColumn = "SJHM";
+    dialog->m_sheet = "Sheet1$";
+    dialog->m_start = "2024-5-6 8:0:0";
+    dialog->m_end = "2024-5-7 18:0:0";
+    dialog->Create(nullptr);
+    dialog->ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    return dialog;
+}
+
+bool Fill(DXPT_SmsImport& dialog) {
+    const int read = dialog.ReadWorkbook();
+    QApplication::processEvents();  // the grid paints what it shows
+    return read && dialog.List().GetItemCount() == kSmsRows;
+}
+
+// Every other row selected, quietly, as the user's clicks would have left it.
+void SelectEveryOtherRow(DXPT_SmsImport& dialog) {
+    ListModel* model = dialog.List().Model();
+    QItemSelection scattered;
+    const int last = model->ColumnCount() - 1;
+    for (int row = 0; row < model->RowCount(); row += 2) scattered.select(model->index(row, 0), model->index(row, last));
+    QItemSelectionModel* sm = dialog.List().View()->selectionModel();
+    const QSignalBlocker quiet(sm);
+    sm->clearSelection();
+    sm->select(scattered, QItemSelectionModel::Select);
+}
+
+void SmsRows_Fill(benchmark::State& state) {
+    if (SmsWorkbook().isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    auto dialog = ShownDialog();
+    for (auto _ : state) {
+        if (!Fill(*dialog)) {
+            state.SkipWithError("the grid was not filled");
+            break;
+        }
+    }
+}
+BENCHMARK(SmsRows_Fill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One of the three buttons' handlers, timed with the paint after it.
+template <typename Act, typename Check>
+void TimeOnFilledGrid(benchmark::State& state, bool refill, Act act, Check check) {
+    if (SmsWorkbook().isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    auto dialog = ShownDialog();
+    if (!Fill(*dialog)) {
+        state.SkipWithError("the grid was not filled");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (refill && !Fill(*dialog)) {
+            state.SkipWithError("the grid was not filled");
+            break;
+        }
+        SelectEveryOtherRow(*dialog);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        act(*dialog);
+        QApplication::processEvents();
+        state.PauseTiming();
+        const bool ok = check(*dialog);
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the button did not do its work");
+            break;
+        }
+    }
+}
+
+void SmsRows_SelectAll(benchmark::State& state) {
+    TimeOnFilledGrid(
+        state, false, [](DXPT_SmsImport& d) { d.SelectAllRows(); },
+        [](DXPT_SmsImport& d) { return d.List().GetSelectedCount() == UINT(kSmsRows); });
+}
+BENCHMARK(SmsRows_SelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SmsRows_Invert(benchmark::State& state) {
+    TimeOnFilledGrid(
+        state, false, [](DXPT_SmsImport& d) { d.InvertSelection(); },
+        [](DXPT_SmsImport& d) {
+            return d.List().GetSelectedCount() == UINT(kSmsRows / 2) && d.List().GetItemState(1, LVIS_SELECTED);
+        });
+}
+BENCHMARK(SmsRows_Invert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SmsRows_Delete(benchmark::State& state) {
+    TimeOnFilledGrid(
+        state, true, [](DXPT_SmsImport& d) { d.DeleteImportRows(); },
+        [](DXPT_SmsImport& d) { return d.List().GetItemCount() == kSmsRows / 2; });
+}
+// Each pass reads the workbook again first (untimed): a few passes are enough.
+BENCHMARK(SmsRows_Delete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+}  // namespace
