@@ -15,12 +15,28 @@ constexpr size_t kEntrySize = 128;
 uint16_t Get16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Get32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
+// An allocation table read where it lies: its sectors' places in the file, each whole.
+class Table {
+public:
+    Table(const unsigned char* file, size_t sectorSize) : m_file(file), m_perSector(sectorSize / 4) {}
+    void Add(size_t offset) { m_sectors.push_back(offset); }
+    size_t size() const { return m_sectors.size() * m_perSector; }
+    uint32_t operator[](size_t i) const { return Get32(m_file + m_sectors[i / m_perSector] + 4 * (i % m_perSector)); }
+
+private:
+    const unsigned char* m_file;
+    size_t m_perSector;
+    std::vector<size_t> m_sectors;
+};
+
 // A compound file read in place: its allocation tables, its directory and its streams. Every
 // sector number is checked against the file and every chain is cut at as many steps as the
 // table has entries, so a loop or a sector past the end ends the chain.
 class CompoundFile {
 public:
-    CompoundFile(const unsigned char* file, size_t size) : m_file(file), m_size(size) { m_ok = Open(); }
+    CompoundFile(const unsigned char* file, size_t size) : m_file(file), m_size(size), m_fat(file, 512), m_miniFat(file, 512) {
+        m_ok = Open();
+    }
 
     bool Ok() const { return m_ok; }
     // The directory entries, as offsets of their 128 bytes in the file.
@@ -62,6 +78,8 @@ private:
         const uint16_t shift = Get16(m_file + 0x1E);
         if ((shift != 9 && shift != 12) || Get16(m_file + 0x20) != 6) return false;
         m_sectorSize = size_t(1) << shift;
+        m_fat = Table(m_file, m_sectorSize);
+        m_miniFat = Table(m_file, m_sectorSize);
         m_miniCutoff = Get32(m_file + 0x38);
         const size_t sectors = m_size / m_sectorSize;  // no table can name more sectors than the file has
         // The table's sectors: 109 named in the header, the rest in a chain of sectors of their own.
@@ -78,9 +96,8 @@ private:
             more = Get32(s + 4 * perSector);
         }
         for (uint32_t id : fatSectors) {
-            const unsigned char* s = Sector(id);
-            if (!s) return false;
-            for (size_t i = 0; i < m_sectorSize / 4; ++i) m_fat.push_back(Get32(s + 4 * i));
+            if (!Sector(id)) return false;
+            m_fat.Add(Offset(id));
         }
         // The directory.
         std::vector<uint32_t> chain;
@@ -93,10 +110,7 @@ private:
         // The small streams' table, when there is one.
         const uint32_t miniStart = Get32(m_file + 0x3C);
         if (miniStart != kEndOfChain && Sectors(m_fat, miniStart, &chain)) {
-            for (uint32_t id : chain) {
-                const unsigned char* s = m_file + Offset(id);
-                for (size_t i = 0; i < m_sectorSize / 4; ++i) m_miniFat.push_back(Get32(s + 4 * i));
-            }
+            for (uint32_t id : chain) m_miniFat.Add(Offset(id));
         }
         return true;
     }
@@ -109,7 +123,7 @@ private:
         return at + m_sectorSize <= m_size ? m_file + at : nullptr;
     }
     // The sectors of the chain from `start` in `table`, each whole in the file.
-    bool Sectors(const std::vector<uint32_t>& table, uint32_t start, std::vector<uint32_t>* out) const {
+    bool Sectors(const Table& table, uint32_t start, std::vector<uint32_t>* out) const {
         out->clear();
         for (uint32_t id = start; id != kEndOfChain; id = table[id]) {
             if (id >= table.size() || out->size() >= table.size() || !Sector(id)) return false;
@@ -119,7 +133,7 @@ private:
     }
     // The bytes of the chain from `start` in `table` of sectors of `sectorSize` bytes, taken
     // from `container` (the file when null), up to `size` bytes.
-    bool Chain(const std::vector<uint32_t>& table, uint32_t start, size_t sectorSize, const std::string* container, size_t size,
+    bool Chain(const Table& table, uint32_t start, size_t sectorSize, const std::string* container, size_t size,
                std::string* out) const {
         out->clear();
         size_t steps = 0;
@@ -143,8 +157,8 @@ private:
     size_t m_size;
     size_t m_sectorSize = 512;
     size_t m_miniCutoff = 4096;
-    std::vector<uint32_t> m_fat;
-    std::vector<uint32_t> m_miniFat;
+    Table m_fat;
+    Table m_miniFat;
     std::vector<size_t> m_entries;
     bool m_ok = false;
 };
