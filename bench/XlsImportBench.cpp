@@ -83,9 +83,12 @@ private:
     size_t m_next = 0;
 };
 
+// The benchmark's workbook, written once; the sheet reader is the one of the run folder (the
+// benchmark runs from a folder of its own).
 const QString& Workbook() {
     static QTemporaryDir dir;
     static const QString path = [] {
+        ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/tarnwick-sheet-reader"));
         xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
         sheet.rows.reserve(kXlsRows);
         sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};

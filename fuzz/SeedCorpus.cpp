@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     Write("dispatcher", "several", interleaved);
 
     // Workbooks as the tests write them: the run command's phone list, GBK names, both number
-    // forms, several sheets, and the password mark.
+    // forms, several sheets, the password mark, formula cells of every result, and an Excel 5
+    // copy before the Excel 97 one.
     QFile table(QStringLiteral(DEVSERVER_DATA_DIR "/sms-phone-list-xls.tsv"));
     if (table.open(QIODevice::ReadOnly)) {
         xls::Workbook sample;
@@ -124,6 +125,13 @@ int main(int argc, char** argv) {
     Write("xls_workbook", "mixed", xls::Write(mixed));
     mixed.encrypted = true;
     Write("xls_workbook", "encrypted", xls::Write(mixed));
+    xls::Workbook formulas;
+    formulas.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n"
+                                                                                    "#fn:13900139000\t#ft:0100231\t#fb:1\t#fn:76.25\n"
+                                                                                    "#ft:13900139001\t#ft:户名\t#fe:7\t#ft:\n") +
+                                                                         QStringLiteral("#n:1\t#ft:") + QString(QStringLiteral("长")).repeated(2100) + QStringLiteral("\n"));
+    formulas.excel5Copy = true;
+    Write("xls_workbook", "formulas", xls::Write(formulas));
     // What the sheet reader sends back: the field names, two records, the end.
     const auto frame = [](char kind, const QList<QByteArray>& texts) {
         QByteArray payload;

@@ -5,11 +5,14 @@
 // crash must end in the error text here. Inputs that start with a frame kind ('F', 'R', 'E')
 // are taken as what the reader sends instead: the frames are checked, however they come. Inputs
 // that start with 'U' are a text FreeXL could hand the reader: its GBK must be the client's.
+// What the reader reads beside FreeXL (the stream it hands FreeXL, the formula cells' stored
+// results) is also run here, in this process, where the sanitizers see it.
 #include "ExcelWorkbook.h"
 #include "FuzzSupport.h"
 #include "GbkText.h"
 #include "SheetReading.h"
 #include "SmsImportRows.h"
+#include "WorkbookStreams.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -53,7 +56,30 @@ void BuildRows(const ExcelWorkbook::Sheet& sheet) {
     }
 }
 
+// The compound file read as the reader reads it beside FreeXL.
+void ReadStreams(const char* bytes, size_t size) {
+    std::string copy(bytes, size);
+    const bool changed = SheetReading::PreferWorkbookStream(copy.data(), copy.size());
+    FUZZ_CHECK(changed || copy == std::string(bytes, size));
+    FUZZ_CHECK(!SheetReading::PreferWorkbookStream(copy.data(), copy.size()));  // once is enough
+    for (unsigned sheet = 0; sheet < 3; ++sheet) {
+        const std::vector<SheetReading::FormulaCell> cells = SheetReading::FormulaResults(copy.data(), copy.size(), sheet);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const SheetReading::FormulaCell& cell = cells[i];
+            FUZZ_CHECK(!cell.value.empty());
+            if (i > 0) FUZZ_CHECK(cells[i - 1].row < cell.row || (cells[i - 1].row == cell.row && cells[i - 1].column < cell.column));
+            FUZZ_CHECK(SheetReading::FindFormulaCell(cells, cell.row, cell.column) == &cell);
+            if (cell.text) FUZZ_CHECK(QString::fromUtf8(cell.value.data(), qsizetype(cell.value.size())).toUtf8() == QByteArray::fromStdString(cell.value));
+        }
+    }
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_FUZZ_SHEET_READER));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1024 * 1024) return 0;
@@ -79,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(QByteArray::fromStdString(gbk) == GbkText::FromUnicode(unicode));
         return 0;
     }
+    ReadStreams(bytes, size);
     {
         QFile file(FuzzPath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

@@ -169,8 +169,10 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
 
 QString ReaderProgram() {
     if (!ReaderOverride().isEmpty()) return ReaderOverride();
-    const QString beside = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/tarnwick-sheet-reader");
-    return QFileInfo(beside).isExecutable() ? beside : QStringLiteral(TARNWICK_SHEET_READER);
+    // Beside the program and nowhere else: a folder of the build, or any other that someone
+    // may create, is never asked.
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/tarnwick-sheet-reader");
 }
 
 void SetReaderProgramOverride(const QString& path) { ReaderOverride() = path; }
@@ -202,7 +204,11 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     if (wanted.endsWith('$')) wanted.chop(1);
     wanted = AsciiLower(wanted);
 
-    const QByteArray reader = QFile::encodeName(ReaderProgram());
+    // Without a reader program nothing is started.
+    const QString program = ReaderProgram();
+    const QFileInfo programInfo(program);
+    if (program.isEmpty() || !programInfo.isFile() || !programInfo.isExecutable()) return fail(unopened);
+    const QByteArray reader = QFile::encodeName(program);
     const QByteArray wantedHex = wanted.toHex();
     char* const argv[] = {const_cast<char*>(reader.constData()), const_cast<char*>(encodedPath.constData()),
                           const_cast<char*>(wantedHex.constData()), nullptr};

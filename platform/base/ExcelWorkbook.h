@@ -59,8 +59,9 @@ struct Sheet {
 bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error,
                const std::function<void(const Sheet&)>& onRecords = {}, const std::function<void()>& whileOpening = {});
 
-// The sheet reader program started for each read: the one beside the running program, else
-// the one this build made. Tests name another; an empty text ends the override.
+// The sheet reader program started for each read: the one beside the running program, and no
+// other (without it a read ends in the error text and starts nothing). Tests, benchmarks and
+// fuzz targets that run from other folders name theirs; an empty text ends the override.
 QString ReaderProgram();
 void SetReaderProgramOverride(const QString& path);
 

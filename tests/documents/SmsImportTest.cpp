@@ -465,6 +465,53 @@ TEST_F(SmsImportTest, AWholeSheetBecomesTheRowsItsRecordsMakeOneByOne) {
     });
 }
 
+TEST_F(SmsImportTest, FormulaCellsFillThePhoneAndThePlaceholdersWithTheirResults) {
+    // A sheet as spreadsheet programs save it: a phone "=13900139000+0", an amount "=38.125*2",
+    // a text, a boolean and an error as the results of formulas.
+    const QString path = WriteWorkbook(QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n"
+                                                      "#fn:13900139000\t#ft:0100231\t#fb:1\t#fn:76.25\n"
+                                                      "#ft:13900139001\t#fn:501\t#fe:7\t#fn:125.5\n"
+                                                      "#fe:7\t#n:502\t#n:1\t#n:9\n"),
+                                       QStringLiteral("formulas.xls"));
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path);
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), 2) << "a phone that is an error makes no row";
+        EXPECT_EQ(dialog.GetDlgItem(DxImport::IDC_COUNT)->GetWindowTextW(), QStringLiteral("2行"));
+        EXPECT_EQ(Row(dialog.List(), 0).mid(1, 2),
+                  (QStringList{"13900139000", "尊敬的0100231客户:您好!您已欠缴1期水费金额为76.25元."}));
+        EXPECT_EQ(Row(dialog.List(), 1).mid(1, 2), (QStringList{"13900139001", "尊敬的501客户:您好!您已欠缴期水费金额为125.5元."}));
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(SmsImportTest, AWorkbookWithAnExcel5CopyGivesTheHeadersAndPlaceholdersOfItsExcel97Copy) {
+    // A dual-format workbook whose Excel 5 copy, met first, holds its texts in a code page
+    // without Chinese.
+    xls::Workbook wb;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("手机\t户名\t金额\n"
+                                                                               "#d:13800000001\t张明\t#d:12.5\n"
+                                                                               "#d:13800000002\t李华\t#n:30\n"));
+    wb.excel5Copy = true;
+    const QString path = dir.filePath(QStringLiteral("dual.xls"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xls::Write(wb));
+    f.close();
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path);
+    d.m_phoneColumn = Gbk("手机");
+    d.m_template = Gbk("$$户名$$先生:欠费$$金额$$元");
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), 2);
+        EXPECT_EQ(Row(dialog.List(), 0).mid(1, 2), (QStringList{"13800000001", "张明先生:欠费12.5元"}));
+        EXPECT_EQ(Row(dialog.List(), 1).mid(1, 2), (QStringList{"13800000002", "李华先生:欠费30.0元"}));
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
 TEST_F(SmsImportTest, ScreenshotOfTheImportDialogWithTheSamplePhoneList) {
     ASSERT_NE(OpenModule(), nullptr);
     DxImport d;

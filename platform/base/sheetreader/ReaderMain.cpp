@@ -1,8 +1,10 @@
-// tarnwick-sheet-reader PATH SHEET: reads one sheet of the workbook at PATH with FreeXL and
-// writes its frames to standard output (see SheetReading.h). SHEET is the wanted sheet's GBK
+// tarnwick-sheet-reader PATH SHEET: reads one sheet of the workbook at PATH with FreeXL (and
+// the stored results of its formula cells, which FreeXL leaves empty) and writes its frames
+// to standard output (see SheetReading.h). SHEET is the wanted sheet's GBK
 // name, ASCII letters lowered, in hexadecimal. The client starts it for every read and checks
 // everything it sends; a crash here ends in the client's error text.
 #include "SheetReading.h"
+#include "WorkbookStreams.h"
 #include "WritablePages.h"
 
 #include <algorithm>
@@ -19,27 +21,34 @@
 
 namespace {
 
-// A workbook file held in memory, read through a stdio stream as a file reads: any offset may
-// be sought, reading past the end gives nothing.
+// The workbook file, read whole before FreeXL opens it; null when it is no regular file or
+// larger than kMemoryFileMax (FreeXL then reads it from the disk as it is).
+struct LoadedFile {
+    const char* path = nullptr;
+    char* data = nullptr;
+    size_t size = 0;
+};
+LoadedFile g_loaded;
+
+// A stdio stream's place in the loaded file: any offset may be sought, reading past the end
+// gives nothing.
 struct MemoryFile {
-    char* data;
-    size_t size;
     size_t at;
     char buffer[512];
 };
 
 ssize_t MemoryRead(void* cookie, char* buffer, size_t size) {
     auto* file = static_cast<MemoryFile*>(cookie);
-    if (file->at >= file->size) return 0;
-    const size_t n = std::min(size, file->size - file->at);
-    std::memcpy(buffer, file->data + file->at, n);
+    if (file->at >= g_loaded.size) return 0;
+    const size_t n = std::min(size, g_loaded.size - file->at);
+    std::memcpy(buffer, g_loaded.data + file->at, n);
     file->at += n;
     return ssize_t(n);
 }
 
 int MemorySeek(void* cookie, off64_t* offset, int whence) {
     auto* file = static_cast<MemoryFile*>(cookie);
-    const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(file->at) : off64_t(file->size);
+    const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(file->at) : off64_t(g_loaded.size);
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
     if (*offset < -base) {
         errno = EINVAL;
@@ -51,14 +60,35 @@ int MemorySeek(void* cookie, off64_t* offset, int whence) {
 }
 
 int MemoryClose(void* cookie) {
-    auto* file = static_cast<MemoryFile*>(cookie);
-    std::free(file->data);
-    delete file;
+    delete static_cast<MemoryFile*>(cookie);
     return 0;
 }
 
 // Files larger than this are read from the disk as they are.
 constexpr size_t kMemoryFileMax = size_t(512) << 20;
+
+// Reads the regular file at `path` whole into g_loaded. A pipe or a device is left alone (its
+// open may wait, as FreeXL's would).
+void Load(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat file {};
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || size_t(file.st_size) > kMemoryFileMax) {
+        ::close(fd);
+        return;
+    }
+    char* data = static_cast<char*>(std::malloc(size_t(file.st_size) + 1));
+    size_t size = 0;
+    while (data && size < size_t(file.st_size)) {
+        const ssize_t n = ::read(fd, data + size, size_t(file.st_size) - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size += size_t(n);
+    }
+    ::close(fd);
+    if (!data) return;
+    g_loaded = {path, data, size};
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -71,10 +101,11 @@ int HexDigit(char c) {
 
 // FreeXL reads a workbook through stdio with a seek before nearly every 512-byte sector, each a
 // system call; it opens only a path. The reader's own fopen (found before the C library's)
-// hands it the whole file read at once, in memory. Anything but reading goes to the C library.
+// hands it the file loaded at the start, in memory. Anything else goes to the C library.
 extern "C" FILE* fopen(const char* path, const char* mode) {
     using Fopen = FILE* (*)(const char*, const char*);
-    if (!mode || mode[0] != 'r' || std::strchr(mode, '+')) {
+    const bool loaded = g_loaded.data && path && std::strcmp(path, g_loaded.path) == 0;
+    if (!loaded || !mode || mode[0] != 'r' || std::strchr(mode, '+')) {
         static const auto real = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen"));
         if (!real) {
             errno = ENOSYS;
@@ -82,26 +113,9 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
         }
         return real(path, mode);
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat file {};
-    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || size_t(file.st_size) > kMemoryFileMax) {
-        // A pipe or a device is read as the C library reads it.
-        FILE* stream = ::fdopen(fd, "r");
-        if (!stream) ::close(fd);
-        return stream;
-    }
-    auto* memory = new MemoryFile{static_cast<char*>(std::malloc(size_t(file.st_size) + 1)), 0, 0, {}};
-    while (memory->data && memory->size < size_t(file.st_size)) {
-        const ssize_t n = ::read(fd, memory->data + memory->size, size_t(file.st_size) - memory->size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        memory->size += size_t(n);
-    }
-    ::close(fd);
-    FILE* stream = memory->data ? fopencookie(memory, "r", {MemoryRead, nullptr, MemorySeek, MemoryClose}) : nullptr;
+    auto* memory = new MemoryFile{0, {}};
+    FILE* stream = fopencookie(memory, "r", {MemoryRead, nullptr, MemorySeek, MemoryClose});
     if (!stream) {
-        std::free(memory->data);
         delete memory;
         return nullptr;
     }
@@ -125,5 +139,8 @@ int main(int argc, char** argv) {
     struct stat file {};
     const size_t size = ::stat(argv[1], &file) == 0 && file.st_size > 0 ? size_t(file.st_size) : 0;
     WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 3 + (2 << 20), 4 << 20, 256 << 20));
-    SheetReading::ReadToPipe(1, argv[1], wanted);
+    Load(argv[1]);
+    // FreeXL reads the first workbook stream it meets: the Excel 97 one is made that one.
+    if (g_loaded.data) SheetReading::PreferWorkbookStream(g_loaded.data, g_loaded.size);
+    SheetReading::ReadToPipe(1, argv[1], wanted, g_loaded.data, g_loaded.size);
 }

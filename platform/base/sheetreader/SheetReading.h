@@ -47,7 +47,9 @@ private:
 // Reads the sheet whose GBK name, ASCII letters lowered, is `wanted` of the workbook at `path`
 // and writes its frames to `fd`; then ends the process (status 1 when the reader of `fd` went
 // away). The sheet's first row that holds a value gives the field names, every later row is a
-// record. Only the reader program has it (SheetToPipe.cpp, with FreeXL).
-[[noreturn]] void ReadToPipe(int fd, const char* path, const std::string& wanted);
+// record; a formula cell gives its stored result, read from `file` (the file's `size` bytes,
+// as FreeXL reads them; null when they are not in memory, and formula cells stay empty). Only
+// the reader program has it (SheetToPipe.cpp, with FreeXL).
+[[noreturn]] void ReadToPipe(int fd, const char* path, const std::string& wanted, const char* file, size_t size);
 
 }  // namespace SheetReading

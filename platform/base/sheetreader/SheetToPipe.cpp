@@ -1,6 +1,7 @@
 // The FreeXL half of the sheet reader: only the reader program links it (the client shares
 // the rest of SheetReading and starts without FreeXL).
 #include "SheetReading.h"
+#include "WorkbookStreams.h"
 
 #include <freexl.h>
 
@@ -21,8 +22,41 @@ void PutLength(char* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = char((value >> (8 * i)) & 0xFF);
 }
 
+// The stored results of the sheet's formula cells, which FreeXL leaves empty: read from the
+// workbook's bytes when the first empty cell is met (most sheets' cells are all values).
+class Formulas {
+public:
+    Formulas(const char* file, size_t size, unsigned sheet) : m_file(file), m_size(size), m_sheet(sheet) {}
+    const FormulaCell* Find(unsigned row, unsigned short column) {
+        if (!m_read) {
+            m_read = true;
+            if (m_file) m_cells = FormulaResults(m_file, m_size, m_sheet);
+        }
+        return m_cells.empty() ? nullptr : FindFormulaCell(m_cells, row, column);
+    }
+
+private:
+    const char* m_file;
+    size_t m_size;
+    unsigned m_sheet;
+    bool m_read = false;
+    std::vector<FormulaCell> m_cells;
+};
+
 // One cell's text as the driver gave it, appended to `out`.
-void AppendCellText(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, std::string* out);
+void AppendCellText(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, Formulas& formulas, std::string* out);
+
+// A text FreeXL or a formula gave (UTF-8), appended as GBK.
+void AppendText(const char* text, size_t size, GbkEncoder& gbk, std::string* out) {
+    bool ascii = true;
+    for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    // ASCII is the same in GBK.
+    if (ascii) {
+        out->append(text, size);
+    } else {
+        gbk.Append(text, size, out);
+    }
+}
 
 // Frames out to the pipe, gathered into large writes.
 class FrameWriter {
@@ -41,10 +75,10 @@ public:
         m_buffer.append(length, 4).append(data, size);
     }
     // A cell's text, written where it goes.
-    void Cell(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk) {
+    void Cell(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, Formulas& formulas) {
         const size_t at = m_buffer.size();
         m_buffer.append(4, '\0');
-        AppendCellText(handle, row, column, gbk, &m_buffer);
+        AppendCellText(handle, row, column, gbk, formulas, &m_buffer);
         PutLength(m_buffer.data() + at, uint32_t(m_buffer.size() - at - 4));
     }
     void Finish() {
@@ -82,9 +116,14 @@ private:
     size_t m_frameAt = 0;
 };
 
-void AppendCellText(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, std::string* out) {
+void AppendCellText(const void* handle, unsigned row, unsigned short column, GbkEncoder& gbk, Formulas& formulas, std::string* out) {
     FreeXL_CellValue value;
     if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK) return;
+    if (value.type == FREEXL_CELL_NULL) {
+        // A formula's cell, or an empty one.
+        if (const FormulaCell* formula = formulas.Find(row, column)) AppendText(formula->value.data(), formula->value.size(), gbk, out);
+        return;
+    }
     char number[400];
     switch (value.type) {
     case FREEXL_CELL_INT:
@@ -99,16 +138,7 @@ void AppendCellText(const void* handle, unsigned row, unsigned short column, Gbk
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME: {
         const char* text = value.value.text_value;
-        if (!text) return;
-        const size_t size = std::strlen(text);
-        bool ascii = true;
-        for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-        // ASCII is the same in GBK.
-        if (ascii) {
-            out->append(text, size);
-        } else {
-            gbk.Append(text, size, out);
-        }
+        if (text) AppendText(text, std::strlen(text), gbk, out);
         return;
     }
     default:
@@ -118,7 +148,7 @@ void AppendCellText(const void* handle, unsigned row, unsigned short column, Gbk
 
 }  // namespace
 
-void ReadToPipe(int fd, const char* path, const std::string& wanted) {
+void ReadToPipe(int fd, const char* path, const std::string& wanted, const char* file, size_t size) {
     FrameWriter out(fd);
     const void* handle = nullptr;
     if (freexl_open(path, &handle) != FREEXL_OK) out.EndAndExit(kEndUnopened);
@@ -146,6 +176,7 @@ void ReadToPipe(int fd, const char* path, const std::string& wanted) {
         freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
         out.EndAndExit(kEndUnopened);
     }
+    Formulas formulas(file, size, unsigned(found));
     // Until the header every cell of a row is read (a row with a value is the header); after
     // it only the fields' cells.
     std::vector<unsigned short> fieldColumns;
@@ -155,7 +186,7 @@ void ReadToPipe(int fd, const char* path, const std::string& wanted) {
         bool any = false;
         for (unsigned short c = 0; c < columns; ++c) {
             cells[c].clear();
-            AppendCellText(handle, r, c, gbk, &cells[c]);
+            AppendCellText(handle, r, c, gbk, formulas, &cells[c]);
             any = any || !cells[c].empty();
         }
         if (!any) continue;
@@ -169,7 +200,7 @@ void ReadToPipe(int fd, const char* path, const std::string& wanted) {
     }
     for (; r < rows; ++r) {
         out.Begin(kRecord);
-        for (unsigned short c : fieldColumns) out.Cell(handle, r, c, gbk);
+        for (unsigned short c : fieldColumns) out.Cell(handle, r, c, gbk, formulas);
         out.Finish();
     }
     // Closing the workbook is left to the end of the process.

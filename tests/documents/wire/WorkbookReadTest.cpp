@@ -7,6 +7,7 @@
 #include "SheetReading.h"
 #include "SmsImportRows.h"
 #include "TestUtil.h"
+#include "WorkbookStreams.h"
 #include "XlsWriter.h"
 
 #include <QDir>
@@ -417,4 +418,130 @@ TEST(ExcelDriverName, TheFirstDriverNamingExcel) {
     };
     for (const auto& c : cases) EXPECT_EQ(DXPT_SmsImport::GetExcelDriverName(c.list, c.listed), c.name) << c.what;
     EXPECT_TRUE(DXPT_SmsImport::GetExcelDriverName().contains("Excel")) << "the built-in reader";
+}
+
+TEST_F(WorkbookRead, FormulaCellsGiveTheirStoredResults) {
+    // Spreadsheet programs save each formula with its result: numbers are read as numbers are,
+    // texts as texts (long ones going on in CONTINUE records, narrow or wide), a boolean as the
+    // number 1 or 0, an error or an empty text as an empty cell.
+    const QString longWide = QString(QStringLiteral("长")).repeated(4500) + QStringLiteral("尾");
+    const QString longNarrow = QString(QLatin1Char('x')).repeated(5000) + QStringLiteral("é");
+    const QString path = SaveTable(QStringLiteral("SJHM\tHH\tQFQS\tQFJE\t备注\n"
+                                                  "#fn:13900139000\t#ft:0100231\t#fb:1\t#fn:76.25\t#ft:张明\n"
+                                                  "#ft:13900139001\t#fe:7\t#fb:0\t#fe:42\t#ft:\n"
+                                                  "#fe:7\t#fn:501\t#fn:-2.5\t#fn:0.1\t#ft:") +
+                                   longWide + QStringLiteral("\n#n:1\t#ft:") + longNarrow + QStringLiteral("\t\t\t#d:3\n"));
+    const ExcelWorkbook::Sheet sheet = Read(path);
+    EXPECT_EQ(sheet.fields, (QList<QByteArray>{"SJHM", "HH", "QFQS", "QFJE", Gbk("备注")}));
+    ASSERT_EQ(sheet.RecordCount(), 4);
+    EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"13900139000.0", "0100231", "1.0", "76.25", Gbk("张明")}));
+    EXPECT_EQ(sheet.Record(1), (QList<QByteArray>{"13900139001", "", "0.0", "", ""}));
+    EXPECT_EQ(sheet.Record(2), (QList<QByteArray>{"", "501.0", "-2.5", "0.1", Gbk(longWide)}));
+    EXPECT_EQ(sheet.Record(3), (QList<QByteArray>{"1.0", Gbk(longNarrow), "", "", "3.0"}));
+    // The phone and the message as the import makes them.
+    EXPECT_EQ(SmsImportRows::Phone(sheet.Record(0), 0), QByteArray("13900139000"));
+    EXPECT_EQ(SmsImportRows::Phone(sheet.Record(1), 0), QByteArray("13900139001"));
+    EXPECT_TRUE(SmsImportRows::Phone(sheet.Record(2), 0).isEmpty()) << "an error in the phone cell makes no row";
+    EXPECT_EQ(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.Record(0), 0),
+              Gbk("尊敬的0100231客户:您好!您已欠缴1期水费金额为76.25元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! "));
+}
+
+namespace {
+
+// The directory entry named `name` (ASCII) in a file the tests' writer made: its offset.
+qsizetype DirectoryEntry(const QByteArray& file, const char* name) {
+    const uint32_t sector = qFromLittleEndian<uint32_t>(file.constData() + 0x30);
+    QByteArray utf16;
+    for (const char* c = name; *c; ++c) utf16.append(*c).append('\0');
+    for (int e = 0; e < 4; ++e) {
+        const qsizetype at = (qsizetype(sector) + 1) * 512 + e * 128;
+        if (file.mid(at, utf16.size() + 2) == utf16 + QByteArray(2, '\0')) return at;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(WorkbookRead, AWorkbookWithAnExcel5CopyIsReadFromItsExcel97Copy) {
+    xls::Workbook wb;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("手机\t户名\t金额\n#d:13800000001\t张明\t#d:12.5\n"));
+    wb.excel5Copy = true;
+    const QByteArray dual = xls::Write(wb);
+    ASSERT_GT(DirectoryEntry(dual, "Book"), 0);
+    ASSERT_GT(DirectoryEntry(dual, "Workbook"), DirectoryEntry(dual, "Book")) << "the Excel 5 copy comes first";
+    const ExcelWorkbook::Sheet sheet = Read(Save(dual));
+    EXPECT_EQ(sheet.fields, (QList<QByteArray>{Gbk("手机"), Gbk("户名"), Gbk("金额")}));
+    ASSERT_EQ(sheet.RecordCount(), 1);
+    EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"13800000001.0", Gbk("张明"), "12.5"}));
+    // Its Excel 5 copy alone (the other stream's name changed) is what was read before: its
+    // texts lost to the code page.
+    QByteArray excel5Only = dual;
+    excel5Only[DirectoryEntry(dual, "Workbook")] = 'X';
+    const ExcelWorkbook::Sheet excel5 = Read(Save(excel5Only, QStringLiteral("excel5.xls")));
+    EXPECT_EQ(excel5.fields, (QList<QByteArray>{"??", "??", "??"}));
+    ASSERT_EQ(excel5.RecordCount(), 1);
+    EXPECT_EQ(excel5.Record(0), (QList<QByteArray>{"13800000001.0", "??", "12.5"}));
+    QFile file(Save(dual, QStringLiteral("kept.xls")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), dual) << "the file is only read";
+}
+
+TEST_F(WorkbookRead, BrokenCompoundFilesAndFormulaRecordsGiveNothingOrTheErrorText) {
+    xls::Workbook wb;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\tHH\n#fn:13900139000\t#ft:") +
+                                                                   QString(QStringLiteral("户")).repeated(3000) + QStringLiteral("\n"));
+    wb.excel5Copy = true;
+    const QByteArray good = xls::Write(wb);
+    const qsizetype book = DirectoryEntry(good, "Book");
+    const qsizetype workbook = DirectoryEntry(good, "Workbook");
+    ASSERT_GT(book, 0);
+    ASSERT_GT(workbook, 0);
+    const auto with32 = [&good](qsizetype at, uint32_t value) {
+        QByteArray b = good;
+        qToLittleEndian(value, b.data() + at);
+        return b;
+    };
+    const uint32_t workbookStart = qFromLittleEndian<uint32_t>(good.constData() + workbook + 116);
+    const qsizetype fatAt = 512;  // the first table sector
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a chain that loops", with32(fatAt + 4 * qsizetype(workbookStart), workbookStart)},
+        {"a chain into a sector past the end", with32(fatAt + 4 * qsizetype(workbookStart), 0x00FFFFFF)},
+        {"a directory that loops", with32(fatAt + 4 * qFromLittleEndian<uint32_t>(good.constData() + 0x30), qFromLittleEndian<uint32_t>(good.constData() + 0x30))},
+        {"a stream larger than the file", with32(workbook + 120, 0x7FFFFFFF)},
+        {"a stream in a small-stream table there is none of", with32(workbook + 120, 100)},
+        {"more table sectors than the file has", with32(0x2C, 100000)},
+        {"a sector size of no kind", with32(0x1C, 0x00100000 | 0xFFFE)},
+        {"a stream start past the end", with32(workbook + 116, 0xFFFFFFF0)},
+        {"the file cut in the stream", good.left(good.size() - 700)},
+    };
+    for (const auto& c : cases) {
+        std::string copy = c.bytes.toStdString();
+        SheetReading::PreferWorkbookStream(copy.data(), copy.size());
+        for (unsigned s = 0; s < 2; ++s) SheetReading::FormulaResults(copy.data(), copy.size(), s);
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        const bool read = ExcelWorkbook::ReadSheet(Save(c.bytes, QStringLiteral("broken.xls")), "Sheet1$", &sheet, &error);
+        EXPECT_EQ(read, error.isEmpty()) << c.what;
+    }
+    // Every byte turned to 0xFF in turn, and the file cut at every place: the reader's own
+    // reading here in this process, where a sanitizer sees it; at a stride through the reader.
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        QByteArray broken = good;
+        broken[at] = char(0xFF);
+        for (const QByteArray& bytes : {broken, good.left(at)}) {
+            std::string copy = bytes.toStdString();
+            SheetReading::PreferWorkbookStream(copy.data(), copy.size());
+            for (const SheetReading::FormulaCell& cell : SheetReading::FormulaResults(copy.data(), copy.size(), 0)) {
+                ASSERT_FALSE(cell.value.empty()) << at;
+            }
+        }
+        if (at % 211 != 0) continue;
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        const bool read = ExcelWorkbook::ReadSheet(Save(broken, QStringLiteral("flip.xls")), "Sheet1$", &sheet, &error);
+        EXPECT_EQ(read, error.isEmpty()) << at;
+    }
 }

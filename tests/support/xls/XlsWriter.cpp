@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <vector>
 
 namespace xls {
 
@@ -62,6 +63,79 @@ QByteArray Xf(bool style) {
     return b;
 }
 
+// A text in one byte per character where every character fits, as writers store them.
+bool Narrow(const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF) return false;
+    }
+    return true;
+}
+
+// The formula's tokens: the constant it gives.
+QByteArray FormulaTokens(const Formula& f) {
+    QByteArray t;
+    switch (f.kind) {
+    case Formula::Kind::Number: {
+        t.append('\x1F');  // ptgNum
+        char bytes[8];
+        std::memcpy(bytes, &f.number, 8);
+        t.append(bytes, 8);
+        break;
+    }
+    case Formula::Kind::Text: {
+        const QString shown = f.text.left(255);
+        t.append('\x17');  // ptgStr
+        t.append(char(shown.size()));
+        t.append('\x01');
+        t += Utf16(shown);
+        break;
+    }
+    case Formula::Kind::Boolean:
+        t.append('\x1D');  // ptgBool
+        t.append(char(f.boolean ? 1 : 0));
+        break;
+    case Formula::Kind::Error:
+        t.append('\x1C');  // ptgErr
+        t.append(char(f.error));
+        break;
+    }
+    return t;
+}
+
+// A FORMULA record with its stored result, and for a text the STRING record after it (its
+// characters going on in CONTINUE records past 2,000, each piece saying how they are stored).
+void FormulaRecords(QByteArray& s, QByteArray cell, const Formula& f) {
+    QByteArray result(8, '\0');
+    if (f.kind == Formula::Kind::Number) {
+        std::memcpy(result.data(), &f.number, 8);
+    } else {
+        result[0] = char(f.kind == Formula::Kind::Text ? 0 : f.kind == Formula::Kind::Boolean ? 1 : 2);
+        result[2] = char(f.kind == Formula::Kind::Boolean ? (f.boolean ? 1 : 0) : f.error);
+        result[6] = result[7] = char(0xFF);
+    }
+    cell += result;
+    Put16(cell, 0x0002);  // calculate on open
+    Put32(cell, 0);
+    const QByteArray tokens = FormulaTokens(f);
+    Put16(cell, uint16_t(tokens.size()));
+    cell += tokens;
+    Record(s, 0x0006, cell);
+    if (f.kind != Formula::Kind::Text) return;
+    constexpr int kPiece = 2000;
+    const bool narrow = Narrow(f.text);
+    const auto chars = [&](int from) {
+        QByteArray b;
+        b.append(narrow ? '\0' : '\x01');
+        const QString piece = f.text.mid(from, kPiece);
+        b += narrow ? piece.toLatin1() : Utf16(piece);
+        return b;
+    };
+    QByteArray string;
+    Put16(string, uint16_t(f.text.size()));
+    Record(s, 0x0207, string + chars(0));
+    for (int from = kPiece; from < f.text.size(); from += kPiece) Record(s, 0x003C, chars(from));
+}
+
 QByteArray SheetStream(const Sheet& sheet) {
     QByteArray s;
     Record(s, 0x0809, Bof(0x0010));
@@ -95,11 +169,93 @@ QByteArray SheetStream(const Sheet& sheet) {
                 std::memcpy(bytes, d, 8);
                 b.append(bytes, 8);
                 Record(s, 0x0203, b);  // NUMBER
+            } else if (const auto* f = std::get_if<Formula>(&row[c])) {
+                FormulaRecords(s, b, *f);
             }
         }
     }
     Record(s, 0x000A, {});
     return s;
+}
+
+// Texts as a writer stores them in code page 1252: a '?' for each character the page lacks.
+QByteArray Cp1252(const QString& text) {
+    QByteArray b;
+    for (QChar c : text) b.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
+    return b;
+}
+
+// The Excel 5 copy: the same sheets, BIFF5, texts in code page 1252, no formula cells.
+QByteArray Excel5Stream(const Workbook& wb) {
+    const auto bof = [](uint16_t kind) {
+        QByteArray b;
+        Put16(b, 0x0500);
+        Put16(b, kind);
+        Put16(b, 0x0DBB);
+        Put16(b, 0x07CC);
+        return b;
+    };
+    QByteArray globals;
+    Record(globals, 0x0809, bof(0x0005));
+    QByteArray codepage;
+    Put16(codepage, 1252);
+    Record(globals, 0x0042, codepage);
+    QList<QByteArray> sheets;
+    for (const Sheet& sheet : wb.sheets) {
+        QByteArray s;
+        Record(s, 0x0809, bof(0x0010));
+        int columns = 0;
+        for (const Row& row : sheet.rows) columns = std::max(columns, int(row.size()));
+        QByteArray dim;
+        Put16(dim, 0);
+        Put16(dim, uint16_t(sheet.rows.size()));
+        Put16(dim, 0);
+        Put16(dim, uint16_t(columns));
+        Put16(dim, 0);
+        Record(s, 0x0200, dim);
+        for (int r = 0; r < sheet.rows.size(); ++r) {
+            for (int c = 0; c < sheet.rows[r].size(); ++c) {
+                const Cell& cell = sheet.rows[r][c];
+                QByteArray b;
+                Put16(b, uint16_t(r));
+                Put16(b, uint16_t(c));
+                Put16(b, 0);
+                if (const auto* text = std::get_if<QString>(&cell)) {
+                    const QByteArray bytes = Cp1252(*text);
+                    Put16(b, uint16_t(bytes.size()));
+                    Record(s, 0x0204, b + bytes);
+                } else if (const auto* i = std::get_if<int>(&cell)) {
+                    Put32(b, (uint32_t(*i) << 2) | 0x02);
+                    Record(s, 0x027E, b);
+                } else if (const auto* d = std::get_if<double>(&cell)) {
+                    char bytes[8];
+                    std::memcpy(bytes, d, 8);
+                    Record(s, 0x0203, b + QByteArray(bytes, 8));
+                }
+            }
+        }
+        Record(s, 0x000A, {});
+        sheets << s;
+    }
+    QList<int> boundAt;
+    for (const Sheet& sheet : wb.sheets) {
+        QByteArray b;
+        Put32(b, 0);
+        b.append('\0');
+        b.append('\0');
+        const QByteArray name = Cp1252(sheet.name);
+        b.append(char(name.size()));
+        b += name;
+        boundAt << int(globals.size()) + 4;
+        Record(globals, 0x0085, b);
+    }
+    Record(globals, 0x000A, {});
+    QByteArray stream = globals;
+    for (int i = 0; i < sheets.size(); ++i) {
+        Set32(stream, boundAt[i], uint32_t(stream.size()));
+        stream += sheets[i];
+    }
+    return stream;
 }
 
 QByteArray WorkbookStream(const Workbook& wb) {
@@ -147,16 +303,20 @@ QByteArray WorkbookStream(const Workbook& wb) {
 }  // namespace
 
 QByteArray Write(const Workbook& workbook) {
-    QByteArray stream = WorkbookStream(workbook);
-    // Kept out of the mini stream; what follows the last EOF is never read as a sheet.
-    if (stream.size() < kMiniCutoff) stream.append(kMiniCutoff - stream.size(), '\0');
-    const int streamSectors = int((stream.size() + kSector - 1) / kSector);
+    // The streams in directory order; each kept out of the mini stream (what follows a stream's
+    // last EOF is never read as a sheet).
+    QList<std::pair<QString, QByteArray>> streams;
+    if (workbook.excel5Copy) streams << std::pair{QStringLiteral("Book"), Excel5Stream(workbook)};
+    streams << std::pair{QStringLiteral("Workbook"), WorkbookStream(workbook)};
+    int streamSectors = 0;
+    for (auto& [name, stream] : streams) {
+        if (stream.size() < kMiniCutoff) stream.append(kMiniCutoff - stream.size(), '\0');
+        streamSectors += int((stream.size() + kSector - 1) / kSector);
+    }
     int fatSectors = 1;
     while (fatSectors * (kSector / 4) < fatSectors + 1 + streamSectors) ++fatSectors;
     if (fatSectors > 109) return {};
     const int dirSector = fatSectors;
-    const int firstStream = fatSectors + 1;
-    const int total = firstStream + streamSectors;
 
     QByteArray header;
     header.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -178,23 +338,28 @@ QByteArray Write(const Workbook& workbook) {
     Put32(header, 0);
     for (int i = 0; i < 109; ++i) Put32(header, i < fatSectors ? uint32_t(i) : kFree);
 
-    QByteArray fat;
-    for (int i = 0; i < fatSectors * (kSector / 4); ++i) {
-        uint32_t v = kFree;
-        if (i < fatSectors) v = kFatMark;
-        else if (i == dirSector) v = kEnd;
-        else if (i >= firstStream && i < total) v = i + 1 < total ? uint32_t(i + 1) : kEnd;
-        Put32(fat, v);
+    // Each stream's sectors follow the directory's, one chain after the other.
+    QList<int> firsts;
+    std::vector<uint32_t> next(size_t(fatSectors * (kSector / 4)), kFree);
+    for (int i = 0; i < fatSectors; ++i) next[size_t(i)] = kFatMark;
+    next[size_t(dirSector)] = kEnd;
+    int sector = dirSector + 1;
+    for (const auto& [name, stream] : streams) {
+        const int count = int((stream.size() + kSector - 1) / kSector);
+        firsts << sector;
+        for (int i = 0; i < count; ++i, ++sector) next[size_t(sector)] = i + 1 < count ? uint32_t(sector + 1) : kEnd;
     }
+    QByteArray fat;
+    for (uint32_t v : next) Put32(fat, v);
 
-    const auto entry = [](const QString& name, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
+    const auto entry = [](const QString& name, uint8_t type, uint32_t right, uint32_t child, uint32_t start, uint32_t size) {
         QByteArray e = Utf16(name);
         e.append(64 - e.size(), '\0');
         Put16(e, name.isEmpty() ? 0 : uint16_t((name.size() + 1) * 2));
         e.append(char(type));
         e.append(char(1));  // black
         Put32(e, kFree);
-        Put32(e, kFree);
+        Put32(e, right);
         Put32(e, child);
         e.append(16 + 4 + 16, '\0');
         Put32(e, start);
@@ -202,16 +367,22 @@ QByteArray Write(const Workbook& workbook) {
         Put32(e, 0);
         return e;
     };
-    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0);
-    dir += entry(QStringLiteral("Workbook"), 2, kFree, uint32_t(firstStream), uint32_t(stream.size()));
-    dir += entry({}, 0, kFree, 0, 0);
-    dir += entry({}, 0, kFree, 0, 0);
+    // The root's child is the first stream, each stream's right sibling the next (names of
+    // increasing length, as the directory's order wants them).
+    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, kFree, 1, kEnd, 0);
+    for (int i = 0; i < streams.size(); ++i) {
+        const uint32_t right = i + 1 < streams.size() ? uint32_t(i + 2) : kFree;
+        dir += entry(streams[i].first, 2, right, kFree, uint32_t(firsts[i]), uint32_t(streams[i].second.size()));
+    }
+    while (dir.size() < kSector) dir += entry({}, 0, kFree, kFree, 0, 0);
 
     QByteArray file = header;
     file += fat;
     file += dir;
-    file += stream;
-    if (file.size() % kSector) file.append(kSector - file.size() % kSector, '\0');
+    for (const auto& [name, stream] : streams) {
+        file += stream;
+        if (file.size() % kSector) file.append(kSector - file.size() % kSector, '\0');
+    }
     return file;
 }
 
@@ -226,6 +397,10 @@ Sheet SheetFromTable(const QString& name, const QString& table) {
             if (cell.isEmpty()) row << Empty{};
             else if (cell.startsWith(QLatin1String("#n:"))) row << cell.mid(3).toInt();
             else if (cell.startsWith(QLatin1String("#d:"))) row << cell.mid(3).toDouble();
+            else if (cell.startsWith(QLatin1String("#fn:"))) row << Formula::Number(cell.mid(4).toDouble());
+            else if (cell.startsWith(QLatin1String("#ft:"))) row << Formula::Text(cell.mid(4));
+            else if (cell.startsWith(QLatin1String("#fb:"))) row << Formula::Boolean(cell.mid(4).toInt() != 0);
+            else if (cell.startsWith(QLatin1String("#fe:"))) row << Formula::Error(uint8_t(cell.mid(4).toInt()));
             else row << cell;
         }
         sheet.rows << row;

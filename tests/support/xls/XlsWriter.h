@@ -2,19 +2,39 @@
 // A small writer of Excel 97-2003 workbooks (BIFF8 in a compound file), for the tests, the
 // benchmark, the fuzz seeds and the sample workbook the build makes from a readable table. It
 // writes what the phone-list import reads: sheets of text cells and numbers, stored as integers
-// (RK) or as doubles (NUMBER), and empty cells; optionally a password mark (FILEPASS), which
-// makes the workbook one that cannot be read.
+// (RK) or as doubles (NUMBER), formula cells with their stored results (FORMULA, and STRING for
+// a text), and empty cells; optionally a password mark (FILEPASS), which makes the workbook one
+// that cannot be read, and an Excel 5 copy beside the Excel 97 one, as dual-format workbooks
+// hold it.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <variant>
 
 namespace xls {
 
-// An empty cell, a text, an integer (stored as RK) or a double (stored as NUMBER).
+// A formula cell as a spreadsheet program saves it: the formula (here always the constant it
+// gives) and its stored result, a number, a text, a boolean or an error code (0x07 #DIV/0!,
+// 0x2A #N/A).
+struct Formula {
+    enum class Kind { Number, Text, Boolean, Error };
+    Kind kind = Kind::Number;
+    double number = 0;
+    QString text;
+    bool boolean = false;
+    uint8_t error = 0;
+
+    static Formula Number(double v) { return {Kind::Number, v, {}, false, 0}; }
+    static Formula Text(const QString& v) { return {Kind::Text, 0, v, false, 0}; }
+    static Formula Boolean(bool v) { return {Kind::Boolean, 0, {}, v, 0}; }
+    static Formula Error(uint8_t code) { return {Kind::Error, 0, {}, false, code}; }
+};
+
+// An empty cell, a text, an integer (stored as RK), a double (stored as NUMBER) or a formula.
 struct Empty {};
-using Cell = std::variant<Empty, QString, int, double>;
+using Cell = std::variant<Empty, QString, int, double, Formula>;
 using Row = QList<Cell>;
 
 struct Sheet {
@@ -25,13 +45,19 @@ struct Sheet {
 struct Workbook {
     QList<Sheet> sheets;
     bool encrypted = false;
+    // Also an Excel 5 copy of the sheets (stream "Book", before "Workbook" in the directory),
+    // its texts stored in code page 1252 by a writer that had no other: every character past
+    // ASCII (Chinese) a '?'. Formula cells are left out of it.
+    bool excel5Copy = false;
 };
 
 // The file's bytes; empty when the workbook does not fit the writer's limits (about 7 MB).
 QByteArray Write(const Workbook& workbook);
 
 // A readable table as a sheet: tab-separated lines, the first the header; a cell "#n:..." is
-// stored as an integer, "#d:..." as a double, an empty cell stays empty, anything else is text.
+// stored as an integer, "#d:..." as a double, "#fn:...", "#ft:...", "#fb:1" (or 0) and "#fe:7"
+// as a formula with that number, text, boolean or error code as its result, an empty cell
+// stays empty, anything else is text.
 Sheet SheetFromTable(const QString& name, const QString& table);
 
 }  // namespace xls
