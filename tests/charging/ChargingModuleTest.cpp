@@ -159,18 +159,6 @@ TEST_F(ChargingTest, EachListedIdShowsItsPageAndEachPermissionPageAsksWithTheMod
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{20774, 20754}));
 }
 
-namespace {
-
-// The texts of column `title` of every row.
-QStringList ColumnTexts(const ListCtrl& list, const char* title) {
-    QStringList texts;
-    const int col = PermPageKit::FindColumn(list, Gbk(title));
-    for (int row = 0; col >= 0 && row < list.GetItemCount(); ++row) texts << list.GetItemTextW(row, col);
-    return texts;
-}
-
-}  // namespace
-
 TEST_F(ChargingTest, ThePermissionPagesShowTheModulesSampleRows) {
     ASSERT_NE(Open(), nullptr);
     ModuleFrame& frame = module->Frame();

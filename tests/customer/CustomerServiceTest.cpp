@@ -14,6 +14,10 @@
 #include "ModuleTest.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
+#include "PermPageKit.h"
+#include "Perm_Period.h"
+#include "Perm_RoleAssign.h"
+#include "Perm_RoleDef.h"
 #include "RequestBlock.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
@@ -93,6 +97,62 @@ TEST_F(CustomerServiceTest, PagesAreNeverNarrowerThanAThousandPixels) {
     OpenPage();
     EXPECT_EQ(PageSizeAt(700), QSize(1000, 1200));
     EXPECT_EQ(PageSizeAt(1500), QSize(1500, 1800));
+}
+
+TEST_F(CustomerServiceTest, ThePermissionPagesShowTheModulesSampleRows) {
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !Module()->Pane().Tree().Nodes().empty(); }));
+    ASSERT_TRUE(WaitIdle());
+
+    // 角色定义: the module's roles over its permission tree; a role ticks its rights.
+    Navigate(51724);
+    auto* roleDef = dynamic_cast<Perm_RoleDef*>(Frame().VisiblePage());
+    ASSERT_NE(roleDef, nullptr);
+    EXPECT_EQ(ColumnTexts(roleDef->RoleList(), "角色名称"), (QStringList{"档案员", "档案审核员", "权限管理员"}));
+    EXPECT_EQ(ColumnTexts(roleDef->RoleList(), "标志"), (QStringList{"有效", "有效", "无效"}));
+    EXPECT_EQ(roleDef->PermTree().GetCount(), 8u);
+    for (const char* node : {"客户信息", "基本信息", "工单审核", "权限周期"})
+        EXPECT_NE(FindTreeItem(roleDef->PermTree(), QString::fromUtf8(node)), nullptr) << node;
+    ClickRow(roleDef->RoleList(), 1);
+    EXPECT_EQ(FromGbk(roleDef->GetDlgItemText(1002)), QStringLiteral("档案审核员"));
+    EXPECT_EQ(PermPageKit::CollectSet(roleDef->PermTree()), QByteArray("B51124EB51524E"));
+
+    // 角色分配: a role lists its staff, an employee ticks the extra rights.
+    Navigate(51734);
+    auto* roleAssign = dynamic_cast<Perm_RoleAssign*>(Frame().VisiblePage());
+    ASSERT_NE(roleAssign, nullptr);
+    EXPECT_EQ(roleAssign->RoleList().GetItemCount(), 3);
+    int mark = Mark();
+    ClickRow(roleAssign->RoleList(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, 51754).value(0).params, QList<QByteArray>{"2"});
+    EXPECT_EQ(ColumnTexts(roleAssign->StaffList(), "姓名"), (QStringList{"王芳", "李华"}));
+    ClickRow(roleAssign->RoleList(), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ColumnTexts(roleAssign->StaffList(), "姓名"), (QStringList{"张明"}));
+    mark = Mark();
+    ClickRow(roleAssign->StaffList(), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, 51794).value(0).params, QList<QByteArray>{"10001"});
+    EXPECT_EQ(PermPageKit::CollectSet(roleAssign->ExtraTree()), QByteArray("B51524E"));
+
+    // 权限周期: 工单审核 has one period, 基本信息 none.
+    Navigate(51744);
+    auto* period = dynamic_cast<Perm_Period*>(Frame().VisiblePage());
+    ASSERT_NE(period, nullptr);
+    const struct {
+        const char* node;
+        QByteArray id;
+        QStringList starts;
+    } nodes[] = {{"工单审核", "51524", {"8:30:00"}}, {"基本信息", "51124", {}}};
+    for (const auto& n : nodes) {
+        HTREEITEM item = FindTreeItem(period->PermTree(), QString::fromUtf8(n.node));
+        ASSERT_NE(item, nullptr) << n.node;
+        mark = Mark();
+        ClickTreeItem(period->PermTree(), item);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(RequestsSince(mark, 51824).value(0).params, QList<QByteArray>{n.id}) << n.node;
+        EXPECT_EQ(ColumnTexts(period->PeriodList(), "开始时间"), n.starts) << n.node;
+    }
 }
 
 // --- the dictionary chain ---------------------------------------------------------------------

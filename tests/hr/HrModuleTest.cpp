@@ -1,15 +1,19 @@
 // The HR module's table at work: module 9 from the launcher, which page each function id shows
-// and refreshes, the permission pages with the module's codes, the ids that show nothing, the
-// minimum page width, the module web page and the creation-error numbers.
+// and refreshes, the permission pages with the module's codes and sample rows, the ids that show
+// nothing, the minimum page width, the module web page and the creation-error numbers.
 #include "HrFixture.h"
 
 #include "Button.h"
 #include "CKORVELDlg.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
+#include "Dialog.h"
+#include "PermPageKit.h"
 #include "Perm_Period.h"
+#include "Perm_PeriodAdd.h"
 #include "Perm_RoleAssign.h"
 #include "Perm_RoleDef.h"
+#include "Perm_StaffPick.h"
 #include "RSDA_ArchiveDepot.h"
 #include "RSDA_BaseCodes1.h"
 #include "RSDA_BaseCodes2.h"
@@ -128,6 +132,77 @@ TEST_F(HrTest, PermissionPagesCarryTheModulesCodes) {
     Navigate(61224);
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{61254, 61264}));
     EXPECT_EQ(roleDef->RoleList().GetItemCount(), 2);
+}
+
+TEST_F(HrTest, ThePermissionPagesShowTheModulesSampleRows) {
+    ASSERT_NE(OpenModule(), nullptr);
+    ModuleFrame& frame = Frame();
+
+    // 角色分配: a role lists its staff, an employee ticks the extra rights.
+    Navigate(61234);
+    auto* roleAssign = dynamic_cast<Perm_RoleAssign*>(frame.VisiblePage());
+    ASSERT_NE(roleAssign, nullptr);
+    EXPECT_EQ(ColumnTexts(roleAssign->RoleList(), "角色名称"), (QStringList{"人事专员", "人事管理员"}));
+    ClickRow(roleAssign->RoleList(), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ColumnTexts(roleAssign->StaffList(), "姓名"), (QStringList{"王芳"}));
+    int mark = Mark();
+    ClickRow(roleAssign->StaffList(), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, 61314).value(0).params, QList<QByteArray>{"10003"});
+    EXPECT_EQ(PermPageKit::CollectSet(roleAssign->ExtraTree()), QByteArray("B61654E"));
+
+    // 增加 offers the module's departments and their staff.
+    bool picked = false;
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            auto* pick = dynamic_cast<Perm_StaffPick*>(&d);
+            if (!pick) return;
+            picked = true;
+            // The checks stop at the first failure; the dialog is closed in any case.
+            [&] {
+                ASSERT_TRUE(testutil::WaitUntil([&] { return pick->DeptList().GetItemCount() == 2; }) && WaitIdle());
+                EXPECT_EQ(ColumnTexts(pick->DeptList(), "部门"), (QStringList{"营业所", "办公室"}));
+                ClickRow(pick->DeptList(), 0);
+                ASSERT_TRUE(testutil::WaitUntil([&] { return pick->StaffList().GetItemCount() == 2; }) && WaitIdle());
+                EXPECT_EQ(ColumnTexts(pick->StaffList(), "姓名"), (QStringList{"张明", "李华"}));
+                ClickRow(pick->DeptList(), 1);
+                ASSERT_TRUE(WaitIdle());
+                Click(*pick, 1006);  // the selected department's staff into the chosen list
+                ASSERT_TRUE(testutil::WaitUntil([&] { return pick->ChosenList().GetItemCount() == 2; }) && WaitIdle());
+                EXPECT_EQ(ColumnTexts(pick->ChosenList(), "姓名"), (QStringList{"王芳", "赵强"}));
+            }();
+            pick->EndDialog(IDCANCEL);
+        });
+        Click(*roleAssign, 1003);
+        ASSERT_TRUE(WaitIdle());
+    }
+    EXPECT_TRUE(picked);
+
+    // 权限周期: 基本信息 has two periods; 增加 offers the module's departments.
+    Navigate(61244);
+    auto* period = dynamic_cast<Perm_Period*>(frame.VisiblePage());
+    ASSERT_NE(period, nullptr);
+    HTREEITEM basic = FindTreeItem(period->PermTree(), QStringLiteral("基本信息"));
+    ASSERT_NE(basic, nullptr);
+    mark = Mark();
+    ClickTreeItem(period->PermTree(), basic);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, 61334).value(0).params, QList<QByteArray>{"61034"});
+    EXPECT_EQ(ColumnTexts(period->PeriodList(), "开始时间"), (QStringList{"8:00:00", "9:00:00"}));
+    int departments = -1;
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            auto* add = dynamic_cast<Perm_PeriodAdd*>(&d);
+            if (!add) return;
+            testutil::WaitUntil([&] { return add->DeptCombo().GetCount() == 2; });
+            departments = add->DeptCombo().GetCount();
+            add->EndDialog(IDCANCEL);
+        });
+        Click(*period, 1003);
+        ASSERT_TRUE(WaitIdle());
+    }
+    EXPECT_EQ(departments, 2);
 }
 
 TEST_F(HrTest, TheRootAndUnknownIdsShowNothingAndSendNothing) {

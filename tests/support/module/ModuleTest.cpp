@@ -13,6 +13,7 @@
 #include "ListView.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
+#include "PermPageKit.h"
 #include "PopupMenu.h"
 #include "RequestBlock.h"
 #include "RubberBandTracker.h"
@@ -496,6 +497,13 @@ void ModuleTest::ClickTreeItem(TreeCtrl& tree, HTREEITEM item, Qt::MouseButton b
     tree.ClientToScreen(&screen);
     QCursor::setPos(screen.x, screen.y);
     QTest::mouseClick(tree.GetWidget(), button, Qt::NoModifier, QPoint(pt.x, pt.y));
+}
+
+QStringList ModuleTest::ColumnTexts(const ListCtrl& list, const QString& title) {
+    QStringList texts;
+    const int col = PermPageKit::FindColumn(list, GbkText::FromUnicode(title));
+    for (int row = 0; col >= 0 && row < list.GetItemCount(); ++row) texts << list.GetItemTextW(row, col);
+    return texts;
 }
 
 HTREEITEM ModuleTest::FindTreeItem(const TreeCtrl& tree, const QString& text) {

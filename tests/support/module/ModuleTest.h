@@ -178,6 +178,9 @@ protected:
     static void ClickTreeItem(TreeCtrl& tree, HTREEITEM item, Qt::MouseButton button = Qt::LeftButton);
     // The first item in depth-first order whose text is `text`, or nullptr.
     static HTREEITEM FindTreeItem(const TreeCtrl& tree, const QString& text);
+    // The texts of the column titled `title` (as the user reads it), row by row; none when the
+    // list has no such column.
+    static QStringList ColumnTexts(const ListCtrl& list, const QString& title);
     // A user's choice in a combo box.
     static void Choose(ComboBox& combo, int index);
 
