@@ -39,7 +39,8 @@ void CollectDatePickers(Wnd& window, const QString& name, int templateId, std::v
     }
 }
 
-// Opens the picker's calendar and reads it into `seen` (a SeenDatePicker).
+// Opens the picker's calendar and reads what it shows; Seen is ModuleTest::SeenDatePicker, which
+// only the fixture names.
 template <class Seen>
 Seen OpenDatePicker(const FoundPicker& found) {
     Seen seen;
