@@ -4,16 +4,24 @@
 #include "HostWidget.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionComplex>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
 // The whole value lives on the widget, so that it survives SubclassDlgItem.
 constexpr const char* kValueProperty = "tarnwickDateTime";
 constexpr const char* kTimeFormatProperty = "tarnwickTimeFormat";
+constexpr const char* kRightAlignProperty = "tarnwickRightAlign";
+constexpr const char* kCalendarReadyProperty = "tarnwickCalendarReady";
 
 // The drop button as wide as the original's, the system's scroll-bar width: the templates'
 // narrowest pickers were laid out for it and leave the date no pixel to spare.
@@ -44,6 +52,68 @@ QStyle* SharedPickerStyle() {
     return style;
 }
 
+// The drop-down calendar as the client's own platform shows it: month and day names in Chinese
+// (China) whatever the process's locale, and with DTS_RIGHTALIGN its right edge under the
+// picker's right edge. Qt makes the calendar only at the first press on the drop button, places
+// it and shows it within that press; so the names are set just before Qt handles the press, and
+// the place is corrected as the calendar shows, before it reaches the screen.
+class CalendarDropper : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+            if (edit && OnDropButton(*edit, static_cast<QMouseEvent*>(e)->position().toPoint())) Prepare(*edit);
+        } else if (e->type() == QEvent::Show) {
+            auto* popup = qobject_cast<QWidget*>(watched);
+            auto* edit = popup ? qobject_cast<QDateTimeEdit*>(popup->parentWidget()) : nullptr;
+            if (edit && popup->isWindow() && edit->property(kRightAlignProperty).toBool()) AlignRight(*edit, *popup);
+        }
+        return false;
+    }
+
+private:
+    static bool OnDropButton(QDateTimeEdit& edit, QPoint pos) {
+        if (!edit.calendarPopup() || !edit.isEnabled()) return false;
+        QStyleOptionComboBox option;
+        option.initFrom(&edit);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        return edit.style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, pos, &edit) ==
+               QStyle::SC_ComboBoxArrow;
+    }
+
+    void Prepare(QDateTimeEdit& edit) {
+        QCalendarWidget* calendar = edit.calendarWidget();
+        if (!calendar || calendar->property(kCalendarReadyProperty).toBool()) return;
+        calendar->setProperty(kCalendarReadyProperty, true);
+        // On the calendar only: the picker's own text keeps its fixed formats.
+        calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        calendar->window()->installEventFilter(this);
+    }
+
+    // Kept on the screen the calendar opens on, as the left-aligned calendar is.
+    static void AlignRight(QDateTimeEdit& edit, QWidget& popup) {
+        const QRect picker(edit.mapToGlobal(QPoint(0, 0)), edit.size());
+        QScreen* screen = QGuiApplication::screenAt(picker.bottomRight());
+        if (!screen) screen = edit.screen();
+        int x = picker.right() + 1 - popup.width();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            x = std::max(std::min(x, room.right() + 1 - popup.width()), room.left());
+        }
+        popup.move(x, popup.y());
+    }
+};
+
+CalendarDropper* SharedCalendarDropper() {
+    static CalendarDropper* dropper = [] {
+        auto* d = new CalendarDropper();
+        d->setParent(qApp);
+        return d;
+    }();
+    return dropper;
+}
+
 }  // namespace
 
 BOOL DateTimeCtrl::Create(DWORD style, const Rect& rect, Wnd* parent, int id) {
@@ -64,7 +134,11 @@ QWidget* DateTimeCtrl::CreateWidget(QWidget* parentWidget, DWORD style) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     edit->setCalendarPopup(!(style & DTS_UPDOWN));
-    if (edit->calendarPopup()) edit->setStyle(SharedPickerStyle());
+    if (edit->calendarPopup()) {
+        edit->setStyle(SharedPickerStyle());
+        edit->setProperty(kRightAlignProperty, (style & DTS_RIGHTALIGN) != 0);
+        edit->installEventFilter(SharedCalendarDropper());
+    }
     const QDateTime now = QDateTime::currentDateTime();
     edit->setProperty(kValueProperty, now);
     edit->setDateTime(now);

@@ -3,7 +3,9 @@
 // a time of day with up-down buttons (DTS_TIMEFORMAT). It holds a whole date and time while it
 // shows only one part of it, as on the original platform: picking a day keeps the time of day
 // that was set, and stepping the time keeps the day. DTN_DATETIMECHANGE reaches the parent as
-// WM_NOTIFY when the user changes the value, never for SetTime.
+// WM_NOTIFY when the user changes the value, never for SetTime. The calendar names its months
+// and days in Chinese (the picker's own text keeps its formats) and opens under the picker's
+// left edge, or with DTS_RIGHTALIGN under its right edge, kept on the screen.
 #include "Control.h"
 
 #include <QDateTime>

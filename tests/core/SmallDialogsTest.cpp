@@ -11,6 +11,7 @@
 #include "Edit.h"
 #include "Gbk.h"
 #include "MessageBoxHook.h"
+#include "PickerCalendar.h"
 #include "SkinFixture.h"
 #include "SkinPainter.h"
 #include "TestUtil.h"
@@ -20,6 +21,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <functional>
@@ -406,6 +408,72 @@ TEST_F(SmallDialogs, DateScreenshot) {
         Screenshot(d, "Dlg_Date.png");
         ExpectFrame(img);
         EXPECT_FALSE(InkIn(img, ToQ(SkinDialog::ChildRect(d, 1000))).isNull()) << "the title";
+        d.EndDialog(IDCANCEL);
+    });
+    Dlg_Date dlg;
+    dlg.m_title = Gbk("请选择日期");
+    dlg.m_date = QDateTime(QDate(2024, 6, 18), QTime(9, 0, 0));
+    dlg.DoModal();
+}
+
+TEST_F(SmallDialogs, DateScreenshotWithItsCalendarOpen) {
+    Dialog::ScopedOpenHook hook([](Dialog& d) {
+        d.GetWidget()->move(200, 150);
+        auto* picker = d.GetDlgItemAs<DateTimeCtrl>(1013);
+        ASSERT_NE(picker, nullptr);
+        QWidget* popup = testutil::OpenCalendar(*picker);
+        ASSERT_NE(popup, nullptr) << "the drop button opens the calendar";
+
+        // What the clerk reads: the month and the days in Chinese, the year as a plain number.
+        const testutil::CalendarView view = testutil::ReadCalendar(*popup);
+        EXPECT_EQ(view.month, QStringLiteral("六月"));
+        EXPECT_EQ(view.year, QStringLiteral("2024"));
+        EXPECT_EQ(view.dayNames, QStringList({"周日", "周一", "周二", "周三", "周四", "周五", "周六"}));
+        EXPECT_EQ(picker->QtEdit()->text(), QStringLiteral("2024-06-18")) << "the picker's own text as before";
+
+        // The screen as the clerk sees it: the dialog, and the calendar over it where it opened.
+        const QRect dialogOnScreen(d.GetWidget()->mapToGlobal(QPoint(0, 0)), d.GetWidget()->size());
+        const QRect calendarOnScreen = popup->geometry();
+        const QRect area = dialogOnScreen | calendarOnScreen;
+        QImage shot(area.size(), QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        {
+            QPainter painter(&shot);
+            painter.drawImage(dialogOnScreen.topLeft() - area.topLeft(), SkinFixture::Grab(d.GetWidget()));
+            painter.drawImage(calendarOnScreen.topLeft() - area.topLeft(), SkinFixture::Grab(popup));
+        }
+        shot.save(QDir(testutil::ArtefactDir()).filePath(QStringLiteral("Dlg_Date-calendar.png")));
+
+        // In the picture: the calendar's navigation bar, in the highlight colour, begins on the
+        // picker's bottom line and ends at the picker's right edge.
+        QWidget* edit = picker->GetWidget();
+        const QRect pickerInShot(edit->mapToGlobal(QPoint(0, 0)) - area.topLeft(), edit->size());
+        const QRgb bar = popup->palette().color(QPalette::Highlight).rgb() & 0xFFFFFF;
+        QRect barInShot;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (SkinFixture::Rgb(shot, x, y) == bar) barInShot |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(barInShot.isNull()) << "no navigation bar in the picture";
+        EXPECT_EQ(barInShot.right(), pickerInShot.right()) << "right edges meet";
+        EXPECT_LT(barInShot.left(), pickerInShot.left()) << "the calendar is wider than the picker";
+        EXPECT_EQ(barInShot.top(), pickerInShot.bottom()) << "right under the picker";
+        // The month's name is written on the bar, in the highlighted text's colour.
+        auto* month = popup->findChild<QWidget*>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_NE(month, nullptr);
+        const QRect monthInShot(month->mapToGlobal(QPoint(0, 0)) - area.topLeft(), month->size());
+        EXPECT_TRUE(barInShot.contains(monthInShot));
+        int ink = 0;
+        for (int y = monthInShot.top(); y <= monthInShot.bottom(); ++y) {
+            for (int x = monthInShot.left(); x <= monthInShot.right(); ++x) ink += SkinFixture::Rgb(shot, x, y) != bar ? 1 : 0;
+        }
+        EXPECT_GT(ink, 20) << "the month's name is drawn";
+        // The dialog is whole beside it, frame and title.
+        const QImage dialogPart = shot.copy(QRect(dialogOnScreen.topLeft() - area.topLeft(), dialogOnScreen.size()));
+        EXPECT_FALSE(InkIn(dialogPart, ToQ(SkinDialog::ChildRect(d, 1000))).isNull()) << "the title";
+
+        EXPECT_TRUE(testutil::CloseCalendar(*popup));
         d.EndDialog(IDCANCEL);
     });
     Dlg_Date dlg;

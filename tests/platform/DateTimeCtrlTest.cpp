@@ -2,12 +2,15 @@
 
 #include "DataExchange.h"
 #include "Dialog.h"
+#include "PickerCalendar.h"
 #include "TestUtil.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -159,3 +162,92 @@ TEST(DateTimeCtrl, AWholeDateFitsANarrowPickerLeftOfItsDropButton) {
     dlg.DestroyWindow();
 }
 
+
+TEST(DateTimeCtrl, TheCalendarNamesMonthsAndDaysInChineseAndTheTextKeepsItsFormat) {
+    const QLocale before;
+    DateTimeHost host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{100, 100, 400, 140}, nullptr));
+    DateTimeCtrl picker;
+    ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 150, 32}, &host, 1013));
+    DateTimeCtrl longDate;
+    ASSERT_TRUE(longDate.Create(WS_VISIBLE | WS_TABSTOP | DTS_LONGDATEFORMAT, Rect{160, 10, 350, 32}, &host, 1014));
+    host.ShowWindow(SW_SHOW);
+    picker.SetTime(QDateTime(QDate(2023, 3, 9), QTime(17, 45, 30)));
+    longDate.SetTime(QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)));
+
+    // Each month by the name the calendar shows when the picker holds a day of it.
+    const QStringList months = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    for (int month = 1; month <= 12; ++month) {
+        SCOPED_TRACE(month);
+        picker.SetTime(QDateTime(QDate(2023, month, 9), QTime(17, 45, 30)));
+        QWidget* popup = testutil::OpenCalendar(picker);
+        ASSERT_NE(popup, nullptr) << "the drop button opens the calendar";
+        const testutil::CalendarView view = testutil::ReadCalendar(*popup);
+        EXPECT_EQ(view.month, months[month - 1]);
+        EXPECT_EQ(view.year, QStringLiteral("2023")) << "no group separator in the year";
+        EXPECT_EQ(view.dayNames, QStringList({"周日", "周一", "周二", "周三", "周四", "周五", "周六"}))
+            << "the week begins on Sunday in China";
+        EXPECT_TRUE(testutil::CloseCalendar(*popup));
+        EXPECT_EQ(picker.GetTime(), QDateTime(QDate(2023, month, 9), QTime(17, 45, 30))) << "left without picking";
+    }
+    EXPECT_TRUE(host.notes.empty()) << "opening and leaving the calendar changes nothing";
+
+    QWidget* popup = testutil::OpenCalendar(longDate);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(testutil::ReadCalendar(*popup).month, QStringLiteral("十二月"));
+    EXPECT_TRUE(testutil::CloseCalendar(*popup));
+
+    // The pickers' own texts, and numbers elsewhere, are written as before.
+    EXPECT_EQ(picker.QtEdit()->text(), QStringLiteral("2023-12-09"));
+    EXPECT_EQ(longDate.QtEdit()->text(), QStringLiteral("2026年12月15日"));
+    EXPECT_EQ(picker.QtEdit()->locale(), before);
+    EXPECT_EQ(QLocale(), before);
+    EXPECT_EQ(QLocale().toString(1234567.5, 'f', 1), before.toString(1234567.5, 'f', 1));
+}
+
+TEST(DateTimeCtrl, TheCalendarOpensUnderTheEdgeTheStyleNamesAndStaysOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        DWORD style;
+        int hostX;  // from the screen's left edge; negative from its right edge
+        enum { kLeftEdges, kRightEdges, kScreenLeft, kScreenRight } expected;
+    };
+    const Case cases[] = {
+        {"short date, in the middle", WS_VISIBLE, 200, Case::kLeftEdges},
+        {"right-aligned, in the middle", WS_VISIBLE | DTS_RIGHTALIGN, 200, Case::kRightEdges},
+        {"right-aligned long date", WS_VISIBLE | DTS_RIGHTALIGN | DTS_LONGDATEFORMAT, 200, Case::kRightEdges},
+        // Too near the screen's edge for the calendar to meet the picker's edge.
+        {"right-aligned, at the screen's left edge", WS_VISIBLE | DTS_RIGHTALIGN, 0, Case::kScreenLeft},
+        {"short date, at the screen's right edge", WS_VISIBLE, -150, Case::kScreenRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DateTimeHost host;
+        const int x = c.hostX >= 0 ? screen.left() + c.hostX : screen.right() + 1 + c.hostX;
+        ASSERT_TRUE(host.Create(WS_POPUP, Rect{x, screen.top() + 100, x + 150, screen.top() + 140}, nullptr));
+        DateTimeCtrl picker;
+        ASSERT_TRUE(picker.Create(c.style, Rect{5, 5, 100, 27}, &host, 1013));
+        host.ShowWindow(SW_SHOW);
+        QWidget* popup = testutil::OpenCalendar(picker);
+        ASSERT_NE(popup, nullptr);
+        const QRect edit(picker.QtEdit()->mapToGlobal(QPoint(0, 0)), picker.QtEdit()->size());
+        const QRect calendar = popup->geometry();
+        ASSERT_GT(calendar.width(), edit.width()) << "the calendar is wider than the picker";
+        EXPECT_EQ(calendar.top(), edit.bottom()) << "from the picker's bottom line down, as Qt places it";
+        switch (c.expected) {
+        case Case::kLeftEdges: EXPECT_EQ(calendar.left(), edit.left()); break;
+        case Case::kRightEdges: EXPECT_EQ(calendar.right(), edit.right()); break;
+        case Case::kScreenLeft: EXPECT_EQ(calendar.left(), screen.left()); break;
+        case Case::kScreenRight:
+            EXPECT_LE(calendar.right(), screen.right());
+            EXPECT_LT(calendar.left(), edit.left());
+            break;
+        }
+        // Again, as the calendar is shown a second time.
+        EXPECT_TRUE(testutil::CloseCalendar(*popup));
+        ASSERT_EQ(testutil::OpenCalendar(picker), popup);
+        EXPECT_EQ(popup->geometry(), calendar);
+        EXPECT_TRUE(testutil::CloseCalendar(*popup));
+    }
+}

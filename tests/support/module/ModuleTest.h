@@ -31,9 +31,11 @@
 #include "ModuleTable.h"
 #include "ModuleWnd.h"
 #include "ParsedRequest.h"
+#include "PickerCalendar.h"
 #include "TreeCtrl.h"
 
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -135,6 +137,29 @@ protected:
         int comboId = 0;
     };
     QList<PageCombo> EditableReselectedCombos();
+    // The date-picker sweep: every picker with a drop-down calendar on every page
+    // (ShowEveryPage), and in a window of every template of `dialogs` that is not one of those
+    // pages (shown), has its calendar opened by a press on its drop button, read and closed
+    // with Esc. A picker its window hides or disables is shown and enabled for it; the picker's
+    // top-level window is moved so that the picker lies in the middle of the screen, where the
+    // calendar has room on every side, and moved back.
+    struct SeenDatePicker {
+        QString window;    // "page 61654", "dialog Dlg_Date::kTemplate"
+        int templateId = 0;
+        int id = 0;
+        DWORD style = 0;   // as the live picker has it
+        bool usable = false;  // visible and enabled as the window left it
+        bool opened = false;
+        QRect picker;      // on the screen
+        QRect calendar;    // on the screen
+        QRect screen;      // the screen's available area
+        testutil::CalendarView view;
+    };
+    struct DatePickerSweep {
+        QList<SeenDatePicker> pickers;
+        QList<const DialogTemplate*> templates;  // the templates of every window swept
+    };
+    DatePickerSweep SweepDatePickers(const QList<layout::NamedTemplate>& dialogs = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
