@@ -1,8 +1,7 @@
 // Every page and dialog of every module as a user sees it: texts that fit, controls that do not
 // lie on one another (see LayoutCheck.h).
-#include "EveryDialogTemplate.h"
+#include "ModuleDialogs.h"
 #include "ModuleTest.h"
-#include "Modules.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,38 +36,6 @@ bool IsAllowedOverlap(const layout::Fault& fault) {
         if ((fault.first == a && fault.second == b) || (fault.first == b && fault.second == a)) return true;
     }
     return false;
-}
-
-// The folders whose sources define the module windows, and which module sweeps the dialogs of a
-// folder: a folder's own first module; the code-table folder with the HR module that hosts its
-// pages; the shared folders with the first module.
-const QStringList kSweptFolders = {"charging", "customer", "repair", "connection", "hr", "documents"};
-
-QString SweepFolderOf(const ModuleTable& table) {
-    const QString file = QString::fromLatin1(table.windowClass) + QStringLiteral(".cpp");
-    for (const QString& folder : kSweptFolders) {
-        if (QFile::exists(QStringLiteral(TARNWICK_SOURCE_DIR "/") + folder + QLatin1Char('/') + file)) return folder;
-    }
-    return {};
-}
-
-// The dialogs the module at `index` of Modules::All() sweeps.
-QList<layout::NamedTemplate> DialogsOfModule(size_t index) {
-    const auto& modules = Modules::All();
-    const QString folder = SweepFolderOf(modules[index].table());
-    bool firstOfFolder = true;
-    for (size_t i = 0; i < index; ++i) {
-        if (SweepFolderOf(modules[i].table()) == folder) firstOfFolder = false;
-    }
-    QList<layout::NamedTemplate> dialogs;
-    if (!firstOfFolder) return dialogs;
-    for (const FolderTemplate& entry : EveryDialogTemplate()) {
-        QString owner = QString::fromLatin1(entry.folder);
-        if (owner == QStringLiteral("hrcodes")) owner = QStringLiteral("hr");
-        const bool shared = owner == QStringLiteral("framework") || owner == QStringLiteral("core");
-        if (owner == folder || (shared && index == 0)) dialogs << entry.dialog;
-    }
-    return dialogs;
 }
 
 class LayoutSweepTest : public ModuleTest, public ::testing::WithParamInterface<size_t> {

@@ -17,6 +17,7 @@
 #include "RequestBlock.h"
 #include "RubberBandTracker.h"
 #include "ServerAddress.h"
+#include "TabRingCheck.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
 #include "WireProtocol.h"
@@ -244,6 +245,41 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
         ++sweep.dialogs;
         sweep.templates << named.dialog->id;
         sweep.faults << layout::Check(dialog, named.dialog->id, QStringLiteral("dialog ") + QLatin1String(named.name));
+        dialog.DestroyWindow();
+    }
+    return sweep;
+}
+
+ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTemplate>& dialogs) {
+    TabRingSweep sweep;
+    const auto add = [&sweep](const tabring::Walk& walk) {
+        sweep.faults << walk.faults;
+        sweep.stops += walk.stops;
+        sweep.keys += walk.keys;
+    };
+    QList<const DialogTemplate*> pageTemplates;
+    if (!ShowEveryPage([&](int id, ModulePage& page) {
+            ++sweep.pages;
+            pageTemplates << &page.GetTemplate();
+            add(tabring::WalkRing(page, QStringLiteral("page %1").arg(id)));
+        })) {
+        return sweep;
+    }
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    Wnd& owner = client.MainWnd();
+    for (const layout::NamedTemplate& named : dialogs) {
+        if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
+        SCOPED_TRACE(named.name);
+        Dialog dialog(*named.dialog, &owner);
+        if (!dialog.Create(&owner)) {
+            ADD_FAILURE() << named.name << " cannot be made";
+            continue;
+        }
+        ++sweep.dialogs;
+        dialog.ShowWindow(SW_SHOW);
+        add(tabring::WalkRing(dialog, QStringLiteral("dialog ") + QLatin1String(named.name)));
         dialog.DestroyWindow();
     }
     return sweep;

@@ -128,6 +128,18 @@ protected:
         int dialogs = 0;
     };
     LayoutSweep SweepLayout(const QList<layout::NamedTemplate>& dialogs = {});
+    // The tab-ring sweep: every page (ShowEveryPage) as it lies in the frame against the sample
+    // data, then every template of `dialogs` that is not one of those pages made into a window of
+    // its own and shown over the main window, each walked round with Tab and Shift+Tab
+    // (tabring::WalkRing).
+    struct TabRingSweep {
+        QStringList faults;
+        int pages = 0;
+        int dialogs = 0;
+        int stops = 0;
+        int keys = 0;
+    };
+    TabRingSweep SweepTabRing(const QList<layout::NamedTemplate>& dialogs = {});
     // The editable combo boxes that the pages (ShowEveryPage) select again when they erase
     // (named in their look's `reselected`), each with the first function id of its page.
     struct PageCombo {
