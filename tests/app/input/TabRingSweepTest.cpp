@@ -46,13 +46,14 @@ protected:
 
 TEST_P(TabRingSweepTest, TabAndShiftTabGoRoundEachWindowsOwnStops) {
     const TabRingSweep sweep = SweepTabRing(DialogsOfModule(GetParam()));
-    std::printf("module %d: %d pages, %d dialogs, %d tab stops, %d keys\n", Table().number, sweep.pages,
-                sweep.dialogs, sweep.stops, sweep.keys);
+    std::printf("module %d: %d pages, %d windows inside the module window, %d dialogs, %d tab stops, %d keys\n",
+                Table().number, sweep.pages, sweep.windows, sweep.dialogs, sweep.stops, sweep.keys);
     bool listsPages = false;
     for (const ModuleTable::Page& page : Table().pages) listsPages = listsPages || page.kind != ModuleTable::Page::Kind::Reserved;
     // A module whose work area is a frame of its own lists no pages in its table.
     EXPECT_EQ(sweep.pages > 0, listsPages);
-    if (sweep.pages + sweep.dialogs > 0) EXPECT_GT(sweep.keys, 0);
+    EXPECT_GT(sweep.windows, 0);
+    EXPECT_GT(sweep.keys, 0);
     for (const QString& fault : sweep.faults) ADD_FAILURE() << fault.toStdString();
 }
 

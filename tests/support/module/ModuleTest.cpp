@@ -258,9 +258,11 @@ ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTempl
         sweep.keys += walk.keys;
     };
     QList<const DialogTemplate*> pageTemplates;
+    QList<const Wnd*> walked;
     if (!ShowEveryPage([&](int id, ModulePage& page) {
             ++sweep.pages;
             pageTemplates << &page.GetTemplate();
+            walked << &page;
             add(tabring::WalkRing(page, QStringLiteral("page %1").arg(id)));
         })) {
         return sweep;
@@ -268,6 +270,18 @@ ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTempl
     MessageBoxHook boxes;
     PopupMenuHook menus;
     Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    // The module window and the dialogs shown inside it besides the pages walked: the left pane's,
+    // the frames, and the work area of a module whose table lists no pages.
+    std::function<void(Wnd&)> walkInside = [&](Wnd& window) {
+        if (auto* dialog = dynamic_cast<Dialog*>(&window); dialog && dialog->IsWindowVisible() && !walked.contains(dialog)) {
+            ++sweep.windows;
+            add(tabring::WalkRing(*dialog, QStringLiteral("window %1 of template %2")
+                                               .arg(layout::ControlName(*dialog))
+                                               .arg(dialog->GetTemplateId())));
+        }
+        for (Wnd* child : window.Children()) walkInside(*child);
+    };
+    if (ModuleWnd* module = Module()) walkInside(*module);
     Wnd& owner = client.MainWnd();
     for (const layout::NamedTemplate& named : dialogs) {
         if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
