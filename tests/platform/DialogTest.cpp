@@ -731,3 +731,20 @@ TEST(Dialog, TabInAChildDialogStaysAmongItsOwnControls) {
     EXPECT_EQ(Wnd::GetFocus(), top.GetDlgItem(IDOK));
 }
 
+
+TEST(Dialog, TabInADroppedListClosesItAndGoesOnFromTheBox) {
+    PlainDlg dlg(kRing);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ShowActive(dlg);
+    auto* combo = dlg.GetDlgItemAs<ComboBox>(1012);
+    combo->SetCurSel(0);
+    for (const auto& [back, to] : {std::pair{false, IDOK}, std::pair{true, 1010}}) {
+        FocusIn(combo);
+        combo->ShowDropDown(TRUE);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return combo->GetDroppedState() != FALSE; }));
+        PressTab(dlg.GetWidget(), back);
+        EXPECT_FALSE(combo->GetDroppedState());
+        EXPECT_EQ(FocusedStop(dlg), to) << (back ? "Shift+Tab" : "Tab");
+        EXPECT_EQ(combo->GetCurSel(), 0) << "the choice stays";
+    }
+}
