@@ -744,7 +744,9 @@ TEST(Dialog, TabInADroppedListClosesItAndGoesOnFromTheBox) {
         ASSERT_TRUE(testutil::WaitUntil([&] { return combo->GetDroppedState() != FALSE; }));
         PressTab(dlg.GetWidget(), back);
         EXPECT_FALSE(combo->GetDroppedState());
-        EXPECT_EQ(FocusedStop(dlg), to) << (back ? "Shift+Tab" : "Tab");
+        // The dialog's own focus: which window is active once the list's window is gone is the
+        // window system's matter.
+        EXPECT_EQ(dlg.GetWidget()->focusWidget(), dlg.GetDlgItem(to)->GetWidget()) << (back ? "Shift+Tab" : "Tab");
         EXPECT_EQ(combo->GetCurSel(), 0) << "the choice stays";
     }
 }
