@@ -3,7 +3,10 @@
 #include "GbkText.h"
 #include "HostWidget.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -49,6 +52,43 @@ int SortCompare(const QByteArray& a, const QByteArray& b) {
     return int(a.size()) - int(b.size());
 }
 
+// Tab and Shift+Tab in the dropped list close it and reach the dialog from the box, as the keys
+// the box takes: the list is a window of its own, which no dialog's key handling sees. Watches
+// the box until its list is first made (lazily, at the first drop), then the list.
+class DroppedListTab : public QObject {
+public:
+    explicit DroppedListTab(QComboBox* combo) : QObject(combo), m_combo(combo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_combo) {
+            if (e->type() == QEvent::ChildPolished && !m_watchingList) {
+                const QObject* child = static_cast<QChildEvent*>(e)->child();
+                if (child && child->isWidgetType() && static_cast<const QWidget*>(child)->isWindow()) {
+                    m_watchingList = true;
+                    m_combo->view()->installEventFilter(this);
+                }
+            }
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            return false;
+        }
+        m_combo->hidePopup();
+        QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
+        QWidget* focus = QApplication::focusWidget();
+        QApplication::sendEvent(focus && (focus == m_combo || m_combo->isAncestorOf(focus)) ? focus : m_combo.data(), &again);
+        return true;
+    }
+
+private:
+    QPointer<QComboBox> m_combo;
+    bool m_watchingList = false;
+};
+
 }  // namespace
 
 BOOL ComboBox::Create(DWORD style, const Rect& rect, Wnd* parent, int id) {
@@ -78,6 +118,7 @@ QWidget* ComboBox::CreateWidget(QWidget* parentWidget, DWORD style) {
         });
     }
     combo->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    combo->installEventFilter(new DroppedListTab(combo));
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int) {
         if (auto* owner = dynamic_cast<ComboBox*>(OwnerOf(combo))) owner->NotifyParent(CBN_SELCHANGE);
     });

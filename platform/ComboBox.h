@@ -6,7 +6,8 @@
 // byte; each item carries a DWORD_PTR of item data. CBN_SELCHANGE reaches the parent when the
 // user changes the selection, never for SetCurSel or the item operations. Searches compare
 // GBK texts with ASCII letters folded and start after `startAfter`, wrapping around to it
-// (-1 or an index out of range searches the whole list from the top).
+// (-1 or an index out of range searches the whole list from the top). Tab and Shift+Tab in the
+// dropped list close it, keeping the choice, and move the focus on from the box (Dialog).
 #include "Control.h"
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "Control.h"
 #include "DataExchange.h"
 #include "Edit.h"
+#include "EventRouter.h"
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
@@ -16,7 +17,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,67 @@ Dialog::OpenHook& Hook() {
 std::function<bool(const Dialog&)>& CreateFailure() {
     static std::function<bool(const Dialog&)> fails;
     return fails;
+}
+
+// The tab stops of a dialog in the order of its children, with the control each gives the focus
+// to and the child it starts at; `stopOf` gives each child's stop (-1: none).
+struct TabStops {
+    std::vector<Wnd*> focusAt;
+    std::vector<size_t> startsAt;
+    std::vector<int> stopOf;
+};
+
+bool IsTabStop(const Wnd* w) {
+    const DWORD s = w->GetStyle();
+    return (s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED);
+}
+
+bool IsRadio(const Wnd* w) {
+    const auto* button = dynamic_cast<const Button*>(w);
+    return button && button->IsRadio();
+}
+
+TabStops TabStopsOf(const std::vector<Wnd*>& children) {
+    TabStops ring;
+    ring.stopOf.assign(children.size(), -1);
+    // Each child's group: a new one starts at every WS_GROUP.
+    std::vector<size_t> groupOf(children.size(), 0);
+    for (size_t i = 0, group = 0; i < children.size(); ++i) {
+        if (i > 0 && (children[i]->GetStyle() & WS_GROUP)) ++group;
+        groupOf[i] = group;
+    }
+    std::vector<int> groupStop(children.empty() ? 0 : groupOf.back() + 1, -1);
+    for (size_t i = 0; i < children.size(); ++i) {
+        Wnd* c = children[i];
+        if (!IsTabStop(c)) continue;
+        if (!IsRadio(c)) {
+            ring.stopOf[i] = int(ring.focusAt.size());
+            ring.focusAt.push_back(c);
+            ring.startsAt.push_back(i);
+            continue;
+        }
+        int& stop = groupStop[groupOf[i]];
+        if (stop >= 0) continue;
+        // The group's stop: its checked radio button that can take the focus, or this one.
+        Wnd* at = c;
+        for (size_t j = 0; j < children.size(); ++j) {
+            auto* radio = dynamic_cast<Button*>(children[j]);
+            if (groupOf[j] != groupOf[i] || !radio || !radio->IsRadio() || radio->GetCheck() != BST_CHECKED) continue;
+            const DWORD s = radio->GetStyle();
+            if ((s & WS_VISIBLE) && !(s & WS_DISABLED)) at = radio;
+            break;
+        }
+        stop = int(ring.focusAt.size());
+        ring.focusAt.push_back(at);
+        ring.startsAt.push_back(i);
+    }
+    // Every visible radio button of a group that is a stop belongs to it.
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (IsRadio(children[i]) && (children[i]->GetStyle() & WS_VISIBLE) && groupStop[groupOf[i]] >= 0) {
+            ring.stopOf[i] = groupStop[groupOf[i]];
+        }
+    }
+    return ring;
 }
 
 // a * b / c rounded to the nearest, halves away from zero, as dialog units are converted.
@@ -277,7 +341,43 @@ Wnd* Dialog::DefaultButton() const {
     return nullptr;
 }
 
+void Dialog::MoveToTabStop(Wnd* from, bool back) {
+    const std::vector<Wnd*>& children = Children();
+    const TabStops ring = TabStopsOf(children);
+    if (ring.focusAt.empty()) return;
+    // The child of this dialog that holds the focus, itself or in a window of its own (the
+    // in-place editor of a grid).
+    Wnd* held = from;
+    while (held && held != this && held->GetParent() != this) held = held->IsTopLevel() ? nullptr : held->GetParent();
+    const size_t position = held && held != this ? size_t(std::find(children.begin(), children.end(), held) - children.begin())
+                                                 : children.size();
+    const int count = int(ring.focusAt.size());
+    int next;
+    if (position < children.size() && ring.stopOf[position] >= 0) {
+        next = (ring.stopOf[position] + (back ? count - 1 : 1)) % count;
+    } else {
+        // From a control that is no stop, or from none: the first stop after it (the last before
+        // it, going back), round the ends.
+        next = back ? count - 1 : 0;
+        if (position < children.size() && back) {
+            while (next >= 0 && ring.startsAt[size_t(next)] >= position) --next;
+            if (next < 0) next = count - 1;
+        } else if (position < children.size()) {
+            while (next < count && ring.startsAt[size_t(next)] <= position) ++next;
+            if (next == count) next = 0;
+        }
+    }
+    if (QWidget* widget = ring.focusAt[size_t(next)]->GetWidget()) {
+        widget->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+}
+
 BOOL Dialog::PreTranslateMessage(MSG& msg) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !EventRouter::IsKeyHeld(VK_CONTROL) &&
+        !EventRouter::IsKeyHeld(VK_MENU)) {
+        MoveToTabStop(FromHandle(msg.hwnd), EventRouter::IsKeyHeld(VK_SHIFT));
+        return TRUE;
+    }
     if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return FALSE;
     if (!IsTopLevel()) return FALSE;  // child dialogs leave Enter and Esc alone
     Wnd* focus = FromHandle(msg.hwnd);

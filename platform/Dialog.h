@@ -26,6 +26,13 @@
 // multi-line edit with ES_WANTRETURN keeps Enter. Child dialogs leave both keys alone (pages
 // swallow them in their own PreTranslateMessage). IDOK runs OnOK (UpdateData(TRUE), then
 // EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)).
+// Tab and Shift+Tab (without Ctrl or Alt) are taken by the innermost dialog around the focus,
+// pop-up or child alike, whatever control holds it (multi-line edits, lists, in-place editors
+// and date pickers included): the focus goes to the next or previous of the dialog's own tab
+// stops and round from the last to the first. A tab stop is a child control with WS_TABSTOP
+// that is visible and enabled; the radio buttons of a group (WS_GROUP to the next WS_GROUP) are
+// one stop, at the checked one or else at the first. A page inside a frame inside the main
+// window keeps Tab among its own controls.
 //
 // Notifications from controls reach OnCommand(id, code) and OnNotify; they are ignored while
 // UpdateData runs, so writing the fields back fires no EN_CHANGE handling. A push button's press
@@ -107,6 +114,7 @@ private:
     friend class DataExchange;
     BOOL CreateFromTemplate(Wnd* parent, bool modal);
     Wnd* DefaultButton() const;
+    void MoveToTabStop(Wnd* from, bool back);
 
     const DialogTemplate& m_template;
     Wnd* m_parentArg;

@@ -7,8 +7,10 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -20,6 +22,8 @@ std::vector<QPointer<QWidget>> g_graveyard;
 // The key press being delivered, to tell its first receiver from the parents it propagates to.
 const QEvent* g_keyEvent = nullptr;
 QPointer<QWidget> g_keyOrigin;
+// The modifiers of the key press being offered to PreTranslateMessage, while it is.
+std::optional<Qt::KeyboardModifiers> g_offeredModifiers;
 
 HCURSOR g_cursor = 0;
 bool g_inCursorStep = false;
@@ -116,6 +120,16 @@ bool EventRouter::IsInputBlocked(const QWidget* widget) {
         if (w->isWindow()) break;
     }
     return false;
+}
+
+bool EventRouter::IsKeyHeld(UINT vk) {
+    const Qt::KeyboardModifiers mods = g_offeredModifiers ? *g_offeredModifiers : QGuiApplication::keyboardModifiers();
+    switch (vk) {
+    case VK_SHIFT: return mods & Qt::ShiftModifier;
+    case VK_CONTROL: return mods & Qt::ControlModifier;
+    case VK_MENU: return mods & Qt::AltModifier;
+    default: return false;
+    }
 }
 
 UINT EventRouter::VirtualKeyOf(const QKeyEvent* e) {
@@ -234,6 +248,9 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     msg.wParam = VirtualKeyOf(key);
     msg.lParam = key->isAutoRepeat() ? (1 << 30) : 0;
     DepthGuard depth;
+    const std::optional<Qt::KeyboardModifiers> outerModifiers = g_offeredModifiers;
+    g_offeredModifiers = key->modifiers() | (key->key() == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    const auto restore = qScopeGuard([&] { g_offeredModifiers = outerModifiers; });
     // Walk by handle: a handler may destroy windows on the way.
     HWND current = target->GetSafeHwnd();
     while (Wnd* w = Wnd::FromHandle(current)) {

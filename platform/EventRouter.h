@@ -33,6 +33,11 @@ public:
     // True while input to the widget is blocked by a disabled window around it.
     static bool IsInputBlocked(const QWidget* widget);
 
+    // Whether VK_SHIFT, VK_CONTROL or VK_MENU was held when the key press now offered to
+    // PreTranslateMessage was made (Shift+Tab may arrive as Backtab); outside that offer, whether
+    // it is held now.
+    static bool IsKeyHeld(UINT vk);
+
     static UINT VirtualKeyOf(const QKeyEvent* e);
     static UINT CharOf(const QKeyEvent* e);  // 0 when the key types no character
 

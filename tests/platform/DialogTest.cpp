@@ -546,3 +546,207 @@ TEST(Dialog, AKindNoControlClassMakesFailsTheDialogWithItsError) {
     EXPECT_EQ(boxes.Count(), 2);
     Wnd::SetMainWnd(nullptr);
 }
+
+namespace {
+
+// A dialog's tab stops among controls that are none: a label, a group box, a hidden and a disabled
+// edit, a push button without WS_TABSTOP; a group of radio buttons, every one marked as a stop.
+constexpr DlgItemTemplate kRingItems[] = {
+    {1000, CtlKind::Static, "查找:", WS_VISIBLE | SS_LEFT, 5, 5, 30, 8},
+    {-1, CtlKind::GroupBox, "类别", WS_VISIBLE, 5, 14, 190, 20},
+    {1065, CtlKind::Button, "户号", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 10, 22, 40, 10},
+    {1066, CtlKind::Button, "名称", WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 55, 22, 40, 10},
+    {1067, CtlKind::Button, "位置", WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 100, 22, 40, 10},
+    {1059, CtlKind::Button, "模糊", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 145, 22, 40, 10},
+    {1023, CtlKind::Edit, "", ItemStyle::kEdit, 5, 38, 60, 12},
+    {1024, CtlKind::Edit, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 70, 38, 60, 12},
+    {1025, CtlKind::Edit, "", ItemStyle::kEdit | WS_DISABLED, 135, 38, 60, 12},
+    {1030, CtlKind::Edit, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 5, 54, 90, 24},
+    {1031, CtlKind::DateTime, "", ItemStyle::kDate, 100, 54, 60, 12},
+    {1010, CtlKind::ListCtrl, "", ItemStyle::kReport, 5, 82, 120, 40},
+    {1012, CtlKind::ComboBox, "甲\n乙", ItemStyle::kDropList, 130, 82, 60, 60},
+    {1003, CtlKind::Button, "查询", WS_VISIBLE | BS_PUSHBUTTON, 5, 126, 40, 14},
+    {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 126, 40, 14},
+};
+const DialogTemplate kRing{252, WS_POPUP, "宋体", 9, 0, 0, 200, 146, "", PackedItems<kRingItems>};
+
+// The control of `dialog` holding the focus: the id of its child that holds it, or 0.
+int FocusedStop(const Dialog& dialog) {
+    for (Wnd* w = Wnd::GetFocus(); w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        if (w->GetParent() == &dialog) return w->GetDlgCtrlID();
+    }
+    return 0;
+}
+
+// Tab (or Shift+Tab) as the window system hands it over: to the active window, for its focus.
+void PressTab(QWidget* window, bool back = false) {
+    if (back) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    }
+}
+
+}  // namespace
+
+TEST(Dialog, TabGoesRoundTheDialogsOwnStopsAndShiftTabBack) {
+    // Which radio button is checked: the group's stop is the checked one, or else its first.
+    const struct {
+        const char* name;
+        int checked;
+        int radioStop;
+    } cases[] = {
+        {"none checked", 0, 1065},
+        {"the second checked", 1066, 1066},
+        {"the last checked", 1067, 1067},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainDlg dlg(kRing);
+        ASSERT_TRUE(dlg.Create(nullptr));
+        ShowActive(dlg);
+        if (c.checked) dlg.GetDlgItemAs<Button>(c.checked)->SetCheck(BST_CHECKED);
+        const std::vector<int> ring = {c.radioStop, 1059, 1023, 1030, 1031, 1010, 1012, IDOK};
+        FocusIn(dlg.GetDlgItem(c.radioStop));
+        QWidget* window = dlg.GetWidget();
+        for (size_t step = 1; step <= ring.size() * 2; ++step) {
+            PressTab(window);
+            ASSERT_EQ(FocusedStop(dlg), ring[step % ring.size()]) << "Tab " << step;
+            ASSERT_TRUE(QApplication::focusWidget()->isVisible());
+        }
+        for (size_t step = 1; step <= ring.size() * 2; ++step) {
+            PressTab(window, true);
+            ASSERT_EQ(FocusedStop(dlg), ring[(ring.size() * 2 - step) % ring.size()]) << "Shift+Tab " << step;
+        }
+        // From a radio button that is not the group's stop, Tab leaves the group.
+        FocusIn(dlg.GetDlgItem(1066));
+        PressTab(window);
+        EXPECT_EQ(FocusedStop(dlg), 1059);
+        FocusIn(dlg.GetDlgItem(1066));
+        PressTab(window, true);
+        EXPECT_EQ(FocusedStop(dlg), IDOK);
+        EXPECT_EQ(dlg.GetDlgItemAs<Button>(1065)->GetCheck() + dlg.GetDlgItemAs<Button>(1066)->GetCheck() +
+                      dlg.GetDlgItemAs<Button>(1067)->GetCheck(),
+                  c.checked ? BST_CHECKED : BST_UNCHECKED)
+            << "Tab checks nothing";
+    }
+}
+
+TEST(Dialog, TabLeavesControlsThatWouldKeepItAndTypedTextShowsWhereItGoes) {
+    PlainDlg dlg(kRing);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ShowActive(dlg);
+    QWidget* window = dlg.GetWidget();
+    // From a control that is no stop (the label, the button without WS_TABSTOP): the next stop
+    // after it, the last before it.
+    const struct {
+        int from;
+        bool back;
+        int to;
+    } moves[] = {
+        {1000, false, 1065}, {1000, true, IDOK},  {1003, false, IDOK}, {1003, true, 1012},
+        // A multi-line edit that keeps Enter takes no Tab; neither do the date picker, the list
+        // and the combo box.
+        {1030, false, 1031}, {1031, false, 1010}, {1031, true, 1030}, {1010, false, 1012}, {1012, false, IDOK},
+    };
+    for (const auto& m : moves) {
+        FocusIn(dlg.GetDlgItem(m.from));
+        ASSERT_EQ(Wnd::GetFocus(), dlg.GetDlgItem(m.from));
+        PressTab(window, m.back);
+        EXPECT_EQ(FocusedStop(dlg), m.to) << "from " << m.from << (m.back ? " back" : "");
+    }
+    auto* multi = dlg.GetDlgItemAs<Edit>(1030);
+    EXPECT_EQ(multi->GetWindowTextW(), QString()) << "no tab character typed";
+
+    // An in-place editor the list holds as a child: Tab goes on from the list.
+    ListCtrl* list = dlg.GetDlgItemAs<ListCtrl>(1010);
+    Edit cellEditor;
+    ASSERT_TRUE(cellEditor.Create(WS_VISIBLE | ES_AUTOHSCROLL, Rect{2, 20, 80, 36}, list, 0xFFFF));
+    FocusIn(&cellEditor);
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    PressTab(window);
+    EXPECT_EQ(FocusedStop(dlg), 1012);
+    FocusIn(&cellEditor);
+    PressTab(window, true);
+    EXPECT_EQ(FocusedStop(dlg), 1031);
+
+    // Typed text lands in the edit the Tab reached, over what it held.
+    dlg.GetDlgItem(1023)->SetWindowTextW(QStringLiteral("旧"));
+    FocusIn(dlg.GetDlgItem(1059));
+    PressTab(window);
+    ASSERT_EQ(FocusedStop(dlg), 1023);
+    for (const char digit : {'1', '0', '0', '1'}) QTest::keyClick(window->windowHandle(), digit);
+    EXPECT_EQ(dlg.GetDlgItem(1023)->GetWindowTextW(), QStringLiteral("1001"));
+    // A stop hidden or disabled meanwhile is passed over; one shown or enabled joins the ring.
+    dlg.GetDlgItem(1030)->ShowWindow(SW_HIDE);
+    dlg.GetDlgItem(1024)->ShowWindow(SW_SHOW);
+    dlg.GetDlgItem(1025)->EnableWindow(TRUE);
+    const std::vector<int> after = {1023, 1024, 1025, 1031};
+    for (size_t step = 1; step < after.size(); ++step) {
+        PressTab(window);
+        EXPECT_EQ(FocusedStop(dlg), after[step]);
+    }
+}
+
+TEST(Dialog, TabInAChildDialogStaysAmongItsOwnControls) {
+    // A page in a frame in a top-level window, each with stops of its own.
+    static constexpr DlgItemTemplate outerItems[] = {
+        {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 5, 120, 40, 14},
+    };
+    static const DialogTemplate outer{253, WS_POPUP, "宋体", 9, 0, 0, 220, 140, "", PackedItems<outerItems>};
+    static constexpr DlgItemTemplate frameItems[] = {
+        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 2, 2, 50, 12},
+    };
+    static const DialogTemplate frame{254, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 210, 110, "", PackedItems<frameItems>};
+    static constexpr DlgItemTemplate pageItems[] = {
+        {1023, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {1003, CtlKind::Button, "查询", ItemStyle::kButton, 70, 5, 40, 14},
+        {1010, CtlKind::ListCtrl, "", ItemStyle::kReport, 5, 22, 100, 40},
+    };
+    static const DialogTemplate pageTemplate{255, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 20, 200, 70, "", PackedItems<pageItems>};
+    PlainDlg top(outer);
+    ASSERT_TRUE(top.Create(nullptr));
+    PlainDlg inner(frame);
+    ASSERT_TRUE(inner.Create(&top));
+    PlainDlg page(pageTemplate);
+    ASSERT_TRUE(page.Create(&inner));
+    ShowActive(top);
+    QWidget* window = top.GetWidget();
+    const std::vector<int> ring = {1023, 1003, 1010};
+    FocusIn(page.GetDlgItem(1023));
+    for (size_t step = 1; step <= ring.size() * 3; ++step) {
+        PressTab(window);
+        ASSERT_EQ(FocusedStop(page), ring[step % ring.size()]) << "Tab " << step;
+    }
+    for (size_t step = 1; step <= ring.size() * 3; ++step) {
+        PressTab(window, true);
+        ASSERT_EQ(FocusedStop(page), ring[(ring.size() * 3 - step) % ring.size()]) << "Shift+Tab " << step;
+    }
+    // The frame's and the window's own stops are rings of their own.
+    FocusIn(inner.GetDlgItem(1001));
+    PressTab(window);
+    EXPECT_EQ(Wnd::GetFocus(), inner.GetDlgItem(1001));
+    FocusIn(top.GetDlgItem(IDOK));
+    PressTab(window, true);
+    EXPECT_EQ(Wnd::GetFocus(), top.GetDlgItem(IDOK));
+}
+
+
+TEST(Dialog, TabInADroppedListClosesItAndGoesOnFromTheBox) {
+    PlainDlg dlg(kRing);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ShowActive(dlg);
+    auto* combo = dlg.GetDlgItemAs<ComboBox>(1012);
+    combo->SetCurSel(0);
+    for (const auto& [back, to] : {std::pair{false, IDOK}, std::pair{true, 1010}}) {
+        FocusIn(combo);
+        combo->ShowDropDown(TRUE);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return combo->GetDroppedState() != FALSE; }));
+        PressTab(dlg.GetWidget(), back);
+        EXPECT_FALSE(combo->GetDroppedState());
+        // The dialog's own focus: which window is active once the list's window is gone is the
+        // window system's matter.
+        EXPECT_EQ(dlg.GetWidget()->focusWidget(), dlg.GetDlgItem(to)->GetWidget()) << (back ? "Shift+Tab" : "Tab");
+        EXPECT_EQ(combo->GetCurSel(), 0) << "the choice stays";
+    }
+}

@@ -1,9 +1,7 @@
 // Every page and dialog of every module as a user sees it: texts that fit, controls that do not
 // lie on one another (see LayoutCheck.h).
-#include "EveryDialogTemplate.h"
 #include "ModuleDialogs.h"
 #include "ModuleTest.h"
-#include "Modules.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -18,6 +18,7 @@
 #include "RequestBlock.h"
 #include "RubberBandTracker.h"
 #include "ServerAddress.h"
+#include "TabRingCheck.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
 #include "WireProtocol.h"
@@ -245,6 +246,55 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
         ++sweep.dialogs;
         sweep.templates << named.dialog->id;
         sweep.faults << layout::Check(dialog, named.dialog->id, QStringLiteral("dialog ") + QLatin1String(named.name));
+        dialog.DestroyWindow();
+    }
+    return sweep;
+}
+
+ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTemplate>& dialogs) {
+    TabRingSweep sweep;
+    const auto add = [&sweep](const tabring::Walk& walk) {
+        sweep.faults << walk.faults;
+        sweep.stops += walk.stops;
+        sweep.keys += walk.keys;
+    };
+    QList<const DialogTemplate*> pageTemplates;
+    QList<const Wnd*> walked;
+    if (!ShowEveryPage([&](int id, ModulePage& page) {
+            ++sweep.pages;
+            pageTemplates << &page.GetTemplate();
+            walked << &page;
+            add(tabring::WalkRing(page, QStringLiteral("page %1").arg(id)));
+        })) {
+        return sweep;
+    }
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    // The module window and the dialogs shown inside it besides the pages walked: the left pane's,
+    // the frames, and the work area of a module whose table lists no pages.
+    std::function<void(Wnd&)> walkInside = [&](Wnd& window) {
+        if (auto* dialog = dynamic_cast<Dialog*>(&window); dialog && dialog->IsWindowVisible() && !walked.contains(dialog)) {
+            ++sweep.windows;
+            add(tabring::WalkRing(*dialog, QStringLiteral("window %1 of template %2")
+                                               .arg(layout::ControlName(*dialog))
+                                               .arg(dialog->GetTemplateId())));
+        }
+        for (Wnd* child : window.Children()) walkInside(*child);
+    };
+    if (ModuleWnd* module = Module()) walkInside(*module);
+    Wnd& owner = client.MainWnd();
+    for (const layout::NamedTemplate& named : dialogs) {
+        if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
+        SCOPED_TRACE(named.name);
+        Dialog dialog(*named.dialog, &owner);
+        if (!dialog.Create(&owner)) {
+            ADD_FAILURE() << named.name << " cannot be made";
+            continue;
+        }
+        ++sweep.dialogs;
+        dialog.ShowWindow(SW_SHOW);
+        add(tabring::WalkRing(dialog, QStringLiteral("dialog ") + QLatin1String(named.name)));
         dialog.DestroyWindow();
     }
     return sweep;

@@ -130,6 +130,20 @@ protected:
         int dialogs = 0;
     };
     LayoutSweep SweepLayout(const QList<layout::NamedTemplate>& dialogs = {});
+    // The tab-ring sweep: every page (ShowEveryPage) as it lies in the frame against the sample
+    // data, the module window and every other dialog shown inside it (the left pane's, the
+    // frames, a work area of the module's own), then every template of `dialogs` that is not one
+    // of those pages made into a window of its own and shown over the main window, each walked
+    // round with Tab and Shift+Tab (tabring::WalkRing).
+    struct TabRingSweep {
+        QStringList faults;
+        int pages = 0;
+        int windows = 0;  // the module window and the dialogs inside it besides the pages
+        int dialogs = 0;
+        int stops = 0;
+        int keys = 0;
+    };
+    TabRingSweep SweepTabRing(const QList<layout::NamedTemplate>& dialogs = {});
     // The editable combo boxes that the pages (ShowEveryPage) select again when they erase
     // (named in their look's `reselected`), each with the first function id of its page.
     struct PageCombo {

@@ -1,7 +1,8 @@
 #pragma once
-// Which module's sweep makes a window of which dialog template of the sources (the suite's
-// sweeps share it).
+// Which module's sweep makes a window of each dialog template the client's folders define
+// (EveryDialogTemplate.h, made by the build): the layout and the tab-ring sweeps share it.
 #include "EveryDialogTemplate.h"
+#include "ModuleTable.h"
 #include "Modules.h"
 
 #include <QFile>
