@@ -61,12 +61,23 @@ public:
         // button pressed as Click presses it, when the server receives `reloadCode` and before
         // it answers.
         kBeforeReload,
+        // Once everything is handled and the client is idle again, within the double-click
+        // interval of the first press (made 2 s for the double click, so that a slow build still
+        // presses within it): the button pressed as Click presses it.
+        kAfterIdle,
+        // While the first answer's message box shows: a click on the window the box blocks, as
+        // the window system delivers it (the window activated, the press posted on the button),
+        // then Return as the keyboard gives it, to the window with the keyboard focus. The box
+        // must end by that key; a box still open after it is closed by the test.
+        kOnBlockedWindow,
     };
     struct DoublePressOutcome {
         // Whether the second press was made at all (its moment came).
         bool secondPressed = false;
         // The texts of the skinned message boxes shown meanwhile, in order.
         QStringList boxes;
+        // kOnBlockedWindow: whether Return ended the box after the click on the blocked window.
+        bool returnEndedBox = false;
     };
 
 protected:
@@ -183,8 +194,13 @@ protected:
 
     // Presses push button `id` of `window` as Click does, then once more as `when` says, and waits
     // until the client is idle. Meanwhile the message-box hooks are paused: every skinned message
-    // box shows and is answered 确定, and every other modal dialog is cancelled.
+    // box shows and is answered 确定 (kOnBlockedWindow: the first by Return), and every other modal
+    // dialog is cancelled. It returns once the double-click interval after the last press is over,
+    // so that the next press is a press of its own.
     DoublePressOutcome DoublePress(Wnd& window, int id, SecondPress when, uint32_t reloadCode = 0);
+    // Waits until a press made now is no double click's second press: the platform's
+    // double-click interval after the last press is over.
+    static void WaitPastDoubleClick();
 
     LoggedInClient client;
     // Addresses the client opened, in order.
