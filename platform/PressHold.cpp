@@ -14,8 +14,8 @@ namespace {
 
 struct Held {
     HWND button;
-    bool awaited;      // its work is not over
-    qint64 lastPress;  // of the press that held it, or of the last one dropped (ms)
+    bool awaited;  // its work is not over
+    qint64 until;  // the end of the double-click interval after its last press, sent or dropped (ms)
 };
 
 HWND g_pressing = 0;
@@ -34,7 +34,9 @@ qint64 Now() {
     return clock.elapsed();
 }
 
-bool WithinDoubleClick(const Held& h) { return Now() - h.lastPress < QApplication::doubleClickInterval(); }
+qint64 DoubleClickEnd() { return Now() + QApplication::doubleClickInterval(); }
+
+bool WithinDoubleClick(const Held& h) { return Now() < h.until; }
 
 Held* Find(HWND button) {
     if (!button) return nullptr;
@@ -55,19 +57,24 @@ BOOL HoldPress() {
     if (!g_pressing) return FALSE;
     if (Held* h = Find(g_pressing)) {
         h->awaited = true;
-        h->lastPress = Now();
+        h->until = DoubleClickEnd();
     } else {
-        HeldButtons().push_back(Held{g_pressing, true, Now()});
+        HeldButtons().push_back(Held{g_pressing, true, DoubleClickEnd()});
     }
     return TRUE;
 }
 
 bool IsHeld(HWND button) { return Holds(Find(button)); }
 
+bool Awaits(HWND button) {
+    const Held* h = Find(button);
+    return h && h->awaited;
+}
+
 bool Dropped(HWND button) {
     Held* h = Find(button);
     if (!Holds(h)) return false;
-    h->lastPress = Now();
+    h->until = DoubleClickEnd();
     return true;
 }
 

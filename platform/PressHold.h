@@ -39,6 +39,8 @@ bool IsHeld(HWND button);
 // Whether this press of `button` is dropped; a dropped press starts the button's double-click
 // interval again.
 bool Dropped(HWND button);
+// Whether the work a press of `button` started is not over yet (it is held until it is).
+bool Awaits(HWND button);
 // How many live buttons are held.
 int HeldCount();
 // Nothing is awaited any more: every held button takes presses again once its double-click

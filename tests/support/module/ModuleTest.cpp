@@ -14,8 +14,10 @@
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
 #include "PopupMenu.h"
+#include "PressHold.h"
 #include "RequestBlock.h"
 #include "RubberBandTracker.h"
+#include "SeparatePress.h"
 #include "ServerAddress.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
@@ -407,7 +409,7 @@ void ModuleTest::Type(Wnd& page, int id, const QString& text) {
 void ModuleTest::Click(Wnd& page, int id) {
     auto* button = page.GetDlgItemAs<Button>(id);
     ASSERT_NE(button, nullptr) << "no button " << id;
-    button->Click();
+    testutil::PressOfItsOwn(*button);
 }
 
 void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }
@@ -442,7 +444,7 @@ void ClickOnBlockedWindow(HWND buttonHwnd) {
 class SlowDoubleClick {
 public:
     SlowDoubleClick() : m_previous(QApplication::doubleClickInterval()) {
-        QApplication::setDoubleClickInterval(std::max(m_previous, 2000));
+        QApplication::setDoubleClickInterval(std::max(m_previous, 1000));
     }
     ~SlowDoubleClick() { QApplication::setDoubleClickInterval(m_previous); }
     SlowDoubleClick(const SlowDoubleClick&) = delete;
@@ -459,8 +461,6 @@ struct BlockedClickState {
 };
 
 }  // namespace
-
-void ModuleTest::WaitPastDoubleClick() { QTest::qWait(QApplication::doubleClickInterval() + 20); }
 
 ModuleTest::DoublePressOutcome ModuleTest::DoublePress(Wnd& window, int id, SecondPress when, uint32_t reloadCode) {
     DoublePressOutcome outcome;
@@ -568,8 +568,8 @@ ModuleTest::DoublePressOutcome ModuleTest::DoublePress(Wnd& window, int id, Seco
     }
     client.Server().SetRequestWatcher({});
     if (when == SecondPress::kBeforeReload) outcome.secondPressed = reloadSeen.load();
-    slow.reset();
-    WaitPastDoubleClick();
+    // The next press is a press of its own.
+    EXPECT_TRUE(testutil::WaitUntil([buttonHwnd] { return !PressHold::IsHeld(buttonHwnd); }));
     return outcome;
 }
 
