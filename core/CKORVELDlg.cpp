@@ -214,7 +214,7 @@ void CKORVELDlg::OnBusy(int flag) {
         m_currentCursor = m_arrowCursor;
         EnableWindow(TRUE);
         // Every answer, its message and the reloads it started are handled: the buttons pressed
-        // for them take presses again.
+        // for them take presses again once a double click's second press would be over.
         PressHold::ReleaseAll();
     }
     ::SetCursor(m_currentCursor);

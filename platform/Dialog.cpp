@@ -252,6 +252,9 @@ int Dialog::DoModal() {
     m_result = IDCANCEL;
     int result = -1;
     if (CreateFromTemplate(owner, true)) {
+        // Its owner is its transient parent (an owned pop-up's), so a window manager keeps it
+        // above; whatever activates the owner meanwhile gives the activation back to it.
+        EventRouter::ModalScope running(GetWidget(), owner ? owner->GetWidget() : nullptr);
         if (!m_ended) {
             ShowWindow(SW_SHOW);
             if (Hook()) Hook()(*this);
@@ -324,8 +327,8 @@ LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
         auto* button = dynamic_cast<Button*>(FromHandle(HWND(lParam)));
         if (button && button->IsPushButton() && button->GetParent() == this) {
-            // A press whose answer is awaited is not made twice (PressHold).
-            if (PressHold::IsHeld(button->GetSafeHwnd())) return 0;
+            // A press whose answer is awaited, or a double click's second, is not made twice.
+            if (PressHold::Dropped(button->GetSafeHwnd())) return 0;
             PressHold::Pressing pressing(button->GetSafeHwnd());
             return Wnd::WindowProc(msg, wParam, lParam);
         }

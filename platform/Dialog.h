@@ -13,7 +13,10 @@
 //   };
 //
 // DoModal runs it in a nested event loop and returns the EndDialog code (-1 when it cannot be
-// created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable.
+// created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable. A
+// pop-up (modal or not) is its owner's transient window, which a window manager keeps above the
+// owner; an activation or a click that reaches a window a modal dialog blocks gives the
+// activation back to the dialog (EventRouter::ModalScope).
 // A template entry of a kind that no control class makes fails Create and DoModal with the box
 // "error: Dialog::CreateFromTemplate <template id> <control id>".
 // Create(parent) makes it modeless: a child (WS_CHILD in the template) or an owned pop-up;
@@ -36,8 +39,8 @@
 //
 // Notifications from controls reach OnCommand(id, code) and OnNotify; they are ignored while
 // UpdateData runs, so writing the fields back fires no EN_CHANGE handling. A push button's press
-// is handled as PressHold's press: while a press of it awaits its answer, its BN_CLICKED is
-// dropped.
+// is handled as PressHold's press: while a press of it awaits its answer, and for the double-click
+// interval after that press, its BN_CLICKED is dropped.
 //
 // Tests: SetOpenHook installs a function that every modal dialog calls once it is shown and
 // before its loop runs; it can fill fields, click buttons (Button::Click) or call EndDialog.

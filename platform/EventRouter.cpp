@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,12 @@ const QEvent* g_keyEvent = nullptr;
 QPointer<QWidget> g_keyOrigin;
 // The modifiers of the key press being offered to PreTranslateMessage, while it is.
 std::optional<Qt::KeyboardModifiers> g_offeredModifiers;
+
+struct RunningModal {
+    QPointer<QWidget> modal;
+    QPointer<QWidget> blocked;
+};
+std::vector<RunningModal> g_modals;  // in the order their loops started
 
 HCURSOR g_cursor = 0;
 bool g_inCursorStep = false;
@@ -85,7 +93,49 @@ bool IsInput(QEvent::Type t) {
     }
 }
 
+// An activation or a press reached `window`: when a running modal window blocks it, the
+// activation goes back to that window, once the window system's own activation is done.
+void ReturnActivation(QWidget* window) {
+    if (!EventRouter::ModalOver(window)) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [blocked = QPointer<QWidget>(window)] {
+            QWidget* modal = blocked ? EventRouter::ModalOver(blocked) : nullptr;
+            if (!modal || !modal->isVisible()) return;
+            // Another window activated meanwhile, one that nothing blocks, keeps the activation.
+            QWidget* active = QApplication::activeWindow();
+            if (active == modal || (active && active != blocked && !EventRouter::ModalOver(active))) return;
+            modal->raise();
+            // Asked of the window system directly: QWidget::activateWindow() takes a window whose
+            // transient parent is active for active already, and asks nothing.
+            if (QWindow* handle = modal->windowHandle()) handle->requestActivate();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
+
+EventRouter::ModalScope::ModalScope(QWidget* modal, QWidget* blocked) {
+    g_modals.push_back(RunningModal{modal, blocked ? blocked->window() : nullptr});
+}
+
+EventRouter::ModalScope::~ModalScope() {
+    // Scopes nest with their loops: the newest is this one.
+    if (!g_modals.empty()) g_modals.pop_back();
+}
+
+QWidget* EventRouter::ModalOver(const QWidget* window) {
+    if (!window) return nullptr;
+    std::vector<const QWidget*> reached{window};
+    QWidget* top = nullptr;
+    for (const RunningModal& m : g_modals) {
+        if (!m.modal || !m.blocked || m.modal == window) continue;
+        if (std::find(reached.begin(), reached.end(), m.blocked.data()) == reached.end()) continue;
+        reached.push_back(m.modal);
+        top = m.modal;
+    }
+    return top;
+}
 
 void EventRouter::Ensure() {
     if (g_router || !qApp) return;
@@ -215,6 +265,12 @@ void EventRouter::EndCursorStep(bool handled) {
 
 bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type type = e->type();
+    if (type == QEvent::WindowActivate) {
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            ReturnActivation(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
     if (type != QEvent::MouseMove && !IsInput(type)) return false;
     // A key press propagates within its own delivery, before any other input comes. Once other
     // input has come the press is over, and a later one may be made at the same address: taken
@@ -225,6 +281,7 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     auto* widget = static_cast<QWidget*>(watched);
 
     if (IsInputBlocked(widget)) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) ReturnActivation(widget->window());
         // The cursor still follows the disabled window (the wait cursor of the busy state).
         if (type == QEvent::MouseMove) {
             if (Wnd* w = Wnd::FromWidget(widget)) w->CursorStep();

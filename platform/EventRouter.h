@@ -5,6 +5,12 @@
 // PreTranslateMessage of the focused window and its parents before the control sees it.
 // It also keeps widgets of destroyed windows alive until no event is being handled (a window
 // may destroy itself, or its parent, from inside its own click) and drives the cursor.
+//
+// Modality: a modal window (a dialog's DoModal, a message box) runs its loop in a ModalScope
+// that names the window it blocks. The window system activates a window that is clicked, blocked
+// or not; an activation or a press that reaches a blocked window gives the activation back to
+// the top modal window over it (a box over a dialog over the main window: the box), so the
+// keyboard stays with the modal window whatever is clicked.
 #include "WinTypes.h"
 
 #include <QObject>
@@ -27,6 +33,19 @@ public:
     };
     // Hides the widget and deletes it now, or once no event is being handled.
     static void Bury(QWidget* widget);
+
+    // A modal window running its loop over `blocked` (its owner's top-level window; none for a
+    // window that blocks nothing), for the scope's lifetime.
+    class ModalScope {
+    public:
+        ModalScope(QWidget* modal, QWidget* blocked);
+        ~ModalScope();
+        ModalScope(const ModalScope&) = delete;
+        ModalScope& operator=(const ModalScope&) = delete;
+    };
+    // The top running modal window over the top-level window `window`, through modal windows
+    // over modal windows; nullptr when no running modal window blocks it.
+    static QWidget* ModalOver(const QWidget* window);
 
     // True for the widget the key press was first delivered to (not a parent it propagates to).
     static bool IsKeyOrigin(const QWidget* widget, const QEvent* e);

@@ -1,5 +1,6 @@
 #include "MessageBoxHook.h"
 
+#include "EventRouter.h"
 #include "GbkText.h"
 #include "Wnd.h"
 
@@ -75,6 +76,7 @@ int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT f
     if (disabled) top->EnableWindow(FALSE);
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+    EventRouter::ModalScope running(&box, parent);
     box.show();
     box.raise();
     box.activateWindow();

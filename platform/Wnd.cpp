@@ -219,7 +219,11 @@ BOOL Wnd::Create(DWORD style, const Rect& rect, Wnd* parent, int id, const QByte
 QWidget* Wnd::CreateWidget(QWidget* parentWidget, DWORD style) {
     Qt::WindowFlags flags;
     if (!(style & WS_CHILD)) {
-        flags = Qt::Window;
+        // An owned pop-up stays above its owner: a dialog-type window, which Qt gives its owner's
+        // window as transient parent when it is made (X writes WM_TRANSIENT_FOR only for dialog
+        // types), so that a window manager stacks it above the owner, however the owner is
+        // clicked. Ownership and geometry are as for any top-level window.
+        flags = parentWidget ? Qt::Dialog : Qt::Window;
         if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
     }
     return new HostWidget<QWidget>(parentWidget, flags);

@@ -1,5 +1,6 @@
 #include "XDisplayProbe.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -16,6 +17,11 @@ struct XDisplayProbe::Api {
     Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
     int (*free)(void*) = nullptr;
     int (*fakeKeyEvent)(Display*, unsigned int, Bool, unsigned long) = nullptr;
+    int (*fakeButtonEvent)(Display*, unsigned int, Bool, unsigned long) = nullptr;
+    int (*fakeMotionEvent)(Display*, int, int, int, unsigned long) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                             unsigned long*, unsigned char**) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
 
     ~Api() {
@@ -42,7 +48,10 @@ struct XDisplayProbe::Api {
                         Bind(x11, "XQueryTree", queryTree) &&
                         Bind(x11, "XGetWindowAttributes", getWindowAttributes) && Bind(x11, "XFree", free) &&
                         Bind(x11, "XSetErrorHandler", setErrorHandler) &&
-                        Bind(xtst, "XTestFakeKeyEvent", fakeKeyEvent);
+                        Bind(x11, "XInternAtom", internAtom) && Bind(x11, "XGetWindowProperty", getWindowProperty) &&
+                        Bind(xtst, "XTestFakeKeyEvent", fakeKeyEvent) &&
+                        Bind(xtst, "XTestFakeButtonEvent", fakeButtonEvent) &&
+                        Bind(xtst, "XTestFakeMotionEvent", fakeMotionEvent);
         if (!ok) *error = QStringLiteral("an X library lacks a function the probe needs");
         return ok;
     }
@@ -107,4 +116,49 @@ QList<QRect> XDisplayProbe::ViewableTopLevels() {
     }
     if (children) m_api->free(children);
     return rects;
+}
+
+bool XDisplayProbe::ClickAt(int x, int y) {
+    if (!m_display) return false;
+    auto* d = static_cast<Display*>(m_display);
+    const bool ok = m_api->fakeMotionEvent(d, -1, x, y, 0) && m_api->fakeButtonEvent(d, 1, True, 0) &&
+                    m_api->fakeButtonEvent(d, 1, False, 0);
+    m_api->sync(d, False);
+    return ok;
+}
+
+QList<unsigned long> XDisplayProbe::WindowsOfRootProperty(const char* name) {
+    QList<unsigned long> windows;
+    if (!m_display) return windows;
+    auto* d = static_cast<Display*>(m_display);
+    const Atom property = m_api->internAtom(d, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (m_api->getWindowProperty(d, m_api->defaultRootWindow(d), property, 0, 4096, False, XA_WINDOW, &type, &format,
+                                 &count, &remaining, &data) != Success) {
+        return windows;
+    }
+    if (data && type == XA_WINDOW && format == 32) {
+        // Format 32 items are longs in Xlib's memory.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) windows.push_back(items[i]);
+    }
+    if (data) m_api->free(data);
+    return windows;
+}
+
+QList<unsigned long> XDisplayProbe::StackingOrder() { return WindowsOfRootProperty("_NET_CLIENT_LIST_STACKING"); }
+
+unsigned long XDisplayProbe::ActiveWindow() {
+    const QList<unsigned long> active = WindowsOfRootProperty("_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.first();
+}
+
+bool XDisplayProbe::WindowManagerRuns() {
+    const QList<unsigned long> check = WindowsOfRootProperty("_NET_SUPPORTING_WM_CHECK");
+    if (check.isEmpty() || check.first() == 0) return false;
+    XWindowAttributes a;
+    return m_api->getWindowAttributes(static_cast<Display*>(m_display), Window(check.first()), &a) != 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Looks at and types into an X display from outside, as a user at that screen would: the
-// top-level windows on show and a key press through the XTEST extension. The X libraries
+// top-level windows on show, the window manager's stacking and active window, and key presses
+// and clicks through the XTEST extension. The X libraries
 // are loaded at run time, so the suite links no X library of its own.
 #include <QByteArray>
 #include <QList>
@@ -23,8 +24,19 @@ public:
     bool PressKey(unsigned long keysym);
     // The rectangles of the top-level windows that are mapped and viewable.
     QList<QRect> ViewableTopLevels();
+    // A left click (press and release) at a point of the screen, the pointer moved there first.
+    bool ClickAt(int x, int y);
+    // The window manager's stacking order of the windows it manages, bottom first
+    // (_NET_CLIENT_LIST_STACKING); empty without a window manager.
+    QList<unsigned long> StackingOrder();
+    // The window the window manager made active (_NET_ACTIVE_WINDOW), or 0.
+    unsigned long ActiveWindow();
+    // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK names a live window).
+    bool WindowManagerRuns();
 
 private:
+    QList<unsigned long> WindowsOfRootProperty(const char* name);
+
     struct Api;
     Api* m_api = nullptr;
     void* m_display = nullptr;

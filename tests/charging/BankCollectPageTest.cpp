@@ -415,24 +415,32 @@ TEST_F(BankCollectTest, ADoubleClickOnIssueIssuesOnce) {
         if (r.RuleParam(1) == "422") return DevReply::Of(Outcome("-1", "提示", "  该用户有未审核的帐务工单,不能开票!"));
         return DevReply::Of(Outcome("1", "提示", "http://127.0.0.1:8080/invoice/collect.aspx?id=421"));
     });
-    // The second press comes once the answer is handled, before the work orders are reloaded.
+    // The second press comes once the answer is handled, before the work orders are reloaded; once
+    // everything is handled, within the double-click interval; or, in the refusal's box, as a
+    // click on the main window, after which Return closes the box.
     const struct {
         const char* name;
         int row;
+        SecondPress when;
         QStringList boxes;
     } cases[] = {
-        {"issued", 0, {}},
-        {"refused", 1, {"  该用户有未审核的帐务工单,不能开票!"}},
+        {"issued, pressed before the reload", 0, SecondPress::kBeforeReload, {}},
+        {"refused, pressed before the reload", 1, SecondPress::kBeforeReload, {"  该用户有未审核的帐务工单,不能开票!"}},
+        {"issued, pressed again once idle", 0, SecondPress::kAfterIdle, {}},
+        {"refused, pressed again once idle", 1, SecondPress::kAfterIdle, {"  该用户有未审核的帐务工单,不能开票!"}},
+        {"refused, the main window clicked in the box", 1, SecondPress::kOnBlockedWindow,
+         {"  该用户有未审核的帐务工单,不能开票!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Select(SFXX_BankPage::kLists, {c.row});
         const int mark = Mark();
         const DoublePressOutcome outcome =
-            DoublePress(*collect, SFXX_BankCollect::IDC_ISSUE, SecondPress::kBeforeReload, SFXX_BankCollect::MSG_COLLECT_ORDER_QUERY);
+            DoublePress(*collect, SFXX_BankCollect::IDC_ISSUE, c.when, SFXX_BankCollect::MSG_COLLECT_ORDER_QUERY);
         EXPECT_TRUE(outcome.secondPressed);
         EXPECT_EQ(RequestsSince(mark, SFXX_BankCollect::MSG_COLLECT_INVOICE_ISSUE).size(), 1);
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16554, 16544, 11704}));
         EXPECT_EQ(outcome.boxes, c.boxes);
+        if (c.when == SecondPress::kOnBlockedWindow) EXPECT_TRUE(outcome.returnEndedBox);
     }
 }

@@ -293,6 +293,46 @@ TEST_F(PaymentTest, RefusalShowsTheServersTextAndSearchesAgain) {
     EXPECT_EQ(RequestsSince(from, 16234).size(), 1);
 }
 
+TEST_F(PaymentTest, ADoubleClickOnCollectChargesOnce) {
+    // The server answers at once: a charge shows no box and its search ends well inside a double
+    // click, so the second press finds the client idle; a refusal shows its box over the main
+    // window, where the second click lands.
+    const QString refusal = QStringLiteral("  该用户有未审核的帐务工单,暂不能收费!");
+    const struct {
+        const char* name;
+        const char* customer;
+        int mode;
+        SecondPress when;
+        QStringList boxes;
+    } cases[] = {
+        {"charged, pressed again once idle", "1001", 0, SecondPress::kAfterIdle, {}},
+        {"refused, pressed again once idle", "1003", 2, SecondPress::kAfterIdle, {refusal}},
+        {"refused, clicked in the refusal's box", "1003", 2, SecondPress::kDuringAnswerBox, {refusal}},
+        {"refused, the main window clicked in the refusal's box", "1003", 2, SecondPress::kOnBlockedWindow, {refusal}},
+    };
+    ASSERT_NE(ShowCounter(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(page->BalanceModeCombo(), c.mode);
+        Search(1065, c.customer);
+        Lock();
+        ASSERT_TRUE(PayEnabled());
+        const int mark = Mark();
+        const DoublePressOutcome outcome = DoublePress(*page, 1008, c.when);
+        EXPECT_TRUE(outcome.secondPressed);
+        EXPECT_EQ(RequestsSince(mark, SFXX_CounterCharge::MSG_COUNTER_CHARGE).size(), 1);
+        EXPECT_EQ(outcome.boxes, c.boxes);
+        if (c.when == SecondPress::kOnBlockedWindow) EXPECT_TRUE(outcome.returnEndedBox);
+        // The search that follows reloaded the customer once.
+        EXPECT_EQ(RequestsSince(mark, SFXX_CounterCharge::MSG_SEARCH_CUSTOMER_NO).size(), 1);
+    }
+    // Past the double click, 收款 charges again.
+    Search(1065, "1001");
+    const int again = Mark();
+    ASSERT_EQ(Pay().size(), 1);
+    EXPECT_EQ(RequestsSince(again, SFXX_CounterCharge::MSG_COUNTER_CHARGE).size(), 1);
+}
+
 TEST_F(PaymentTest, ReplyWithoutARowDoesNothingAndOnlyWebAddressesOpen) {
     Load(Months(1), "0", 0);
     Lock();

@@ -530,10 +530,18 @@ TEST_F(IssuePagesTest, ADoubleClickIssuesOnce) {
         {kIssuePages[1], "00352799", "  红字发票不能重开!"},
         {kIssuePages[2], nullptr, "  该记录已开过发票!"},
     };
+    // The second press: before the reload; once everything is handled, within the double-click
+    // interval; or, in the refusal's box, as a click on the main window, then Return.
+    using When = SecondPress;
     for (const auto& c : cases) {
         const IssuePageCase& p = c.page;
-        for (bool refused : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(p.name, refused ? "refused" : "accepted").toStdString());
+        for (auto [refused, when] : {std::pair{false, When::kBeforeReload}, std::pair{true, When::kBeforeReload},
+                                     std::pair{false, When::kAfterIdle}, std::pair{true, When::kAfterIdle},
+                                     std::pair{true, When::kOnBlockedWindow}}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2, second press %3")
+                             .arg(p.name, refused ? "refused" : "accepted")
+                             .arg(int(when))
+                             .toStdString());
             ASSERT_NE(ShowIssue(p.node), nullptr);
             LockCode();
             TypeIn(p.queryField, p.queryText);
@@ -544,11 +552,12 @@ TEST_F(IssuePagesTest, ADoubleClickIssuesOnce) {
             ListOf().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
             if (refused && c.refusedText) TypeIn(p.queryField, c.refusedText);
             const int mark = Mark();
-            const DoublePressOutcome outcome = DoublePress(*issue, p.issueButton, SecondPress::kBeforeReload, p.queryCode);
+            const DoublePressOutcome outcome = DoublePress(*issue, p.issueButton, when, p.queryCode);
             EXPECT_TRUE(outcome.secondPressed);
             EXPECT_EQ(RequestsSince(mark, p.issueCode).size(), 1);
             EXPECT_EQ(RequestsSince(mark, p.queryCode).size(), 1);
             EXPECT_EQ(outcome.boxes, refused ? QStringList{c.refusal} : QStringList{});
+            if (when == When::kOnBlockedWindow) EXPECT_TRUE(outcome.returnEndedBox);
         }
     }
 }

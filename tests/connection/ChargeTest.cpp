@@ -226,7 +226,7 @@ TEST_F(ChargeTest, ChargeIsHeldUntilItsAnswerSoOnePressChargesOnce) {
     EXPECT_EQ(held.Count(), 1);
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  稍后再试"));
     EXPECT_TRUE(charge->GetDlgItem(C::IDC_CHARGE)->IsWindowEnabled());
-    // After the refusal a press charges again.
+    // After the refusal a press of its own charges again.
     Click(*charge, C::IDC_CHARGE);
     ASSERT_TRUE(held.WaitFor(2));
     client.Server().ClearHandler(8724);

@@ -14,6 +14,7 @@
 #include "ResultSetBuilder.h"
 #include "SkinFixture.h"
 #include "SkinPainter.h"
+#include "SeparatePress.h"
 #include "TestUtil.h"
 #include "WireProtocol.h"
 
@@ -67,7 +68,7 @@ protected:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             }
         });
-        Bar().GetButton(1012)->Click();
+        testutil::PressOfItsOwn(*Bar().GetButton(1012));
         EXPECT_FALSE(Main().GetModalFlag());
     }
     // No 93024 went out since `from` (the client has settled: nothing is awaited).

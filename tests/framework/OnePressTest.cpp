@@ -1,7 +1,9 @@
 // One press sends once: a button whose press sent a request takes no second press until the
-// answer, its message and the reload it started have been handled, on a page and on a pop-up
-// that the busy state leaves usable; the answer's message is modal over the window that asked.
-// A double click is made as ModuleTest makes it, with the server answering at once.
+// answer, its message and the reload it started have been handled, nor within the double-click
+// interval after it, on a page and on a pop-up that the busy state leaves usable; the answer's
+// message is modal over the window that asked, and a click on that window leaves the keyboard
+// with the message. A double click is made as ModuleTest makes it, with the server answering at
+// once.
 #include "Button.h"
 #include "CKORVELDlg.h"
 #include "DevServer.h"
@@ -175,6 +177,13 @@ TEST_F(OnePressTest, ADoubleClickSendsOnceWhileTheAnswerAndItsReloadAreHandled) 
         {"pop-up, refused, clicked in the answer's box", true, true, When::kDuringAnswerBox},
         {"pop-up, accepted, pressed before the reload", true, false, When::kBeforeReload},
         {"pop-up, refused, pressed before the reload", true, true, When::kBeforeReload},
+        {"page, accepted, pressed again once idle", false, false, When::kAfterIdle},
+        {"page, refused, pressed again once idle", false, true, When::kAfterIdle},
+        {"pop-up, refused, pressed again once idle", true, true, When::kAfterIdle},
+        {"page, accepted, the main window clicked in the answer's box", false, false, When::kOnBlockedWindow},
+        {"page, refused, the main window clicked in the answer's box", false, true, When::kOnBlockedWindow},
+        {"pop-up, accepted, the pop-up clicked in the answer's box", true, false, When::kOnBlockedWindow},
+        {"pop-up, refused, the pop-up clicked in the answer's box", true, true, When::kOnBlockedWindow},
     };
     for (const OnePressCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +203,8 @@ TEST_F(OnePressTest, ADoubleClickSendsOnceWhileTheAnswerAndItsReloadAreHandled) 
         EXPECT_EQ(RequestsSince(mark, kOnePressReload).size(), 1);
         EXPECT_EQ(outcome.boxes, QStringList{c.refused ? "  保存失败!" : "  保存成功!"});
         EXPECT_EQ(answers->saves - savesBefore, 1);
-        // Once everything is answered the button presses again.
+        if (c.when == When::kOnBlockedWindow) EXPECT_TRUE(outcome.returnEndedBox);
+        // Once everything is answered and the double click is over, the button presses again.
         EXPECT_EQ(PressHold::HeldCount(), 0);
         if (c.onPopup && c.refused) {
             const int again = Mark();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 using namespace hr_test;
 using ArchNewDlg = RSDA_ArchiveNew;
@@ -418,7 +419,9 @@ TEST_F(ArchiveAddTest, ADoubleClickOnOkAddsOnce) {
         const bool accepted = QByteArray(status) == "1";
         const char* text = accepted ? "  新增成功!" : "  档案标题不能为空!";
         for (uint32_t code : {ArchNewDlg::MSG_ADD, ArchItemDlg::MSG_ADD}) AnswerWith(code, status, text);
-        const auto doublePress = [&](auto* typed, const std::function<int()>& open, uint32_t code, int okId) {
+        const auto doublePress = [&](auto* typed, const std::function<int()>& open, uint32_t code, int okId,
+                                     SecondPress when) {
+            SCOPED_TRACE(int(when));
             using D = std::remove_pointer_t<decltype(typed)>;
             DoublePressOutcome outcome;
             int mark = 0;
@@ -433,7 +436,7 @@ TEST_F(ArchiveAddTest, ADoubleClickOnOkAddsOnce) {
                         if (!dialog) return;
                         EXPECT_TRUE(WaitIdle());
                         mark = Mark();
-                        outcome = DoublePress(*dialog, okId, SecondPress::kDuringAnswerBox);
+                        outcome = DoublePress(*dialog, okId, when);
                         if (dialog->GetResult() != IDOK) dialog->EndDialog(IDCANCEL);
                     },
                     Qt::QueuedConnection);
@@ -443,12 +446,19 @@ TEST_F(ArchiveAddTest, ADoubleClickOnOkAddsOnce) {
             EXPECT_EQ(RequestsSince(mark, code).size(), 1);
             EXPECT_EQ(outcome.boxes, QStringList{QString::fromUtf8(text)});
             EXPECT_EQ(result == IDOK, accepted);
+            if (when == SecondPress::kOnBlockedWindow) EXPECT_TRUE(outcome.returnEndedBox);
         };
-        doublePress(static_cast<ArchNewDlg*>(nullptr),
-                    [this] { return ArchNewDlg::Open(owner, 4, Gbk("档案室\\一号库房\\人事档案柜\\")); },
-                    ArchNewDlg::MSG_ADD, ArchNewDlg::IDC_OK);
-        doublePress(static_cast<ArchItemDlg*>(nullptr),
-                    [this] { return ArchItemDlg::Open(owner, 31, Gbk("张伟档案\\任免材料\\")); }, ArchItemDlg::MSG_ADD,
-                    ArchItemDlg::IDC_OK);
+        // Clicked in the answer's box; the dialog clicked in it, then Return; and, where the
+        // refused dialog stays, pressed again once idle.
+        std::vector<SecondPress> whens{SecondPress::kDuringAnswerBox, SecondPress::kOnBlockedWindow};
+        if (!accepted) whens.push_back(SecondPress::kAfterIdle);
+        for (SecondPress when : whens) {
+            doublePress(static_cast<ArchNewDlg*>(nullptr),
+                        [this] { return ArchNewDlg::Open(owner, 4, Gbk("档案室\\一号库房\\人事档案柜\\")); },
+                        ArchNewDlg::MSG_ADD, ArchNewDlg::IDC_OK, when);
+            doublePress(static_cast<ArchItemDlg*>(nullptr),
+                        [this] { return ArchItemDlg::Open(owner, 31, Gbk("张伟档案\\任免材料\\")); },
+                        ArchItemDlg::MSG_ADD, ArchItemDlg::IDC_OK, when);
+        }
     }
 }

@@ -1,6 +1,7 @@
 // A push button whose press started work with an answer to come takes no further press until the
-// work is over, however the press comes (mouse, Enter, Click); other buttons and check boxes
-// keep working, and the button keeps its look.
+// work is over and the double-click interval after its last press has passed, however the press
+// comes (mouse, Enter, Click); other buttons and check boxes keep working, and the button keeps
+// its look.
 #include "PressHold.h"
 
 #include "Button.h"
@@ -8,6 +9,7 @@
 #include "TestUtil.h"
 #include "WndActivation.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -57,6 +59,20 @@ protected:
     }
 };
 
+// The platform's double-click interval, for the scope's lifetime.
+class PressHoldInterval {
+public:
+    explicit PressHoldInterval(int ms) : m_previous(QApplication::doubleClickInterval()) {
+        QApplication::setDoubleClickInterval(ms);
+    }
+    ~PressHoldInterval() { QApplication::setDoubleClickInterval(m_previous); }
+
+private:
+    int m_previous;
+};
+
+void PressHoldWaitPastDoubleClick() { QTest::qWait(QApplication::doubleClickInterval() + 20); }
+
 class PressHoldTest : public ::testing::Test {
 protected:
     void TearDown() override { PressHold::ReleaseAll(); }
@@ -86,8 +102,48 @@ TEST_F(PressHoldTest, AHeldButtonTakesNoPressByMouseEnterOrClickUntilReleased) {
     EXPECT_EQ(dlg.pressed, (std::vector<int>{kPressHoldSend, kPressHoldOther}));
 
     PressHold::ReleaseAll();
+    PressHoldWaitPastDoubleClick();
     send->Click();
     EXPECT_EQ(dlg.pressed, (std::vector<int>{kPressHoldSend, kPressHoldOther, kPressHoldSend}));
+}
+
+TEST_F(PressHoldTest, AButtonStaysHeldForTheDoubleClickIntervalEvenWhenTheWorkEndsFirst) {
+    PressHoldInterval interval(1500);
+    PressHoldDlg dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    testutil::ShowActive(dlg);
+    auto* send = dlg.GetDlgItemAs<Button>(kPressHoldSend);
+    const HWND h = send->GetSafeHwnd();
+
+    // The work is over at once, before the second press of a double click comes.
+    send->Click();
+    PressHold::ReleaseAll();
+    EXPECT_TRUE(PressHold::IsHeld(h));
+    EXPECT_EQ(PressHold::HeldCount(), 1);
+    QTest::mouseClick(send->QtButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.pressed, std::vector<int>{kPressHoldSend});
+    // Each press dropped in the interval starts it again: a triple click presses once.
+    QTest::qWait(900);
+    send->Click();
+    QTest::qWait(900);
+    send->Click();
+    EXPECT_EQ(dlg.pressed, std::vector<int>{kPressHoldSend});
+    // Once the interval is over a press is a press of its own.
+    QTest::qWait(1600);
+    EXPECT_FALSE(PressHold::IsHeld(h));
+    EXPECT_EQ(PressHold::HeldCount(), 0);
+    send->Click();
+    EXPECT_EQ(dlg.pressed, (std::vector<int>{kPressHoldSend, kPressHoldSend}));
+
+    // A release long after the press frees the button at once, as before.
+    PressHold::ReleaseAll();
+    QTest::qWait(1600);
+    PressHold::ReleaseAll();
+    EXPECT_FALSE(PressHold::IsHeld(h));
+    // A held button whose window is gone is not counted.
+    send->Click();
+    dlg.DestroyWindow();
+    EXPECT_EQ(PressHold::HeldCount(), 0);
 }
 
 TEST_F(PressHoldTest, OnlyThePushButtonBeingPressedIsHeld) {
@@ -108,8 +164,8 @@ TEST_F(PressHoldTest, OnlyThePushButtonBeingPressedIsHeld) {
     // A press inside a press: the innermost button is the one held.
     dlg.pressed.clear();
     dlg.GetDlgItemAs<Button>(kPressHoldOpen)->Click();
-    EXPECT_EQ(dlg.innerPressed, std::vector<int>{kPressHoldSend});
-    EXPECT_EQ(PressHold::HeldCount(), 1);
+    EXPECT_EQ(dlg.innerPressed, std::vector<int>{kPressHoldSend}) << "its second press was dropped";
+    EXPECT_EQ(PressHold::HeldCount(), 0) << "the held button went with its dialog";
     EXPECT_FALSE(PressHold::IsHeld(dlg.GetDlgItem(kPressHoldOpen)->GetSafeHwnd()));
     dlg.GetDlgItemAs<Button>(kPressHoldOpen)->Click();
     EXPECT_EQ(dlg.pressed, (std::vector<int>{kPressHoldOpen, kPressHoldOpen}));

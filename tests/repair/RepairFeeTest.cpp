@@ -443,6 +443,8 @@ TEST_F(RepairFeeTest, ADoubleClickOnSaveRegistersOnce) {
         {"refused, clicked in the answer's box", "", SecondPress::kDuringAnswerBox, {"  户号不能为空!"}},
         {"refused, pressed before the reload", "", SecondPress::kBeforeReload, {"  户号不能为空!"}},
         {"saved, pressed before the reload", "1002", SecondPress::kBeforeReload, {}},
+        {"refused, pressed again once idle", "", SecondPress::kAfterIdle, {"  户号不能为空!"}},
+        {"refused, the dialog clicked in the answer's box", "", SecondPress::kOnBlockedWindow, {"  户号不能为空!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,6 +459,7 @@ TEST_F(RepairFeeTest, ADoubleClickOnSaveRegistersOnce) {
         EXPECT_EQ(RequestsSince(mark, WX_RepairRegDlg::MSG_SAVE_FEE).size(), 1);
         EXPECT_EQ(RequestsSince(mark, 11094).size(), 1);
         EXPECT_EQ(outcome.boxes, c.boxes);
+        if (c.when == SecondPress::kOnBlockedWindow) EXPECT_TRUE(outcome.returnEndedBox);
         EXPECT_EQ(dlg->IsWindowVisible(), QByteArray(c.customer).isEmpty());
     }
 }

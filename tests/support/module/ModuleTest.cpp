@@ -15,8 +15,10 @@
 #include "ModuleRegistry.h"
 #include "PermPageKit.h"
 #include "PopupMenu.h"
+#include "PressHold.h"
 #include "RequestBlock.h"
 #include "RubberBandTracker.h"
+#include "SeparatePress.h"
 #include "ServerAddress.h"
 #include "TabRingCheck.h"
 #include "TestUtil.h"
@@ -24,6 +26,7 @@
 #include "WireProtocol.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
@@ -32,13 +35,17 @@
 #include <QMouseEvent>
 #include <QtEndian>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <QTest>
 #include <QUrl>
 
 #include <algorithm>
 #include <atomic>
 #include <list>
+#include <memory>
+#include <optional>
 #include <vector>
 
 ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, LoggedInClient::Options options)
@@ -453,7 +460,7 @@ void ModuleTest::Type(Wnd& page, int id, const QString& text) {
 void ModuleTest::Click(Wnd& page, int id) {
     auto* button = page.GetDlgItemAs<Button>(id);
     ASSERT_NE(button, nullptr) << "no button " << id;
-    button->Click();
+    testutil::PressOfItsOwn(*button);
 }
 
 void ModuleTest::Choose(ComboBox& combo, int index) { combo.QtCombo()->setCurrentIndex(index); }
@@ -473,6 +480,37 @@ void PostClickOn(HWND buttonHwnd) {
                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
+// A click on the button's window while a modal box blocks it, as the window system delivers it:
+// the window is activated, and the press reaches the button (where it is blocked).
+void ClickOnBlockedWindow(HWND buttonHwnd) {
+    Wnd* button = Wnd::FromHandle(buttonHwnd);
+    QWidget* window = button && button->IsCreated() ? button->GetWidget()->window() : nullptr;
+    if (!window || !window->windowHandle()) return;
+    window->windowHandle()->requestActivate();
+    PostClickOn(buttonHwnd);
+}
+
+// The double-click interval for a double click whose second press comes once the client is idle,
+// for the scope's lifetime: long enough for a slow build to make that press within it.
+class SlowDoubleClick {
+public:
+    SlowDoubleClick() : m_previous(QApplication::doubleClickInterval()) {
+        QApplication::setDoubleClickInterval(std::max(m_previous, 1000));
+    }
+    ~SlowDoubleClick() { QApplication::setDoubleClickInterval(m_previous); }
+    SlowDoubleClick(const SlowDoubleClick&) = delete;
+    SlowDoubleClick& operator=(const SlowDoubleClick&) = delete;
+
+private:
+    int m_previous;
+};
+
+// What happened to the box a click on its blocked window came during.
+struct BlockedClickState {
+    bool checked = false;   // the box was looked at after Return
+    bool leftOpen = false;  // it was still open and the test closed it
+};
+
 }  // namespace
 
 ModuleTest::DoublePressOutcome ModuleTest::DoublePress(Wnd& window, int id, SecondPress when, uint32_t reloadCode) {
@@ -483,11 +521,44 @@ ModuleTest::DoublePressOutcome ModuleTest::DoublePress(Wnd& window, int id, Seco
         return outcome;
     }
     const HWND buttonHwnd = button->GetSafeHwnd();
+    std::optional<SlowDoubleClick> slow;
+    if (when == SecondPress::kAfterIdle) slow.emplace();
+    auto blocked = std::make_shared<BlockedClickState>();
     // The boxes show, each in its own event loop, however the test answers boxes otherwise.
     MessageBoxHook::Pause shown;
     Dialog::ScopedOpenHook boxes([&](Dialog& dialog) {
         auto* box = dynamic_cast<Dlg_Message*>(&dialog);
         if (box) outcome.boxes << GbkText::ToUnicode(box->m_text);
+        if (box && when == SecondPress::kOnBlockedWindow && !outcome.secondPressed) {
+            outcome.secondPressed = true;
+            const HWND boxHwnd = dialog.GetSafeHwnd();
+            QWindow* boxWindow = dialog.GetWidget()->windowHandle();
+            // From the box's own loop: the click, then Return once the activations it caused are
+            // handled (the focus has gone to the clicked window, and settled).
+            QMetaObject::invokeMethod(
+                qApp,
+                [buttonHwnd, boxHwnd, boxWindow = QPointer<QWindow>(boxWindow), blocked] {
+                    bool clickedWindowActive = false;
+                    const QMetaObject::Connection watch = QObject::connect(
+                        qApp, &QGuiApplication::focusWindowChanged,
+                        [&clickedWindowActive, boxWindow](QWindow* w) { clickedWindowActive |= w && w != boxWindow; });
+                    ClickOnBlockedWindow(buttonHwnd);
+                    testutil::WaitUntil([&] { return clickedWindowActive; }, 2000);
+                    QObject::disconnect(watch);
+                    testutil::WaitUntil([&] { return QGuiApplication::focusWindow() == boxWindow; }, 1000);
+                    if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, Qt::Key_Return);
+                    // Looked at once the box's loop has had the time to end.
+                    QTimer::singleShot(200, qApp, [boxHwnd, blocked] {
+                        blocked->checked = true;
+                        if (auto* d = dynamic_cast<Dialog*>(Wnd::FromHandle(boxHwnd))) {
+                            blocked->leftOpen = true;
+                            d->EndDialog(IDOK);
+                        }
+                    });
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         if (box && when == SecondPress::kDuringAnswerBox && !outcome.secondPressed) {
             outcome.secondPressed = true;
             PostClickOn(buttonHwnd);
@@ -532,8 +603,24 @@ ModuleTest::DoublePressOutcome ModuleTest::DoublePress(Wnd& window, int id, Seco
     // The queued press and whatever it sent.
     QCoreApplication::processEvents();
     EXPECT_TRUE(client.WaitIdle());
+    if (when == SecondPress::kOnBlockedWindow && outcome.secondPressed) {
+        EXPECT_TRUE(testutil::WaitUntil([&] { return blocked->checked; }));
+        outcome.returnEndedBox = blocked->checked && !blocked->leftOpen;
+        EXPECT_TRUE(client.WaitIdle());
+    }
+    if (when == SecondPress::kAfterIdle) {
+        // A window that the first press closed takes no second press.
+        auto* again = dynamic_cast<Button*>(Wnd::FromHandle(buttonHwnd));
+        if (again && again->IsWindowVisible()) {
+            outcome.secondPressed = true;
+            again->Click();
+            EXPECT_TRUE(client.WaitIdle());
+        }
+    }
     client.Server().SetRequestWatcher({});
     if (when == SecondPress::kBeforeReload) outcome.secondPressed = reloadSeen.load();
+    // The next press is a press of its own.
+    EXPECT_TRUE(testutil::WaitUntil([buttonHwnd] { return !PressHold::IsHeld(buttonHwnd); }));
     return outcome;
 }
 

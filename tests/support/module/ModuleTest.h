@@ -63,12 +63,23 @@ public:
         // button pressed as Click presses it, when the server receives `reloadCode` and before
         // it answers.
         kBeforeReload,
+        // Once everything is handled and the client is idle again, within the double-click
+        // interval of the first press (made 1 s for the double click, so that a slow build still
+        // presses within it): the button pressed as Click presses it.
+        kAfterIdle,
+        // While the first answer's message box shows: a click on the window the box blocks, as
+        // the window system delivers it (the window activated, the press posted on the button),
+        // then Return as the keyboard gives it, to the window with the keyboard focus. The box
+        // must end by that key; a box still open after it is closed by the test.
+        kOnBlockedWindow,
     };
     struct DoublePressOutcome {
         // Whether the second press was made at all (its moment came).
         bool secondPressed = false;
         // The texts of the skinned message boxes shown meanwhile, in order.
         QStringList boxes;
+        // kOnBlockedWindow: whether Return ended the box after the click on the blocked window.
+        bool returnEndedBox = false;
     };
 
 protected:
@@ -210,7 +221,8 @@ protected:
     // user does: the old text selected, then the keys (non-Latin text arrives at once, as an
     // input method hands it over).
     static void Type(Wnd& page, int id, const QString& text);
-    // Presses button `id` of `page`.
+    // Presses button `id` of `page`, as a press of its own (testutil::PressOfItsOwn): a button
+    // held only for the double-click interval after its last press is pressed once it is over.
     static void Click(Wnd& page, int id);
     // A click (left unless told) on the label of a tree's item, the cursor placed there first
     // (pages find the clicked item with GetCursorPos).
@@ -225,7 +237,9 @@ protected:
 
     // Presses push button `id` of `window` as Click does, then once more as `when` says, and waits
     // until the client is idle. Meanwhile the message-box hooks are paused: every skinned message
-    // box shows and is answered 确定, and every other modal dialog is cancelled.
+    // box shows and is answered 确定 (kOnBlockedWindow: the first by Return), and every other modal
+    // dialog is cancelled. It returns once the button is held no more (the double-click interval
+    // after its last press is over), so that the next press is a press of its own.
     DoublePressOutcome DoublePress(Wnd& window, int id, SecondPress when, uint32_t reloadCode = 0);
 
     LoggedInClient client;

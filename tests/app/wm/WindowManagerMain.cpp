@@ -1,0 +1,32 @@
+// The suite's own start: a desktop of its own (Xvfb and openbox) before the application, which
+// runs on it through Qt's X platform, and the desktop stopped when the tests end. Listing the
+// tests needs no display.
+#include "TestUtil.h"
+#include "VirtualDesktop.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    VirtualDesktop desktop;
+    std::string error;
+    if (!desktop.Start(&error)) {
+        std::fprintf(stderr, "window-manager suite: %s\n", error.c_str());
+        return 1;
+    }
+    setenv("DISPLAY", desktop.Display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    testutil::PrepareTestEnvironment();
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    desktop.Stop();
+    return result;
+}
