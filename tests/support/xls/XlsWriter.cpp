@@ -209,6 +209,37 @@ QByteArray Cp1252(const QString& text) {
     return b;
 }
 
+// The globals ended with a BOUNDSHEET record of each sheet (its name in UTF-16 for Excel 97, in
+// code page 1252 for Excel 5) and the EOF, then the sheets, each record pointing at its sheet's
+// BOF.
+QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteArray>& sheets, bool biff8) {
+    QList<int> boundAt;
+    for (const Sheet& sheet : wb.sheets) {
+        QByteArray b;
+        Put32(b, 0);
+        b.append('\0');
+        b.append('\0');
+        if (biff8) {
+            b.append(char(sheet.name.size()));
+            b.append('\x01');
+            b += Utf16(sheet.name);
+        } else {
+            const QByteArray name = Cp1252(sheet.name);
+            b.append(char(name.size()));
+            b += name;
+        }
+        boundAt << int(globals.size()) + 4;
+        Record(globals, 0x0085, b);
+    }
+    Record(globals, 0x000A, {});
+    QByteArray stream = globals;
+    for (int i = 0; i < sheets.size(); ++i) {
+        Set32(stream, boundAt[i], uint32_t(stream.size()));
+        stream += sheets[i];
+    }
+    return stream;
+}
+
 // The Excel 5 copy: the same sheets, BIFF5, texts in code page 1252, no formula cells.
 QByteArray Excel5Stream(const Workbook& wb) {
     QByteArray globals;
@@ -240,25 +271,7 @@ QByteArray Excel5Stream(const Workbook& wb) {
         Record(s, 0x000A, {});
         sheets << s;
     }
-    QList<int> boundAt;
-    for (const Sheet& sheet : wb.sheets) {
-        QByteArray b;
-        Put32(b, 0);
-        b.append('\0');
-        b.append('\0');
-        const QByteArray name = Cp1252(sheet.name);
-        b.append(char(name.size()));
-        b += name;
-        boundAt << int(globals.size()) + 4;
-        Record(globals, 0x0085, b);
-    }
-    Record(globals, 0x000A, {});
-    QByteArray stream = globals;
-    for (int i = 0; i < sheets.size(); ++i) {
-        Set32(stream, boundAt[i], uint32_t(stream.size()));
-        stream += sheets[i];
-    }
-    return stream;
+    return WithSheets(globals, wb, sheets, false);
 }
 
 QByteArray WorkbookStream(const Workbook& wb) {
@@ -282,25 +295,7 @@ QByteArray WorkbookStream(const Workbook& wb) {
     // The sheet records point at their sheet's BOF: their size first, then the offsets.
     QList<QByteArray> sheets;
     for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet);
-    QList<int> boundAt;
-    for (const Sheet& sheet : wb.sheets) {
-        QByteArray b;
-        Put32(b, 0);
-        b.append('\0');
-        b.append('\0');
-        b.append(char(sheet.name.size()));
-        b.append('\x01');
-        b += Utf16(sheet.name);
-        boundAt << int(globals.size()) + 4;
-        Record(globals, 0x0085, b);
-    }
-    Record(globals, 0x000A, {});
-    QByteArray stream = globals;
-    for (int i = 0; i < sheets.size(); ++i) {
-        Set32(stream, boundAt[i], uint32_t(stream.size()));
-        stream += sheets[i];
-    }
-    return stream;
+    return WithSheets(globals, wb, sheets, true);
 }
 
 }  // namespace
