@@ -2,10 +2,26 @@
 
 #include "DXPT_SmsCreate.h"
 #include "GbkText.h"
+#include "XlsWriter.h"
 
 #include <QApplication>
+#include <QFile>
 
 namespace smsbench {
+
+bool WritePhoneWorkbook(const QString& path, int records) {
+    xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
+    sheet.rows.reserve(records + 1);
+    sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
+    for (int i = 1; i <= records; ++i) {
+        sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
+    }
+    xls::Workbook wb;
+    wb.sheets << sheet;
+    const QByteArray bytes = xls::Write(wb);
+    QFile f(path);
+    return !bytes.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 std::unique_ptr<DXPT_SmsImport> ShownImportDialog(const QString& workbook) {
     auto dialog = std::make_unique<DXPT_SmsImport>();

@@ -1,6 +1,6 @@
 #pragma once
-// The phone-list import dialog as the benchmarks drive it: shown over a workbook of SJHM, HH,
-// QFQS and QFJE on Sheet1 with the short message's template, and its grid filled from it.
+// The phone-list import as the benchmarks drive it: a workbook of SJHM, HH, QFQS and QFJE on
+// Sheet1, the dialog shown over it with the short message's template, and its grid filled.
 #include "DXPT_SmsImport.h"
 
 #include <QString>
@@ -8,6 +8,9 @@
 #include <memory>
 
 namespace smsbench {
+
+// Writes a workbook of the header and `records` phone records to `path`; FALSE when it cannot.
+bool WritePhoneWorkbook(const QString& path, int records);
 
 // Created and shown, not read yet (the skin is loaded by the caller).
 std::unique_ptr<DXPT_SmsImport> ShownImportDialog(const QString& workbook);

@@ -11,10 +11,8 @@
 #include "ListView.h"
 #include "SkinLibrary.h"
 #include "SmsImportDialog.h"
-#include "XlsWriter.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,19 +26,8 @@ constexpr int kSmsRows = 60000;
 const QString& SmsWorkbook() {
     static QTemporaryDir dir;
     static const QString path = [] {
-        xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
-        sheet.rows.reserve(kSmsRows + 1);
-        sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
-        for (int i = 1; i <= kSmsRows; ++i) {
-            sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
-        }
-        xls::Workbook wb;
-        wb.sheets << sheet;
-        const QByteArray bytes = xls::Write(wb);
         const QString p = dir.filePath(QStringLiteral("phones.xls"));
-        QFile f(p);
-        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
-        return p;
+        return smsbench::WritePhoneWorkbook(p, kSmsRows) ? p : QString();
     }();
     return path;
 }

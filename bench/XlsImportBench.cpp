@@ -11,7 +11,6 @@
 #include "ExcelWorkbook.h"
 #include "SkinLibrary.h"
 #include "SmsImportDialog.h"
-#include "XlsWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,19 +85,8 @@ const QString& Workbook() {
     static QTemporaryDir dir;
     static const QString path = [] {
         ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/tarnwick-sheet-reader"));
-        xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
-        sheet.rows.reserve(kXlsRows);
-        sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
-        for (int i = 1; i < kXlsRows; ++i) {
-            sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
-        }
-        xls::Workbook wb;
-        wb.sheets << sheet;
-        const QByteArray bytes = xls::Write(wb);
         const QString p = dir.filePath(QStringLiteral("phones.xls"));
-        QFile f(p);
-        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
-        return p;
+        return smsbench::WritePhoneWorkbook(p, kXlsRows - 1) ? p : QString();
     }();
     return path;
 }
