@@ -6,16 +6,13 @@
 //   SmsRows_Invert     反选 on the same
 //   SmsRows_Delete     删除 on the same: 30,000 rows out, 30,000 kept
 // The selection every pass starts from is one range a row, as Ctrl-clicks leave it.
-#include "DXPT_SmsCreate.h"
 #include "DXPT_SmsImport.h"
-#include "GbkText.h"
 #include "ListModel.h"
 #include "ListView.h"
 #include "SkinLibrary.h"
-#include "XlsWriter.h"
+#include "SmsImportDialog.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -29,45 +26,18 @@ constexpr int kSmsRows = 60000;
 const QString& SmsWorkbook() {
     static QTemporaryDir dir;
     static const QString path = [] {
-        xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
-        sheet.rows.reserve(kSmsRows + 1);
-        sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
-        for (int i = 1; i <= kSmsRows; ++i) {
-            sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
-        }
-        xls::Workbook wb;
-        wb.sheets << sheet;
-        const QByteArray bytes = xls::Write(wb);
         const QString p = dir.filePath(QStringLiteral("phones.xls"));
-        QFile f(p);
-        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
-        return p;
+        return smsbench::WritePhoneWorkbook(p, kSmsRows) ? p : QString();
     }();
     return path;
 }
 
 std::unique_ptr<DXPT_SmsImport> ShownDialog() {
     SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
-    auto dialog = std::make_unique<DXPT_SmsImport>();
-    dialog->m_title = GbkText::FromUtf8("EXCEL文件导入");
-    dialog->m_path = SmsWorkbook();
-    dialog->m_readOnOpen = 0;
-    dialog->m_template = GbkText::FromUtf8(DXPT_SmsCreate::kMessageTemplate);
-    dialog->m_phoneColumn = "SJHM";
-    dialog->m_sheet = "Sheet1$";
-    dialog->m_start = "2024-5-6 8:0:0";
-    dialog->m_end = "2024-5-7 18:0:0";
-    dialog->Create(nullptr);
-    dialog->ShowWindow(SW_SHOW);
-    QApplication::processEvents();
-    return dialog;
+    return smsbench::ShownImportDialog(SmsWorkbook());
 }
 
-bool Fill(DXPT_SmsImport& dialog) {
-    const int read = dialog.ReadWorkbook();
-    QApplication::processEvents();  // the grid paints what it shows
-    return read && dialog.List().GetItemCount() == kSmsRows;
-}
+bool Fill(DXPT_SmsImport& dialog) { return smsbench::FillGrid(dialog, kSmsRows); }
 
 // Every other row selected, quietly, as the user's clicks would have left it.
 void SelectEveryOtherRow(DXPT_SmsImport& dialog) {

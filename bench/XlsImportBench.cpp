@@ -8,14 +8,10 @@
 //                     sheet reader program, the texts sent back and taken apart), without the grid
 // The first and the last count page faults per pass: `faults` of this process, `reader_faults`
 // of the sheet reader (on a virtual machine a fault costs tens of microseconds).
-#include "DXPT_SmsCreate.h"
-#include "DXPT_SmsImport.h"
 #include "ExcelWorkbook.h"
-#include "GbkText.h"
 #include "SkinLibrary.h"
-#include "XlsWriter.h"
+#include "SmsImportDialog.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -89,19 +85,8 @@ const QString& Workbook() {
     static QTemporaryDir dir;
     static const QString path = [] {
         ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/tarnwick-sheet-reader"));
-        xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
-        sheet.rows.reserve(kXlsRows);
-        sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
-        for (int i = 1; i < kXlsRows; ++i) {
-            sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
-        }
-        xls::Workbook wb;
-        wb.sheets << sheet;
-        const QByteArray bytes = xls::Write(wb);
         const QString p = dir.filePath(QStringLiteral("phones.xls"));
-        QFile f(p);
-        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
-        return p;
+        return smsbench::WritePhoneWorkbook(p, kXlsRows - 1) ? p : QString();
     }();
     return path;
 }
@@ -159,23 +144,10 @@ void XlsImport_Dialog(benchmark::State& state) {
     const XlsFaults start = XlsFaults::Now();
     for (auto _ : state) {
         state.PauseTiming();
-        auto dialog = std::make_unique<DXPT_SmsImport>();
-        dialog->m_title = GbkText::FromUtf8("EXCEL文件导入");
-        dialog->m_path = Workbook();
-        dialog->m_readOnOpen = 0;
-        dialog->m_template = GbkText::FromUtf8(DXPT_SmsCreate::kMessageTemplate);
-        dialog->m_phoneColumn = "SJHM";
-        dialog->m_sheet = "Sheet1$";
-        dialog->m_start = "2024-5-6 8:0:0";
-        dialog->m_end = "2024-5-7 18:0:0";
-        dialog->Create(nullptr);
-        dialog->ShowWindow(SW_SHOW);
-        QApplication::processEvents();
+        auto dialog = smsbench::ShownImportDialog(Workbook());
         timedSelf -= XlsFaults::Now().self;
         state.ResumeTiming();
-        const int read = dialog->ReadWorkbook();
-        QApplication::processEvents();  // the grid paints what it shows
-        if (!read || dialog->List().GetItemCount() != kXlsRows - 1) {
+        if (!smsbench::FillGrid(*dialog, kXlsRows - 1)) {
             state.SkipWithError("the grid was not filled");
             break;
         }

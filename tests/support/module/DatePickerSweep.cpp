@@ -91,15 +91,7 @@ ModuleTest::DatePickerSweep ModuleTest::SweepDatePickers(const QList<layout::Nam
         })) {
         return sweep;
     }
-    Wnd& owner = client.MainWnd();
-    for (const layout::NamedTemplate& named : dialogs) {
-        if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
-        SCOPED_TRACE(named.name);
-        Dialog dialog(*named.dialog, &owner);
-        if (!dialog.Create(&owner)) {
-            ADD_FAILURE() << named.name << " cannot be made";
-            continue;
-        }
+    MakeEveryDialog(dialogs, pageTemplates, [&](const layout::NamedTemplate& named, Dialog& dialog) {
         dialog.ShowWindow(SW_SHOW);
         QApplication::setActiveWindow(dialog.GetWidget());
         EXPECT_TRUE(testutil::WaitUntil([&] { return dialog.GetWidget()->isActiveWindow(); })) << named.name;
@@ -108,7 +100,6 @@ ModuleTest::DatePickerSweep ModuleTest::SweepDatePickers(const QList<layout::Nam
         CollectDatePickers(dialog, QStringLiteral("dialog ") + QLatin1String(named.name), named.dialog->id, found,
                            sweep.templates);
         for (const FoundPicker& picker : found) sweep.pickers << OpenDatePicker<SeenDatePicker>(picker);
-        dialog.DestroyWindow();
-    }
+    });
     return sweep;
 }

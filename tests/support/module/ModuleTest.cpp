@@ -230,6 +230,23 @@ bool ModuleTest::ShowEveryPage(const std::function<void(int functionId, ModulePa
     return true;
 }
 
+void ModuleTest::MakeEveryDialog(const QList<layout::NamedTemplate>& dialogs,
+                                 const QList<const DialogTemplate*>& pageTemplates,
+                                 const std::function<void(const layout::NamedTemplate& named, Dialog& dialog)>& visit) {
+    Wnd& owner = client.MainWnd();
+    for (const layout::NamedTemplate& named : dialogs) {
+        if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
+        SCOPED_TRACE(named.name);
+        Dialog dialog(*named.dialog, &owner);
+        if (!dialog.Create(&owner)) {
+            ADD_FAILURE() << named.name << " cannot be made";
+            continue;
+        }
+        visit(named, dialog);
+        dialog.DestroyWindow();
+    }
+}
+
 ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplate>& dialogs) {
     LayoutSweep sweep;
     QList<const DialogTemplate*> pageTemplates;
@@ -241,20 +258,11 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
         })) {
         return sweep;
     }
-    Wnd& owner = client.MainWnd();
-    for (const layout::NamedTemplate& named : dialogs) {
-        if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
-        SCOPED_TRACE(named.name);
-        Dialog dialog(*named.dialog, &owner);
-        if (!dialog.Create(&owner)) {
-            ADD_FAILURE() << named.name << " cannot be made";
-            continue;
-        }
+    MakeEveryDialog(dialogs, pageTemplates, [&](const layout::NamedTemplate& named, Dialog& dialog) {
         ++sweep.dialogs;
         sweep.templates << named.dialog->id;
         sweep.faults << layout::Check(dialog, named.dialog->id, QStringLiteral("dialog ") + QLatin1String(named.name));
-        dialog.DestroyWindow();
-    }
+    });
     return sweep;
 }
 
@@ -290,20 +298,11 @@ ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTempl
         for (Wnd* child : window.Children()) walkInside(*child);
     };
     if (ModuleWnd* module = Module()) walkInside(*module);
-    Wnd& owner = client.MainWnd();
-    for (const layout::NamedTemplate& named : dialogs) {
-        if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
-        SCOPED_TRACE(named.name);
-        Dialog dialog(*named.dialog, &owner);
-        if (!dialog.Create(&owner)) {
-            ADD_FAILURE() << named.name << " cannot be made";
-            continue;
-        }
+    MakeEveryDialog(dialogs, pageTemplates, [&](const layout::NamedTemplate& named, Dialog& dialog) {
         ++sweep.dialogs;
         dialog.ShowWindow(SW_SHOW);
         add(tabring::WalkRing(dialog, QStringLiteral("dialog ") + QLatin1String(named.name)));
-        dialog.DestroyWindow();
-    }
+    });
     return sweep;
 }
 

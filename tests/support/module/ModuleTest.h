@@ -119,6 +119,11 @@ protected:
     // `visit`; boxes and menus are answered by their defaults and modal dialogs cancelled.
     // FALSE when the module does not open.
     bool ShowEveryPage(const std::function<void(int functionId, ModulePage& page)>& visit);
+    // Makes each template of `dialogs` that is none of `pageTemplates` into a window of its own,
+    // owned by the main window and not shown, hands it to `visit` and destroys it; a template
+    // that cannot be made fails the test.
+    void MakeEveryDialog(const QList<layout::NamedTemplate>& dialogs, const QList<const DialogTemplate*>& pageTemplates,
+                         const std::function<void(const layout::NamedTemplate& named, Dialog& dialog)>& visit);
     // The hostile-table sweep: with every request answered, in turn, by each of the tables of
     // hostile::Tables(), the module is opened and every page its table lists (reserved rows
     // skipped) is shown and runs its chain; a chat broadcast of each table reaches the module's

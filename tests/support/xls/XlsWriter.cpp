@@ -35,15 +35,53 @@ void Record(QByteArray& out, uint16_t type, const QByteArray& body) {
     out += body;
 }
 
-QByteArray Bof(uint16_t kind) {
+// The BOF record's body; `biff8` for Excel 97, else Excel 5's shorter one.
+QByteArray Bof(uint16_t kind, bool biff8 = true) {
     QByteArray b;
-    Put16(b, 0x0600);
+    Put16(b, biff8 ? 0x0600 : 0x0500);
     Put16(b, kind);
     Put16(b, 0x0DBB);
     Put16(b, 0x07CC);
-    Put32(b, 0);
-    Put32(b, 0x06);
+    if (biff8) {
+        Put32(b, 0);
+        Put32(b, 0x06);
+    }
     return b;
+}
+
+// The sheet's DIMENSIONS record: its rows and its widest row's columns (Excel 97 counts rows in
+// 32 bits, Excel 5 in 16).
+void Dimensions(QByteArray& s, const Sheet& sheet, bool biff8) {
+    int columns = 0;
+    for (const Row& row : sheet.rows) columns = std::max(columns, int(row.size()));
+    QByteArray dim;
+    if (biff8) {
+        Put32(dim, 0);
+        Put32(dim, uint32_t(sheet.rows.size()));
+    } else {
+        Put16(dim, 0);
+        Put16(dim, uint16_t(sheet.rows.size()));
+    }
+    Put16(dim, 0);
+    Put16(dim, uint16_t(columns));
+    Put16(dim, 0);
+    Record(s, 0x0200, dim);
+}
+
+// A number cell after its row, column and format (`head`): RK for an integer, NUMBER for a
+// double; nothing for any other cell.
+void NumberCell(QByteArray& s, QByteArray head, const Cell& cell) {
+    if (const auto* i = std::get_if<int>(&cell)) {
+        Put32(head, (uint32_t(*i) << 2) | 0x02);
+        Record(s, 0x027E, head);  // RK, an integer
+        return;
+    }
+    if (const auto* d = std::get_if<double>(&cell)) {
+        char bytes[8];
+        std::memcpy(bytes, d, 8);
+        head.append(bytes, 8);
+        Record(s, 0x0203, head);  // NUMBER
+    }
 }
 
 // UTF-16 characters, little-endian.
@@ -139,15 +177,7 @@ void FormulaRecords(QByteArray& s, QByteArray cell, const Formula& f) {
 QByteArray SheetStream(const Sheet& sheet) {
     QByteArray s;
     Record(s, 0x0809, Bof(0x0010));
-    int columns = 0;
-    for (const Row& row : sheet.rows) columns = std::max(columns, int(row.size()));
-    QByteArray dim;
-    Put32(dim, 0);
-    Put32(dim, uint32_t(sheet.rows.size()));
-    Put16(dim, 0);
-    Put16(dim, uint16_t(columns));
-    Put16(dim, 0);
-    Record(s, 0x0200, dim);
+    Dimensions(s, sheet, true);
     constexpr uint16_t kCellXf = 15;
     for (int r = 0; r < sheet.rows.size(); ++r) {
         const Row& row = sheet.rows[r];
@@ -161,16 +191,10 @@ QByteArray SheetStream(const Sheet& sheet) {
                 b.append('\x01');
                 b += Utf16(*text);
                 Record(s, 0x0204, b);  // LABEL
-            } else if (const auto* i = std::get_if<int>(&row[c])) {
-                Put32(b, (uint32_t(*i) << 2) | 0x02);
-                Record(s, 0x027E, b);  // RK, an integer
-            } else if (const auto* d = std::get_if<double>(&row[c])) {
-                char bytes[8];
-                std::memcpy(bytes, d, 8);
-                b.append(bytes, 8);
-                Record(s, 0x0203, b);  // NUMBER
             } else if (const auto* f = std::get_if<Formula>(&row[c])) {
                 FormulaRecords(s, b, *f);
+            } else {
+                NumberCell(s, b, row[c]);
             }
         }
     }
@@ -185,34 +209,49 @@ QByteArray Cp1252(const QString& text) {
     return b;
 }
 
+// The globals ended with a BOUNDSHEET record of each sheet (its name in UTF-16 for Excel 97, in
+// code page 1252 for Excel 5) and the EOF, then the sheets, each record pointing at its sheet's
+// BOF.
+QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteArray>& sheets, bool biff8) {
+    QList<int> boundAt;
+    for (const Sheet& sheet : wb.sheets) {
+        QByteArray b;
+        Put32(b, 0);
+        b.append('\0');
+        b.append('\0');
+        if (biff8) {
+            b.append(char(sheet.name.size()));
+            b.append('\x01');
+            b += Utf16(sheet.name);
+        } else {
+            const QByteArray name = Cp1252(sheet.name);
+            b.append(char(name.size()));
+            b += name;
+        }
+        boundAt << int(globals.size()) + 4;
+        Record(globals, 0x0085, b);
+    }
+    Record(globals, 0x000A, {});
+    QByteArray stream = globals;
+    for (int i = 0; i < sheets.size(); ++i) {
+        Set32(stream, boundAt[i], uint32_t(stream.size()));
+        stream += sheets[i];
+    }
+    return stream;
+}
+
 // The Excel 5 copy: the same sheets, BIFF5, texts in code page 1252, no formula cells.
 QByteArray Excel5Stream(const Workbook& wb) {
-    const auto bof = [](uint16_t kind) {
-        QByteArray b;
-        Put16(b, 0x0500);
-        Put16(b, kind);
-        Put16(b, 0x0DBB);
-        Put16(b, 0x07CC);
-        return b;
-    };
     QByteArray globals;
-    Record(globals, 0x0809, bof(0x0005));
+    Record(globals, 0x0809, Bof(0x0005, false));
     QByteArray codepage;
     Put16(codepage, 1252);
     Record(globals, 0x0042, codepage);
     QList<QByteArray> sheets;
     for (const Sheet& sheet : wb.sheets) {
         QByteArray s;
-        Record(s, 0x0809, bof(0x0010));
-        int columns = 0;
-        for (const Row& row : sheet.rows) columns = std::max(columns, int(row.size()));
-        QByteArray dim;
-        Put16(dim, 0);
-        Put16(dim, uint16_t(sheet.rows.size()));
-        Put16(dim, 0);
-        Put16(dim, uint16_t(columns));
-        Put16(dim, 0);
-        Record(s, 0x0200, dim);
+        Record(s, 0x0809, Bof(0x0010, false));
+        Dimensions(s, sheet, false);
         for (int r = 0; r < sheet.rows.size(); ++r) {
             for (int c = 0; c < sheet.rows[r].size(); ++c) {
                 const Cell& cell = sheet.rows[r][c];
@@ -224,38 +263,15 @@ QByteArray Excel5Stream(const Workbook& wb) {
                     const QByteArray bytes = Cp1252(*text);
                     Put16(b, uint16_t(bytes.size()));
                     Record(s, 0x0204, b + bytes);
-                } else if (const auto* i = std::get_if<int>(&cell)) {
-                    Put32(b, (uint32_t(*i) << 2) | 0x02);
-                    Record(s, 0x027E, b);
-                } else if (const auto* d = std::get_if<double>(&cell)) {
-                    char bytes[8];
-                    std::memcpy(bytes, d, 8);
-                    Record(s, 0x0203, b + QByteArray(bytes, 8));
+                } else {
+                    NumberCell(s, b, cell);
                 }
             }
         }
         Record(s, 0x000A, {});
         sheets << s;
     }
-    QList<int> boundAt;
-    for (const Sheet& sheet : wb.sheets) {
-        QByteArray b;
-        Put32(b, 0);
-        b.append('\0');
-        b.append('\0');
-        const QByteArray name = Cp1252(sheet.name);
-        b.append(char(name.size()));
-        b += name;
-        boundAt << int(globals.size()) + 4;
-        Record(globals, 0x0085, b);
-    }
-    Record(globals, 0x000A, {});
-    QByteArray stream = globals;
-    for (int i = 0; i < sheets.size(); ++i) {
-        Set32(stream, boundAt[i], uint32_t(stream.size()));
-        stream += sheets[i];
-    }
-    return stream;
+    return WithSheets(globals, wb, sheets, false);
 }
 
 QByteArray WorkbookStream(const Workbook& wb) {
@@ -279,25 +295,7 @@ QByteArray WorkbookStream(const Workbook& wb) {
     // The sheet records point at their sheet's BOF: their size first, then the offsets.
     QList<QByteArray> sheets;
     for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet);
-    QList<int> boundAt;
-    for (const Sheet& sheet : wb.sheets) {
-        QByteArray b;
-        Put32(b, 0);
-        b.append('\0');
-        b.append('\0');
-        b.append(char(sheet.name.size()));
-        b.append('\x01');
-        b += Utf16(sheet.name);
-        boundAt << int(globals.size()) + 4;
-        Record(globals, 0x0085, b);
-    }
-    Record(globals, 0x000A, {});
-    QByteArray stream = globals;
-    for (int i = 0; i < sheets.size(); ++i) {
-        Set32(stream, boundAt[i], uint32_t(stream.size()));
-        stream += sheets[i];
-    }
-    return stream;
+    return WithSheets(globals, wb, sheets, true);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// The phone-list import as the benchmarks drive it: a workbook of SJHM, HH, QFQS and QFJE on
+// Sheet1, the dialog shown over it with the short message's template, and its grid filled.
+#include "DXPT_SmsImport.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace smsbench {
+
+// Writes a workbook of the header and `records` phone records to `path`; FALSE when it cannot.
+bool WritePhoneWorkbook(const QString& path, int records);
+
+// Created and shown, not read yet (the skin is loaded by the caller).
+std::unique_ptr<DXPT_SmsImport> ShownImportDialog(const QString& workbook);
+
+// Reads the workbook into the grid and lets it paint; true when the grid holds `records` rows.
+bool FillGrid(DXPT_SmsImport& dialog, int records);
+
+}  // namespace smsbench
