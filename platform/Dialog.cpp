@@ -44,10 +44,12 @@ struct TabStops {
     std::vector<int> stopOf;
 };
 
-bool IsTabStop(const Wnd* w) {
+bool CanTakeFocus(const Wnd* w) {
     const DWORD s = w->GetStyle();
-    return (s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED);
+    return (s & WS_VISIBLE) && !(s & WS_DISABLED);
 }
+
+bool IsTabStop(const Wnd* w) { return (w->GetStyle() & WS_TABSTOP) && CanTakeFocus(w); }
 
 bool IsRadio(const Wnd* w) {
     const auto* button = dynamic_cast<const Button*>(w);
@@ -80,8 +82,7 @@ TabStops TabStopsOf(const std::vector<Wnd*>& children) {
         for (size_t j = 0; j < children.size(); ++j) {
             auto* radio = dynamic_cast<Button*>(children[j]);
             if (groupOf[j] != groupOf[i] || !radio || !radio->IsRadio() || radio->GetCheck() != BST_CHECKED) continue;
-            const DWORD s = radio->GetStyle();
-            if ((s & WS_VISIBLE) && !(s & WS_DISABLED)) at = radio;
+            if (CanTakeFocus(radio)) at = radio;
             break;
         }
         stop = int(ring.focusAt.size());
