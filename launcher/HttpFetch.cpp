@@ -141,6 +141,21 @@ private:
     uint32_t m_stored = 0;
 };
 
+// The process's umask, read without changing it (umask() would, for every thread at once);
+// without /proc, the most private one.
+mode_t CurrentUmask() {
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 077;
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        }
+        std::fclose(f);
+        return mode_t(mask & 0777);
+    }
+    return 077;
+}
+
 bool WriteAll(int fd, const char* data, size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, data, n);
@@ -176,9 +191,7 @@ public:
         if (::fstatat(m_folder, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
             mode = old.st_mode & 0777;
         } else {
-            struct stat fresh {};
-            if (::fstat(m_fd, &fresh) != 0) return false;
-            mode = fresh.st_mode & 0777;  // 0666 less the umask
+            mode = 0666 & ~CurrentUmask();  // as a file created in its place would have
         }
         if (m_executable) mode |= (mode & 0444) >> 2;
         if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0) return false;
@@ -207,7 +220,8 @@ private:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray temp = '.' + m_name + ".part-" + QByteArray::number(::getpid()) + '-' +
                                     QByteArray::number(counter.fetch_add(1));
-            const int fd = ::openat(m_folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            // Nobody else reads a file half-written; its mode comes at the end (Commit).
+            const int fd = ::openat(m_folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 m_fd = fd;
                 m_temp = temp;
@@ -283,9 +297,13 @@ int HttpGetToFile(const QByteArray& address, const QString& localPath, bool exec
     return result;
 }
 
+bool IsHttpsAddress(const QByteArray& address) {
+    return address.left(8).toLower() == "https://";
+}
+
 QByteArray RedirectProtocolsFor(const QByteArray& address) {
     // Once on https, a redirect must not drop to plain text; http may still move up to https.
-    return address.trimmed().toLower().startsWith("https://") ? QByteArray("https") : QByteArray("http,https");
+    return IsHttpsAddress(address.trimmed()) ? QByteArray("https") : QByteArray("http,https");
 }
 
 void SetTrustedCertificatesForTesting(const QByteArray& pemFile) {

@@ -34,14 +34,18 @@ int HttpGetToBuffer(const QByteArray& address, char* buffer, uint32_t limit,
 
 // Downloads the body into a temporary file beside localPath and renames it onto localPath only
 // when the whole body arrived (and matches Content-Length when the server sent one); a broken
-// download leaves an existing file untouched and no partial file behind. The new file keeps the
-// permissions of the file it replaces; executable adds execute permission wherever read
-// permission is granted.
+// download leaves an existing file untouched and no partial file behind. The temporary file is
+// the user's alone (0600) until it is complete; the new file then gets the permissions of the
+// file it replaces, or those of a fresh file (0666 less the umask); executable adds execute
+// permission wherever read permission is granted.
 int HttpGetToFile(const QByteArray& address, const QString& localPath, bool executable = false);
 
 // The same into the file `name` of an open folder: the temporary file and the rename stay in
 // that folder, and no link named `name` is followed (it is replaced). name holds no slash.
 int HttpGetToFileAt(const QByteArray& address, int folder, const QString& name, bool executable = false);
+
+// Whether the address begins with "https://" (in any case), nothing before it.
+bool IsHttpsAddress(const QByteArray& address);
 
 // The protocols a redirect of a fetch from this address may lead to, as libcurl's list:
 // "https" for an https address, "http,https" for any other.

@@ -47,6 +47,8 @@ int UpdateChecker::CheckAndDownloadUpdates() {
     if (!list.FindValue("update_size=", pos, &sizeValue, &pos)) return 0;
     const int count = CRuntime::Atoi(sizeValue);
     if (count <= 0) return 1;
+    // A list that came over https does not send the files over plain http.
+    if (IsHttpsAddress(listAddress.trimmed()) && !IsHttpsAddress(url)) return 0;
 
     const QString appFolder = m_app.GetAppFolder();
     const QString clientPath = QDir::cleanPath(m_app.ClientExePath());

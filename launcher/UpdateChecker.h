@@ -2,6 +2,7 @@
 // The update check: fetches "update.htm" from the update base address, decides from it whether
 // the client executable is current (its version note without blanks and its length), and when
 // it is not, downloads every file the list names, in list order, into the launcher's folder tree.
+// A list fetched from an https address must name an https update address.
 #include <QByteArray>
 
 #include <cstdint>

@@ -126,6 +126,19 @@ void LocalHttpServer::Release() {
     m_released.notify_all();
 }
 
+bool LocalHttpServer::BodyPaused() const {
+    std::lock_guard guard(m_lock);
+    return m_bodyPaused;
+}
+
+void LocalHttpServer::ResumeBody() {
+    {
+        std::lock_guard guard(m_lock);
+        m_bodyResumed = true;
+    }
+    m_released.notify_all();
+}
+
 void LocalHttpServer::Run() {
     for (;;) {
         pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -205,7 +218,18 @@ void LocalHttpServer::Serve(int fd) {
         }
         if (reply.cutAfter < 0) SendAll(fd, QByteArray("0\r\n\r\n"));
     } else {
-        SendAll(fd, body);
+        qsizetype sent = 0;
+        if (reply.pauseAfter >= 0 && reply.pauseAfter < body.size()) {
+            if (!SendAll(fd, body.constData(), size_t(reply.pauseAfter))) return;
+            sent = qsizetype(reply.pauseAfter);
+            std::unique_lock guard(m_lock);
+            m_bodyPaused = true;
+            m_bodyResumed = false;
+            m_released.wait(guard, [this] { return m_bodyResumed || m_stopping; });
+            m_bodyPaused = false;
+            if (m_stopping) return;
+        }
+        SendAll(fd, body.constData() + sent, size_t(body.size() - sent));
     }
     ::shutdown(fd, SHUT_WR);
 }

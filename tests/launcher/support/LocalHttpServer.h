@@ -2,8 +2,8 @@
 // A small HTTP/1.1 server on a loopback port for the launcher's tests. It runs on its own
 // thread (the launcher's fetches block their caller), answers one request per connection and
 // records every request. Replies are set per request target: a status, a body, extra headers,
-// a redirect, a body cut short, a Content-Length that lies, or chunked transfer. Unknown targets
-// get 404.
+// a redirect, a body cut short or paused part-way, a Content-Length that lies, or chunked
+// transfer. Unknown targets get 404.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -23,6 +23,7 @@ public:
         bool sendContentLength = true;
         int64_t declaredLength = -1;  // the Content-Length to claim, when not the body's size
         int64_t cutAfter = -1;        // send only this many body bytes, then close
+        int64_t pauseAfter = -1;      // send this many body bytes, then wait for ResumeBody()
         bool chunked = false;
     };
     struct Request {
@@ -53,6 +54,10 @@ public:
     void Hold();
     void Release();
 
+    // Whether a reply waits at its pauseAfter mark; ResumeBody() sends the rest.
+    bool BodyPaused() const;
+    void ResumeBody();
+
 private:
     void Run();
     void Serve(int fd);
@@ -64,6 +69,8 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_released;
     bool m_held = false;
+    bool m_bodyPaused = false;
+    bool m_bodyResumed = false;
     bool m_stopping = false;
     QMap<QByteArray, Reply> m_replies;
     QList<Request> m_requests;

@@ -2,21 +2,19 @@
 #include "LauncherTestUtil.h"
 #include "LocalHttpServer.h"
 #include "TestUtil.h"
+#include "TlsTestServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using launchertest::FileMode;
@@ -261,87 +259,10 @@ TEST_F(HttpFetch, EnvironmentProxyStandsInForTheSystemSettings) {
     EXPECT_EQ(server.Requests().size(), 0);
 }
 
-namespace {
-
-// openssl's test server on a loopback port with a fresh self-signed certificate for 127.0.0.1,
-// answering GET /<name> with the file <name> of its folder as it stands: a whole HTTP reply.
-class TlsServer {
-public:
-    explicit TlsServer(const QString& folder) : m_folder(folder) {}
-    ~TlsServer() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    // False (with the reason) when openssl is missing or the server does not come up.
-    bool Start(QString* why) {
-        const QString openssl = QStandardPaths::findExecutable("openssl");
-        if (openssl.isEmpty()) {
-            *why = "openssl is not installed";
-            return false;
-        }
-        QProcess gen;
-        gen.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", Key(), "-out", Cert(),
-                            "-subj", "/CN=127.0.0.1", "-days", "1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        if (!gen.waitForFinished(60000) || gen.exitCode() != 0) {
-            *why = "no certificate: " + QString::fromLocal8Bit(gen.readAllStandardError());
-            return false;
-        }
-        Reply("ping", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\npong");
-        m_port = launchertest::FreeLoopbackPort();
-        m_process.setWorkingDirectory(m_folder);
-        // It ends with the test even when the test is killed: no listener is left behind.
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_process.start(openssl, {"s_server", "-accept", QString("127.0.0.1:%1").arg(m_port), "-cert", Cert(),
-                                  "-key", Key(), "-HTTP", "-quiet"});
-        if (!m_process.waitForStarted()) {
-            *why = "openssl s_server did not start";
-            return false;
-        }
-        // Up and speaking TLS when an unchecked fetch gets the ping.
-        const QByteArray ping = Address("/ping");
-        auto unchecked = [&] {
-            CURL* c = curl_easy_init();
-            curl_easy_setopt(c, CURLOPT_URL, ping.constData());
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
-            const CURLcode rc = curl_easy_perform(c);
-            curl_easy_cleanup(c);
-            return rc == CURLE_OK;
-        };
-        if (!testutil::WaitUntil(unchecked, 20000)) {
-            *why = "openssl s_server did not answer";
-            return false;
-        }
-        return true;
-    }
-    void Reply(const QString& name, const QByteArray& reply) const { WriteFile(m_folder + "/" + name, reply); }
-    void Redirect(const QString& name, const QByteArray& location) const {
-        Reply(name, "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
-    }
-    QByteArray Address(const QByteArray& target) const { return "https://127.0.0.1:" + QByteArray::number(m_port) + target; }
-    QString Cert() const { return m_folder + "/cert.pem"; }
-
-private:
-    QString Key() const { return m_folder + "/key.pem"; }
-    QString m_folder;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
-
-// Trusts the test server's certificate for the scope.
-struct ScopedTrust {
-    explicit ScopedTrust(const QString& pem) { SetTrustedCertificatesForTesting(QFile::encodeName(pem)); }
-    ~ScopedTrust() { SetTrustedCertificatesForTesting(QByteArray()); }
-};
-
-}  // namespace
 
 TEST_F(HttpFetch, HttpsChecksTheCertificate) {
     QTemporaryDir tlsDir;
-    TlsServer tls(tlsDir.path());
+    TlsTestServer tls(tlsDir.path());
     QString why;
     if (!tls.Start(&why)) GTEST_SKIP() << why.toStdString();
     tls.Reply("list", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nlist");
@@ -352,7 +273,7 @@ TEST_F(HttpFetch, HttpsChecksTheCertificate) {
     EXPECT_EQ(HttpGetToFile(address, Path("tls.bin")), 0);
     EXPECT_FALSE(QFile::exists(Path("tls.bin")));
 
-    ScopedTrust trust(tls.Cert());
+    ScopedTlsTrust trust(tls.Cert());
     EXPECT_EQ(HttpGetToBuffer(address, buf.bytes.data(), buf.limit), 1) << "the same server, its certificate trusted";
     EXPECT_EQ(buf.Stored(4), QByteArray("list"));
 }
@@ -373,10 +294,10 @@ TEST(HttpFetchRedirect, AnHttpsAddressIsRedirectedOnlyToHttps) {
 
 TEST_F(HttpFetch, RedirectFromHttpsToHttpIsRefusedAndHttpsToHttpsFollowed) {
     QTemporaryDir tlsDir;
-    TlsServer tls(tlsDir.path());
+    TlsTestServer tls(tlsDir.path());
     QString why;
     if (!tls.Start(&why)) GTEST_SKIP() << why.toStdString();
-    ScopedTrust trust(tls.Cert());
+    ScopedTlsTrust trust(tls.Cert());
     server.SetBody("/plain", "over plain http");
     tls.Reply("real", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\nover https ok");
     tls.Redirect("down", Url("/plain"));
@@ -482,6 +403,44 @@ TEST_F(HttpFetch, BrokenDownloadLeavesTheOldFileAndNoPartialFile) {
         EXPECT_EQ(HttpGetToFile(Url("/f/x"), Path("target.exe")), 0);
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing new behind";
     }
+}
+
+TEST_F(HttpFetch, FileBeingDownloadedIsTheUsersAloneAndGetsItsModeAtTheEnd) {
+    LocalHttpServer::Reply slow;
+    slow.body = Pattern(20000);
+    slow.pauseAfter = 12000;
+    server.Set("/f/slow.bin", slow);
+    struct Case { mode_t umask; mode_t old; bool executable; mode_t expected; };  // old 0: no file yet
+    const Case cases[] = {
+        {022, 0, false, 0644}, {027, 0, false, 0640}, {002, 0, false, 0664}, {077, 0, false, 0600},
+        {022, 0, true, 0755}, {022, 0640, false, 0640}, {077, 0755, false, 0755}, {022, 0644, true, 0755},
+    };
+    const mode_t savedMask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("umask %1, old %2").arg(c.umask, 3, 8, QChar('0')).arg(c.old, 3, 8, QChar('0')).toStdString());
+        QFile::remove(Path("slow.bin"));
+        if (c.old) {
+            WriteFile(Path("slow.bin"), "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(Path("slow.bin")).constData(), c.old), 0);
+        }
+        ::umask(c.umask);
+        int result = -1;
+        std::thread fetch([&] { result = HttpGetToFile(Url("/f/slow.bin"), Path("slow.bin"), c.executable); });
+        QString partial;
+        const bool paused = testutil::WaitUntil([&] {
+            const QStringList parts = QDir(dir.path()).entryList({".slow.bin.part-*"}, QDir::Files | QDir::Hidden);
+            partial = parts.isEmpty() ? QString() : Path(parts.first());
+            return server.BodyPaused() && !partial.isEmpty() && QFileInfo(partial).size() == 12000;
+        }, 20000);
+        EXPECT_TRUE(paused) << "the download is under way";
+        if (paused) EXPECT_EQ(FileMode(partial), mode_t(0600)) << "the half-written file is readable by others";
+        server.ResumeBody();
+        fetch.join();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ReadAll(Path("slow.bin")), slow.body);
+        EXPECT_EQ(FileMode(Path("slow.bin")), c.expected);
+    }
+    ::umask(savedMask);
 }
 
 TEST_F(HttpFetch, MissingFolderFailsWithoutTouchingAnything) {

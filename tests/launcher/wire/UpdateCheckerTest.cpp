@@ -1,6 +1,7 @@
 #include "CUpdaterApp.h"
 #include "LauncherTestUtil.h"
 #include "LocalHttpServer.h"
+#include "TlsTestServer.h"
 #include "UpdateChecker.h"
 
 #include <QDir>
@@ -62,8 +63,8 @@ protected:
         ::chmod(QFile::encodeName(ClientPath()).constData(), mode);
     }
 
-    int Run() {
-        checker = std::make_unique<UpdateChecker>(*app, Base());
+    int Run(const QByteArray& base = QByteArray()) {
+        checker = std::make_unique<UpdateChecker>(*app, base.isNull() ? Base() : base);
         return checker->CheckAndDownloadUpdates();
     }
 
@@ -451,6 +452,40 @@ TEST_F(UpdateCheck, DownloadAddressesOnlyOverHttp) {
     ServeList(Header("2", "1", FilesUrl()) + Entries({{"secret.txt", "", ""}}));
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(QFile::exists(App("secret.txt")));
+}
+
+TEST_F(UpdateCheck, ListOverHttpsNamesOnlyAnHttpsUpdateAddress) {
+    QTemporaryDir tlsDir;
+    TlsTestServer tls(tlsDir.path());
+    QString why;
+    if (!tls.Start(&why)) GTEST_SKIP() << why.toStdString();
+    ScopedTlsTrust trust(tls.Cert());
+    server.SetBody("/files/a.txt", "plain");
+    tls.Reply("files/a.txt", "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nsecure");
+    const QByteArray httpsFiles = tls.Address("/files");
+    const QByteArray plainFiles = FilesUrl();
+    struct Case { QByteArray url; int result; };
+    const Case cases[] = {
+        {plainFiles, 0},
+        {"HTTP" + plainFiles.mid(4), 0},
+        {"\t" + httpsFiles, 0},  // not https as the fetch sees it
+        {httpsFiles, 1},
+        {"HTTPS" + httpsFiles.mid(5), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        QFile::remove(App("a.txt"));
+        server.ClearRequests();
+        tls.Reply("update_go/update.htm", "HTTP/1.0 200 OK\r\n\r\n" + Header("2", "1", c.url) + Entries({{"a.txt", "", ""}}));
+        EXPECT_EQ(Run(tls.Address("/update_go")), c.result);
+        EXPECT_FALSE(checker->ListFetchFailed()) << "the list arrived; its update address is refused";
+        EXPECT_TRUE(server.Requests().isEmpty()) << "nothing fetched over plain http";
+        EXPECT_EQ(ReadAll(App("a.txt")), c.result ? QByteArray("secure") : QByteArray());
+    }
+    // A list over plain http may still name a plain http update address.
+    ServeList(Header("2", "1", plainFiles) + Entries({{"a.txt", "", ""}}));
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(ReadAll(App("a.txt")), QByteArray("plain"));
 }
 
 TEST_F(UpdateCheck, PathsOutsideTheLauncherFolderAreRefused) {
