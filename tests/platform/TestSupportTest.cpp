@@ -51,8 +51,9 @@ long EffectiveUid(pid_t pid) {
     return -1;
 }
 
-QByteArray CommandLine(pid_t pid) {
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+// What /proc shows of a process: its "cmdline" or its "environ" as it started.
+QByteArray ProcFile(pid_t pid, const char* name) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -68,7 +69,11 @@ TEST(FtpTestServer, RunsAsTheTestsUserOnLoopbackOnlyWithAPasswordOfItsOwn) {
 
     EXPECT_EQ(a.Password().size(), 40);
     EXPECT_NE(a.Password(), b.Password());
-    EXPECT_FALSE(CommandLine(a.Pid()).contains(a.Password())) << "other users can read a command line";
+    const QByteArray commandLine = ProcFile(a.Pid(), "cmdline"), environment = ProcFile(a.Pid(), "environ");
+    ASSERT_TRUE(commandLine.contains("python3")) << "/proc shows the server";
+    ASSERT_FALSE(environment.isEmpty());
+    EXPECT_FALSE(commandLine.contains(a.Password())) << "other users can read a command line";
+    EXPECT_FALSE(environment.contains(a.Password())) << "the user's other programs and root can read it";
     ASSERT_TRUE(a.PutFile("a.bin", "abc"));
     FtpClient client;
     ASSERT_TRUE(client.SetServer("127.0.0.1", a.User(), b.Password(), a.Port()));
@@ -85,7 +90,7 @@ TEST(FtpTestServer, RunsAsTheTestsUserOnLoopbackOnlyWithAPasswordOfItsOwn) {
 
 TEST(FtpTestServer, EndsWithTheProcessThatStartedItEvenWhenThatIsKilled) {
     QProcess holder;
-    holder.start(QStringLiteral(FTP_SERVER_HOLDER), {});
+    holder.start(testutil::RunDir() + QStringLiteral("/" FTP_SERVER_HOLDER), {});
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(WaitUntil([&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }, 30000));
     const QByteArray line = holder.readLine().trimmed();

@@ -28,13 +28,14 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 
 // The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
-// or "size"; the password comes in the environment, never on a command line others can read.
+// or "size". The password comes as the one line on its standard input (a pipe), never on its
+// command line or in its environment, which stay readable in /proc.
 constexpr const char* kServerScript = R"py(
 import ctypes, logging, os, shutil, signal, sys
 
 parent, base, user = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 rate, refuse_size = int(sys.argv[4]), sys.argv[5] == "refuse-size"
-password = os.environ.pop("FTP_TEST_PASSWORD", "")
+password = sys.stdin.readline().rstrip("\n")
 
 
 def gone(*_):
@@ -179,15 +180,32 @@ bool FtpTestServer::Start() {
         }
     }
 
-    int out[2];
+    int out[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         m_error = QStringLiteral("pipe: %1").arg(strerror(errno));
+        return false;
+    }
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        m_error = QStringLiteral("pipe: %1").arg(strerror(errno));
+        close(out[0]);
+        close(out[1]);
+        return false;
+    }
+    // The password waits in the pipe for the server: a line far below the pipe's capacity.
+    const QByteArray passwordLine = m_password + '\n';
+    const bool written = write(in[1], passwordLine.constData(), size_t(passwordLine.size())) == passwordLine.size();
+    close(in[1]);
+    if (!written) {
+        m_error = QStringLiteral("cannot hand the server its password: %1").arg(strerror(errno));
+        close(in[0]);
+        close(out[0]);
+        close(out[1]);
         return false;
     }
     const QByteArray logPath = m_base + "/server.log";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // no socket of the test stays open in it
@@ -208,17 +226,12 @@ bool FtpTestServer::Start() {
     const QByteArray rate = QByteArray::number(qlonglong(std::max(0L, m_options.maxRateBytesPerSecond)));
     const char* argv[] = {kPython, "-I", "-X", "utf8", script.constData(), parent.constData(), m_base.constData(),
                           user.constData(), rate.constData(), m_options.refuseSize ? "refuse-size" : "size", nullptr};
-    const QByteArray passwordVar = "FTP_TEST_PASSWORD=" + m_password;
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (strncmp(*e, "FTP_TEST_PASSWORD=", 18) != 0) env.push_back(*e);
-    env.push_back(const_cast<char*>(passwordVar.constData()));
-    env.push_back(nullptr);
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), env.data());
+    const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    close(in[0]);
     close(out[1]);
     if (rc != 0) {
         close(out[0]);

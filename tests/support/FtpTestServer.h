@@ -1,7 +1,8 @@
 #pragma once
 // An FTP server started by a test (Debian's python3-pyftpdlib): it runs as the user who runs the
-// test, on 127.0.0.1 only, with one virtual user whose password is made afresh for each server,
-// and serves a folder inside its own temporary folder. Passive transfers on loopback ports the
+// test, on 127.0.0.1 only, with one virtual user whose password is made afresh for each server
+// and handed to it on a pipe (neither its command line nor its environment shows it), and
+// serves a folder inside its own temporary folder. Passive transfers on loopback ports the
 // kernel picks; name bytes travel unchanged (GBK names stay GBK on disk); every command and
 // reply logged. It ends with the test process, even when that one is killed; start it from the
 // thread that keeps it (the main thread), as the kernel ties the two together by thread.
