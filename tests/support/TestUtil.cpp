@@ -45,9 +45,19 @@ QImage PixelsPaintedUnderneathToo(QWidget* w) {
     return shot;
 }
 
+QString RunDir() {
+    const QString copy = qEnvironmentVariable("TARNWICK_TEST_RUN_DIR");
+    return copy.isEmpty() ? QString::fromUtf8(TARNWICK_RUN_DIR) : copy;
+}
+
+QString SourceDir() {
+    const QString copy = qEnvironmentVariable("TARNWICK_TEST_SOURCE_DIR");
+    return copy.isEmpty() ? QString::fromUtf8(TARNWICK_SOURCE_DIR) : copy;
+}
+
 QString ArtefactDir() {
     QString dir = qEnvironmentVariable("TARNWICK_TEST_ARTEFACTS");
-    if (dir.isEmpty()) dir = QString::fromUtf8(TARNWICK_RUN_DIR) + "/../test-artefacts";
+    if (dir.isEmpty()) dir = RunDir() + "/../test-artefacts";
     QDir().mkpath(dir);
     return QDir(dir).absolutePath();
 }

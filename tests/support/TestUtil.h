@@ -30,8 +30,14 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
 // $TARNWICK_TEST_ARTEFACTS when set (a run as a user who may not write to the build folder).
 QString ArtefactDir();
 
+// The build's run folder (the programs and the files beside them) and the checkout, where the
+// build left them, or the copies that $TARNWICK_TEST_RUN_DIR and $TARNWICK_TEST_SOURCE_DIR name
+// (a run as a user who cannot reach the checkout).
+QString RunDir();
+QString SourceDir();
+
 // The stand-in server's sample data in the checkout.
-inline QString SampleDataDir() { return QStringLiteral(TARNWICK_SOURCE_DIR "/devserver/data"); }
+inline QString SampleDataDir() { return SourceDir() + QStringLiteral("/devserver/data"); }
 
 // Writes `bytes` as the whole file at `path`; a file that cannot be opened fails the test.
 void WriteFile(const QString& path, const QByteArray& bytes);

@@ -77,7 +77,7 @@ bool LoggedInClient::Start(QString* error) {
                                        .arg(mask) +
                                    m_options.extraCfg));
     cfg.close();
-    const QString skin = QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc");
+    const QString skin = testutil::RunDir() + QStringLiteral("/source/Skin.rcc");
     if (!QFile::link(skin, m_folder.path() + "/source/Skin.rcc")) return fail("cannot link the skin");
     AppPaths::SetExeFolderOverride(m_folder.path());
 
