@@ -1,5 +1,6 @@
 #include "VirtualDisplay.h"
 
+#include "ProcessTable.h"
 #include "TestUtil.h"
 #include "TiedProgram.h"
 
@@ -26,13 +27,7 @@ bool DisplayNumberTaken(int number) {
     if (lstat(("/tmp/.X11-unix/X" + n).c_str(), &st) == 0 || lstat(("/tmp/.X" + n + "-lock").c_str(), &st) == 0) {
         return true;
     }
-    QFile sockets(QStringLiteral("/proc/net/unix"));
-    if (!sockets.open(QIODevice::ReadOnly)) return false;
-    const QByteArray name = "@/tmp/.X11-unix/X" + QByteArray::fromStdString(n);
-    for (const QByteArray& line : sockets.readAll().split('\n')) {
-        if (line.endsWith(' ' + name)) return true;
-    }
-    return false;
+    return testutil::UnixSocketOpen("@/tmp/.X11-unix/X" + QByteArray::fromStdString(n));
 }
 
 // An Xauthority file with one entry for any address of display `number`: the cookie Xvfb checks.

@@ -2,6 +2,7 @@
 // reachable only with its cookie and not over a socket file under /tmp; and when the process that
 // owns it ends by a signal (a kill that no clean-up of its own survives), no display server, no
 // window manager, no socket and no folder of it stay.
+#include "ProcessTable.h"
 #include "TestUtil.h"
 #include "VirtualDesktop.h"
 #include "XDisplayProbe.h"
@@ -21,27 +22,9 @@
 
 namespace {
 
+using testutil::RunningProgram;
+using testutil::UnixSocketOpen;
 using testutil::WaitUntil;
-
-// The program's name while `pid` runs it; empty when it is gone or only a zombie.
-QByteArray RunningProgram(int pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return {};
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-    if (open < 0 || close < open || line.mid(close + 2, 1) == "Z") return {};
-    return line.mid(open + 1, close - open - 1);
-}
-
-// Whether a unix socket of that name (an abstract one starts with '@') is open on the machine.
-bool UnixSocketOpen(const QByteArray& name) {
-    QFile sockets(QStringLiteral("/proc/net/unix"));
-    if (!sockets.open(QIODevice::ReadOnly)) return false;
-    for (const QByteArray& line : sockets.readAll().split('\n')) {
-        if (line.endsWith(' ' + name)) return true;
-    }
-    return false;
-}
 
 // Connects a probe to `display` with the cookies of `xauthority` (this process's XAUTHORITY is
 // put back after).
