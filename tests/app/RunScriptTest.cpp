@@ -11,11 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,11 +47,19 @@ TEST(RunScript, AKilledRunLeavesNoServerDisplayClientOrFolder) {
     for (const QString& name : built.entryList(QDir::Files)) {
         ASSERT_TRUE(QFile::copy(built.filePath(name), bin.filePath("source/" + name)));
     }
+    // A port free now: the kernel's pick for a socket bound and closed again.
     quint16 port = 0;
     {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size), 0);
+        port = ntohs(at.sin_port);
+        ::close(s);
     }
 
     // A user's shell without a display or a session's runtime folder.
