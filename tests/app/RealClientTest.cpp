@@ -33,7 +33,7 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 900;
 constexpr unsigned long kReturnKey = 0xff0d;
 
-// The screen of a virtual display that keeps it in a file: an XWD file that the server keeps
+// The screen of a virtual display started with a screen file: an XWD file that the server keeps
 // current. Null when it cannot be read.
 QImage ReadScreen(const QString& fbDir) {
     QFile file(fbDir + "/Xvfb_screen0");

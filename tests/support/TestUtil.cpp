@@ -102,13 +102,16 @@ QByteArray RandomBytes(qsizetype size, quint32 seed) {
 
 namespace {
 
-// The folders this process made; they go when it ends normally (the watchers take them after a kill).
+// The folders this process made; they go when it ends normally (the watchers take them after a
+// kill), but not with a forked child that exits: they are its parent's.
 std::vector<std::string>& MadePrivateFolders() {
     static std::vector<std::string> folders;
     return folders;
 }
+pid_t g_privateFoldersOwner = 0;
 
 void RemovePrivateFolders() {
+    if (getpid() != g_privateFoldersOwner) return;
     std::error_code ignored;
     for (const std::string& dir : MadePrivateFolders()) std::filesystem::remove_all(dir, ignored);
 }
@@ -156,7 +159,10 @@ std::string PrivateFolder(const char* prefix) {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + '/' + prefix + "-XXXXXX";
     if (!mkdtemp(dir.data())) return {};
-    if (MadePrivateFolders().empty()) std::atexit(RemovePrivateFolders);
+    if (MadePrivateFolders().empty()) {
+        g_privateFoldersOwner = getpid();
+        std::atexit(RemovePrivateFolders);
+    }
     MadePrivateFolders().push_back(dir);
     if (!WatchFolder(dir)) {
         std::filesystem::remove(dir);
