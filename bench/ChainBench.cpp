@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include "TiedProgram.h"
 #include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -83,18 +84,13 @@ public:
     ServerProcess() {
         int out[2];
         if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        // One log line per request would be written by both sides alike; nobody reads it.
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string program = TARNWICK_DEVSERVER;
-        std::string data = TARNWICK_DEVSERVER_DATA;
-        char portArg[] = "--port", zero[] = "0", dataArg[] = "--data";
-        char* argv[] = {program.data(), portArg, zero, dataArg, data.data(), nullptr};
-        const int rc = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // It ends with the benchmark, also when a crash or a kill ends that.
+        tied::Spawn spawn;
+        spawn.args = {TARNWICK_DEVSERVER, "--port", "0", "--data", TARNWICK_DEVSERVER_DATA};
+        spawn.env = tied::EnvironmentWith({});
+        spawn.out = out[1];
+        m_pid = tied::Start(spawn);
+        const int rc = m_pid > 0 ? 0 : -1;
         close(out[1]);
         if (rc != 0) {
             m_pid = -1;

@@ -12,6 +12,7 @@
 #include "ResultReader.h"
 #include "ServerDispatcher.h"
 #include "SortFloor.h"
+#include "TiedProgram.h"
 #include "Wnd.h"
 
 #include <benchmark/benchmark.h>
@@ -257,25 +258,20 @@ double TimeToShown(const std::string& program, const std::string& dir, const cha
     env.push_back("LD_PRELOAD=" TARNWICK_STARTUP_PROBE);
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back(std::string("TARNWICK_PROBE_TITLE=") + title);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
 
     int out[2];
     if (pipe(out) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
+    tied::Spawn spawn;
+    spawn.args = {program};
+    spawn.env = env;
+    spawn.out = out[1];
+    spawn.dir = dir;
 
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    // It ends with the benchmark, also when a crash or a kill ends that.
+    const pid_t pid = tied::Start(spawn);
+    const int rc = pid > 0 ? 0 : -1;
     close(out[1]);
     if (rc != 0) {
         close(out[0]);

@@ -1,7 +1,7 @@
 // A workbook file on any bytes, as the phone-list import reads it: the Excel stand-in either
 // reads a sheet, whose records have one text per field, or ends in its error text; the rows and
 // personal messages are then built as the import dialog builds them. FreeXL opens only a path,
-// so the bytes go to a file of this process first; the sheet reader program reads them, and its
+// so the bytes go to a file in memory of this process first; the sheet reader program reads them, and its
 // crash must end in the error text here. Inputs that start with a frame kind ('F', 'R', 'E')
 // are taken as what the reader sends instead: the frames are checked, however they come. Inputs
 // that start with 'U' are a text FreeXL could hand the reader: its GBK must be the client's.
@@ -15,21 +15,22 @@
 #include "WorkbookStreams.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
-// In a folder of this process alone, made fresh and removed at exit: a name guessed in a shared
-// folder could be a link another user planted.
+// A file in memory of this process alone (memfd), which the reader opens through /proc: no name
+// in a shared folder that another user could plant, and nothing on disk that a crash leaves.
 const QString& FuzzPath() {
-    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tarnwick-xls-fuzz-XXXXXX"));
-    static const QString path = dir.isValid() ? dir.filePath(QStringLiteral("input.xls")) : QString();
+    static const int fd = memfd_create("tarnwick-xls-fuzz", MFD_CLOEXEC);
+    static const QString path = fd >= 0 ? QStringLiteral("/proc/%1/fd/%2").arg(getpid()).arg(fd) : QString();
     return path;
 }
 

@@ -1,29 +1,71 @@
 #include "InstanceLock.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The folder opened when it is the user's own: a folder itself (no link followed), owned by this
+// user, closed to group and others. -1 when it is not.
+int OpenOwnFolder(const QString& folder) {
+    if (folder.isEmpty() || !folder.startsWith('/')) return -1;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QString FileName(const QByteArray& name) {
+    // Percent-encoding keeps any name inside the folder ('/' becomes %2F) and distinct.
+    return QString::fromLatin1(name.toPercentEncoding()) + QStringLiteral(".lock");
+}
+
+}  // namespace
 
 InstanceLock::~InstanceLock() { Release(); }
 
-QString InstanceLock::LockPath(const QByteArray& name) {
-    // Percent-encoding keeps any name inside the folder ('/' becomes %2F) and distinct.
-    const QString file = QString::fromLatin1(name.toPercentEncoding());
+QString InstanceLock::LockFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime + '/' + file + ".lock";
-    return QStringLiteral("/tmp/") + file + '.' + QString::number(getuid()) + ".lock";
+    int fd = OpenOwnFolder(runtime);
+    if (fd >= 0) {
+        ::close(fd);
+        return runtime;
+    }
+    // A folder of the user's own in the shared temporary folder: made 0700 when missing; one that
+    // another user made first, or that is open to others, is not used.
+    const QString mine = QDir::tempPath() + QStringLiteral("/tarnwick-") + QString::number(::geteuid());
+    ::mkdir(QFile::encodeName(mine).constData(), 0700);
+    fd = OpenOwnFolder(mine);
+    if (fd < 0) return {};
+    ::close(fd);
+    return mine;
+}
+
+QString InstanceLock::LockPath(const QByteArray& name) {
+    const QString folder = LockFolder();
+    return folder.isEmpty() ? QString() : folder + '/' + FileName(name);
 }
 
 bool InstanceLock::Acquire(const QByteArray& name) {
     Release();
     if (name.isEmpty()) return false;
-    const QByteArray path = QFile::encodeName(LockPath(name));
+    const QString folder = LockFolder();
+    // No folder of the user's own: run without the lock, as a second instance does.
+    const int dir = OpenOwnFolder(folder);
+    if (dir < 0) return true;
     // Close-on-exec: a program we start must not inherit, and so keep, our lock.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::openat(dir, QFile::encodeName(FileName(name)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    ::close(dir);
     if (fd < 0) return false;
     int r;
     do {

@@ -1,7 +1,8 @@
 #pragma once
 // The named lock that marks a running instance. Taking it never stops a second instance: the
-// second one simply runs without holding it. An flock on a file in the user's runtime folder
-// stands in for a named mutex; the kernel drops it when the holder exits, even by a crash.
+// second one simply runs without holding it. An flock on a file in a folder that only the user
+// can reach stands in for a named mutex (nobody else can make or hold the file); the kernel drops
+// it when the holder exits, even by a crash.
 #include <QByteArray>
 #include <QString>
 
@@ -12,14 +13,19 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Takes the lock when nobody holds it. True also when another process or object holds it
-    // (then this one holds nothing); false only when the lock cannot be made at all.
+    // Takes the lock when nobody holds it. True also when another process or object holds it,
+    // or when the user has no folder of their own for it (then this one holds nothing); false
+    // only when the lock cannot be made in that folder.
     bool Acquire(const QByteArray& name);
     bool Held() const { return m_fd >= 0; }
     void Release();
 
-    // The file that carries the lock of that name: in $XDG_RUNTIME_DIR, else in /tmp with the
-    // user id in its name.
+    // The folder of the locks: $XDG_RUNTIME_DIR when it is the user's own, else
+    // "tarnwick-<uid>" in the temporary folder ($TMPDIR or /tmp), made for the purpose. Either
+    // must be a folder (not a link) that the user owns with mode 0700; empty when neither is
+    // (another user made it first, or it was opened to others).
+    static QString LockFolder();
+    // The file that carries the lock of that name in that folder; empty without a folder.
     static QString LockPath(const QByteArray& name);
 
 private:

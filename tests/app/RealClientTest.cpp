@@ -6,6 +6,7 @@
 #include "ElfVersionNote.h"
 #include "LoggedInClient.h"
 #include "TestUtil.h"
+#include "VirtualDisplay.h"
 #include "WireProtocol.h"
 #include "XDisplayProbe.h"
 
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 900;
 constexpr unsigned long kReturnKey = 0xff0d;
 
-// The screen of a virtual display started with -fbdir: an XWD file that the server keeps
+// The screen of a virtual display started with a screen file: an XWD file that the server keeps
 // current. Null when it cannot be read.
 QImage ReadScreen(const QString& fbDir) {
     QFile file(fbDir + "/Xvfb_screen0");
@@ -98,9 +98,6 @@ TEST(RealClient, CarriesTheFileVersionTheLauncherCompares) {
 }
 
 TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb (Debian package xvfb) runs the real client";
-
     DataSet data;
     QString error;
     ASSERT_TRUE(LoggedInClient::LoadSampleData(&data, &error)) << error.toStdString();
@@ -128,33 +125,20 @@ TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
     QFile::setPermissions(folder.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // A display of its own: the server picks a free number and writes it to fd 3.
-    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fb")));
-    const QString fbDir = folder.filePath(QStringLiteral("fb"));
-    const QString numberFile = folder.filePath(QStringLiteral("display"));
-    QProcess display;
-    EndWithTheTest(display);
-    display.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("exec \"$0\" -displayfd 3 -screen 0 %1x%2x24 -nolisten tcp -noreset -fbdir \"$1\" 3>\"$2\"")
-                       .arg(kScreenWidth)
-                       .arg(kScreenHeight),
-                   xvfb, fbDir, numberFile});
-    ASSERT_TRUE(display.waitForStarted(5000));
-    QByteArray number;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            QFile f(numberFile);
-            if (f.open(QIODevice::ReadOnly)) number = f.readAll().trimmed();
-            return !number.isEmpty();
-        },
-        15000))
-        << "the virtual display did not start";
-    const QByteArray displayName = ":" + number;
+    // A display of its own, which keeps its screen in a file.
+    VirtualDisplay display;
+    VirtualDisplay::Options options;
+    options.width = kScreenWidth;
+    options.height = kScreenHeight;
+    options.screenFile = true;
+    std::string displayError;
+    ASSERT_TRUE(display.Start(options, &displayError)) << displayError;
+    const QString fbDir = QString::fromStdString(display.ScreenFolder());
+    const QByteArray displayName = QByteArray::fromStdString(display.Display());
 
     QProcess client;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(displayName));
+    for (const auto& [name, value] : display.Environment()) env.insert(QString::fromStdString(name), QString::fromStdString(value));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.filePath(QStringLiteral("runtime")));
     client.setProcessEnvironment(env);
@@ -162,6 +146,7 @@ TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
     client.start(exe, {});
     ASSERT_TRUE(client.waitForStarted(5000));
 
+    qputenv("XAUTHORITY", QFile::encodeName(QString::fromStdString(display.XAuthority())));
     XDisplayProbe probe;
     ASSERT_TRUE(probe.Open(displayName, &error)) << error.toStdString();
 
@@ -233,5 +218,5 @@ TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
 
     probe.Close();
     Stop(client);
-    Stop(display);
+    display.Stop();
 }

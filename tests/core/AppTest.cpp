@@ -24,6 +24,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 using testutil::WaitUntil;
 
@@ -148,6 +152,36 @@ TEST(AppInstance, SecondInstanceRunsWithoutTheLock) {
     EXPECT_TRUE(third.CreateInstanceMutex());
     EXPECT_TRUE(third.HoldsInstanceMutex());
     qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST(AppInstance, ALockFilePlantedByAnotherUserDoesNotStopTheClient) {
+    // A shared folder as the runtime folder, with the lock's file made first by somebody else
+    // (root gives it to "nobody"; another user, a file we cannot write), and our folder in the
+    // temporary folder opened to all: the client starts all the same.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray shared = QFile::encodeName(tmp.filePath(QStringLiteral("shared")));
+    ASSERT_EQ(mkdir(shared.constData(), 0700), 0);
+    ASSERT_EQ(chmod(shared.constData(), 01777), 0);
+    const QByteArray planted = shared + "/" + QByteArray(App::kMutexName) + ".lock";
+    const int fd = ::open(planted.constData(), O_WRONLY | O_CREAT | O_EXCL, 0400);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    if (geteuid() == 0) ASSERT_EQ(chown(planted.constData(), 65534, 65534), 0);
+    const QByteArray mine = QFile::encodeName(tmp.path()) + "/tarnwick-" + QByteArray::number(geteuid());
+    ASSERT_EQ(mkdir(mine.constData(), 0700), 0);
+    ASSERT_EQ(chmod(mine.constData(), 0777), 0);
+
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTmp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", shared);
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    {
+        App app;
+        EXPECT_TRUE(app.CreateInstanceMutex()) << "the client would end here without a word";
+        EXPECT_FALSE(app.HoldsInstanceMutex()) << "no lock in a folder others can reach";
+    }
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTmp);
 }
 
 TEST(AppConnect, HostNameInLinkDoesNotConnect) {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,35 +85,123 @@ TEST(InstanceLock, DestructorReleasesAndNamesAreIndependent) {
     EXPECT_TRUE(again.Held());
 }
 
-TEST(InstanceLock, LivesInTheRuntimeFolderElseTmp) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+// Points TMPDIR at a folder for one test, then puts it back.
+class TmpDirGuard {
+public:
+    explicit TmpDirGuard(const QString& dir) : m_old(qgetenv("TMPDIR")), m_had(qEnvironmentVariableIsSet("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(dir));
+    }
+    ~TmpDirGuard() {
+        if (m_had) qputenv("TMPDIR", m_old); else qunsetenv("TMPDIR");
+    }
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// What another local user could have made: a folder of that user (made here as root and given to
+// "nobody"; as another user the test cannot), or one of ours opened to others.
+enum class Planted { None, OurFolderOpenToAll, OurFolderReadable, LinkToOurFolder, StickyWithForeignFile, OtherUsersFolder };
+
+constexpr uid_t kNobody = 65534;
+
+// Makes `path` as the case says; false when this user cannot make it (not root).
+bool PlantLockFolder(const QString& path, Planted how) {
+    const QByteArray p = QFile::encodeName(path);
+    switch (how) {
+        case Planted::None:
+            return true;
+        case Planted::OurFolderOpenToAll:
+            return mkdir(p.constData(), 0700) == 0 && chmod(p.constData(), 0777) == 0;
+        case Planted::OurFolderReadable:
+            return mkdir(p.constData(), 0755) == 0;
+        case Planted::LinkToOurFolder:
+            return mkdir((p + ".real").constData(), 0700) == 0 && symlink((p + ".real").constData(), p.constData()) == 0;
+        case Planted::StickyWithForeignFile: {
+            // A shared folder such as /tmp, with a lock file its maker keeps to itself.
+            if (mkdir(p.constData(), 0700) != 0 || chmod(p.constData(), 01777) != 0) return false;
+            const QByteArray file = p + '/' + QByteArray("IF_KORVEL_SYS_MAIN_MUTEX.lock");
+            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0400);
+            if (fd < 0) return false;
+            ::close(fd);
+            return geteuid() != 0 || chown(file.constData(), kNobody, kNobody) == 0;
+        }
+        case Planted::OtherUsersFolder:
+            if (geteuid() != 0) return false;
+            return mkdir(p.constData(), 0700) == 0 && chown(p.constData(), kNobody, kNobody) == 0;
+    }
+    return false;
+}
+
+TEST(InstanceLock, LivesInTheRuntimeFolderWhenItIsTheUsersOwn) {
+    QTemporaryDir dir, tmp;
+    ASSERT_TRUE(dir.isValid() && tmp.isValid());
+    TmpDirGuard tmpEnv(tmp.path());
     const QByteArray name = UniqueName("path/with slash");
-    {
-        RuntimeDirGuard env(dir.path());
+    RuntimeDirGuard env(dir.path());
+    const QString path = InstanceLock::LockPath(name);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), dir.path());
+    InstanceLock lock;
+    ASSERT_TRUE(lock.Acquire(name));
+    EXPECT_TRUE(lock.Held());
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// The runtime folder is used only when it is the user's own (a folder, owned, mode 0700); else
+// the lock goes to a folder of the user's own in the temporary folder, and where that one was
+// made by somebody else or opened to others, the client runs without the lock: nobody else can
+// make the file or hold it, and nothing another user plants stops the client.
+TEST(InstanceLock, KeptOnlyInAFolderOfTheUsersOwn) {
+    struct Case {
+        const char* what;
+        Planted runtime;  // what XDG_RUNTIME_DIR names (None: unset)
+        Planted mine;     // what is at $TMPDIR/tarnwick-<uid> before the client starts
+        bool inRuntime;   // the lock is in the runtime folder
+        bool inMine;      // the lock is in $TMPDIR/tarnwick-<uid>
+    };
+    const Case cases[] = {
+        {"no runtime folder", Planted::None, Planted::None, false, true},
+        {"runtime folder open to all", Planted::OurFolderOpenToAll, Planted::None, false, true},
+        {"runtime folder readable by all", Planted::OurFolderReadable, Planted::None, false, true},
+        {"runtime folder a link", Planted::LinkToOurFolder, Planted::None, false, true},
+        {"runtime folder shared, another's lock file in it", Planted::StickyWithForeignFile, Planted::None, false, true},
+        {"runtime folder another user's", Planted::OtherUsersFolder, Planted::None, false, true},
+        {"own folder made by another user", Planted::None, Planted::OtherUsersFolder, false, false},
+        {"own folder open to all", Planted::None, Planted::OurFolderOpenToAll, false, false},
+        {"own folder a link", Planted::None, Planted::LinkToOurFolder, false, false},
+        {"own folder shared, another's lock file in it", Planted::None, Planted::StickyWithForeignFile, false, false},
+    };
+    int tried = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString runtime = tmp.filePath(QStringLiteral("runtime"));
+        const QString mine = tmp.path() + QStringLiteral("/tarnwick-") + QString::number(geteuid());
+        if (!PlantLockFolder(runtime, c.runtime) || !PlantLockFolder(mine, c.mine)) {
+            ASSERT_NE(geteuid(), 0u) << "root plants every case";
+            continue;  // another user's folder: only root can make one here
+        }
+        ++tried;
+        TmpDirGuard tmpEnv(tmp.path());
+        RuntimeDirGuard env(c.runtime == Planted::None ? QString() : runtime);
+        const QByteArray name = QByteArray("IF_KORVEL_SYS_MAIN_MUTEX");
         const QString path = InstanceLock::LockPath(name);
-        EXPECT_EQ(QFileInfo(path).absolutePath(), dir.path());
         InstanceLock lock;
-        ASSERT_TRUE(lock.Acquire(name));
-        EXPECT_TRUE(lock.Held());
-        EXPECT_TRUE(QFileInfo::exists(path));
-    }
-    {
-        RuntimeDirGuard env(QString{});
-        const QString path = InstanceLock::LockPath(name);
-        EXPECT_TRUE(path.startsWith("/tmp/"));
-        EXPECT_TRUE(path.contains(QString::number(getuid())));
-        EXPECT_EQ(QFileInfo(path).absolutePath(), "/tmp");
-        InstanceLock lock;
-        ASSERT_TRUE(lock.Acquire(name));
-        EXPECT_TRUE(lock.Held());
+        EXPECT_TRUE(lock.Acquire(name)) << "the client ends at once";
+        EXPECT_EQ(lock.Held(), c.inRuntime || c.inMine);
+        EXPECT_EQ(!path.isEmpty() && QFileInfo(path).absolutePath() == runtime, c.inRuntime) << path.toStdString();
+        EXPECT_EQ(!path.isEmpty() && QFileInfo(path).absolutePath() == mine, c.inMine) << path.toStdString();
+        if (c.inMine) {
+            struct stat st {};
+            ASSERT_EQ(lstat(QFile::encodeName(mine).constData(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_uid, geteuid());
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
         lock.Release();
-        QFile::remove(path);
     }
-    {
-        RuntimeDirGuard env(dir.path() + "/missing");
-        EXPECT_TRUE(InstanceLock::LockPath(name).startsWith("/tmp/"));
-    }
+    EXPECT_GE(tried, 7);
 }
 
 TEST(InstanceLock, FailsOnlyWhenTheLockCannotBeMade) {

@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,29 +112,88 @@ QByteArray RandomBytes(qsizetype size, quint32 seed) {
 
 namespace {
 
-// The runtime folders this process made; they go when it ends.
-std::vector<std::string>& MadeRuntimeFolders() {
+// The folders this process made; they go when it ends normally (the watchers take them after a
+// kill), but not with a forked child that exits: they are its parent's.
+std::vector<std::string>& MadePrivateFolders() {
     static std::vector<std::string> folders;
     return folders;
 }
+pid_t g_privateFoldersOwner = 0;
 
-void RemoveRuntimeFolders() {
+void RemovePrivateFolders() {
+    if (getpid() != g_privateFoldersOwner) return;
     std::error_code ignored;
-    for (const std::string& dir : MadeRuntimeFolders()) std::filesystem::remove_all(dir, ignored);
+    for (const std::string& dir : MadePrivateFolders()) std::filesystem::remove_all(dir, ignored);
+}
+
+// Starts a process that removes `folder` once this process has ended, however it ended: it reads
+// a pipe whose writing end only this process holds (close-on-exec: no program started from here
+// keeps it) and sees its end when the kernel closes it. It has a process group of its own and
+// ignores the signals of a terminal or a runner, so that what ends the tests does not end it.
+bool WatchFolder(const std::string& folder) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    static const char kScript[] =
+        "trap '' HUP INT TERM QUIT; while read -r _; do :; done; exec rm -rf -- \"$0\"";
+    const char* argv[] = {"/bin/sh", "-c", kScript, folder.c_str(), nullptr};
+    const char* envp[] = {"PATH=/usr/bin:/bin", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char**>(argv), const_cast<char**>(envp));
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (rc != 0) {
+        close(fds[1]);
+        return false;
+    }
+    // The writing end stays open for the rest of the process.
+    return true;
 }
 
 }  // namespace
 
+std::string PrivateFolder(const char* prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + '/' + prefix + "-XXXXXX";
+    if (!mkdtemp(dir.data())) return {};
+    if (MadePrivateFolders().empty()) {
+        g_privateFoldersOwner = getpid();
+        std::atexit(RemovePrivateFolders);
+    }
+    MadePrivateFolders().push_back(dir);
+    if (!WatchFolder(dir)) {
+        std::filesystem::remove(dir);
+        MadePrivateFolders().pop_back();
+        return {};
+    }
+    return dir;
+}
+
 void PrepareTestEnvironment() {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // One folder of this process for what it and the programs it starts keep: the runtime folder
+    // when the session has none (a fixed name in a shared folder could be another user's) and the
+    // temporary files, so that a killed test leaves none of them behind.
+    const std::string mine = PrivateFolder("tarnwick-test");
+    if (mine.empty()) return;  // Qt then warns and goes on without one
+    const std::string tmp = mine + "/tmp";
+    if (mkdir(tmp.c_str(), 0700) == 0) setenv("TMPDIR", tmp.c_str(), 1);
     if (!std::getenv("XDG_RUNTIME_DIR")) {
-        // Made fresh (mode 0700, ours): a fixed name in a shared folder could be another user's.
-        const char* tmp = std::getenv("TMPDIR");
-        std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tarnwick-xdg-XXXXXX";
-        if (!mkdtemp(dir.data())) return;  // Qt then warns and goes on without one
-        if (MadeRuntimeFolders().empty()) std::atexit(RemoveRuntimeFolders);
-        MadeRuntimeFolders().push_back(dir);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        const std::string runtime = mine + "/runtime";
+        if (mkdir(runtime.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
 }
 

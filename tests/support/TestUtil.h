@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -66,9 +67,14 @@ QImage PixelsPaintedUnderneathToo(QWidget* w);
 // `size` bytes of noise, the same for the same seed.
 QByteArray RandomBytes(qsizetype size, quint32 seed);
 
+// A folder of this process alone: made fresh under $TMPDIR or /tmp as <prefix>-XXXXXX (mode
+// 0700) and removed when the process ends, however it ends (a watcher started with it removes it
+// after a kill too). Empty when it cannot be made.
+std::string PrivateFolder(const char* prefix);
+
 // What every test program sets up before its QApplication: the offscreen platform unless one is
-// chosen, and a private runtime folder when the session has none (made fresh under $TMPDIR or
-// /tmp, mode 0700, removed when the process ends).
+// chosen, and a private folder of the process (`PrivateFolder`) that holds the temporary files
+// ($TMPDIR) and the runtime folder when the session has none (XDG_RUNTIME_DIR, mode 0700).
 void PrepareTestEnvironment();
 
 }  // namespace testutil

@@ -1,9 +1,11 @@
 #pragma once
-// A clerk's desktop of its own for the suite: a virtual X display (Xvfb on a free display
-// number, -displayfd) with the openbox window manager on it, both started before the
-// application and stopped, with the folder they were given, when the suite ends. Nothing is left
-// on the machine: no lock file or socket (Xvfb removes its own when it stops), no settings in the
-// user's home (openbox gets a home of its own in the folder).
+// A clerk's desktop of its own for the suite: a virtual X display of the tests' own
+// (`VirtualDisplay`: a high display number, a fresh cookie, no TCP, no file under /tmp) with the
+// openbox window manager on it, both started before the application and ending with the process
+// that started them however it ends; their folder goes with them. Nothing is left on the machine:
+// openbox gets a home and a runtime folder of its own in the folder.
+#include "VirtualDisplay.h"
+
 #include <string>
 
 #include <sys/types.h>
@@ -20,14 +22,18 @@ public:
     // Stops both and removes the folder.
     void Stop();
     // ":N", once started.
-    const std::string& Display() const { return m_display; }
+    const std::string& Display() const { return m_screen.Display(); }
+    // The file with the display's cookie: programs on the display need it in XAUTHORITY.
+    std::string XAuthority() const { return m_screen.XAuthority(); }
+    // The display's private folder (openbox's home and runtime folder are in it).
+    const std::string& Folder() const { return m_screen.Folder(); }
+    pid_t DisplayPid() const { return m_screen.Pid(); }
+    pid_t WindowManagerPid() const { return m_openbox; }
 
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 900;
 
 private:
-    std::string m_folder;
-    std::string m_display;
-    pid_t m_xvfb = -1;
+    VirtualDisplay m_screen;
     pid_t m_openbox = -1;
 };

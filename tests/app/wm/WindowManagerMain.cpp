@@ -1,5 +1,5 @@
 // The suite's own start: a desktop of its own (Xvfb and openbox) before the application, which
-// runs on it through Qt's X platform, and the desktop stopped when the tests end. Listing the
+// runs on it through Qt's X platform with the display's cookie, and the desktop stopped when the tests end. Listing the
 // tests needs no display.
 #include "TestUtil.h"
 #include "VirtualDesktop.h"
@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("DISPLAY", desktop.Display().c_str(), 1);
+    setenv("XAUTHORITY", desktop.XAuthority().c_str(), 1);
+    setenv("XAUTHORITY", desktop.XAuthority().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     testutil::PrepareTestEnvironment();
     int result = 1;
