@@ -834,11 +834,18 @@ TEST(Dialog, ArrowsMoveRoundTheButtonsOfTheGroupAndCheckTheAutoRadioButtonsTheyR
     EXPECT_TRUE(dlg.IsWindowVisible());
 }
 
-TEST(Dialog, FieldsKeepTheArrowKeys) {
+TEST(Dialog, FieldsKeepTheArrowKeysAndArrowsFromAButtonPassThemOver) {
     ArrowDlg dlg;
     ASSERT_TRUE(dlg.Create(nullptr));
     ShowActive(dlg);
     QWidget* window = dlg.GetWidget();
+    // From the radio button before the edit and from the push button before the combo box.
+    for (const auto& [from, to] : {std::pair{1065, 1066}, std::pair{1004, IDOK}}) {
+        FocusIn(dlg.GetDlgItem(from));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Right);
+        EXPECT_EQ(FocusedStop(dlg), to) << from;
+    }
+    dlg.GetDlgItemAs<Button>(1066)->SetCheck(BST_UNCHECKED);
     FocusIn(dlg.GetDlgItem(1023));
     QTest::keyClicks(QApplication::focusWidget(), "ab");
     QTest::keyClick(window->windowHandle(), Qt::Key_Left);
