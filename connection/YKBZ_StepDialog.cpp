@@ -102,9 +102,10 @@ LRESULT YKBZ_StepDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_REPLY) {
         const auto* block = reinterpret_cast<const uint8_t*>(wParam);
         if (block && lParam >= 4) {
+            const HWND self = GetSafeHwnd();
             ++m_replying;
             OnStepReply(wire::ReadU32(block), block + 4, int(lParam) - 4);
-            --m_replying;
+            if (FromHandle(self)) --m_replying;  // the answer's message may outlive the dialog
         }
         return 0;
     }

@@ -5,9 +5,13 @@
 // sweep makes them, each a window of its own over the main window.
 #include "Button.h"
 #include "ModuleDialogs.h"
+#include "MessageBoxHook.h"
 #include "ModuleTest.h"
+#include "PressHold.h"
 #include "RSDA_StaffNew.h"
 #include "SFXX_CounterCharge.h"
+#include "SFXX_ReadingEntry.h"
+#include "TestUtil.h"
 
 #include <QApplication>
 #include <QTest>
@@ -135,4 +139,37 @@ TEST_F(StaffNewKeysTest, UpOnFromHistoryReachesCreateAndSendsNothing) {
     PressIn(*page, Qt::Key_Space);
     EXPECT_EQ(create->GetCheck(), BST_CHECKED);
     EXPECT_FALSE(SentSince(mark));
+}
+
+// The reading entry turns Enter into its own step from field to field, but Tab to 取消抄表 and
+// Enter cancels the reading exactly as a click on it does.
+TEST_F(CounterKeysTest, OnTheReadingEntryEnterOnAFocusedButtonDoesWhatItsClickDoes) {
+    auto* page = ShowPage<SFXX_ReadingEntry>(16064);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitIdle());
+    MessageBoxHook boxes;
+    const int clickMark = Mark();
+    Click(*page, SFXX_ReadingEntry::IDC_CANCEL_READING);
+    ASSERT_TRUE(WaitIdle());
+    const QList<ParsedRequest> clicked = RequestsSince(clickMark);
+    ASSERT_FALSE(clicked.isEmpty());
+    const std::vector<MessageBoxHook::Shown> clickBoxes = boxes.Records();
+    const HWND cancel = page->GetDlgItem(SFXX_ReadingEntry::IDC_CANCEL_READING)->GetSafeHwnd();
+    ASSERT_TRUE(testutil::WaitUntil([cancel] { return !PressHold::IsHeld(cancel); }));
+
+    FocusOn(*page, SFXX_ReadingEntry::IDC_OK);
+    PressIn(*page, Qt::Key_Tab);
+    ASSERT_EQ(Wnd::GetFocus(), page->GetDlgItem(SFXX_ReadingEntry::IDC_CANCEL_READING));
+    boxes.Clear();
+    const int enterMark = Mark();
+    PressIn(*page, Qt::Key_Return);
+    ASSERT_TRUE(WaitIdle());
+    const QList<ParsedRequest> entered = RequestsSince(enterMark);
+    ASSERT_EQ(entered.size(), clicked.size());
+    for (int i = 0; i < entered.size(); ++i) {
+        EXPECT_EQ(entered[i].code, clicked[i].code) << i;
+        EXPECT_EQ(entered[i].params, clicked[i].params) << i;
+    }
+    ASSERT_EQ(boxes.Records().size(), clickBoxes.size());
+    for (size_t i = 0; i < clickBoxes.size(); ++i) EXPECT_EQ(boxes.Records()[i].text, clickBoxes[i].text) << i;
 }
