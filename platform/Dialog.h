@@ -28,9 +28,8 @@
 // the dialog does with Enter otherwise (PressFocusedButton). Elsewhere a pop-up dialog's
 // PreTranslateMessage gives Enter to the default button (BS_DEFPUSHBUTTON, IDOK when there is
 // none), Esc to IDCANCEL; a multi-line edit with ES_WANTRETURN keeps Enter. Child dialogs leave
-// both keys alone (pages swallow them in their own PreTranslateMessage). IDOK runs OnOK
-// (UpdateData(TRUE), then EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run OnCancel
-// (EndDialog(IDCANCEL)).
+// both keys alone (pages swallow them in their own PreTranslateMessage). IDOK runs OnOK (UpdateData(TRUE), then
+// EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)).
 // Tab and Shift+Tab (without Ctrl or Alt) are taken by the innermost dialog around the focus,
 // pop-up or child alike, whatever control holds it (multi-line edits, lists, in-place editors
 // and date pickers included): the focus goes to the next or previous of the dialog's own tab
