@@ -52,7 +52,8 @@ public:
     // Enter runs the Enter step; Esc is swallowed.
     BOOL PreTranslateMessage(MSG& msg) override;
 
-    // Enter anywhere on the page, and 确定 after it moved the focus to 水量.
+    // Enter anywhere on the page but on a push button (Enter presses that), and 确定 after it
+    // moved the focus to 水量.
     void EnterStep();
     // Loads customer `customer` (above 0) as a fresh start: record number and loaded 户号 -1.
     BOOL LoadCustomer(int customer);

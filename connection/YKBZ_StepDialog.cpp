@@ -4,6 +4,7 @@
 #include "CRuntime.h"
 #include "Clock.h"
 #include "ComboSelect.h"
+#include "DateTimeCtrl.h"
 #include "GbkText.h"
 #include "MainLink.h"
 #include "MessageBoxHook.h"
@@ -16,6 +17,20 @@
 #include "YKBZ_List.h"
 
 #include <algorithm>
+
+namespace {
+
+// A control's notification that its content changed: text, selection, check or date.
+bool StepFieldChange(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && lParam != 0) {
+        const UINT code = HIWORD(wParam);
+        const auto* button = dynamic_cast<const Button*>(Wnd::FromHandle(HWND(lParam)));
+        return code == EN_CHANGE || code == CBN_SELCHANGE || (code == BN_CLICKED && button && !button->IsPushButton());
+    }
+    return msg == WM_NOTIFY && lParam != 0 && reinterpret_cast<const NMHDR*>(lParam)->code == DTN_DATETIMECHANGE;
+}
+
+}  // namespace
 
 YKBZ_StepDialog::YKBZ_StepDialog(const Config& config)
     : SkinDialog(*config.dialogTemplate, nullptr, config.closeId, 0, config.cancelId), m_config(config) {
@@ -41,6 +56,7 @@ BOOL YKBZ_StepDialog::OnInitDialog() {
         return TRUE;
     }
     ApplyViewOnly();
+    m_savedEdits = m_edits;  // the set-up is no edit of the user's
     return TRUE;
 }
 
@@ -85,9 +101,16 @@ BOOL YKBZ_StepDialog::RequestStepRecord() {
 LRESULT YKBZ_StepDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_REPLY) {
         const auto* block = reinterpret_cast<const uint8_t*>(wParam);
-        if (block && lParam >= 4) OnStepReply(wire::ReadU32(block), block + 4, int(lParam) - 4);
+        if (block && lParam >= 4) {
+            const HWND self = GetSafeHwnd();
+            ++m_replying;
+            OnStepReply(wire::ReadU32(block), block + 4, int(lParam) - 4);
+            if (FromHandle(self)) --m_replying;  // the answer's message may outlive the dialog
+        }
         return 0;
     }
+    // A change of a field that no reply made is the user's (or follows from the user's).
+    if (m_replying == 0 && StepFieldChange(msg, wParam, lParam)) ++m_edits;
     return SkinDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -140,6 +163,7 @@ void YKBZ_StepDialog::OnStepRecord(const uint8_t* data, int length) {
     }
     ReadRecord(cells);
     UpdateData(FALSE);
+    m_savedEdits = m_edits;  // the fields show the record as the server holds it
     if (!m_config.afterLoad.empty()) SendLink(m_config.afterLoad.front());
 }
 
@@ -159,7 +183,11 @@ BOOL YKBZ_StepDialog::SendStepAction(const Action& action) {
         m_held.push_back(action.code);
     }
     // The answer decides what follows; a request that did not go has no answer to wait for.
-    if (!MainLink::Send(block)) ReleaseHeld(action);
+    if (!MainLink::Send(block)) {
+        ReleaseHeld(action);
+        return TRUE;
+    }
+    m_sentEdits.emplace_back(action.code, m_edits);
     return TRUE;
 }
 
@@ -182,15 +210,25 @@ void YKBZ_StepDialog::ReleaseHeld(const Action& action) {
     if (Wnd* button = GetDlgItem(action.buttonId)) button->EnableWindow(TRUE);
 }
 
+void YKBZ_StepDialog::TakeSentEdits(const Action& action, bool saved) {
+    const auto it = std::find_if(m_sentEdits.begin(), m_sentEdits.end(),
+                                 [&action](const auto& sent) { return sent.first == action.code; });
+    if (it == m_sentEdits.end()) return;
+    if (saved) m_savedEdits = it->second;
+    m_sentEdits.erase(it);
+}
+
 void YKBZ_StepDialog::OnStepAnswer(const Action& action, const uint8_t* data, int length) {
     ReleaseHeld(action);
     QList<QByteArray> cells;
     ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
     if (cells.isEmpty()) {
+        TakeSentEdits(action, false);
         MainLink::ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"), TRUE);
         return;
     }
     const int result = CRuntime::Atoi(cells.value(0));
+    TakeSentEdits(action, result > 0);
     MainLink::ShowMessage(cells.value(1), cells.value(2), TRUE);
     if (result <= 0) return;
     if (m_list) m_list->QueryList();
@@ -201,11 +239,13 @@ void YKBZ_StepDialog::OnCompletionAnswer(const Action& action, const uint8_t* da
     ReleaseHeld(action);
     QList<QByteArray> cells;
     ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
+    const bool saved = !cells.isEmpty() && CRuntime::Atoi(cells.value(0)) > 0;
+    TakeSentEdits(action, saved);
     if (cells.isEmpty()) {
         MainLink::ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8("  未知错误类型!"), TRUE);
         return;
     }
-    if (CRuntime::Atoi(cells.value(0)) <= 0) {
+    if (!saved) {
         MainLink::ShowMessage(cells.value(1), cells.value(2), TRUE);
         return;
     }
@@ -243,10 +283,11 @@ BOOL YKBZ_StepDialog::OnCommand(int id, int code) {
 }
 
 BOOL YKBZ_StepDialog::PreTranslateMessage(MSG& msg) {
-    // Enter and Esc only end (hide) the dialog; no button is pressed by them.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
-        OnOK();
-        return TRUE;
+    // Enter on a focused button presses it (the platform's rule); elsewhere it ends the dialog as
+    // OK does, but not over typed fields that no action has saved: those would be lost.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && HasUnsavedEdits()) {
+        auto* button = dynamic_cast<Button*>(FromHandle(msg.hwnd));
+        if (!button || !button->IsPushButton()) return TRUE;
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         OnCancel();

@@ -16,7 +16,10 @@
 // was replaced never sees its late replies, and a hidden one still handles them.
 //
 // Ending (Enter, Esc, the close buttons, a successful closing action) only hides the dialog;
-// the module window's slot keeps it until the step is opened again.
+// the module window's slot keeps it until the step is opened again. Enter on a focused button
+// presses that button; Enter elsewhere ends the dialog as OK does, unless a field was changed,
+// other than by a reply, since the record was loaded or an action that sent the fields
+// succeeded: then it does nothing, so that typed fields are not thrown away by a key.
 #include "NetBuffer.h"
 #include "RequestBlock.h"
 #include "SkinComboBox.h"
@@ -99,6 +102,8 @@ public:
     YKBZ_List* ApplicationList() const { return m_list; }
     // The initialisation failed (a skin bitmap or a control) and ended the dialog.
     bool EndedInInit() const { return m_endedInInit; }
+    // The user changed a field since the load, or since the last successful action sent them.
+    bool HasUnsavedEdits() const { return m_edits != m_savedEdits; }
     // The whole text as an SQL literal: quoted, quotes doubled, never cut (the editors too).
     static QByteArray TextLiteral(const QByteArray& text);
 
@@ -174,6 +179,8 @@ private:
     void OnPrintAnswer(const uint8_t* data, int length);
     BOOL SendPrint(const Action& action);
     void ReleaseHeld(const Action& action);
+    // The answer to `action` came: when it saved, what it sent is what the server holds.
+    void TakeSentEdits(const Action& action, bool saved);
 
     const Config& m_config;
     YKBZ_List* m_list = nullptr;
@@ -182,4 +189,10 @@ private:
     int m_moduleId = -1;
     bool m_endedInInit = false;
     std::vector<uint32_t> m_held;  // codes of actions whose answer is awaited
+    // The user's changes of fields, counted; the count the server holds; and the count each
+    // action awaiting its answer sent, in the order sent.
+    int m_edits = 0;
+    int m_savedEdits = 0;
+    int m_replying = 0;  // a reply is being handled: the fields it changes are no edits
+    std::vector<std::pair<uint32_t, int>> m_sentEdits;
 };

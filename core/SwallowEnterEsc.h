@@ -1,6 +1,7 @@
 #pragma once
 // Module windows, frames, the left pane and pages keep Enter and Esc to themselves: in them
-// Enter presses no button and Esc closes nothing. Only the pop-up dialogs use the two keys.
+// Esc closes nothing and Enter presses no button but a focused push button (the platform presses
+// that one before any PreTranslateMessage sees the key). Only the pop-up dialogs use the keys.
 //
 //   class SFXX_Frame : public SwallowEnterEsc<Dialog> {
 //   public:

@@ -21,7 +21,7 @@
 //   };
 //
 // Sending goes through the main window when there is one; without it nothing is sent and the
-// send returns FALSE. Pages swallow Enter and Esc. A click on the page's background gives the
+// send returns FALSE. Pages swallow Esc, and Enter but on a focused push button, which it presses. A click on the page's background gives the
 // heading (control 1000) the focus. A permission page takes the request codes its frame writes
 // into it through SetRequestCodes. A change request's reply is read with ReadOutcome (or shown
 // at once with ShowOutcome); a list named with SortOnHeaderClick sorts on a header click; a

@@ -8,8 +8,8 @@
 // for correction, and an answer without a row shows "  未知错误." and keeps it too.
 //
 // 确定 stays disabled from its send until the answer (or a send that failed): the dialog stays
-// usable while the client waits, and a second press would record a second archive. Enter does
-// nothing and Esc cancels, so an add goes out only from 确定. The twins differ by their Layout,
+// usable while the client waits, and a second press would record a second archive. Enter presses
+// only a focused button and Esc cancels, so an add goes out only from 确定. The twins differ by their Layout,
 // their fields and the request their OnConfirm builds.
 #include "NetBuffer.h"
 #include "NumberEdit.h"

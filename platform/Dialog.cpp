@@ -376,12 +376,52 @@ void Dialog::MoveToTabStop(Wnd* from, bool back) {
     }
 }
 
+BOOL Dialog::PressFocusedButton(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return FALSE;
+    auto* button = dynamic_cast<Button*>(FromHandle(msg.hwnd));
+    if (!button || !button->IsPushButton() || button->GetParent() != this || !button->IsWindowEnabled()) return FALSE;
+    SendMessage(WM_COMMAND, MAKEWPARAM(uint16_t(button->GetDlgCtrlID()), BN_CLICKED), LPARAM(button->GetSafeHwnd()));
+    return TRUE;
+}
+
+BOOL Dialog::MoveInGroup(Wnd* from, bool back) {
+    // Only a button hands the arrows on; edits, lists, combos, pickers and grids keep them.
+    if (!dynamic_cast<Button*>(from) || from->GetParent() != this) return FALSE;
+    const std::vector<Wnd*>& children = Children();
+    const size_t at = size_t(std::find(children.begin(), children.end(), from) - children.begin());
+    if (at == children.size()) return FALSE;
+    size_t first = at;
+    while (first > 0 && !(children[first]->GetStyle() & WS_GROUP)) --first;
+    size_t end = at + 1;
+    while (end < children.size() && !(children[end]->GetStyle() & WS_GROUP)) ++end;
+    const size_t size = end - first;
+    for (size_t step = 1; step < size; ++step) {
+        Wnd* next = children[first + (at - first + (back ? size - step : step)) % size];
+        // The buttons of the group, round its ends: labels and frames take no focus, and a
+        // field reached by an arrow would take the next ones for itself (a combo's selection).
+        auto* button = dynamic_cast<Button*>(next);
+        if (!button || !CanTakeFocus(button)) continue;
+        button->GetWidget()->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        if ((button->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON && button->GetCheck() != BST_CHECKED) {
+            button->Click();  // may end the dialog
+        }
+        return TRUE;
+    }
+    return TRUE;  // alone in its group: the focus stays
+}
+
 BOOL Dialog::PreTranslateMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !EventRouter::IsKeyHeld(VK_CONTROL) &&
         !EventRouter::IsKeyHeld(VK_MENU)) {
         MoveToTabStop(FromHandle(msg.hwnd), EventRouter::IsKeyHeld(VK_SHIFT));
         return TRUE;
     }
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_LEFT || msg.wParam == VK_UP || msg.wParam == VK_RIGHT ||
+                                      msg.wParam == VK_DOWN) &&
+        !EventRouter::IsKeyHeld(VK_MENU)) {
+        return MoveInGroup(FromHandle(msg.hwnd), msg.wParam == VK_LEFT || msg.wParam == VK_UP);
+    }
+    if (PressFocusedButton(msg)) return TRUE;
     if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return FALSE;
     if (!IsTopLevel()) return FALSE;  // child dialogs leave Enter and Esc alone
     Wnd* focus = FromHandle(msg.hwnd);
@@ -393,11 +433,6 @@ BOOL Dialog::PreTranslateMessage(MSG& msg) {
     }
     if (auto* edit = dynamic_cast<Edit*>(focus); edit && edit->IsMultiLine() && (edit->GetStyle() & ES_WANTRETURN)) {
         return FALSE;
-    }
-    if (auto* button = dynamic_cast<Button*>(focus); button && button->IsPushButton() && button->GetParent() == this) {
-        SendMessage(WM_COMMAND, MAKEWPARAM(uint16_t(button->GetDlgCtrlID()), BN_CLICKED),
-                    LPARAM(button->GetSafeHwnd()));
-        return TRUE;
     }
     Wnd* target = DefaultButton();
     const int id = target ? target->GetDlgCtrlID() : IDOK;

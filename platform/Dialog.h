@@ -24,10 +24,11 @@
 // OnInitDialog runs (the default exchanges the fields into the controls), then pop-ups are
 // centred on their owner (or on the screen with DS_CENTER) unless OnInitDialog moved them.
 //
-// Keys: a pop-up dialog's PreTranslateMessage gives Enter to the focused push button or else
-// to the default button (BS_DEFPUSHBUTTON, IDOK when there is none), Esc to IDCANCEL; a
-// multi-line edit with ES_WANTRETURN keeps Enter. Child dialogs leave both keys alone (pages
-// swallow them in their own PreTranslateMessage). IDOK runs OnOK (UpdateData(TRUE), then
+// Keys: Enter on a focused push button presses it in every dialog, pop-up or child, whatever
+// the dialog does with Enter otherwise (PressFocusedButton). Elsewhere a pop-up dialog's
+// PreTranslateMessage gives Enter to the default button (BS_DEFPUSHBUTTON, IDOK when there is
+// none), Esc to IDCANCEL; a multi-line edit with ES_WANTRETURN keeps Enter. Child dialogs leave
+// both keys alone (pages swallow them in their own PreTranslateMessage). IDOK runs OnOK (UpdateData(TRUE), then
 // EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)).
 // Tab and Shift+Tab (without Ctrl or Alt) are taken by the innermost dialog around the focus,
 // pop-up or child alike, whatever control holds it (multi-line edits, lists, in-place editors
@@ -36,6 +37,11 @@
 // that is visible and enabled; the radio buttons of a group (WS_GROUP to the next WS_GROUP) are
 // one stop, at the checked one or else at the first. A page inside a frame inside the main
 // window keeps Tab among its own controls.
+// The arrow keys (without Alt) on a button move the focus within its group, Up and Left to the
+// previous, Down and Right to the next visible, enabled button of the group, round its ends; an
+// auto radio button reached is checked and clicked (BN_CLICKED). Labels and frames are passed
+// over, and so are fields, which keep the arrows once they have the focus. Every other control
+// keeps the arrow keys.
 //
 // Notifications from controls reach OnCommand(id, code) and OnNotify; they are ignored while
 // UpdateData runs, so writing the fields back fires no EN_CHANGE handling. A push button's press
@@ -80,6 +86,10 @@ public:
     static Rect MapDialogRect(const Rect& du, Size baseUnits);
 
     BOOL PreTranslateMessage(MSG& msg) override;
+    // Enter on an enabled push button of this dialog that holds the focus: the button's click
+    // (BN_CLICKED), and TRUE. The event router offers Enter here before any PreTranslateMessage,
+    // so a dialog's own use of Enter never takes it from a focused button.
+    BOOL PressFocusedButton(const MSG& msg);
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     using OpenHook = std::function<void(Dialog&)>;
@@ -118,6 +128,9 @@ private:
     BOOL CreateFromTemplate(Wnd* parent, bool modal);
     Wnd* DefaultButton() const;
     void MoveToTabStop(Wnd* from, bool back);
+    // An arrow key on `from`: the focus to the group's previous or next button, round its ends;
+    // an auto radio button reached is clicked. FALSE leaves the key to the control.
+    BOOL MoveInGroup(Wnd* from, bool back);
 
     const DialogTemplate& m_template;
     Wnd* m_parentArg;

@@ -7,10 +7,12 @@
 #include "Clock.h"
 #include "DateTimeCtrl.h"
 #include "Edit.h"
+#include "PressHold.h"
 #include "SkinLibrary.h"
 #include "WndActivation.h"
 
 #include <QLineEdit>
+#include <QWindow>
 
 using namespace connection_test;
 
@@ -449,20 +451,85 @@ TEST_F(ApplicationFormTest, OneSlotServesTheNewFormAndTheStoredOne) {
     EXPECT_FALSE(IsWindow(last));
 }
 
-TEST_F(ApplicationFormTest, EnterAndEscOnlyHideTheForm) {
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+TEST_F(ApplicationFormTest, EnterPressesTheFocusedButtonAndEndsTheFormOnlyOverNothingUnsaved) {
+    // Each case: a new form, what the user types, a save and its answer or none, then the key in
+    // 留言. Typed fields that no save has taken keep the form open to Enter; Esc still cancels.
+    const ResultSetBuilder saved = ResultSetBuilder::Outcome(1, "提示", "  已保存");
+    const ResultSetBuilder refused = ResultSetBuilder::Outcome(0, "提示", "  不能保存");
+    const struct {
+        const char* name;
+        bool typed;
+        const ResultSetBuilder* save;
+        bool typedAfterSave;
+        Qt::Key key;
+        bool ends;
+    } cases[] = {
+        {"nothing typed, Enter", false, nullptr, false, Qt::Key_Return, true},
+        {"typed, Enter", true, nullptr, false, Qt::Key_Return, false},
+        {"typed, keypad Enter", true, nullptr, false, Qt::Key_Enter, false},
+        {"typed and saved, Enter", true, &saved, false, Qt::Key_Return, true},
+        {"typed, the save refused, Enter", true, &refused, false, Qt::Key_Return, false},
+        {"typed, saved, typed again, Enter", true, &saved, true, Qt::Key_Return, false},
+        {"nothing typed, Esc", false, nullptr, false, Qt::Key_Escape, true},
+        {"typed, Esc", true, nullptr, false, Qt::Key_Escape, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.save) Answer(F::MSG_SAVE_FORM, *c.save);
         YKBZ_ApplicationForm* form = NewApplication();
         ASSERT_NE(form, nullptr);
-        FillValid(*form);
-        auto* edit = form->GetDlgItemAs<Edit>(F::IDC_USER_NAME);
+        if (c.typed) {
+            FillValid(*form);
+            Type(*form, F::IDC_USER_NAME, QStringLiteral("王五"));
+        }
+        if (c.save) {
+            ASSERT_EQ(Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1);
+        }
+        if (c.typedAfterSave) Type(*form, F::IDC_NOTE, QStringLiteral("又改"));
+        auto* edit = form->GetDlgItemAs<Edit>(F::IDC_MESSAGE);
         testutil::FocusIn(edit);
+        boxes.Clear();
         const int from = Mark();
-        QTest::keyClick(edit->LineEdit(), key);
+        QTest::keyClick(edit->LineEdit(), c.key);
         ASSERT_TRUE(WaitIdle());
-        EXPECT_FALSE(form->IsWindowVisible()) << key;
-        EXPECT_TRUE(RequestsSince(from).isEmpty()) << key;
+        EXPECT_EQ(bool(form->IsWindowVisible()), !c.ends);
+        EXPECT_TRUE(RequestsSince(from).isEmpty());
         EXPECT_EQ(boxes.Count(), 0);
+        if (!c.ends) {
+            EXPECT_EQ(FromGbk(form->GetDlgItemText(F::IDC_USER_NAME)), QStringLiteral("王五")) << "the typing kept";
+        }
     }
+}
+
+TEST_F(ApplicationFormTest, TabToSaveAndEnterSendsWhatAClickSends) {
+    Answer(F::MSG_SAVE_FORM, ResultSetBuilder::Outcome(1, "提示", "  已保存"));
+    YKBZ_ApplicationForm* form = NewApplication();
+    ASSERT_NE(form, nullptr);
+    FillValid(*form);
+    Type(*form, F::IDC_USER_NAME, QStringLiteral("王五"));
+    const int clickMark = Mark();
+    const QList<ParsedRequest> clicked = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
+    ASSERT_EQ(clicked.size(), 1);
+    const QList<uint32_t> clickCodes = CodesSince(clickMark);
+    // From 留言, the field before it, Tab goes to 保存; Enter there presses it once its press is
+    // one of its own.
+    auto* save = form->GetDlgItemAs<Button>(F::IDC_SAVE);
+    ASSERT_TRUE(WaitUntil([save] { return !PressHold::IsHeld(save->GetSafeHwnd()); }));
+    testutil::FocusIn(form->GetDlgItem(F::IDC_MESSAGE));
+    QWindow* window = form->GetWidget()->window()->windowHandle();
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(Wnd::GetFocus(), save);
+    boxes.Clear();
+    const int from = Mark();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(WaitIdle());
+    const QList<ParsedRequest> entered = RequestsSince(from, F::MSG_SAVE_FORM);
+    ASSERT_EQ(entered.size(), 1);
+    EXPECT_EQ(entered[0].params, clicked[0].params);
+    EXPECT_EQ(CodesSince(from), clickCodes);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  已保存"));
+    EXPECT_TRUE(form->IsWindowVisible()) << "a save does not end the form";
 }
 
 TEST_F(ApplicationFormTest, TheFormTakesSaveWhileItsChainReplyIsHeldAndTheMainWindowIsBusy) {

@@ -59,7 +59,7 @@ TEST(SwallowEnterEsc, RecognisesOnlyEnterAndEscKeyPresses) {
     }
 }
 
-TEST(SwallowEnterEsc, InAPageEnterPressesNoButtonAndEscClosesNothing) {
+TEST(SwallowEnterEsc, InAPageEnterPressesOnlyTheFocusedButtonAndEscClosesNothing) {
     SwallowPage page;
     int result = 0;
     Dialog::ScopedOpenHook hook([&](Dialog& d) {
@@ -74,10 +74,13 @@ TEST(SwallowEnterEsc, InAPageEnterPressesNoButtonAndEscClosesNothing) {
         EXPECT_TRUE(page.commands.empty()) << "no button pressed";
         EXPECT_EQ(page.GetDlgItemText(1001), QByteArray("12")) << "other keys still type";
 
-        // On the page's own default button too.
+        // On the page's own button Enter presses that button, as a click does; Esc still nothing.
         page.GetDlgItem(1002)->SetFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_TRUE(page.commands.empty());
+        EXPECT_EQ(page.commands, std::vector<int>{1002});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(page.commands, std::vector<int>{1002});
+        EXPECT_TRUE(d.IsCreated() && d.IsWindowVisible());
         d.EndDialog(7);
     });
     Dialog popup(kPopup);

@@ -732,6 +732,228 @@ TEST(Dialog, TabInAChildDialogStaysAmongItsOwnControls) {
 }
 
 
+namespace {
+
+// Groups for the arrow keys: radio buttons with a field, a label, a disabled and a hidden radio
+// button among them, a non-automatic radio button and a check box; a check box alone in its
+// group; push buttons with a combo box among them.
+constexpr DlgItemTemplate kArrowItems[] = {
+    {1000, CtlKind::Static, "查找:", WS_VISIBLE | SS_LEFT, 5, 2, 30, 8},
+    {-1, CtlKind::GroupBox, "类别", WS_VISIBLE, 5, 10, 230, 34},
+    {1065, CtlKind::Button, "户号", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 10, 18, 30, 10},
+    {1023, CtlKind::Edit, "", ItemStyle::kEdit, 42, 18, 40, 12},
+    {1066, CtlKind::Button, "名称", WS_VISIBLE | BS_AUTORADIOBUTTON, 85, 18, 30, 10},
+    {1001, CtlKind::Static, "或", WS_VISIBLE | SS_LEFT, 118, 18, 10, 8},
+    {1067, CtlKind::Button, "位置", WS_VISIBLE | WS_DISABLED | BS_AUTORADIOBUTTON, 130, 18, 30, 10},
+    {1068, CtlKind::Button, "手机", BS_AUTORADIOBUTTON, 165, 18, 30, 10},
+    {1069, CtlKind::Button, "电话", WS_VISIBLE | BS_RADIOBUTTON, 10, 30, 30, 10},
+    {1070, CtlKind::Button, "全部", WS_VISIBLE | BS_AUTOCHECKBOX, 45, 30, 30, 10},
+    {1059, CtlKind::Button, "模糊", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 5, 48, 40, 10},
+    {1003, CtlKind::Button, "查询", WS_VISIBLE | WS_TABSTOP | WS_GROUP, 5, 62, 40, 14},
+    {1004, CtlKind::Button, "清空", WS_VISIBLE | WS_TABSTOP, 50, 62, 40, 14},
+    {1012, CtlKind::ComboBox, "甲\n乙", ItemStyle::kDropList, 95, 62, 50, 60},
+    {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 150, 62, 40, 14},
+};
+const DialogTemplate kArrows{256, WS_POPUP, "宋体", 9, 0, 0, 240, 82, "", PackedItems<kArrowItems>};
+
+class ArrowDlg : public Dialog {
+public:
+    explicit ArrowDlg(const DialogTemplate& t = kArrows, Wnd* parent = nullptr) : Dialog(t, parent) {}
+    std::vector<std::pair<int, int>> commands;
+
+protected:
+    BOOL OnCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return id == IDOK ? TRUE : Dialog::OnCommand(id, code);
+    }
+};
+
+int CheckedOf(const Dialog& dialog, std::initializer_list<int> ids) {
+    for (int id : ids) {
+        if (dialog.GetDlgItemAs<Button>(id)->GetCheck() == BST_CHECKED) return id;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Dialog, ArrowsMoveRoundTheButtonsOfTheGroupAndCheckTheAutoRadioButtonsTheyReach) {
+    ArrowDlg dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ShowActive(dlg);
+    dlg.GetDlgItemAs<Button>(1065)->SetCheck(BST_CHECKED);
+    QWidget* window = dlg.GetWidget();
+    FocusIn(dlg.GetDlgItem(1065));
+    // Each key from where the last left the focus: the field, the labels, the disabled and the
+    // hidden radio button are passed over, the group's ends joined; only an automatic radio
+    // button is checked, and its parent told, once.
+    const struct {
+        Qt::Key key;
+        int focus;
+        int checked;
+        bool told;
+    } presses[] = {
+        {Qt::Key_Down, 1066, 1066, true},  {Qt::Key_Right, 1069, 1066, false}, {Qt::Key_Down, 1070, 1066, false},
+        {Qt::Key_Down, 1065, 1065, true},  {Qt::Key_Up, 1070, 1065, false},    {Qt::Key_Left, 1069, 1065, false},
+        {Qt::Key_Up, 1066, 1066, true},    {Qt::Key_Left, 1065, 1065, true},   {Qt::Key_Right, 1066, 1066, true},
+    };
+    for (const auto& p : presses) {
+        const int from = FocusedStop(dlg);
+        dlg.commands.clear();
+        QTest::keyClick(window->windowHandle(), p.key);
+        SCOPED_TRACE(testing::Message() << "key " << p.key << " from " << from);
+        ASSERT_EQ(FocusedStop(dlg), p.focus);
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+        EXPECT_EQ(CheckedOf(dlg, {1065, 1066, 1067, 1068, 1069}), p.checked);
+        const std::vector<std::pair<int, int>> told = {{p.focus, int(BN_CLICKED)}};
+        EXPECT_EQ(dlg.commands, (p.told ? told : std::vector<std::pair<int, int>>{}));
+    }
+    EXPECT_EQ(dlg.GetDlgItemAs<Button>(1070)->GetCheck(), BST_UNCHECKED) << "a check box reached is not ticked";
+
+    // Alone in its group: the focus stays and nothing changes.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right}) {
+        FocusIn(dlg.GetDlgItem(1059));
+        QTest::keyClick(window->windowHandle(), key);
+        EXPECT_EQ(FocusedStop(dlg), 1059) << key;
+        EXPECT_EQ(dlg.GetDlgItemAs<Button>(1059)->GetCheck(), BST_UNCHECKED);
+    }
+
+    // Push buttons: round them, past the combo box, pressing none.
+    dlg.commands.clear();
+    FocusIn(dlg.GetDlgItem(1003));
+    const std::vector<int> pushRing = {1003, 1004, IDOK};
+    for (size_t step = 1; step <= pushRing.size() * 2; ++step) {
+        QTest::keyClick(window->windowHandle(), step % 2 ? Qt::Key_Right : Qt::Key_Down);
+        ASSERT_EQ(FocusedStop(dlg), pushRing[step % pushRing.size()]) << step;
+    }
+    for (size_t step = 1; step <= pushRing.size(); ++step) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Left);
+        ASSERT_EQ(FocusedStop(dlg), pushRing[(pushRing.size() - step) % pushRing.size()]) << step;
+    }
+    EXPECT_TRUE(dlg.commands.empty());
+    EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+TEST(Dialog, FieldsKeepTheArrowKeysAndArrowsFromAButtonPassThemOver) {
+    ArrowDlg dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ShowActive(dlg);
+    QWidget* window = dlg.GetWidget();
+    // From the radio button before the edit and from the push button before the combo box.
+    for (const auto& [from, to] : {std::pair{1065, 1066}, std::pair{1004, IDOK}}) {
+        FocusIn(dlg.GetDlgItem(from));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Right);
+        EXPECT_EQ(FocusedStop(dlg), to) << from;
+    }
+    dlg.GetDlgItemAs<Button>(1066)->SetCheck(BST_UNCHECKED);
+    FocusIn(dlg.GetDlgItem(1023));
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    QTest::keyClick(window->windowHandle(), Qt::Key_Left);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(FocusedStop(dlg), 1023);
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    EXPECT_EQ(dlg.GetDlgItemText(1023), QByteArray("aXb")) << "Left moved the edit's cursor";
+
+    auto* combo = dlg.GetDlgItemAs<ComboBox>(1012);
+    combo->SetCurSel(0);
+    FocusIn(combo);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(FocusedStop(dlg), 1012);
+    EXPECT_EQ(combo->GetCurSel(), 1) << "Down chose the next entry";
+    EXPECT_EQ(CheckedOf(dlg, {1065, 1066}), 0) << "no radio button checked from elsewhere";
+}
+
+TEST(Dialog, ArrowsInAChildDialogStayAmongItsOwnGroup) {
+    // A page with two radio buttons in a pop-up with buttons of its own before and after it.
+    static constexpr DlgItemTemplate outerItems[] = {
+        {1001, CtlKind::Button, "前", WS_VISIBLE | WS_TABSTOP, 5, 5, 40, 14},
+        {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 5, 120, 40, 14},
+    };
+    static const DialogTemplate outer{257, WS_POPUP, "宋体", 9, 0, 0, 220, 140, "", PackedItems<outerItems>};
+    static constexpr DlgItemTemplate pageItems[] = {
+        {1065, CtlKind::Button, "新建", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 5, 40, 10},
+        {1066, CtlKind::Button, "历史", WS_VISIBLE | BS_AUTORADIOBUTTON, 50, 5, 40, 10},
+    };
+    static const DialogTemplate pageTemplate{258, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 25, 200, 70, "", PackedItems<pageItems>};
+    ArrowDlg top(outer);
+    ASSERT_TRUE(top.Create(nullptr));
+    ArrowDlg page(pageTemplate);
+    ASSERT_TRUE(page.Create(&top));
+    ShowActive(top);
+    QWidget* window = top.GetWidget();
+    FocusIn(page.GetDlgItem(1065));
+    for (const auto& [key, to] : {std::pair{Qt::Key_Up, 1066}, std::pair{Qt::Key_Up, 1065}, std::pair{Qt::Key_Right, 1066},
+                                  std::pair{Qt::Key_Down, 1065}, std::pair{Qt::Key_Left, 1066}}) {
+        QTest::keyClick(window->windowHandle(), key);
+        ASSERT_EQ(FocusedStop(page), to) << key;
+        EXPECT_EQ(CheckedOf(page, {1065, 1066}), to);
+    }
+    EXPECT_TRUE(top.commands.empty()) << "the pop-up is told nothing";
+    EXPECT_EQ(page.commands.size(), 5u);
+}
+
+TEST(Dialog, EnterPressesAFocusedPushButtonWhateverTheDialogDoesWithEnter) {
+    // A pop-up that turns Enter into an action of its own, and a page in it that swallows Enter.
+    static constexpr DlgItemTemplate popupItems[] = {
+        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {1002, CtlKind::Button, "保存", WS_VISIBLE | WS_TABSTOP, 5, 120, 40, 14},
+    };
+    static const DialogTemplate popupTemplate{259, WS_POPUP, "宋体", 9, 0, 0, 220, 140, "", PackedItems<popupItems>};
+    static constexpr DlgItemTemplate pageItems[] = {
+        {1023, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {1003, CtlKind::Button, "查询", WS_VISIBLE | WS_TABSTOP, 70, 5, 40, 14},
+        {1004, CtlKind::Button, "停用", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 115, 5, 40, 14},
+    };
+    static const DialogTemplate pageTemplate{260, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 25, 200, 70, "", PackedItems<pageItems>};
+    struct OwnEnter : ArrowDlg {
+        using ArrowDlg::ArrowDlg;
+        int ownEnters = 0;
+        bool swallow = false;
+        BOOL PreTranslateMessage(MSG& msg) override {
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+                if (!swallow) ++ownEnters;
+                return TRUE;
+            }
+            return ArrowDlg::PreTranslateMessage(msg);
+        }
+    };
+    OwnEnter popup(popupTemplate);
+    ASSERT_TRUE(popup.Create(nullptr));
+    OwnEnter page(pageTemplate, &popup);
+    page.swallow = true;
+    ASSERT_TRUE(page.Create(&popup));
+    ShowActive(popup);
+    QWidget* window = popup.GetWidget();
+    const struct {
+        OwnEnter* dialog;
+        int focus;
+        std::vector<std::pair<int, int>> commands;
+        int ownEnters;
+    } cases[] = {
+        {&popup, 1002, {{1002, int(BN_CLICKED)}}, 0},
+        {&popup, 1001, {}, 1},
+        {&page, 1003, {{1003, int(BN_CLICKED)}}, 0},
+        {&page, 1023, {}, 0},
+    };
+    for (const auto& c : cases) {
+        popup.commands.clear();
+        page.commands.clear();
+        popup.ownEnters = 0;
+        FocusIn(c.dialog->GetDlgItem(c.focus));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(c.dialog->commands, c.commands) << c.focus;
+        EXPECT_EQ(popup.ownEnters, c.ownEnters) << c.focus;
+        EXPECT_EQ(popup.commands.size() + page.commands.size(), c.commands.size()) << c.focus;
+    }
+    // A disabled button takes no press, even when told directly.
+    MSG enter;
+    enter.hwnd = page.GetDlgItem(1004)->GetSafeHwnd();
+    enter.message = WM_KEYDOWN;
+    enter.wParam = VK_RETURN;
+    EXPECT_FALSE(page.PressFocusedButton(enter));
+    EXPECT_TRUE(page.commands.empty());
+}
+
 TEST(Dialog, TabInADroppedListClosesItAndGoesOnFromTheBox) {
     PlainDlg dlg(kRing);
     ASSERT_TRUE(dlg.Create(nullptr));

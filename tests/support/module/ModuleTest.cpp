@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "CKORVELDlg.h"
+#include "DialogKeysCheck.h"
 #include "Dlg_Message.h"
 #include "GbkText.h"
 #include "Comm_L.h"
@@ -237,7 +238,7 @@ void ModuleTest::MakeEveryDialog(const QList<layout::NamedTemplate>& dialogs,
     for (const layout::NamedTemplate& named : dialogs) {
         if (!named.dialog || pageTemplates.contains(named.dialog)) continue;
         SCOPED_TRACE(named.name);
-        Dialog dialog(*named.dialog, &owner);
+        dialogkeys::CommandLog dialog(*named.dialog, &owner);
         if (!dialog.Create(&owner)) {
             ADD_FAILURE() << named.name << " cannot be made";
             continue;
@@ -302,6 +303,60 @@ ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTempl
         ++sweep.dialogs;
         dialog.ShowWindow(SW_SHOW);
         add(tabring::WalkRing(dialog, QStringLiteral("dialog ") + QLatin1String(named.name)));
+    });
+    return sweep;
+}
+
+ModuleTest::KeySweep ModuleTest::SweepArrowKeys(const QList<layout::NamedTemplate>& dialogs) {
+    KeySweep sweep;
+    const auto add = [&sweep](const dialogkeys::Walk& walk) {
+        sweep.faults << walk.faults;
+        sweep.groups += walk.groups;
+        sweep.keys += walk.keys;
+    };
+    QList<const DialogTemplate*> pageTemplates;
+    QList<const Wnd*> walked;
+    if (!ShowEveryPage([&](int id, ModulePage& page) {
+            ++sweep.pages;
+            pageTemplates << &page.GetTemplate();
+            walked << &page;
+            add(dialogkeys::WalkGroups(page, QStringLiteral("page %1").arg(id)));
+        })) {
+        return sweep;
+    }
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    std::function<void(Wnd&)> walkInside = [&](Wnd& window) {
+        if (auto* dialog = dynamic_cast<Dialog*>(&window); dialog && dialog->IsWindowVisible() && !walked.contains(dialog)) {
+            ++sweep.windows;
+            add(dialogkeys::WalkGroups(*dialog, QStringLiteral("window %1 of template %2")
+                                                    .arg(layout::ControlName(*dialog))
+                                                    .arg(dialog->GetTemplateId())));
+        }
+        for (Wnd* child : window.Children()) walkInside(*child);
+    };
+    if (ModuleWnd* module = Module()) walkInside(*module);
+    MakeEveryDialog(dialogs, pageTemplates, [&](const layout::NamedTemplate& named, Dialog& dialog) {
+        ++sweep.dialogs;
+        dialog.ShowWindow(SW_SHOW);
+        add(dialogkeys::WalkGroups(dialog, QStringLiteral("dialog ") + QLatin1String(named.name)));
+    });
+    return sweep;
+}
+
+ModuleTest::KeySweep ModuleTest::SweepEnterOnButtons(const QList<layout::NamedTemplate>& dialogs) {
+    KeySweep sweep;
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    MakeEveryDialog(dialogs, {}, [&](const layout::NamedTemplate& named, Dialog& dialog) {
+        ++sweep.dialogs;
+        const dialogkeys::Walk walk = dialogkeys::EnterOnEachButton(static_cast<dialogkeys::CommandLog&>(dialog),
+                                                                    QStringLiteral("dialog ") + QLatin1String(named.name));
+        sweep.faults << walk.faults;
+        sweep.groups += walk.groups;
+        sweep.keys += walk.keys;
     });
     return sweep;
 }

@@ -119,9 +119,9 @@ protected:
     // `visit`; boxes and menus are answered by their defaults and modal dialogs cancelled.
     // FALSE when the module does not open.
     bool ShowEveryPage(const std::function<void(int functionId, ModulePage& page)>& visit);
-    // Makes each template of `dialogs` that is none of `pageTemplates` into a window of its own,
-    // owned by the main window and not shown, hands it to `visit` and destroys it; a template
-    // that cannot be made fails the test.
+    // Makes each template of `dialogs` that is none of `pageTemplates` into a window of its own
+    // (a dialogkeys::CommandLog), owned by the main window and not shown, hands it to `visit` and
+    // destroys it; a template that cannot be made fails the test.
     void MakeEveryDialog(const QList<layout::NamedTemplate>& dialogs, const QList<const DialogTemplate*>& pageTemplates,
                          const std::function<void(const layout::NamedTemplate& named, Dialog& dialog)>& visit);
     // The hostile-table sweep: with every request answered, in turn, by each of the tables of
@@ -160,6 +160,23 @@ protected:
         int keys = 0;
     };
     TabRingSweep SweepTabRing(const QList<layout::NamedTemplate>& dialogs = {});
+    // The arrow-key sweep: every page (ShowEveryPage) as it lies in the frame against the sample
+    // data, the module window and the dialogs shown inside it, then every template of `dialogs`
+    // that is none of those pages made into a window of its own and shown, each walked group by
+    // group with the arrow keys (dialogkeys::WalkGroups).
+    // The Enter sweep: every template of `dialogs`, pages' too, made into a window of its own and
+    // shown; Tab to each of its push buttons and Enter must tell it what a click tells it
+    // (dialogkeys::EnterOnEachButton).
+    struct KeySweep {
+        QStringList faults;
+        int pages = 0;
+        int windows = 0;  // the module window and the dialogs inside it besides the pages
+        int dialogs = 0;
+        int groups = 0;   // groups walked, or buttons pressed
+        int keys = 0;
+    };
+    KeySweep SweepArrowKeys(const QList<layout::NamedTemplate>& dialogs = {});
+    KeySweep SweepEnterOnButtons(const QList<layout::NamedTemplate>& dialogs);
     // The editable combo boxes that the pages (ShowEveryPage) select again when they erase
     // (named in their look's `reselected`), each with the first function id of its page.
     struct PageCombo {
