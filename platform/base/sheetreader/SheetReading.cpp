@@ -166,7 +166,7 @@ void GbkEncoder::Append(const char* utf8, size_t size, std::string* out) {
             if (r != size_t(-1) || errno == E2BIG) continue;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
-        // A character GBK cannot hold, or bytes that are no UTF-8 (FreeXL makes none): one '?'.
+        // A character GBK cannot hold, or bytes that are no UTF-8 (the reader makes none): one '?'.
         out->push_back('?');
         const size_t skip = std::max<size_t>(1, Utf8CharLength(in, left));
         in += skip;

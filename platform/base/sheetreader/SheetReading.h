@@ -1,8 +1,7 @@
 #pragma once
-// One sheet of a workbook read with FreeXL and sent as frames, without Qt: the whole life of
-// the sheet reader program (`tarnwick-sheet-reader`), which the client starts for every read,
-// so that whatever FreeXL does on a hostile file stays in that process. What both sides share
-// (the frame kinds, the number texts, the GBK sheet names) lives here too.
+// What the sheet reader program (`tarnwick-sheet-reader`, which the client starts for every
+// read, so that whatever a hostile file does to the reading stays in that process) and the
+// client share, without Qt: the frames one sheet is sent in, the number texts, the GBK texts.
 //
 // The frames: a kind byte, a 32-bit little-endian payload length and the payload. 'F' the
 // field names, 'R' one record (one text per field), each text a 32-bit length and its bytes;
@@ -43,13 +42,5 @@ public:
 private:
     void* m_cd = nullptr;
 };
-
-// Reads the sheet whose GBK name, ASCII letters lowered, is `wanted` of the workbook at `path`
-// and writes its frames to `fd`; then ends the process (status 1 when the reader of `fd` went
-// away). The sheet's first row that holds a value gives the field names, every later row is a
-// record; a formula cell gives its stored result, read from `file` (the file's `size` bytes,
-// as FreeXL reads them; null when they are not in memory, and formula cells stay empty). Only
-// the reader program has it (SheetToPipe.cpp, with FreeXL).
-[[noreturn]] void ReadToPipe(int fd, const char* path, const std::string& wanted, const char* file, size_t size);
 
 }  // namespace SheetReading
