@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
         if (high < 0 || low < 0) return 2;
         wanted.push_back(char(high << 4 | low));
     }
-    // The file in memory and its texts: about twice the file's size, taken at once instead
-    // of page by page.
+    // The file in memory, its cells and their texts: about three times the file's size, taken
+    // at once instead of page by page.
     struct stat file {};
     const size_t size = ::stat(argv[1], &file) == 0 && file.st_size > 0 ? size_t(file.st_size) : 0;
-    WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 2 + (2 << 20), 4 << 20, 256 << 20));
+    WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 3 + (4 << 20), 4 << 20, 256 << 20));
     std::string data;
     const bool loaded = Load(argv[1], &data);
     SheetReading::ReadWorkbookSheet(loaded ? data.data() : nullptr, data.size(), wanted, WriteOut);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,19 +66,30 @@ public:
     }
     static bool IsStream(const unsigned char* entry) { return entry[66] == 2; }
 
-    // The stream of the entry at `entry`; false when its sectors are not all in the file.
-    bool Stream(size_t entry, std::string* out) const {
+    // The stream of the entry at `entry`, in `view`: where it lies in the file when its
+    // sectors follow one another there (as writers mostly place them), else copied into
+    // `copy`. False when its sectors are not all in the file.
+    bool Stream(size_t entry, std::string* copy, std::string_view* view) const {
         const unsigned char* e = m_file + entry;
         const uint32_t start = Get32(e + 116);
         const size_t size = Get32(e + 120);  // the high half is not used by version 3 files
         if (size > m_size) return false;
-        out->clear();
+        copy->clear();
+        bool ok;
         if (size < m_miniCutoff) {
             std::string mini;
             if (m_entries.empty() || !Chain(m_fat, Get32(m_file + m_entries[0] + 116), m_sectorSize, nullptr, SIZE_MAX, &mini)) return false;
-            return Chain(m_miniFat, start, 64, &mini, size, out) && out->size() == size;
+            ok = Chain(m_miniFat, start, 64, &mini, size, copy) && copy->size() == size;
+        } else {
+            const unsigned char* run = Run(start, size);
+            if (run) {
+                *view = std::string_view(reinterpret_cast<const char*>(run), size);
+                return true;
+            }
+            ok = Chain(m_fat, start, m_sectorSize, nullptr, size, copy) && copy->size() == size;
         }
-        return Chain(m_fat, start, m_sectorSize, nullptr, size, out) && out->size() == size;
+        *view = *copy;
+        return ok;
     }
 
 private:
@@ -124,6 +136,18 @@ private:
     }
 
     size_t Offset(uint32_t id) const { return (size_t(id) + 1) * m_sectorSize; }
+    // The `size` bytes of the chain from `start` where its sectors follow one another in the
+    // file; null when they do not.
+    const unsigned char* Run(uint32_t start, size_t size) const {
+        const size_t count = (size + m_sectorSize - 1) / m_sectorSize;
+        if (count == 0 || !Sector(start) || Offset(start) + size > m_size) return nullptr;
+        uint32_t id = start;
+        for (size_t i = 1; i < count; ++i) {
+            if (id >= m_fat.size() || m_fat[id] != id + 1) return nullptr;
+            ++id;
+        }
+        return m_file + Offset(start);
+    }
     // Sector `id`, whole in the file; null when it is not.
     const unsigned char* Sector(uint32_t id) const {
         if (size_t(id) >= m_size / m_sectorSize) return nullptr;
@@ -182,7 +206,7 @@ size_t FindStream(const CompoundFile& cf, const unsigned char* file, const char*
 // BIFF records one after another, each whole in the stream.
 class Records {
 public:
-    Records(const std::string& stream, size_t at) : m_stream(stream), m_at(at) {}
+    Records(std::string_view stream, size_t at) : m_stream(stream), m_at(at) {}
     bool Next() {
         if (m_at > m_stream.size() || m_stream.size() - m_at < 4) return false;
         const auto* p = reinterpret_cast<const unsigned char*>(m_stream.data() + m_at);
@@ -198,7 +222,7 @@ public:
     const unsigned char* body = nullptr;
 
 private:
-    const std::string& m_stream;
+    std::string_view m_stream;
     size_t m_at;
 };
 
@@ -492,7 +516,7 @@ public:
         // The Excel 97 copy where there is one, else the Excel 5 one.
         for (const char* name : {"Workbook", "Book"}) {
             const size_t entry = FindStream(cf, file, name);
-            if (entry != SIZE_MAX && cf.Stream(entry, &m_stream) && Globals()) return true;
+            if (entry != SIZE_MAX && cf.Stream(entry, &m_copy, &m_stream) && Globals()) return true;
         }
         return false;
     }
@@ -504,6 +528,10 @@ public:
     // wins). False when its records cannot be found or its texts grow past every bound.
     bool ReadCells(size_t i, std::vector<Cell>* cells) {
         cells->clear();
+        // About one cell, and one number's text, for every 14 bytes of cell records: taken at
+        // once instead of grown step by step.
+        cells->reserve(m_stream.size() / 14);
+        m_texts.reserve(m_texts.size() + m_stream.size());
         Records records(m_stream, m_sheets[i].at);
         if (!records.Next() || records.type != kBof) return false;
         int depth = 1;  // a chart's substream may lie inside a sheet's
@@ -785,7 +813,8 @@ private:
         return NumberFormatKind::Number;
     }
 
-    std::string m_stream;
+    std::string m_copy;         // the stream, where its sectors are not one run in the file
+    std::string_view m_stream;  // the stream, in the file or in m_copy
     bool m_biff8 = true;
     bool m_from1904 = false;
     std::vector<SheetPlace> m_sheets;
