@@ -31,8 +31,7 @@ const char* const kDriverName = "Microsoft Excel Driver (*.xls)";
 
 namespace {
 
-// A reader that sends nothing for this long is taken for hung (FreeXL looping on a hostile
-// file).
+// A reader that sends nothing for this long is taken for hung (looping on a hostile file).
 constexpr int kXlsSilenceMs = 30000;
 // All texts of a sheet together stay below this, whatever the file claims.
 constexpr qsizetype kXlsMaxTexts = qsizetype(256) << 20;
