@@ -250,8 +250,10 @@ constexpr uint16_t kSharedFormula = 0x04BC;
 constexpr uint16_t kArray = 0x0221;
 constexpr uint16_t kTable = 0x0236;
 
-// The texts of all cells together stay below this, whatever the file claims.
+// The texts of all cells together stay below this, whatever the file claims; and the cells
+// below as many as a sheet has (65,536 rows of 256 columns), however often a file repeats them.
 constexpr size_t kMaxTexts = size_t(512) << 20;
+constexpr size_t kMaxCells = size_t(65536) * 256;
 
 void AppendUtf8(uint32_t code, std::string* out) {
     if (code < 0x80) {
@@ -555,7 +557,7 @@ public:
                 continue;
             }
             endText();
-            if (m_texts.size() > kMaxTexts) return false;
+            if (m_texts.size() > kMaxTexts || cells->size() > kMaxCells) return false;
             if (records.type == kBof) {
                 ++depth;
                 continue;

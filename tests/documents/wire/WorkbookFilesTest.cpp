@@ -100,18 +100,32 @@ TEST(WorkbookFiles, TheReaderReadsWhatLibreOfficeReadsAndTheSameOnEveryRead) {
         const QList<QStringList> shown = CsvRows(QString::fromUtf8(c.shown));
         ASSERT_GE(shown.size(), 2);
         ExcelWorkbook::Sheet first;
+        // Read in this process too, as the fuzz target reads: the same rows.
+        {
+            QByteArray wanted = Gbk(c.sheet);
+            wanted.chop(1);
+            SheetReading::AsciiLower(wanted.data(), size_t(wanted.size()));
+            QFile file(WorkbookFile(QString::fromUtf8(c.file)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            ExcelWorkbook::SheetFrames frames(&first);
+            bool fed = true;
+            const char how = SheetReading::ReadWorkbookSheet(bytes.constData(), size_t(bytes.size()), wanted.toStdString(),
+                                                             [&](const std::string& piece) { fed = frames.Feed(piece.data(), qsizetype(piece.size())) && fed; });
+            ASSERT_TRUE(fed);
+            ASSERT_EQ(how, SheetReading::kEndRead);
+            ASSERT_EQ(frames.Ending(), ExcelWorkbook::SheetFrames::End::Read);
+        }
         for (int read = 0; read < 10; ++read) {
             ExcelWorkbook::Sheet sheet;
             QByteArray error;
             ASSERT_TRUE(ExcelWorkbook::ReadSheet(WorkbookFile(QString::fromUtf8(c.file)), Gbk(c.sheet), &sheet, &error))
                 << read << " " << error.constData();
-            if (read > 0) {
-                ASSERT_EQ(sheet.fields, first.fields) << read;
-                ASSERT_EQ(sheet.texts, first.texts) << read;
-                ASSERT_EQ(sheet.ends, first.ends) << read;
-                continue;
-            }
-            first = sheet;
+            // Every read as the one in this process.
+            ASSERT_EQ(sheet.fields, first.fields) << read;
+            ASSERT_EQ(sheet.texts, first.texts) << read;
+            ASSERT_EQ(sheet.ends, first.ends) << read;
+            if (read > 0) continue;
             // The header: LibreOffice's first row, its cells with a text the fields.
             QList<qsizetype> columns;
             QList<QByteArray> fields;
