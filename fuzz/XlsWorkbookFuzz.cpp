@@ -43,7 +43,8 @@ void BuildRows(const ExcelWorkbook::Sheet& sheet) {
 
 // The sheet `wanted` of the workbook read as the reader program reads it, its frames taken as
 // the client takes them, in pieces as the pipe may cut them.
-void ReadWorkbook(const char* bytes, size_t size, const std::string& wanted) {
+// How it ended.
+char ReadWorkbook(const char* bytes, size_t size, const std::string& wanted) {
     ExcelWorkbook::Sheet sheet;
     ExcelWorkbook::SheetFrames frames(&sheet);
     bool fed = true;
@@ -58,6 +59,7 @@ void ReadWorkbook(const char* bytes, size_t size, const std::string& wanted) {
                        : how == SheetReading::kEndNoSheet ? ExcelWorkbook::SheetFrames::End::NoSheet
                                                           : ExcelWorkbook::SheetFrames::End::Unopened));
     BuildRows(sheet);
+    return how;
 }
 
 }  // namespace
@@ -86,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(QByteArray::fromStdString(gbk) == GbkText::FromUnicode(unicode));
         return 0;
     }
-    ReadWorkbook(bytes, size, "sheet1");
-    // A sheet with a Chinese name (GBK), as the seeds have one.
-    ReadWorkbook(bytes, size, "\xc7\xb7\xb7\xd1\xc3\xfb\xb5\xa5");
+    // Sheet1, else a sheet with a Chinese name (GBK), as the seeds have one.
+    if (ReadWorkbook(bytes, size, "sheet1") == SheetReading::kEndNoSheet) ReadWorkbook(bytes, size, "\xc7\xb7\xb7\xd1\xc3\xfb\xb5\xa5");
     return 0;
 }

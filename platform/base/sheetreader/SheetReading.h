@@ -30,17 +30,16 @@ int WriteNumberInFull(double value, char* out);
 void AsciiLower(char* gbk, size_t size);
 
 // UTF-8 to GBK as the client converts (through UTF-16): what GBK cannot hold becomes one '?'
-// per character, a byte order mark at the start is dropped. For one thread; the converter is opened with the first text that needs it.
+// per character, a byte order mark at the start is dropped. For one thread; the converter is
+// opened with the first text that needs it and kept for the thread's life (an open loads the
+// conversion's module anew once the last converter using it was closed).
 class GbkEncoder {
 public:
-    GbkEncoder() = default;
-    ~GbkEncoder();
-    GbkEncoder(const GbkEncoder&) = delete;
-    GbkEncoder& operator=(const GbkEncoder&) = delete;
     void Append(const char* utf8, size_t size, std::string* out);
-
-private:
-    void* m_cd = nullptr;
 };
+
+// A converter from `from` to `to` (iconv names) of the calling thread, kept for the thread's
+// life; (iconv_t)-1 when iconv has no such conversion.
+void* ThreadConverter(const char* to, const char* from);
 
 }  // namespace SheetReading

@@ -254,6 +254,11 @@ constexpr uint16_t kTable = 0x0236;
 // below as many as a sheet has (65,536 rows of 256 columns), however often a file repeats them.
 constexpr size_t kMaxTexts = size_t(512) << 20;
 constexpr size_t kMaxCells = size_t(65536) * 256;
+// What one sheet's frames may add up to: a shared text is sent once for every cell showing it,
+// so a small file can ask for far more (the client takes at most 256 MB of texts).
+constexpr size_t kMaxFrames = size_t(192) << 20;
+// One frame's texts stay below this (the client takes frames of at most 64 MB).
+constexpr size_t kMaxFrame = size_t(48) << 20;
 
 void AppendUtf8(uint32_t code, std::string* out) {
     if (code < 0x80) {
@@ -391,10 +396,10 @@ private:
 // (Excel 97) or bytes in the workbook's code page (Excel 5).
 class TextCoder {
 public:
-    ~TextCoder() {
-        if (m_page != iconv_t(-1)) iconv_close(m_page);
+    void SetCodePage(uint16_t page) {
+        m_pageName = CodePageName(page);
+        m_pageOpened = false;
     }
-    void SetCodePage(uint16_t page) { m_pageName = CodePageName(page); }
 
     void Units(const std::vector<uint16_t>& units, std::string* out) {
         bool ascii = true;
@@ -425,7 +430,7 @@ public:
         }
         if (!m_pageOpened) {
             m_pageOpened = true;
-            m_page = iconv_open("UTF-8", m_pageName);
+            m_page = iconv_t(ThreadConverter("UTF-8", m_pageName));
         }
         m_utf8.clear();
         char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
@@ -460,20 +465,29 @@ private:
 // Frames gathered and handed on in pieces.
 class FrameWriter {
 public:
-    explicit FrameWriter(const std::function<void(const std::string&)>& flush) : m_flush(flush) { m_buffer.reserve(kFlushAt + 4096); }
+    explicit FrameWriter(const std::function<void(const std::string&)>& flush) : m_flush(flush) {}
     void Begin(char kind) {
         m_frameAt = m_buffer.size();
         m_buffer.push_back(kind);
         m_buffer.append(4, '\0');
     }
-    void Text(const char* data, size_t size) {
+    // False once the frame has grown past kMaxFrame.
+    bool Text(const char* data, size_t size) {
         PutLength(uint32_t(size));
         m_buffer.append(data, size);
+        return m_buffer.size() - m_frameAt <= kMaxFrame;
     }
+    // The bytes of the frames so far.
+    size_t Total() const { return m_flushed + m_buffer.size(); }
     void Finish() {
         const uint32_t size = uint32_t(m_buffer.size() - m_frameAt - 5);
         for (int i = 0; i < 4; ++i) m_buffer[m_frameAt + 1 + size_t(i)] = char(size >> (8 * i) & 0xFF);
         if (m_buffer.size() >= kFlushAt) Flush();
+    }
+    // The frame begun is dropped and the reading ends unread.
+    char Refuse() {
+        m_buffer.resize(m_frameAt);
+        return End(kEndUnopened);
     }
     char End(char how) {
         Begin(kEnd);
@@ -492,12 +506,14 @@ private:
     }
     void Flush() {
         if (!m_buffer.empty()) m_flush(m_buffer);
+        m_flushed += m_buffer.size();
         m_buffer.clear();
     }
 
     const std::function<void(const std::string&)>& m_flush;
     std::string m_buffer;
     size_t m_frameAt = 0;
+    size_t m_flushed = 0;
 };
 
 // One cell with a value: its text in the workbook's texts.
@@ -531,9 +547,11 @@ public:
     bool ReadCells(size_t i, std::vector<Cell>* cells) {
         cells->clear();
         // About one cell, and one number's text, for every 14 bytes of cell records: taken at
-        // once instead of grown step by step.
-        cells->reserve(m_stream.size() / 14);
-        m_texts.reserve(m_texts.size() + m_stream.size());
+        // once instead of grown step by step (for a large sheet).
+        if (m_stream.size() > (size_t(1) << 20)) {
+            cells->reserve(m_stream.size() / 14);
+            m_texts.reserve(m_texts.size() + m_stream.size());
+        }
         Records records(m_stream, m_sheets[i].at);
         if (!records.Next() || records.type != kBof) return false;
         int depth = 1;  // a chart's substream may lie inside a sheet's
@@ -970,7 +988,7 @@ char ReadWorkbookSheet(const char* file, size_t size, const std::string& wanted,
     out.Begin(kFields);
     for (; k < cells.size() && cells[k].row == header; ++k) {
         fields.push_back(cells[k].column);
-        out.Text(texts.data() + cells[k].at, cells[k].size);
+        if (!out.Text(texts.data() + cells[k].at, cells[k].size)) return out.Refuse();
     }
     out.Finish();
     // Every later row up to the last one with a value is a record: its fields' cells.
@@ -979,13 +997,11 @@ char ReadWorkbookSheet(const char* file, size_t size, const std::string& wanted,
         out.Begin(kRecord);
         for (uint16_t column : fields) {
             while (k < cells.size() && (cells[k].row < row || (cells[k].row == row && cells[k].column < column))) ++k;
-            if (k < cells.size() && cells[k].row == row && cells[k].column == column) {
-                out.Text(texts.data() + cells[k].at, cells[k].size);
-            } else {
-                out.Text(nullptr, 0);
-            }
+            const bool here = k < cells.size() && cells[k].row == row && cells[k].column == column;
+            if (!out.Text(here ? texts.data() + cells[k].at : nullptr, here ? cells[k].size : 0)) return out.Refuse();
         }
         out.Finish();
+        if (out.Total() > kMaxFrames) return out.End(kEndUnopened);
     }
     return out.End(kEndRead);
 }

@@ -4,6 +4,7 @@
 #include "DXPT_SmsImport.h"
 #include "ExcelWorkbook.h"
 #include "Gbk.h"
+#include "GbkText.h"
 #include "SheetReading.h"
 #include "SmsImportRows.h"
 #include "TestUtil.h"
@@ -518,6 +519,54 @@ TEST_F(WorkbookRead, AWorkbookWithAnExcel5CopyIsReadFromItsExcel97Copy) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), dual) << "the file is only read";
     }
+}
+
+TEST_F(WorkbookRead, SharedTextsGoingOnInContinueRecordsAreReadWholeOnEveryRead) {
+    // Texts longer than a record in the shared-text table, wide and narrow, other texts after
+    // them, one of them shown twice.
+    QString wide;
+    for (int i = 0; i < 20000; ++i) wide += QChar(0x4E00 + (i * 7) % 0x5000);
+    const QString narrow = QString(QLatin1Char('x')).repeated(20000) + QStringLiteral("é");
+    xls::Workbook wb;
+    wb.sharedTexts = true;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\tHH\tBZ\n#d:13800000001\t张明\t") + wide +
+                                                                   QStringLiteral("\n#d:13800000002\t李四\t") + narrow +
+                                                                   QStringLiteral("\n#d:13800000003\t王五\t短的\n#d:13800000004\t张明\t") + wide +
+                                                                   QStringLiteral("\n"));
+    const QString path = Save(xls::Write(wb));
+    const QList<QList<QByteArray>> expected{
+        {"13800000001.0", Gbk("张明"), GbkText::FromUnicode(wide)},
+        {"13800000002.0", Gbk("李四"), GbkText::FromUnicode(narrow)},
+        {"13800000003.0", Gbk("王五"), Gbk("短的")},
+        {"13800000004.0", Gbk("张明"), GbkText::FromUnicode(wide)},
+    };
+    for (int read = 0; read < 10; ++read) {
+        const ExcelWorkbook::Sheet sheet = Read(path);
+        ASSERT_EQ(sheet.fields, (QList<QByteArray>{"SJHM", "HH", "BZ"})) << read;
+        ASSERT_EQ(sheet.RecordCount(), expected.size()) << read;
+        for (qsizetype r = 0; r < expected.size(); ++r) ASSERT_EQ(sheet.Record(r), expected[r]) << read << " " << r;
+    }
+}
+
+TEST_F(WorkbookRead, ASmallFileAskingForMoreTextThanTheClientTakesEndsUnreadInWellFormedFrames) {
+    // One long shared text shown in every cell of 4,500 rows: a file of 100 kB asking for 216 MB
+    // of texts. The reader ends the reading itself, in frames the client takes whole.
+    const QString text = QString(QStringLiteral("长")).repeated(8000);
+    xls::Workbook wb;
+    wb.sharedTexts = true;
+    xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
+    sheet.rows << xls::Row{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    for (int r = 0; r < 4500; ++r) sheet.rows << xls::Row{text, text, text};
+    wb.sheets << sheet;
+    const QByteArray bytes = xls::Write(wb);
+    ASSERT_FALSE(bytes.isEmpty());
+    ExcelWorkbook::Sheet read;
+    ExcelWorkbook::SheetFrames frames(&read);
+    bool fed = true;
+    SheetReading::ReadWorkbookSheet(bytes.constData(), size_t(bytes.size()), "sheet1",
+                                    [&](const std::string& piece) { fed = frames.Feed(piece.data(), qsizetype(piece.size())) && fed; });
+    EXPECT_TRUE(fed);
+    EXPECT_EQ(frames.Ending(), ExcelWorkbook::SheetFrames::End::Unopened);
 }
 
 TEST(WorkbookNumberFormats, DatesAndTimesAreToldByTheFormatsFirstSection) {

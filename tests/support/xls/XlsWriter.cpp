@@ -1,5 +1,6 @@
 #include "XlsWriter.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QtEndian>
 
@@ -176,7 +177,40 @@ void FormulaRecords(QByteArray& s, QByteArray cell, const Formula& f) {
     for (int from = kPiece; from < f.text.size(); from += kPiece) Record(s, 0x003C, chars(from));
 }
 
-QByteArray SheetStream(const Sheet& sheet) {
+// The shared-text table (SST) of `texts`, its characters going on in CONTINUE records where a
+// record is full (each piece then starting with its option byte), as Excel breaks it.
+void SharedTexts(QByteArray& globals, const QStringList& texts, int uses) {
+    constexpr int kMaxBody = 8224;
+    QList<QByteArray> bodies;
+    QByteArray body;
+    Put32(body, uint32_t(uses));
+    Put32(body, uint32_t(texts.size()));
+    for (const QString& text : texts) {
+        if (body.size() + 5 > kMaxBody) {  // a text's header and first character stay together
+            bodies << body;
+            body.clear();
+        }
+        Put16(body, uint16_t(text.size()));
+        body.append('\x01');
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype room = (kMaxBody - body.size()) / 2;
+            if (room <= 0) {
+                bodies << body;
+                body = QByteArray(1, '\x01');
+                continue;
+            }
+            const qsizetype n = std::min(room, text.size() - at);
+            body += Utf16(text.mid(at, n));
+            at += n;
+        }
+    }
+    bodies << body;
+    Record(globals, 0x00FC, bodies[0]);
+    for (qsizetype i = 1; i < bodies.size(); ++i) Record(globals, 0x003C, bodies[i]);
+}
+
+// A sheet's texts as LABEL records, or as LABELSST records pointing into `shared` when given.
+QByteArray SheetStream(const Sheet& sheet, const QHash<QString, int>* shared = nullptr) {
     QByteArray s;
     Record(s, 0x0809, Bof(0x0010));
     Dimensions(s, sheet, true);
@@ -188,7 +222,10 @@ QByteArray SheetStream(const Sheet& sheet) {
             Put16(b, uint16_t(r));
             Put16(b, uint16_t(c));
             Put16(b, kCellXf);
-            if (const auto* text = std::get_if<QString>(&row[c])) {
+            if (const auto* text = std::get_if<QString>(&row[c]); text && shared) {
+                Put32(b, uint32_t(shared->value(*text)));
+                Record(s, 0x00FD, b);  // LABELSST
+            } else if (text) {
                 Put16(b, uint16_t(text->size()));
                 b.append('\x01');
                 b += Utf16(*text);
@@ -294,9 +331,27 @@ QByteArray WorkbookStream(const Workbook& wb) {
     Record(globals, 0x0022, datemode);
     for (int i = 0; i < 15; ++i) Record(globals, 0x00E0, Xf(true));
     Record(globals, 0x00E0, Xf(false));
+    QHash<QString, int> shared;
+    if (wb.sharedTexts) {
+        QStringList texts;
+        int uses = 0;
+        for (const Sheet& sheet : wb.sheets) {
+            for (const Row& row : sheet.rows) {
+                for (const Cell& cell : row) {
+                    const auto* text = std::get_if<QString>(&cell);
+                    if (!text) continue;
+                    ++uses;
+                    if (shared.contains(*text)) continue;
+                    shared.insert(*text, int(texts.size()));
+                    texts << *text;
+                }
+            }
+        }
+        SharedTexts(globals, texts, uses);
+    }
     // The sheet records point at their sheet's BOF: their size first, then the offsets.
     QList<QByteArray> sheets;
-    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet);
+    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet, wb.sharedTexts ? &shared : nullptr);
     return WithSheets(globals, wb, sheets, true);
 }
 

@@ -52,6 +52,9 @@ struct Workbook {
     // Streams smaller than 4,096 bytes kept in the compound file's mini stream, as office
     // programs keep them (else they are padded to that size).
     bool smallStreams = false;
+    // Texts kept once in the shared-text table, their characters going on in CONTINUE records
+    // where a record is full, each cell naming its text there (else each cell holds its own).
+    bool sharedTexts = false;
 };
 
 // The file's bytes; empty when the workbook does not fit the writer's limits (about 7 MB).
