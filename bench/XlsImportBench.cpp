@@ -2,10 +2,10 @@
 // its floor, both in the same run: a sheet of 65,536 rows (the .xls limit: the header and 65,535
 // records of SJHM, HH, QFQS and QFJE).
 //   XlsImport_Dialog  DXPT_SmsImport::ReadWorkbook into the grid of a shown dialog
-//   XlsImport_Floor   FreeXL's own pass: the workbook opened and every cell's value taken, on
-//                     each of this process's cores in turn (see XlsCoreTurns)
-//   XlsImport_Read    a part of the first: the sheet read by the Excel stand-in (FreeXL in the
-//                     sheet reader program, the texts sent back and taken apart), without the grid
+//   XlsImport_Floor   a library reader's pass (FreeXL): the workbook opened and every cell's
+//                     value taken, on each of this process's cores in turn (see XlsCoreTurns)
+//   XlsImport_Read    a part of the first: the sheet read by the Excel stand-in (the sheet reader
+//                     program, the texts sent back and taken apart), without the grid
 // The first and the last count page faults per pass: `faults` of this process, `reader_faults`
 // of the sheet reader (on a virtual machine a fault costs tens of microseconds).
 #include "ExcelWorkbook.h"

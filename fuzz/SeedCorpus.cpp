@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QtEndian>
 
@@ -132,6 +133,19 @@ int main(int argc, char** argv) {
                                                                          QStringLiteral("#n:1\t#ft:") + QString(QStringLiteral("长")).repeated(2100) + QStringLiteral("\n"));
     formulas.excel5Copy = true;
     Write("xls_workbook", "formulas", xls::Write(formulas));
+    // Both copies small enough for the compound file's mini stream.
+    xls::Workbook small;
+    small.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\t户名\n#d:13800000001\t张明\n#ft:13800000002\t#fn:3\n"));
+    small.excel5Copy = true;
+    small.smallStreams = true;
+    Write("xls_workbook", "both-small", xls::Write(small));
+    // Workbooks as office programs write them (the tests' files; the small ones): Excel 5 in code
+    // page 936 with a Chinese sheet name, both copies, dates and times of formulas, shared texts
+    // going on in CONTINUE records.
+    for (const QFileInfo& file : QDir(QStringLiteral(TARNWICK_WORKBOOK_FILES)).entryInfoList({QStringLiteral("*.xls")}, QDir::Files)) {
+        QFile workbook(file.filePath());
+        if (file.size() <= 24 * 1024 && workbook.open(QIODevice::ReadOnly)) Write("xls_workbook", file.completeBaseName(), workbook.readAll());
+    }
     // What the sheet reader sends back: the field names, two records, the end.
     const auto frame = [](char kind, const QList<QByteArray>& texts) {
         QByteArray payload;

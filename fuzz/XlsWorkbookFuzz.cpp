@@ -1,12 +1,9 @@
-// A workbook file on any bytes, as the phone-list import reads it: the Excel stand-in either
-// reads a sheet, whose records have one text per field, or ends in its error text; the rows and
-// personal messages are then built as the import dialog builds them. FreeXL opens only a path,
-// so the bytes go to a file in memory of this process first; the sheet reader program reads them, and its
-// crash must end in the error text here. Inputs that start with a frame kind ('F', 'R', 'E')
-// are taken as what the reader sends instead: the frames are checked, however they come. Inputs
-// that start with 'U' are a text FreeXL could hand the reader: its GBK must be the client's.
-// What the reader reads beside FreeXL (the stream it hands FreeXL, the formula cells' stored
-// results) is also run here, in this process, where the sanitizers see it.
+// A workbook file on any bytes, as the phone-list import reads it: the sheet reader's reading,
+// run here in this process where the sanitizers see it (the program is its main alone), sends
+// frames that the client's checks take whole, and the rows and personal messages are then built
+// as the import dialog builds them. Inputs that start with a frame kind ('F', 'R', 'E') are taken
+// as what the reader sends instead: the frames are checked, however they come. Inputs that start
+// with 'U' are a text in UTF-8 the reader could make: its GBK must be the client's.
 #include "ExcelWorkbook.h"
 #include "FuzzSupport.h"
 #include "GbkText.h"
@@ -15,24 +12,11 @@
 #include "WorkbookStreams.h"
 
 #include <QByteArray>
-#include <QFile>
-
 
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
-
-// A file in memory of this process alone (memfd), which the reader opens through /proc: no name
-// in a shared folder that another user could plant, and nothing on disk that a crash leaves.
-const QString& FuzzPath() {
-    static const int fd = memfd_create("tarnwick-xls-fuzz", MFD_CLOEXEC);
-    static const QString path = fd >= 0 ? QStringLiteral("/proc/%1/fd/%2").arg(getpid()).arg(fd) : QString();
-    return path;
-}
 
 // The sheet's shape, then its rows as the dialog makes them.
 void BuildRows(const ExcelWorkbook::Sheet& sheet) {
@@ -57,30 +41,28 @@ void BuildRows(const ExcelWorkbook::Sheet& sheet) {
     }
 }
 
-// The compound file read as the reader reads it beside FreeXL.
-void ReadStreams(const char* bytes, size_t size) {
-    std::string copy(bytes, size);
-    const bool changed = SheetReading::PreferWorkbookStream(copy.data(), copy.size());
-    FUZZ_CHECK(changed || copy == std::string(bytes, size));
-    FUZZ_CHECK(!SheetReading::PreferWorkbookStream(copy.data(), copy.size()));  // once is enough
-    for (unsigned sheet = 0; sheet < 3; ++sheet) {
-        const std::vector<SheetReading::FormulaCell> cells = SheetReading::FormulaResults(copy.data(), copy.size(), sheet);
-        for (size_t i = 0; i < cells.size(); ++i) {
-            const SheetReading::FormulaCell& cell = cells[i];
-            FUZZ_CHECK(!cell.value.empty());
-            if (i > 0) FUZZ_CHECK(cells[i - 1].row < cell.row || (cells[i - 1].row == cell.row && cells[i - 1].column < cell.column));
-            FUZZ_CHECK(SheetReading::FindFormulaCell(cells, cell.row, cell.column) == &cell);
-            if (cell.text) FUZZ_CHECK(QString::fromUtf8(cell.value.data(), qsizetype(cell.value.size())).toUtf8() == QByteArray::fromStdString(cell.value));
-        }
-    }
+// The sheet `wanted` of the workbook read as the reader program reads it, its frames taken as
+// the client takes them, in pieces as the pipe may cut them.
+// How it ended.
+char ReadWorkbook(const char* bytes, size_t size, const std::string& wanted) {
+    ExcelWorkbook::Sheet sheet;
+    ExcelWorkbook::SheetFrames frames(&sheet);
+    bool fed = true;
+    const char how = SheetReading::ReadWorkbookSheet(bytes, size, wanted, [&](const std::string& piece) {
+        const size_t cut = piece.size() / 3;
+        fed = frames.Feed(piece.data(), qsizetype(cut)) && frames.Feed(piece.data() + cut, qsizetype(piece.size() - cut)) && fed;
+    });
+    // Whatever the file, the reader's frames are well-formed and say how the reading ended.
+    FUZZ_CHECK(fed);
+    const ExcelWorkbook::SheetFrames::End end = frames.Ending();
+    FUZZ_CHECK(end == (how == SheetReading::kEndRead       ? ExcelWorkbook::SheetFrames::End::Read
+                       : how == SheetReading::kEndNoSheet ? ExcelWorkbook::SheetFrames::End::NoSheet
+                                                          : ExcelWorkbook::SheetFrames::End::Unopened));
+    BuildRows(sheet);
+    return how;
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_FUZZ_SHEET_READER));
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1024 * 1024) return 0;
@@ -96,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (size > 0 && bytes[0] == 'U') {
-        // FreeXL's texts come from its own conversion, so they are well-formed UTF-8.
+        // The reader's texts come from its own decoding, so they are well-formed UTF-8.
         const QByteArray text(bytes + 1, qsizetype(size - 1));
         const QString unicode = QString::fromUtf8(text);
         if (unicode.toUtf8() != text) return 0;
@@ -106,16 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(QByteArray::fromStdString(gbk) == GbkText::FromUnicode(unicode));
         return 0;
     }
-    ReadStreams(bytes, size);
-    {
-        QFile file(FuzzPath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        file.write(bytes, qint64(size));
-    }
-    ExcelWorkbook::Sheet sheet;
-    QByteArray error;
-    const bool read = ExcelWorkbook::ReadSheet(FuzzPath(), "Sheet1$", &sheet, &error);
-    FUZZ_CHECK(read == error.isEmpty());
-    BuildRows(sheet);
+    // Sheet1, else a sheet with a Chinese name (GBK), as the seeds have one.
+    if (ReadWorkbook(bytes, size, "sheet1") == SheetReading::kEndNoSheet) ReadWorkbook(bytes, size, "\xc7\xb7\xb7\xd1\xc3\xfb\xb5\xa5");
     return 0;
 }

@@ -31,8 +31,7 @@ const char* const kDriverName = "Microsoft Excel Driver (*.xls)";
 
 namespace {
 
-// A reader that sends nothing for this long is taken for hung (FreeXL looping on a hostile
-// file).
+// A reader that sends nothing for this long is taken for hung (looping on a hostile file).
 constexpr int kXlsSilenceMs = 30000;
 // All texts of a sheet together stay below this, whatever the file claims.
 constexpr qsizetype kXlsMaxTexts = qsizetype(256) << 20;
@@ -140,13 +139,14 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
     }
     if (count != sheet.fields.size()) return false;
     if (sheet.texts.size() + qsizetype(size) > kXlsMaxTexts) return false;
-    // Grown by doubling, each new stretch made writable at once.
+    // Grown by doubling, each new stretch made writable at once (ReadSheet makes room for about
+    // what the file holds before the first record).
     if (sheet.texts.capacity() - sheet.texts.size() < qsizetype(size)) {
-        sheet.texts.reserve(std::max<qsizetype>(sheet.texts.size() * 2 + qsizetype(size), 1 << 20));
+        sheet.texts.reserve(std::max<qsizetype>(sheet.texts.size() * 2 + qsizetype(size), 4 << 10));
         WritablePages::Prefault(sheet.texts.data() + sheet.texts.size(), size_t(sheet.texts.capacity() - sheet.texts.size()));
     }
     if (sheet.ends.capacity() - sheet.ends.size() < size_t(count)) {
-        sheet.ends.reserve(std::max<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 16));
+        sheet.ends.reserve(std::max<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 10));
         WritablePages::Prefault(sheet.ends.data() + sheet.ends.size(), (sheet.ends.capacity() - sheet.ends.size()) * sizeof(uint32_t));
     }
     // The record's texts in one piece of the block: lengths out, bytes copied.

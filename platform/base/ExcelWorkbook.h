@@ -1,14 +1,14 @@
 #pragma once
 // Our stand-in for the ODBC Excel driver the phone-list import was designed on: the list of
-// installed drivers (one built-in reader, FreeXL underneath, for the Excel 97-2003 .xls files)
+// installed drivers (one built-in reader, for the Excel 97-2003 and Excel 5 .xls files)
 // and one sheet of a workbook, opened read-only by its path and its sheet name, as field names
 // and records of texts (GBK), as the driver gave them.
 //
 // The path and the sheet are a path and a name, never parts of a query or a connect string.
 // The file is only read. A file that is no readable workbook (an encrypted one included), or a
-// broken one, ends in an error text, never a crash: FreeXL reads it in a program of its own,
-// the sheet reader (FreeXL reads past its own buffers on some hostile files), which sends the
-// texts back over a pipe in frames that this process checks before it takes them; a reader
+// broken one, ends in an error text, never a crash: it is read in a program of its own, the
+// sheet reader (a fault in reading a hostile file stays there), which sends the texts back
+// over a pipe in frames that this process checks before it takes them; a reader
 // that cannot be started, crashes, is killed, falls silent or sends anything malformed ends in
 // the error text.
 #include "SheetReading.h"

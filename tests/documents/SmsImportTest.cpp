@@ -7,6 +7,7 @@
 #include "Dlg_Input.h"
 #include "ExcelWorkbook.h"
 #include "FileDialog.h"
+#include "GbkText.h"
 #include "ListView.h"
 #include "SmsImportRows.h"
 #include "WndActivation.h"
@@ -509,6 +510,43 @@ TEST_F(SmsImportTest, AWorkbookWithAnExcel5CopyGivesTheHeadersAndPlaceholdersOfI
         EXPECT_EQ(Row(dialog.List(), 0).mid(1, 2), (QStringList{"13800000001", "张明先生:欠费12.5元"}));
         EXPECT_EQ(Row(dialog.List(), 1).mid(1, 2), (QStringList{"13800000002", "李华先生:欠费30.0元"}));
     });
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(SmsImportTest, AnExcel5WorkbookOfFormulaPhonesAndADateFormulaSendsItsRowsWithTheDate) {
+    // Saved by Gnumeric as Excel 5 in code page 936: phones and names are formula results, the
+    // first row's date (a date-formatted cell) is =DATE(2026,1,5), the second's a typed date.
+    const QString path = QStringLiteral(TARNWICK_WORKBOOK_FILES "/phones-excel5.xls");
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path);
+    d.m_template = Gbk("尊敬的&&HH&&客户:请于&&RQ&&前缴清$$QFJE$$元.");
+    const QList<std::pair<QByteArray, QString>> rows{
+        {"13800000001", QStringLiteral("尊敬的张明客户:请于2026-01-05前缴清25.0元.")},
+        {"13900000002", QStringLiteral("尊敬的李四客户:请于2026-01-06前缴清76.25元.")},
+        {"13700000003", QStringLiteral("尊敬的王五客户:请于前缴清12.5元.")},
+    };
+    int from = 0;
+    HWND hwnd = 0;
+    Run(d, [&](DxImport& dialog) {
+        hwnd = dialog.GetSafeHwnd();
+        ASSERT_EQ(dialog.List().GetItemCount(), int(rows.size()));
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("3行"));
+        for (int r = 0; r < int(rows.size()); ++r) {
+            EXPECT_EQ(Row(dialog.List(), r).mid(1, 2), (QStringList{QString::fromLatin1(rows[r].first), rows[r].second})) << r;
+        }
+        Click(dialog, DxImport::IDC_SELECT_ALL);
+        from = Mark();
+        Click(dialog, DxImport::IDC_CREATE);
+        ASSERT_TRUE(WaitIdle());
+    });
+    const QList<ParsedRequest> sent = RequestsSince(from);
+    ASSERT_EQ(sent.size(), rows.size());
+    for (int i = 0; i < int(rows.size()); ++i) {
+        RequestBlock expected(2, hwnd, 31054);
+        for (const QByteArray& p : Params(rows[i].first, GbkText::FromUnicode(rows[i].second))) expected.AddParam(p);
+        EXPECT_EQ(sent[i].block, expected.Bytes()) << i;
+    }
     EXPECT_EQ(boxes.Count(), 0);
 }
 

@@ -37,7 +37,7 @@ TEST(GbkText, CutNeverSplitsACharacter) {
 
 TEST(GbkText, TheSheetReadersEncoderConvertsAsTheClientDoes) {
     // The sheet reader has no Qt: its UTF-8 to GBK must give what the client's way through
-    // UTF-16 gives, for every text FreeXL can hand it.
+    // UTF-16 gives, for every text a workbook can hold.
     const char* const texts[] = {
         "SJHM", "户名", "欠费名单", "a€b", "半角ｶﾅ", "€", "a\xF0\x9F\x98\x80" "b", "\xE2\x82\xAC\xE2\x82\xAC",
         "ÄÖÜ äöü ß", "Ελληνικά", "한국어", "\xEF\xBB\xBF" "bom", "a\xEF\xBB\xBF" "b", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "tab\there",

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -138,13 +140,28 @@ void AsciiLower(char* gbk, size_t size) {
     }
 }
 
-GbkEncoder::~GbkEncoder() {
-    if (m_cd && iconv_t(m_cd) != iconv_t(-1)) iconv_close(iconv_t(m_cd));
+void* ThreadConverter(const char* to, const char* from) {
+    struct Converters {
+        std::vector<std::pair<std::string, iconv_t>> open;
+        ~Converters() {
+            for (const auto& c : open) {
+                if (c.second != iconv_t(-1)) iconv_close(c.second);
+            }
+        }
+    };
+    thread_local Converters converters;
+    std::string key = std::string(to) + '\n' + from;
+    for (const auto& c : converters.open) {
+        if (c.first == key) return c.second;
+    }
+    const iconv_t cd = iconv_open(to, from);
+    converters.open.emplace_back(std::move(key), cd);
+    return cd;
 }
 
 void GbkEncoder::Append(const char* utf8, size_t size, std::string* out) {
     if (!out || size == 0) return;
-    if (!m_cd) m_cd = iconv_open("GBK", "UTF-8");
+    void* const converter = ThreadConverter("GBK", "UTF-8");
     const auto* in = reinterpret_cast<const unsigned char*>(utf8);
     size_t left = size;
     // A byte order mark at the start is dropped, as the client's decoding drops it.
@@ -152,7 +169,7 @@ void GbkEncoder::Append(const char* utf8, size_t size, std::string* out) {
         in += 3;
         left -= 3;
     }
-    const iconv_t cd = iconv_t(m_cd);
+    const iconv_t cd = iconv_t(converter);
     if (cd != iconv_t(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char buf[1024];
     while (left > 0) {
@@ -166,7 +183,7 @@ void GbkEncoder::Append(const char* utf8, size_t size, std::string* out) {
             if (r != size_t(-1) || errno == E2BIG) continue;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
-        // A character GBK cannot hold, or bytes that are no UTF-8 (FreeXL makes none): one '?'.
+        // A character GBK cannot hold, or bytes that are no UTF-8 (the reader makes none): one '?'.
         out->push_back('?');
         const size_t skip = std::max<size_t>(1, Utf8CharLength(in, left));
         in += skip;

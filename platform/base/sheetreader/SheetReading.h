@@ -1,8 +1,7 @@
 #pragma once
-// One sheet of a workbook read with FreeXL and sent as frames, without Qt: the whole life of
-// the sheet reader program (`tarnwick-sheet-reader`), which the client starts for every read,
-// so that whatever FreeXL does on a hostile file stays in that process. What both sides share
-// (the frame kinds, the number texts, the GBK sheet names) lives here too.
+// What the sheet reader program (`tarnwick-sheet-reader`, which the client starts for every
+// read, so that whatever a hostile file does to the reading stays in that process) and the
+// client share, without Qt: the frames one sheet is sent in, the number texts, the GBK texts.
 //
 // The frames: a kind byte, a 32-bit little-endian payload length and the payload. 'F' the
 // field names, 'R' one record (one text per field), each text a 32-bit length and its bytes;
@@ -31,25 +30,16 @@ int WriteNumberInFull(double value, char* out);
 void AsciiLower(char* gbk, size_t size);
 
 // UTF-8 to GBK as the client converts (through UTF-16): what GBK cannot hold becomes one '?'
-// per character, a byte order mark at the start is dropped. For one thread; the converter is opened with the first text that needs it.
+// per character, a byte order mark at the start is dropped. For one thread; the converter is
+// opened with the first text that needs it and kept for the thread's life (an open loads the
+// conversion's module anew once the last converter using it was closed).
 class GbkEncoder {
 public:
-    GbkEncoder() = default;
-    ~GbkEncoder();
-    GbkEncoder(const GbkEncoder&) = delete;
-    GbkEncoder& operator=(const GbkEncoder&) = delete;
     void Append(const char* utf8, size_t size, std::string* out);
-
-private:
-    void* m_cd = nullptr;
 };
 
-// Reads the sheet whose GBK name, ASCII letters lowered, is `wanted` of the workbook at `path`
-// and writes its frames to `fd`; then ends the process (status 1 when the reader of `fd` went
-// away). The sheet's first row that holds a value gives the field names, every later row is a
-// record; a formula cell gives its stored result, read from `file` (the file's `size` bytes,
-// as FreeXL reads them; null when they are not in memory, and formula cells stay empty). Only
-// the reader program has it (SheetToPipe.cpp, with FreeXL).
-[[noreturn]] void ReadToPipe(int fd, const char* path, const std::string& wanted, const char* file, size_t size);
+// A converter from `from` to `to` (iconv names) of the calling thread, kept for the thread's
+// life; (iconv_t)-1 when iconv has no such conversion.
+void* ThreadConverter(const char* to, const char* from);
 
 }  // namespace SheetReading

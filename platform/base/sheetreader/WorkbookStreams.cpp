@@ -2,8 +2,17 @@
 
 #include "SheetReading.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace SheetReading {
 
@@ -57,19 +66,30 @@ public:
     }
     static bool IsStream(const unsigned char* entry) { return entry[66] == 2; }
 
-    // The stream of the entry at `entry`; false when its sectors are not all in the file.
-    bool Stream(size_t entry, std::string* out) const {
+    // The stream of the entry at `entry`, in `view`: where it lies in the file when its
+    // sectors follow one another there (as writers mostly place them), else copied into
+    // `copy`. False when its sectors are not all in the file.
+    bool Stream(size_t entry, std::string* copy, std::string_view* view) const {
         const unsigned char* e = m_file + entry;
         const uint32_t start = Get32(e + 116);
         const size_t size = Get32(e + 120);  // the high half is not used by version 3 files
         if (size > m_size) return false;
-        out->clear();
+        copy->clear();
+        bool ok;
         if (size < m_miniCutoff) {
             std::string mini;
             if (m_entries.empty() || !Chain(m_fat, Get32(m_file + m_entries[0] + 116), m_sectorSize, nullptr, SIZE_MAX, &mini)) return false;
-            return Chain(m_miniFat, start, 64, &mini, size, out) && out->size() == size;
+            ok = Chain(m_miniFat, start, 64, &mini, size, copy) && copy->size() == size;
+        } else {
+            const unsigned char* run = Run(start, size);
+            if (run) {
+                *view = std::string_view(reinterpret_cast<const char*>(run), size);
+                return true;
+            }
+            ok = Chain(m_fat, start, m_sectorSize, nullptr, size, copy) && copy->size() == size;
         }
-        return Chain(m_fat, start, m_sectorSize, nullptr, size, out) && out->size() == size;
+        *view = *copy;
+        return ok;
     }
 
 private:
@@ -116,6 +136,18 @@ private:
     }
 
     size_t Offset(uint32_t id) const { return (size_t(id) + 1) * m_sectorSize; }
+    // The `size` bytes of the chain from `start` where its sectors follow one another in the
+    // file; null when they do not.
+    const unsigned char* Run(uint32_t start, size_t size) const {
+        const size_t count = (size + m_sectorSize - 1) / m_sectorSize;
+        if (count == 0 || !Sector(start) || Offset(start) + size > m_size) return nullptr;
+        uint32_t id = start;
+        for (size_t i = 1; i < count; ++i) {
+            if (id >= m_fat.size() || m_fat[id] != id + 1) return nullptr;
+            ++id;
+        }
+        return m_file + Offset(start);
+    }
     // Sector `id`, whole in the file; null when it is not.
     const unsigned char* Sector(uint32_t id) const {
         if (size_t(id) >= m_size / m_sectorSize) return nullptr;
@@ -174,7 +206,7 @@ size_t FindStream(const CompoundFile& cf, const unsigned char* file, const char*
 // BIFF records one after another, each whole in the stream.
 class Records {
 public:
-    Records(const std::string& stream, size_t at) : m_stream(stream), m_at(at) {}
+    Records(std::string_view stream, size_t at) : m_stream(stream), m_at(at) {}
     bool Next() {
         if (m_at > m_stream.size() || m_stream.size() - m_at < 4) return false;
         const auto* p = reinterpret_cast<const unsigned char*>(m_stream.data() + m_at);
@@ -190,19 +222,43 @@ public:
     const unsigned char* body = nullptr;
 
 private:
-    const std::string& m_stream;
+    std::string_view m_stream;
     size_t m_at;
 };
 
+
 constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kEof = 0x000A;
+constexpr uint16_t kFilePass = 0x002F;
+constexpr uint16_t kCodePage = 0x0042;
+constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kFormat = 0x041E;
+constexpr uint16_t kXf = 0x00E0;
 constexpr uint16_t kBoundSheet = 0x0085;
+constexpr uint16_t kSst = 0x00FC;
+constexpr uint16_t kContinue = 0x003C;
+constexpr uint16_t kNumber = 0x0203;
+constexpr uint16_t kRk = 0x027E;
+constexpr uint16_t kMulRk = 0x00BD;
+constexpr uint16_t kLabel = 0x0204;
+constexpr uint16_t kRichLabel = 0x00D6;
+constexpr uint16_t kLabelSst = 0x00FD;
+constexpr uint16_t kBoolErr = 0x0205;
 constexpr uint16_t kFormula = 0x0006;
 constexpr uint16_t kString = 0x0207;
-constexpr uint16_t kContinue = 0x003C;
 constexpr uint16_t kSharedFormula = 0x04BC;
 constexpr uint16_t kArray = 0x0221;
 constexpr uint16_t kTable = 0x0236;
+
+// The texts of all cells together stay below this, whatever the file claims; and the cells
+// below as many as a sheet has (65,536 rows of 256 columns), however often a file repeats them.
+constexpr size_t kMaxTexts = size_t(512) << 20;
+constexpr size_t kMaxCells = size_t(65536) * 256;
+// What one sheet's frames may add up to: a shared text is sent once for every cell showing it,
+// so a small file can ask for far more (the client takes at most 256 MB of texts).
+constexpr size_t kMaxFrames = size_t(192) << 20;
+// One frame's texts stay below this (the client takes frames of at most 64 MB).
+constexpr size_t kMaxFrame = size_t(48) << 20;
 
 void AppendUtf8(uint32_t code, std::string* out) {
     if (code < 0x80) {
@@ -222,168 +278,732 @@ void AppendUtf8(uint32_t code, std::string* out) {
     }
 }
 
-// A formula's text result, gathered from its STRING record and the CONTINUE records after it:
-// characters of one byte (the first 256 code points) or two (UTF-16), each piece saying which.
-class TextResult {
+// The iconv name of a workbook's code page (its CODEPAGE record); Windows' Western one where the
+// record is missing or names none iconv has.
+const char* CodePageName(uint16_t page) {
+    switch (page) {
+    case 437: case 720: case 737: case 775: case 850: case 852: case 855: case 857: case 858:
+    case 860: case 861: case 862: case 863: case 864: case 865: case 866: case 869: case 874:
+    case 932: case 936: case 949: case 950:
+    case 1250: case 1251: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258: {
+        static thread_local char name[16];
+        std::snprintf(name, sizeof name, "CP%u", unsigned(page));
+        return name;
+    }
+    case 367: return "ASCII";
+    case 1361: return "JOHAB";
+    case 10000: case 32768: return "MACINTOSH";
+    default: return "CP1252";
+    }
+}
+
+// Pieces of a record and the CONTINUE records after it, read as one: texts may go on from one
+// to the next, and where their characters do, the next piece starts with a byte that says how
+// wide they are there.
+class Pieces {
 public:
-    void Start(uint16_t characters) {
-        m_left = characters;
-        m_units.clear();
+    void Clear() {
+        m_parts.clear();
+        m_part = 0;
+        m_at = 0;
     }
-    // One piece: its option byte, then characters; false when nothing more is wanted.
-    bool Take(const unsigned char* piece, size_t size) {
-        if (m_left == 0 || size < 1) return m_left > 0;
-        const bool wide = piece[0] & 0x01;
-        const size_t width = wide ? 2 : 1;
-        const size_t n = std::min<size_t>(m_left, (size - 1) / width);
-        for (size_t i = 0; i < n; ++i) m_units.push_back(wide ? Get16(piece + 1 + 2 * i) : piece[1 + i]);
-        m_left -= n;
-        return m_left > 0;
+    void Add(const unsigned char* data, size_t size) { m_parts.emplace_back(data, size); }
+    bool Byte(uint8_t* value) {
+        if (!Settle()) return false;
+        *value = m_parts[m_part].first[m_at++];
+        return true;
     }
-    std::string Utf8() const {
-        std::string out;
-        for (size_t i = 0; i < m_units.size(); ++i) {
-            uint32_t code = m_units[i];
-            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < m_units.size() && m_units[i + 1] >= 0xDC00 && m_units[i + 1] <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (m_units[++i] - 0xDC00);
-            } else if (code >= 0xD800 && code <= 0xDFFF) {
-                code = 0xFFFD;  // half a pair
-            }
-            AppendUtf8(code, &out);
+    bool U16(uint16_t* value) {
+        uint8_t lo, hi;
+        if (!Byte(&lo) || !Byte(&hi)) return false;
+        *value = uint16_t(lo | hi << 8);
+        return true;
+    }
+    bool U32(uint32_t* value) {
+        uint16_t lo, hi;
+        if (!U16(&lo) || !U16(&hi)) return false;
+        *value = uint32_t(lo) | uint32_t(hi) << 16;
+        return true;
+    }
+    bool Skip(size_t n) {
+        while (n > 0) {
+            if (!Settle()) return false;
+            const size_t take = std::min(n, m_parts[m_part].second - m_at);
+            m_at += take;
+            n -= take;
         }
-        return out;
+        return true;
+    }
+    // `count` characters, one or two bytes wide as `wide` says, into `units`.
+    bool Chars(size_t count, bool wide, std::vector<uint16_t>* units) {
+        units->clear();
+        while (count > 0) {
+            if (m_part >= m_parts.size()) return false;
+            const size_t size = m_parts[m_part].second;
+            if (m_at >= size) {
+                // The next piece: its first byte says how wide its characters are.
+                if (++m_part >= m_parts.size() || m_parts[m_part].second == 0) return false;
+                wide = m_parts[m_part].first[0] & 0x01;
+                m_at = 1;
+                continue;
+            }
+            const size_t width = wide ? 2 : 1;
+            const size_t n = std::min(count, (size - m_at) / width);
+            if (n == 0) {  // half a character: the characters go on in the next piece
+                m_at = size;
+                continue;
+            }
+            const unsigned char* p = m_parts[m_part].first + m_at;
+            for (size_t i = 0; i < n; ++i) units->push_back(wide ? Get16(p + 2 * i) : p[i]);
+            m_at += n * width;
+            count -= n;
+        }
+        return true;
+    }
+    // A Unicode string: its character count (16 bits, or 8 when `shortCount`), its option
+    // byte, its characters, its formatting runs and extra bytes skipped.
+    bool String(bool shortCount, std::vector<uint16_t>* units) {
+        uint16_t count = 0;
+        uint8_t options = 0;
+        if (shortCount) {
+            uint8_t c;
+            if (!Byte(&c)) return false;
+            count = c;
+        } else if (!U16(&count)) {
+            return false;
+        }
+        if (!Byte(&options)) return false;
+        uint16_t runs = 0;
+        uint32_t extra = 0;
+        if ((options & 0x08) && !U16(&runs)) return false;
+        if ((options & 0x04) && !U32(&extra)) return false;
+        return Chars(count, options & 0x01, units) && Skip(size_t(runs) * 4 + extra);
     }
 
 private:
-    size_t m_left = 0;
+    // At a byte to read: false when none is left.
+    bool Settle() {
+        while (m_part < m_parts.size() && m_at >= m_parts[m_part].second) ++m_part, m_at = 0;
+        return m_part < m_parts.size();
+    }
+
+    std::vector<std::pair<const unsigned char*, size_t>> m_parts;
+    size_t m_part = 0;
+    size_t m_at = 0;
+};
+
+// Texts of the workbook, decoded and put into GBK as the client would put them: UTF-16 units
+// (Excel 97) or bytes in the workbook's code page (Excel 5).
+class TextCoder {
+public:
+    void SetCodePage(uint16_t page) {
+        m_pageName = CodePageName(page);
+        m_pageOpened = false;
+    }
+
+    void Units(const std::vector<uint16_t>& units, std::string* out) {
+        bool ascii = true;
+        for (uint16_t u : units) ascii = ascii && u < 0x80;
+        if (ascii) {
+            for (uint16_t u : units) out->push_back(char(u));
+            return;
+        }
+        m_utf8.clear();
+        for (size_t i = 0; i < units.size(); ++i) {
+            uint32_t code = units[i];
+            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+            } else if (code >= 0xD800 && code <= 0xDFFF) {
+                code = 0xFFFD;  // half a pair
+            }
+            AppendUtf8(code, &m_utf8);
+        }
+        m_gbk.Append(m_utf8.data(), m_utf8.size(), out);
+    }
+
+    void Bytes(const unsigned char* bytes, size_t size, std::string* out) {
+        bool ascii = true;
+        for (size_t i = 0; i < size && ascii; ++i) ascii = bytes[i] < 0x80;
+        if (ascii) {
+            out->append(reinterpret_cast<const char*>(bytes), size);
+            return;
+        }
+        if (!m_pageOpened) {
+            m_pageOpened = true;
+            m_page = iconv_t(ThreadConverter("UTF-8", m_pageName));
+        }
+        m_utf8.clear();
+        char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+        size_t left = size;
+        if (m_page != iconv_t(-1)) iconv(m_page, nullptr, nullptr, nullptr, nullptr);
+        char buffer[1024];
+        while (left > 0) {
+            if (m_page != iconv_t(-1)) {
+                char* o = buffer;
+                size_t room = sizeof buffer;
+                const size_t r = iconv(m_page, &in, &left, &o, &room);
+                m_utf8.append(buffer, sizeof buffer - room);
+                if (r != size_t(-1) || errno == E2BIG) continue;
+                iconv(m_page, nullptr, nullptr, nullptr, nullptr);
+            }
+            // A byte the code page has no character for: one '?'.
+            m_utf8.push_back('?');
+            ++in;
+            --left;
+        }
+        m_gbk.Append(m_utf8.data(), m_utf8.size(), out);
+    }
+
+private:
+    const char* m_pageName = "CP1252";
+    bool m_pageOpened = false;
+    iconv_t m_page = iconv_t(-1);
+    GbkEncoder m_gbk;
+    std::string m_utf8;
+};
+
+// Frames gathered and handed on in pieces.
+class FrameWriter {
+public:
+    explicit FrameWriter(const std::function<void(const std::string&)>& flush) : m_flush(flush) {}
+    void Begin(char kind) {
+        m_frameAt = m_buffer.size();
+        m_buffer.push_back(kind);
+        m_buffer.append(4, '\0');
+    }
+    // False once the frame has grown past kMaxFrame.
+    bool Text(const char* data, size_t size) {
+        PutLength(uint32_t(size));
+        m_buffer.append(data, size);
+        return m_buffer.size() - m_frameAt <= kMaxFrame;
+    }
+    // The bytes of the frames so far.
+    size_t Total() const { return m_flushed + m_buffer.size(); }
+    void Finish() {
+        const uint32_t size = uint32_t(m_buffer.size() - m_frameAt - 5);
+        for (int i = 0; i < 4; ++i) m_buffer[m_frameAt + 1 + size_t(i)] = char(size >> (8 * i) & 0xFF);
+        if (m_buffer.size() >= kFlushAt) Flush();
+    }
+    // The frame begun is dropped and the reading ends unread.
+    char Refuse() {
+        m_buffer.resize(m_frameAt);
+        return End(kEndUnopened);
+    }
+    char End(char how) {
+        Begin(kEnd);
+        m_buffer.push_back(how);
+        Finish();
+        Flush();
+        return how;
+    }
+
+private:
+    // Small enough that the client takes the first records while later ones are read.
+    static constexpr size_t kFlushAt = 64 * 1024;
+
+    void PutLength(uint32_t value) {
+        for (int i = 0; i < 4; ++i) m_buffer.push_back(char(value >> (8 * i) & 0xFF));
+    }
+    void Flush() {
+        if (!m_buffer.empty()) m_flush(m_buffer);
+        m_flushed += m_buffer.size();
+        m_buffer.clear();
+    }
+
+    const std::function<void(const std::string&)>& m_flush;
+    std::string m_buffer;
+    size_t m_frameAt = 0;
+    size_t m_flushed = 0;
+};
+
+// One cell with a value: its text in the workbook's texts.
+struct Cell {
+    uint32_t row;
+    uint16_t column;
+    uint32_t at;
+    uint32_t size;
+};
+
+// The workbook's globals and the cells of one of its sheets.
+class Book {
+public:
+    // The stream: false when it is no workbook this reads (an encrypted one included).
+    bool Open(const unsigned char* file, size_t size) {
+        const CompoundFile cf(file, size);
+        if (!cf.Ok()) return false;
+        // The Excel 97 copy where there is one, else the Excel 5 one.
+        for (const char* name : {"Workbook", "Book"}) {
+            const size_t entry = FindStream(cf, file, name);
+            if (entry != SIZE_MAX && cf.Stream(entry, &m_copy, &m_stream) && Globals()) return true;
+        }
+        return false;
+    }
+
+    size_t SheetCount() const { return m_sheets.size(); }
+    const std::string& SheetName(size_t i) const { return m_sheets[i].name; }
+
+    // The cells with a value of sheet `i`, sorted by row and column (a later record for a cell
+    // wins). False when its records cannot be found or its texts grow past every bound.
+    bool ReadCells(size_t i, std::vector<Cell>* cells) {
+        cells->clear();
+        // About one cell, and one number's text, for every 14 bytes of cell records: taken at
+        // once instead of grown step by step (for a large sheet).
+        if (m_stream.size() > (size_t(1) << 20)) {
+            cells->reserve(m_stream.size() / 14);
+            m_texts.reserve(m_texts.size() + m_stream.size());
+        }
+        Records records(m_stream, m_sheets[i].at);
+        if (!records.Next() || records.type != kBof) return false;
+        int depth = 1;  // a chart's substream may lie inside a sheet's
+        bool pending = false;  // a text result's STRING record is still to come
+        bool inText = false;   // its characters may go on in CONTINUE records
+        uint32_t pendingRow = 0;
+        uint16_t pendingColumn = 0;
+        const auto endText = [&] {
+            if (!inText) return;
+            inText = false;
+            if (m_biff8) {
+                if (!m_pieces.String(false, &m_units)) return;
+                const size_t at = m_texts.size();
+                m_coder.Units(m_units, &m_texts);
+                Add(cells, pendingRow, pendingColumn, at);
+            }
+        };
+        while (depth > 0 && records.Next()) {
+            if (records.type == kContinue) {
+                if (inText) m_pieces.Add(records.body, records.size);
+                continue;
+            }
+            endText();
+            if (m_texts.size() > kMaxTexts || cells->size() > kMaxCells) return false;
+            if (records.type == kBof) {
+                ++depth;
+                continue;
+            }
+            if (records.type == kEof) {
+                --depth;
+                continue;
+            }
+            if (depth != 1) continue;
+            const unsigned char* b = records.body;
+            const size_t n = records.size;
+            if (records.type == kString) {
+                if (!pending) continue;
+                pending = false;
+                if (m_biff8) {
+                    m_pieces.Clear();
+                    m_pieces.Add(b, n);
+                    inText = true;
+                } else if (n >= 2) {
+                    const size_t at = m_texts.size();
+                    m_coder.Bytes(b + 2, std::min<size_t>(Get16(b), n - 2), &m_texts);
+                    Add(cells, pendingRow, pendingColumn, at);
+                }
+                continue;
+            }
+            // What may stand between a formula and its text.
+            if (records.type == kSharedFormula || records.type == kArray || records.type == kTable) continue;
+            pending = false;
+            switch (records.type) {
+            case kNumber:
+                if (n >= 14) Number(cells, Get16(b), Get16(b + 2), Get16(b + 4), Double(b + 6));
+                break;
+            case kRk:
+                if (n >= 10) Number(cells, Get16(b), Get16(b + 2), Get16(b + 4), Rk(Get32(b + 6)));
+                break;
+            case kMulRk:
+                if (n >= 6) {
+                    const uint32_t row = Get16(b);
+                    const uint16_t first = Get16(b + 2);
+                    const size_t count = (n - 6) / 6;
+                    for (size_t k = 0; k < count && first + k <= 0xFFFF; ++k) {
+                        Number(cells, row, uint16_t(first + k), Get16(b + 4 + 6 * k), Rk(Get32(b + 6 + 6 * k)));
+                    }
+                }
+                break;
+            case kLabel:
+            case kRichLabel:
+                if (n >= 8) {
+                    const size_t at = m_texts.size();
+                    if (m_biff8) {
+                        m_pieces.Clear();
+                        m_pieces.Add(b + 6, n - 6);
+                        if (!m_pieces.String(false, &m_units)) break;
+                        m_coder.Units(m_units, &m_texts);
+                    } else {
+                        m_coder.Bytes(b + 8, std::min<size_t>(Get16(b + 6), n - 8), &m_texts);
+                    }
+                    Add(cells, Get16(b), Get16(b + 2), at);
+                }
+                break;
+            case kLabelSst:
+                if (n >= 10) {
+                    const uint32_t index = Get32(b + 6);
+                    if (index < m_shared.size() && m_shared[index].second > 0) {
+                        cells->push_back({Get16(b), Get16(b + 2), m_shared[index].first, m_shared[index].second});
+                    }
+                }
+                break;
+            case kBoolErr:
+                if (n >= 8 && b[7] == 0) Number(cells, Get16(b), Get16(b + 2), kNoFormat, b[6] ? 1 : 0);
+                break;
+            case kFormula:
+                if (n >= 20) {
+                    const uint32_t row = Get16(b);
+                    const uint16_t column = Get16(b + 2);
+                    const unsigned char* result = b + 6;
+                    if (Get16(result + 6) != 0xFFFF) {
+                        Number(cells, row, column, Get16(b + 4), Double(result));
+                    } else if (result[0] == 0) {  // a text, in the STRING record that follows
+                        pending = true;
+                        pendingRow = row;
+                        pendingColumn = column;
+                    } else if (result[0] == 1) {  // a boolean, as the number 1 or 0
+                        Number(cells, row, column, kNoFormat, result[2] ? 1 : 0);
+                    }  // an error or an empty text: no value
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        endText();
+        if (m_texts.size() > kMaxTexts) return false;
+        // Sorted, the last record for a cell kept.
+        const auto before = [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
+        if (!std::is_sorted(cells->begin(), cells->end(), before)) std::stable_sort(cells->begin(), cells->end(), before);
+        size_t kept = 0;
+        for (size_t k = 0; k < cells->size(); ++k) {
+            if (k + 1 < cells->size() && !before((*cells)[k], (*cells)[k + 1])) continue;
+            (*cells)[kept++] = (*cells)[k];
+        }
+        cells->resize(kept);
+        return true;
+    }
+
+    const std::string& Texts() const { return m_texts; }
+
+private:
+    static constexpr uint16_t kNoFormat = 0xFFFF;
+
+    struct SheetPlace {
+        uint32_t at;
+        std::string name;  // GBK
+    };
+
+    static double Double(const unsigned char* p) {
+        double value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+    // An RK number: 30 bits of an integer or the high bits of a double, perhaps a hundredth.
+    static double Rk(uint32_t rk) {
+        double value;
+        if (rk & 0x02) {
+            value = double(int32_t(rk) >> 2);
+        } else {
+            const uint64_t bits = uint64_t(rk & 0xFFFFFFFC) << 32;
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        return rk & 0x01 ? value / 100 : value;
+    }
+
+    // The text from `at` to the end of the texts as the cell's, unless it is empty.
+    static void AddText(std::vector<Cell>* cells, uint32_t row, uint16_t column, size_t at, size_t end) {
+        if (end > at) cells->push_back({row, column, uint32_t(at), uint32_t(end - at)});
+    }
+    void Add(std::vector<Cell>* cells, uint32_t row, uint16_t column, size_t at) { AddText(cells, row, column, at, m_texts.size()); }
+
+    // A number cell with the format of XF `xf`.
+    void Number(std::vector<Cell>* cells, uint32_t row, uint16_t column, uint16_t xf, double value) {
+        char text[400];
+        int length = 0;
+        const NumberFormatKind kind = xf != kNoFormat && xf < m_xfKinds.size() ? m_xfKinds[xf] : NumberFormatKind::Number;
+        if (kind != NumberFormatKind::Number) length = WriteDateTime(value, kind, m_from1904, text);
+        if (length == 0) length = WriteNumber(value, text);
+        if (length <= 0) return;
+        const size_t at = m_texts.size();
+        m_texts.append(text, size_t(length));
+        Add(cells, row, column, at);
+    }
+
+    // The workbook's globals: its version, code page, formats, sheets and shared texts.
+    bool Globals() {
+        m_sheets.clear();
+        m_shared.clear();
+        m_texts.clear();
+        m_xfKinds.clear();
+        Records globals(m_stream, 0);
+        if (!globals.Next() || globals.type != kBof || globals.size < 4) return false;
+        const uint16_t version = Get16(globals.body);
+        if (version != 0x0600 && version != 0x0500) return false;
+        m_biff8 = version == 0x0600;
+        std::vector<std::pair<uint16_t, NumberFormatKind>> formats;
+        std::vector<uint16_t> xfFormats;
+        bool inSst = false;
+        std::string name;
+        const auto endSst = [&] {
+            if (!inSst) return;
+            inSst = false;
+            uint32_t count = 0;
+            if (!m_pieces.Skip(4) || !m_pieces.U32(&count)) return;
+            for (uint32_t k = 0; k < count && m_texts.size() <= kMaxTexts; ++k) {
+                if (!m_pieces.String(false, &m_units)) break;
+                const size_t at = m_texts.size();
+                m_coder.Units(m_units, &m_texts);
+                m_shared.emplace_back(uint32_t(at), uint32_t(m_texts.size() - at));
+            }
+        };
+        while (globals.Next() && globals.type != kEof) {
+            if (globals.type == kContinue) {
+                if (inSst) m_pieces.Add(globals.body, globals.size);
+                continue;
+            }
+            endSst();
+            const unsigned char* b = globals.body;
+            const size_t n = globals.size;
+            switch (globals.type) {
+            case kFilePass:
+                return false;  // encrypted
+            case kCodePage:
+                if (n >= 2) m_coder.SetCodePage(Get16(b));
+                break;
+            case kDateMode:
+                if (n >= 2) m_from1904 = Get16(b) == 1;
+                break;
+            case kFormat:
+                if (n >= 3) {
+                    std::string text;
+                    if (m_biff8) {
+                        m_pieces.Clear();
+                        m_pieces.Add(b + 2, n - 2);
+                        if (!m_pieces.String(false, &m_units)) break;
+                        for (uint16_t u : m_units) text.push_back(u < 0x80 ? char(u) : '?');
+                    } else {
+                        text.assign(reinterpret_cast<const char*>(b + 3), std::min<size_t>(b[2], n - 3));
+                    }
+                    formats.emplace_back(Get16(b), FormatKind(text));
+                }
+                break;
+            case kXf:
+                if (n >= 4) xfFormats.push_back(Get16(b + 2));
+                break;
+            case kBoundSheet:
+                if (n >= 7) {
+                    name.clear();
+                    if (m_biff8) {
+                        m_pieces.Clear();
+                        m_pieces.Add(b + 6, n - 6);
+                        if (!m_pieces.String(true, &m_units)) break;
+                        m_coder.Units(m_units, &name);
+                    } else {
+                        m_coder.Bytes(b + 7, std::min<size_t>(b[6], n - 7), &name);
+                    }
+                    m_sheets.push_back({Get32(b), name});
+                }
+                break;
+            case kSst:
+                if (m_biff8) {
+                    m_pieces.Clear();
+                    m_pieces.Add(b, n);
+                    inSst = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        endSst();
+        // Each XF's kind: its format's own text where the file has one, else the built-in one.
+        m_xfKinds.reserve(xfFormats.size());
+        for (uint16_t format : xfFormats) {
+            NumberFormatKind kind = BuiltInKind(format);
+            for (const auto& [id, own] : formats) {
+                if (id == format) kind = own;
+            }
+            m_xfKinds.push_back(kind);
+        }
+        return true;
+    }
+
+    static NumberFormatKind BuiltInKind(uint16_t format) {
+        if (format >= 14 && format <= 17) return NumberFormatKind::Date;
+        if ((format >= 18 && format <= 21) || (format >= 45 && format <= 47)) return NumberFormatKind::Time;
+        if (format == 22) return NumberFormatKind::DateTime;
+        return NumberFormatKind::Number;
+    }
+
+    std::string m_copy;         // the stream, where its sectors are not one run in the file
+    std::string_view m_stream;  // the stream, in the file or in m_copy
+    bool m_biff8 = true;
+    bool m_from1904 = false;
+    std::vector<SheetPlace> m_sheets;
+    std::vector<std::pair<uint32_t, uint32_t>> m_shared;  // the shared texts in m_texts
+    std::vector<NumberFormatKind> m_xfKinds;
+    std::string m_texts;
+    TextCoder m_coder;
+    Pieces m_pieces;
     std::vector<uint16_t> m_units;
 };
 
+// Days from 1970-01-01 to the civil date: the inverse of the usual days-from-civil.
+void CivilFromDays(int64_t days, int* year, int* month, int* day) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t doe = days - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    *day = int(doy - (153 * mp + 2) / 5 + 1);
+    *month = int(mp < 10 ? mp + 3 : mp - 9);
+    *year = int(yoe + era * 400 + (*month <= 2 ? 1 : 0));
+}
+
+void Put(char*& o, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        o[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    o += digits;
+}
+
 }  // namespace
 
-bool PreferWorkbookStream(char* file, size_t size) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(file);
-    const CompoundFile cf(bytes, size);
-    if (!cf.Ok()) return false;
-    const size_t workbook = FindStream(cf, bytes, "Workbook");
-    if (workbook == SIZE_MAX) return false;
-    // FreeXL's choice: the first entry of the first sector named either way.
-    const size_t first = std::min(cf.EntriesPerSector(), cf.Entries().size());
-    for (size_t i = 0; i < first; ++i) {
-        const size_t entry = cf.Entries()[i];
-        if (!cf.Named(entry, "Workbook") && !cf.Named(entry, "Book")) continue;
-        if (entry == workbook || std::memcmp(file + entry + 116, file + workbook + 116, 12) == 0) return false;
-        // Its sectors and size become the "Workbook" stream's.
-        std::memcpy(file + entry + 116, file + workbook + 116, 12);
-        return true;
+NumberFormatKind FormatKind(const std::string& format) {
+    bool date = false;
+    bool time = false;
+    char last = 0;  // the last date or time letter
+    const auto lower = [&format](size_t i) { return char(std::tolower(static_cast<unsigned char>(format[i]))); };
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char c = lower(i);
+        if (c == ';') break;  // the first section says it
+        if (c == '"') {  // a quoted text
+            const size_t end = format.find('"', i + 1);
+            if (end == std::string::npos) break;
+            i = end;
+        } else if (c == '\\' || c == '_' || c == '*') {  // the next character is shown as it is
+            ++i;
+        } else if (c == '[') {
+            // A colour, a condition or a locale; [h], [mm] and [ss] are elapsed times.
+            const size_t end = format.find(']', i + 1);
+            if (end == std::string::npos) break;
+            if (end > i + 1 && format.find_first_not_of("hHmMsS", i + 1) == end) time = true;
+            i = end;
+        } else if (c == 'g' && i + 7 <= format.size() && lower(i + 1) == 'e' && lower(i + 2) == 'n') {
+            i += 6;  // General
+        } else if (c == 'y' || c == 'd') {
+            date = true;
+            last = c;
+        } else if (c == 'h' || c == 's') {
+            time = true;
+            last = c;
+        } else if (c == 'm') {
+            // A minute after an hour or before a second, else a month.
+            size_t k = i;
+            while (k < format.size() && lower(k) == 'm') ++k;
+            size_t next = k;
+            while (next < format.size() && std::strchr(" :.", format[next])) ++next;
+            if (last == 'h' || (next < format.size() && lower(next) == 's')) {
+                time = true;
+            } else {
+                date = true;
+            }
+            last = 'm';
+            i = k - 1;
+        } else if (c == 'a') {
+            // AM/PM and A/P: a time of day.
+            std::string word;
+            for (size_t k = i; k < format.size() && k < i + 5; ++k) word.push_back(lower(k));
+            if (word == "am/pm") {
+                time = true;
+                i += 4;
+            } else if (word.compare(0, 3, "a/p") == 0) {
+                time = true;
+                i += 2;
+            }
+        }
     }
-    return false;
+    if (date && time) return NumberFormatKind::DateTime;
+    if (date) return NumberFormatKind::Date;
+    if (time) return NumberFormatKind::Time;
+    return NumberFormatKind::Number;
 }
 
-std::vector<FormulaCell> FormulaResults(const char* file, size_t size, unsigned sheet) {
-    std::vector<FormulaCell> cells;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(file);
-    const CompoundFile cf(bytes, size);
-    if (!cf.Ok()) return cells;
-    const size_t entry = FindStream(cf, bytes, "Workbook");
-    std::string stream;
-    if (entry == SIZE_MAX || !cf.Stream(entry, &stream)) return cells;
-    // The workbook's globals: an Excel 97 BOF first, then the sheets' places in the stream.
-    Records globals(stream, 0);
-    if (!globals.Next() || globals.type != kBof || globals.size < 4 || Get16(globals.body) != 0x0600) return cells;
-    std::vector<uint32_t> sheets;
-    while (globals.Next() && globals.type != kEof) {
-        if (globals.type == kBoundSheet && globals.size >= 4) sheets.push_back(Get32(globals.body));
+int WriteDateTime(double serial, NumberFormatKind kind, bool from1904, char* out) {
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) return 0;
+    // Whole seconds, rounded: 23:59:59.6 is the next day's midnight.
+    int64_t seconds = std::llround(serial * 86400.0);
+    int64_t days = seconds / 86400;
+    seconds %= 86400;
+    if (kind == NumberFormatKind::Date) days = int64_t(std::floor(serial));
+    int year, month, day;
+    if (from1904) {
+        CivilFromDays(days - 24107, &year, &month, &day);  // 1904-01-01 is day 0
+    } else if (days == 60) {
+        year = 1900, month = 2, day = 29;  // the day Excel's 1900 has and the calendar has not
+    } else {
+        CivilFromDays(days - 25569 + (days < 60 ? 1 : 0), &year, &month, &day);
     }
-    if (sheet >= sheets.size()) return cells;
-    Records records(stream, sheets[sheet]);
-    if (!records.Next() || records.type != kBof) return cells;
-    // A chart's substream may lie inside a sheet's: only the sheet's own records count.
-    int depth = 1;
-    bool pending = false;  // a text result's STRING record is still to come
-    bool inText = false;   // its characters go on in CONTINUE records
-    uint32_t pendingRow = 0;
-    uint16_t pendingColumn = 0;
-    TextResult text;
-    const auto endText = [&] {
-        if (inText) {
-            std::string value = text.Utf8();
-            if (!value.empty()) cells.push_back({pendingRow, pendingColumn, true, std::move(value)});
-        }
-        inText = false;
-    };
-    while (depth > 0 && records.Next()) {
-        if (records.type == kContinue) {
-            if (inText && !text.Take(records.body, records.size)) endText();
-            continue;
-        }
-        endText();
-        if (records.type == kBof) {
-            ++depth;
-            continue;
-        }
-        if (records.type == kEof) {
-            --depth;
-            continue;
-        }
-        if (depth != 1) continue;
-        if (records.type == kString && pending && records.size >= 3) {
-            pending = false;
-            inText = true;
-            text.Start(Get16(records.body));
-            if (!text.Take(records.body + 2, size_t(records.size) - 2)) endText();
-            continue;
-        }
-        // What may stand between a formula and its text.
-        if (records.type == kSharedFormula || records.type == kArray || records.type == kTable) continue;
-        pending = false;
-        if (records.type != kFormula || records.size < 20) continue;
-        const unsigned char* b = records.body;
-        const uint32_t row = Get16(b);
-        const uint16_t column = Get16(b + 2);
-        const unsigned char* result = b + 6;
-        if (Get16(result + 6) == 0xFFFF) {
-            switch (result[0]) {
-            case 0:  // a text, in the STRING record that follows
-                pending = true;
-                pendingRow = row;
-                pendingColumn = column;
-                break;
-            case 1: {  // a boolean, as the number 1 or 0
-                char number[400];
-                cells.push_back({row, column, false, std::string(number, size_t(WriteNumber(result[2] ? 1 : 0, number)))});
-                break;
-            }
-            default:  // an error or an empty text: no value
-                break;
-            }
-            continue;
-        }
-        double value;
-        std::memcpy(&value, result, sizeof value);
-        char number[400];
-        const int length = WriteNumber(value, number);
-        if (length > 0) cells.push_back({row, column, false, std::string(number, size_t(length))});
+    if (kind != NumberFormatKind::Time && (year < 1900 || year > 9999)) return 0;
+    char* o = out;
+    if (kind != NumberFormatKind::Time) {
+        Put(o, year, 4);
+        *o++ = '-';
+        Put(o, month, 2);
+        *o++ = '-';
+        Put(o, day, 2);
     }
-    endText();
-    // Sorted, the last record for a cell kept.
-    std::stable_sort(cells.begin(), cells.end(), [](const FormulaCell& a, const FormulaCell& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
-    std::vector<FormulaCell> kept;
-    kept.reserve(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i + 1 < cells.size() && cells[i + 1].row == cells[i].row && cells[i + 1].column == cells[i].column) continue;
-        kept.push_back(std::move(cells[i]));
+    if (kind == NumberFormatKind::DateTime) *o++ = ' ';
+    if (kind != NumberFormatKind::Date) {
+        Put(o, int(seconds / 3600), 2);
+        *o++ = ':';
+        Put(o, int(seconds / 60 % 60), 2);
+        *o++ = ':';
+        Put(o, int(seconds % 60), 2);
     }
-    return kept;
+    return int(o - out);
 }
 
-const FormulaCell* FindFormulaCell(const std::vector<FormulaCell>& cells, uint32_t row, uint16_t column) {
-    const auto at = std::lower_bound(cells.begin(), cells.end(), std::pair{row, column}, [](const FormulaCell& c, const std::pair<uint32_t, uint16_t>& key) {
-        return c.row != key.first ? c.row < key.first : c.column < key.second;
-    });
-    return at != cells.end() && at->row == row && at->column == column ? &*at : nullptr;
+char ReadWorkbookSheet(const char* file, size_t size, const std::string& wanted,
+                       const std::function<void(const std::string& frames)>& flush) {
+    FrameWriter out(flush);
+    Book book;
+    if (!file || !book.Open(reinterpret_cast<const unsigned char*>(file), size)) return out.End(kEndUnopened);
+    size_t found = SIZE_MAX;
+    std::string name;
+    for (size_t i = 0; i < book.SheetCount() && found == SIZE_MAX; ++i) {
+        name = book.SheetName(i);
+        AsciiLower(name.data(), name.size());
+        if (name == wanted) found = i;
+    }
+    if (found == SIZE_MAX) return out.End(kEndNoSheet);
+    std::vector<Cell> cells;
+    if (!book.ReadCells(found, &cells)) return out.End(kEndUnopened);
+    if (cells.empty()) return out.End(kEndRead);
+    const std::string& texts = book.Texts();
+    // The first row with a value is the header: its cells are the fields.
+    const uint32_t header = cells.front().row;
+    std::vector<uint16_t> fields;
+    size_t k = 0;
+    out.Begin(kFields);
+    for (; k < cells.size() && cells[k].row == header; ++k) {
+        fields.push_back(cells[k].column);
+        if (!out.Text(texts.data() + cells[k].at, cells[k].size)) return out.Refuse();
+    }
+    out.Finish();
+    // Every later row up to the last one with a value is a record: its fields' cells.
+    const uint32_t lastRow = cells.back().row;
+    for (uint32_t row = header + 1; row <= lastRow; ++row) {
+        out.Begin(kRecord);
+        for (uint16_t column : fields) {
+            while (k < cells.size() && (cells[k].row < row || (cells[k].row == row && cells[k].column < column))) ++k;
+            const bool here = k < cells.size() && cells[k].row == row && cells[k].column == column;
+            if (!out.Text(here ? texts.data() + cells[k].at : nullptr, here ? cells[k].size : 0)) return out.Refuse();
+        }
+        out.Finish();
+        if (out.Total() > kMaxFrames) return out.End(kEndUnopened);
+    }
+    return out.End(kEndRead);
 }
 
 }  // namespace SheetReading

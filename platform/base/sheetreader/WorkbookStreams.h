@@ -1,39 +1,35 @@
 #pragma once
-// What the sheet reader takes from a workbook file beside FreeXL, without FreeXL: the file is a
-// compound file (a small file system of sectors) holding the workbook as a stream of BIFF
-// records. Everything here reads bytes from outside: every offset, length and chain is checked
-// against the file, so a hostile file gives nothing, never a read out of bounds or a loop.
+// The sheet reader's reading of a workbook file, without Qt and without any library beside
+// iconv: the file is a compound file (a small file system of sectors) holding the workbook as a
+// stream of BIFF records, Excel 97 ("Workbook", BIFF8) or Excel 5 ("Book", BIFF5/7, texts in the
+// file's code page). Where a file holds both copies the Excel 97 one is read. Everything here
+// reads bytes from outside: every offset, length and chain is checked against the file, so a
+// hostile file gives nothing or the unopened end, never a read out of bounds or a loop.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace SheetReading {
 
-// A file that holds both an Excel 97 copy of its workbook (stream "Workbook") and an Excel 5
-// copy ("Book", whose texts may be in another code page): FreeXL reads the first of the two
-// it meets in the directory's first sector. Where that is not "Workbook", its directory entry
-// is made to name the "Workbook" stream's sectors, in the file's bytes in memory. True when
-// the bytes were changed.
-bool PreferWorkbookStream(char* file, size_t size);
+// Reads the sheet whose GBK name, ASCII letters lowered, is `wanted` of the workbook in `file`
+// (its `size` bytes) and hands its frames (SheetReading.h) to `flush` in pieces of about 64 KB,
+// the end frame last. The sheet's first row that holds a value gives the field names, every
+// later row up to the last one with a value is a record. A cell reads as the driver wrote it:
+// a number as WriteNumber writes it, or as a date ("2026-01-05"), a time ("08:30:00") or both
+// where its format is one; a boolean as the number 1 or 0; a text in GBK; an error or an empty
+// cell as nothing. A formula cell reads as its stored result does. How the reading ended: the
+// end frame's byte.
+char ReadWorkbookSheet(const char* file, size_t size, const std::string& wanted,
+                       const std::function<void(const std::string& frames)>& flush);
 
-// One formula cell's stored result, as the sheet reader sends a cell: a number as WriteNumber
-// writes it (a boolean as the number 1 or 0), or a text in UTF-8. An error or an empty text
-// gives no cell.
-struct FormulaCell {
-    uint32_t row;
-    uint16_t column;
-    bool text;  // `value` is UTF-8 (else ASCII digits)
-    std::string value;
-};
+// The kind of a number format's text (the first of its sections): what its digits show.
+enum class NumberFormatKind { Number, Date, Time, DateTime };
+NumberFormatKind FormatKind(const std::string& format);
 
-// The stored results of the formula cells of sheet `sheet` (its place among the workbook's
-// sheets, as FreeXL counts them) of the Excel 97 "Workbook" stream in `file`, sorted by row and
-// column (a later record for the same cell wins). Empty when the file holds no such stream or
-// no such sheet.
-std::vector<FormulaCell> FormulaResults(const char* file, size_t size, unsigned sheet);
-
-// The cell of `cells` (sorted) at `row` and `column`; null when there is none.
-const FormulaCell* FindFormulaCell(const std::vector<FormulaCell>& cells, uint32_t row, uint16_t column);
+// A serial day number (days since 1899-12-30; Excel's 1900-02-29 kept for serial 60; with
+// `from1904` since 1904-01-01) as the driver wrote it for `kind` (not Number), into `out` (room
+// for 32 bytes): its length, 0 where the number is no day of the years 1900 to 9999.
+int WriteDateTime(double serial, NumberFormatKind kind, bool from1904, char* out);
 
 }  // namespace SheetReading

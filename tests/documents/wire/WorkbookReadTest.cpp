@@ -4,6 +4,7 @@
 #include "DXPT_SmsImport.h"
 #include "ExcelWorkbook.h"
 #include "Gbk.h"
+#include "GbkText.h"
 #include "SheetReading.h"
 #include "SmsImportRows.h"
 #include "TestUtil.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <future>
@@ -241,9 +243,9 @@ TEST_F(WorkbookRead, FilesThatAreNoReadableWorkbookEndInTheErrorText) {
     wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\n#d:13800000001\n"));
     const QByteArray good = xls::Write(wb);
     wb.encrypted = true;
-    // The first directory entry's name length at 0xFFFF: FreeXL converts that many bytes from
-    // a buffer of its own on the stack, far past its end (found by fuzzing; under the sanitizers
-    // the reading process dies of it).
+    // The first directory entry's name length at 0xFFFF, far past the entry's 64 bytes (a
+    // reader that converted that many bytes read past its buffer): the root's name is never
+    // needed, so the workbook reads as it is.
     QByteArray overlongName = good;
     const uint32_t directorySector = qFromLittleEndian<uint32_t>(good.constData() + 0x30);
     qToLittleEndian(uint16_t(0xFFFF), overlongName.data() + (directorySector + 1) * 512 + 64);
@@ -255,9 +257,9 @@ TEST_F(WorkbookRead, FilesThatAreNoReadableWorkbookEndInTheErrorText) {
         {"an empty file", ""},
         {"an encrypted workbook", xls::Write(wb)},
         {"a header without its sectors", good.left(512)},
-        {"a directory name FreeXL reads past its buffer for", overlongName},
     };
     for (const auto& c : cases) EXPECT_EQ(Error(Save(c.bytes, QStringLiteral("bad.xls"))), unopened) << c.what;
+    EXPECT_EQ(Read(Save(overlongName, QStringLiteral("name.xls"))).Record(0), QList<QByteArray>{"13800000001.0"});
     EXPECT_EQ(Error(dir.filePath(QStringLiteral("missing.xls"))), unopened);
     // Bytes of a good workbook turned to 0xFF, or the file cut short, at a stride: an error text
     // or what could be read, never a crash.
@@ -373,10 +375,16 @@ TEST_F(WorkbookRead, AReaderThatCannotStartOrSendsNoSheetEndsInTheErrorText) {
 }
 
 TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
-    // FreeXL waits in its open of a pipe that no one writes to; the reading process is then
-    // killed as a crash would end it.
-    const QString path = dir.filePath(QStringLiteral("waits.xls"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // A reader that waits and sends nothing; it is then killed as a crash would end it.
+    const QString path = SaveTable(QStringLiteral("SJHM\n#d:13800000001\n"));
+    const QString waiting = dir.filePath(QStringLiteral("waiting-reader"));
+    {
+        QFile script(waiting);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(waiting, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ExcelWorkbook::SetReaderProgramOverride(waiting);
     auto reading = std::async(std::launch::async, [&] {
         ExcelWorkbook::Sheet sheet;
         QByteArray error;
@@ -396,8 +404,16 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     ASSERT_EQ(children.size(), 1);
     ASSERT_EQ(::kill(children[0].toInt(), SIGSEGV), 0);
     const auto [read, error] = reading.get();
+    ExcelWorkbook::SetReaderProgramOverride({});
     EXPECT_FALSE(read);
     EXPECT_EQ(error, Gbk("无法打开工作簿"));
+}
+
+TEST_F(WorkbookRead, APipeOrADeviceInPlaceOfAWorkbookIsNotWaitedFor) {
+    // Its open or its reading could wait for ever: the reader takes regular files only.
+    const QString fifo = dir.filePath(QStringLiteral("waits.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) EXPECT_EQ(Error(path), Gbk("无法打开工作簿")) << path.toStdString();
 }
 
 TEST(ExcelDriverName, TheFirstDriverNamingExcel) {
@@ -448,6 +464,17 @@ TEST_F(WorkbookRead, FormulaCellsGiveTheirStoredResults) {
 
 namespace {
 
+// The sheet `wanted` (GBK, ASCII letters lowered) of the workbook `bytes`, read in this process
+// as the reader program reads it and its frames taken as the client takes them: whether they
+// were well-formed and ended.
+bool ReadSheetHere(const QByteArray& bytes, ExcelWorkbook::Sheet* sheet, const std::string& wanted = "sheet1") {
+    ExcelWorkbook::SheetFrames frames(sheet);
+    bool fed = true;
+    SheetReading::ReadWorkbookSheet(bytes.constData(), size_t(bytes.size()), wanted,
+                                    [&](const std::string& piece) { fed = frames.Feed(piece.data(), qsizetype(piece.size())) && fed; });
+    return fed && frames.Ending() != ExcelWorkbook::SheetFrames::End::None;
+}
+
 // The directory entry named `name` (ASCII) in a file the tests' writer made: its offset.
 qsizetype DirectoryEntry(const QByteArray& file, const char* name) {
     const uint32_t sector = qFromLittleEndian<uint32_t>(file.constData() + 0x30);
@@ -463,27 +490,146 @@ qsizetype DirectoryEntry(const QByteArray& file, const char* name) {
 }  // namespace
 
 TEST_F(WorkbookRead, AWorkbookWithAnExcel5CopyIsReadFromItsExcel97Copy) {
+    // Streams in regular sectors, and small ones in the compound file's mini stream.
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small ? "mini stream" : "regular sectors");
+        xls::Workbook wb;
+        wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("手机\t户名\t金额\n#d:13800000001\t张明\t#d:12.5\n"));
+        wb.excel5Copy = true;
+        wb.smallStreams = small;
+        const QByteArray dual = xls::Write(wb);
+        const qsizetype book = DirectoryEntry(dual, "Book");
+        const qsizetype workbook = DirectoryEntry(dual, "Workbook");
+        ASSERT_GT(book, 0);
+        ASSERT_GT(workbook, book) << "the Excel 5 copy comes first";
+        EXPECT_EQ(qFromLittleEndian<uint32_t>(dual.constData() + workbook + 120) < 4096, small);
+        const ExcelWorkbook::Sheet sheet = Read(Save(dual));
+        EXPECT_EQ(sheet.fields, (QList<QByteArray>{Gbk("手机"), Gbk("户名"), Gbk("金额")}));
+        ASSERT_EQ(sheet.RecordCount(), 1);
+        EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"13800000001.0", Gbk("张明"), "12.5"}));
+        // Its Excel 5 copy alone (the other stream's name changed): its texts lost to the code
+        // page it was written in.
+        QByteArray excel5Only = dual;
+        excel5Only[workbook] = 'X';
+        const ExcelWorkbook::Sheet excel5 = Read(Save(excel5Only, QStringLiteral("excel5.xls")));
+        EXPECT_EQ(excel5.fields, (QList<QByteArray>{"??", "??", "??"}));
+        ASSERT_EQ(excel5.RecordCount(), 1);
+        EXPECT_EQ(excel5.Record(0), (QList<QByteArray>{"13800000001.0", "??", "12.5"}));
+        QFile file(Save(dual, QStringLiteral("kept.xls")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), dual) << "the file is only read";
+    }
+}
+
+TEST_F(WorkbookRead, SharedTextsGoingOnInContinueRecordsAreReadWholeOnEveryRead) {
+    // Texts longer than a record in the shared-text table, wide and narrow, other texts after
+    // them, one of them shown twice.
+    QString wide;
+    for (int i = 0; i < 20000; ++i) wide += QChar(0x4E00 + (i * 7) % 0x5000);
+    const QString narrow = QString(QLatin1Char('x')).repeated(20000) + QStringLiteral("é");
     xls::Workbook wb;
-    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("手机\t户名\t金额\n#d:13800000001\t张明\t#d:12.5\n"));
-    wb.excel5Copy = true;
-    const QByteArray dual = xls::Write(wb);
-    ASSERT_GT(DirectoryEntry(dual, "Book"), 0);
-    ASSERT_GT(DirectoryEntry(dual, "Workbook"), DirectoryEntry(dual, "Book")) << "the Excel 5 copy comes first";
-    const ExcelWorkbook::Sheet sheet = Read(Save(dual));
-    EXPECT_EQ(sheet.fields, (QList<QByteArray>{Gbk("手机"), Gbk("户名"), Gbk("金额")}));
-    ASSERT_EQ(sheet.RecordCount(), 1);
-    EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"13800000001.0", Gbk("张明"), "12.5"}));
-    // Its Excel 5 copy alone (the other stream's name changed) is what was read before: its
-    // texts lost to the code page.
-    QByteArray excel5Only = dual;
-    excel5Only[DirectoryEntry(dual, "Workbook")] = 'X';
-    const ExcelWorkbook::Sheet excel5 = Read(Save(excel5Only, QStringLiteral("excel5.xls")));
-    EXPECT_EQ(excel5.fields, (QList<QByteArray>{"??", "??", "??"}));
-    ASSERT_EQ(excel5.RecordCount(), 1);
-    EXPECT_EQ(excel5.Record(0), (QList<QByteArray>{"13800000001.0", "??", "12.5"}));
-    QFile file(Save(dual, QStringLiteral("kept.xls")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), dual) << "the file is only read";
+    wb.sharedTexts = true;
+    wb.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\tHH\tBZ\n#d:13800000001\t张明\t") + wide +
+                                                                   QStringLiteral("\n#d:13800000002\t李四\t") + narrow +
+                                                                   QStringLiteral("\n#d:13800000003\t王五\t短的\n#d:13800000004\t张明\t") + wide +
+                                                                   QStringLiteral("\n"));
+    const QString path = Save(xls::Write(wb));
+    const QList<QList<QByteArray>> expected{
+        {"13800000001.0", Gbk("张明"), GbkText::FromUnicode(wide)},
+        {"13800000002.0", Gbk("李四"), GbkText::FromUnicode(narrow)},
+        {"13800000003.0", Gbk("王五"), Gbk("短的")},
+        {"13800000004.0", Gbk("张明"), GbkText::FromUnicode(wide)},
+    };
+    for (int read = 0; read < 10; ++read) {
+        const ExcelWorkbook::Sheet sheet = Read(path);
+        ASSERT_EQ(sheet.fields, (QList<QByteArray>{"SJHM", "HH", "BZ"})) << read;
+        ASSERT_EQ(sheet.RecordCount(), expected.size()) << read;
+        for (qsizetype r = 0; r < expected.size(); ++r) ASSERT_EQ(sheet.Record(r), expected[r]) << read << " " << r;
+    }
+}
+
+TEST_F(WorkbookRead, ASmallFileAskingForMoreTextThanTheClientTakesEndsUnreadInWellFormedFrames) {
+    // One long shared text shown in every cell of 4,500 rows: a file of 100 kB asking for 216 MB
+    // of texts. The reader ends the reading itself, in frames the client takes whole.
+    const QString text = QString(QStringLiteral("长")).repeated(8000);
+    xls::Workbook wb;
+    wb.sharedTexts = true;
+    xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
+    sheet.rows << xls::Row{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    for (int r = 0; r < 4500; ++r) sheet.rows << xls::Row{text, text, text};
+    wb.sheets << sheet;
+    const QByteArray bytes = xls::Write(wb);
+    ASSERT_FALSE(bytes.isEmpty());
+    ExcelWorkbook::Sheet read;
+    ExcelWorkbook::SheetFrames frames(&read);
+    bool fed = true;
+    SheetReading::ReadWorkbookSheet(bytes.constData(), size_t(bytes.size()), "sheet1",
+                                    [&](const std::string& piece) { fed = frames.Feed(piece.data(), qsizetype(piece.size())) && fed; });
+    EXPECT_TRUE(fed);
+    EXPECT_EQ(frames.Ending(), ExcelWorkbook::SheetFrames::End::Unopened);
+}
+
+TEST(WorkbookNumberFormats, DatesAndTimesAreToldByTheFormatsFirstSection) {
+    using Kind = SheetReading::NumberFormatKind;
+    const struct {
+        const char* format;
+        Kind kind;
+    } cases[] = {
+        {"General", Kind::Number},
+        {"0.00", Kind::Number},
+        {"0.00E+00", Kind::Number},
+        {"#,##0.00_);[Red](#,##0.00)", Kind::Number},
+        {"\"m\"0", Kind::Number},
+        {"@", Kind::Number},
+        {"YYYY-MM-DD", Kind::Date},
+        {"yyyy\\-mm\\-dd", Kind::Date},
+        {"yyyy\"年\"m\"月\"d\"日\"", Kind::Date},
+        {"[$-804]yyyy?m?d?", Kind::Date},
+        {"mmm-yy", Kind::Date},
+        {"d-mmm", Kind::Date},
+        {"HH:MM:SS", Kind::Time},
+        {"h:mm AM/PM", Kind::Time},
+        {"[h]:mm:ss", Kind::Time},
+        {"mm:ss", Kind::Time},
+        {"m/d/yy h:mm", Kind::DateTime},
+        {"YYYY-MM-DD HH:MM:SS", Kind::DateTime},
+        {"0.00;yyyy-mm-dd", Kind::Number},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SheetReading::FormatKind(c.format), c.kind) << c.format;
+}
+
+TEST(WorkbookNumberFormats, SerialDaysAsTheDriverWroteThem) {
+    using Kind = SheetReading::NumberFormatKind;
+    const struct {
+        double serial;
+        Kind kind;
+        bool from1904;
+        const char* text;  // empty: written as a number instead
+    } cases[] = {
+        {46027, Kind::Date, false, "2026-01-05"},
+        {46027.75, Kind::Date, false, "2026-01-05"},
+        {46027.354166666667, Kind::DateTime, false, "2026-01-05 08:30:00"},
+        {0.354166666666667, Kind::Time, false, "08:30:00"},
+        {46027.354166666667, Kind::Time, false, "08:30:00"},
+        {0.99999999, Kind::Time, false, "00:00:00"},
+        {1.99999999, Kind::DateTime, false, "1900-01-02 00:00:00"},
+        {1, Kind::Date, false, "1900-01-01"},
+        {59, Kind::Date, false, "1900-02-28"},
+        {60, Kind::Date, false, "1900-02-29"},
+        {61, Kind::Date, false, "1900-03-01"},
+        {2958465, Kind::Date, false, "9999-12-31"},
+        {0, Kind::Date, true, "1904-01-01"},
+        {44565, Kind::Date, true, "2026-01-05"},
+        {2958466, Kind::Date, false, ""},
+        {-1, Kind::Date, false, ""},
+        {0, Kind::Date, false, ""},
+        {std::nan(""), Kind::Time, false, ""},
+    };
+    for (const auto& c : cases) {
+        char out[32];
+        const int length = SheetReading::WriteDateTime(c.serial, c.kind, c.from1904, out);
+        EXPECT_EQ(std::string(out, size_t(length)), c.text) << c.serial;
+    }
 }
 
 TEST_F(WorkbookRead, BrokenCompoundFilesAndFormulaRecordsGiveNothingOrTheErrorText) {
@@ -518,9 +664,8 @@ TEST_F(WorkbookRead, BrokenCompoundFilesAndFormulaRecordsGiveNothingOrTheErrorTe
         {"the file cut in the stream", good.left(good.size() - 700)},
     };
     for (const auto& c : cases) {
-        std::string copy = c.bytes.toStdString();
-        SheetReading::PreferWorkbookStream(copy.data(), copy.size());
-        for (unsigned s = 0; s < 2; ++s) SheetReading::FormulaResults(copy.data(), copy.size(), s);
+        ExcelWorkbook::Sheet here;
+        EXPECT_TRUE(ReadSheetHere(c.bytes, &here)) << c.what;
         ExcelWorkbook::Sheet sheet;
         QByteArray error;
         const bool read = ExcelWorkbook::ReadSheet(Save(c.bytes, QStringLiteral("broken.xls")), "Sheet1$", &sheet, &error);
@@ -532,11 +677,8 @@ TEST_F(WorkbookRead, BrokenCompoundFilesAndFormulaRecordsGiveNothingOrTheErrorTe
         QByteArray broken = good;
         broken[at] = char(0xFF);
         for (const QByteArray& bytes : {broken, good.left(at)}) {
-            std::string copy = bytes.toStdString();
-            SheetReading::PreferWorkbookStream(copy.data(), copy.size());
-            for (const SheetReading::FormulaCell& cell : SheetReading::FormulaResults(copy.data(), copy.size(), 0)) {
-                ASSERT_FALSE(cell.value.empty()) << at;
-            }
+            ExcelWorkbook::Sheet here;
+            ASSERT_TRUE(ReadSheetHere(bytes, &here)) << at;
         }
         if (at % 211 != 0) continue;
         ExcelWorkbook::Sheet sheet;

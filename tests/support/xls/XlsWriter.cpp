@@ -1,5 +1,6 @@
 #include "XlsWriter.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QtEndian>
 
@@ -14,8 +15,10 @@ constexpr int kSector = 512;
 constexpr uint32_t kFree = 0xFFFFFFFF;
 constexpr uint32_t kEnd = 0xFFFFFFFE;
 constexpr uint32_t kFatMark = 0xFFFFFFFD;
-// Streams below this size would live in the mini stream, which the writer does not make.
+// Streams below this size live in the mini stream (in sectors of kMiniSector bytes), or are
+// padded to it.
 constexpr int kMiniCutoff = 4096;
+constexpr int kMiniSector = 64;
 
 void Put16(QByteArray& b, uint16_t v) {
     char c[2];
@@ -174,7 +177,40 @@ void FormulaRecords(QByteArray& s, QByteArray cell, const Formula& f) {
     for (int from = kPiece; from < f.text.size(); from += kPiece) Record(s, 0x003C, chars(from));
 }
 
-QByteArray SheetStream(const Sheet& sheet) {
+// The shared-text table (SST) of `texts`, its characters going on in CONTINUE records where a
+// record is full (each piece then starting with its option byte), as Excel breaks it.
+void SharedTexts(QByteArray& globals, const QStringList& texts, int uses) {
+    constexpr int kMaxBody = 8224;
+    QList<QByteArray> bodies;
+    QByteArray body;
+    Put32(body, uint32_t(uses));
+    Put32(body, uint32_t(texts.size()));
+    for (const QString& text : texts) {
+        if (body.size() + 5 > kMaxBody) {  // a text's header and first character stay together
+            bodies << body;
+            body.clear();
+        }
+        Put16(body, uint16_t(text.size()));
+        body.append('\x01');
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype room = (kMaxBody - body.size()) / 2;
+            if (room <= 0) {
+                bodies << body;
+                body = QByteArray(1, '\x01');
+                continue;
+            }
+            const qsizetype n = std::min(room, text.size() - at);
+            body += Utf16(text.mid(at, n));
+            at += n;
+        }
+    }
+    bodies << body;
+    Record(globals, 0x00FC, bodies[0]);
+    for (qsizetype i = 1; i < bodies.size(); ++i) Record(globals, 0x003C, bodies[i]);
+}
+
+// A sheet's texts as LABEL records, or as LABELSST records pointing into `shared` when given.
+QByteArray SheetStream(const Sheet& sheet, const QHash<QString, int>* shared = nullptr) {
     QByteArray s;
     Record(s, 0x0809, Bof(0x0010));
     Dimensions(s, sheet, true);
@@ -186,7 +222,10 @@ QByteArray SheetStream(const Sheet& sheet) {
             Put16(b, uint16_t(r));
             Put16(b, uint16_t(c));
             Put16(b, kCellXf);
-            if (const auto* text = std::get_if<QString>(&row[c])) {
+            if (const auto* text = std::get_if<QString>(&row[c]); text && shared) {
+                Put32(b, uint32_t(shared->value(*text)));
+                Record(s, 0x00FD, b);  // LABELSST
+            } else if (text) {
                 Put16(b, uint16_t(text->size()));
                 b.append('\x01');
                 b += Utf16(*text);
@@ -292,29 +331,69 @@ QByteArray WorkbookStream(const Workbook& wb) {
     Record(globals, 0x0022, datemode);
     for (int i = 0; i < 15; ++i) Record(globals, 0x00E0, Xf(true));
     Record(globals, 0x00E0, Xf(false));
+    QHash<QString, int> shared;
+    if (wb.sharedTexts) {
+        QStringList texts;
+        int uses = 0;
+        for (const Sheet& sheet : wb.sheets) {
+            for (const Row& row : sheet.rows) {
+                for (const Cell& cell : row) {
+                    const auto* text = std::get_if<QString>(&cell);
+                    if (!text) continue;
+                    ++uses;
+                    if (shared.contains(*text)) continue;
+                    shared.insert(*text, int(texts.size()));
+                    texts << *text;
+                }
+            }
+        }
+        SharedTexts(globals, texts, uses);
+    }
     // The sheet records point at their sheet's BOF: their size first, then the offsets.
     QList<QByteArray> sheets;
-    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet);
+    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet, wb.sharedTexts ? &shared : nullptr);
     return WithSheets(globals, wb, sheets, true);
 }
 
 }  // namespace
 
 QByteArray Write(const Workbook& workbook) {
-    // The streams in directory order; each kept out of the mini stream (what follows a stream's
-    // last EOF is never read as a sheet).
+    // The streams in directory order (what follows a stream's last EOF is never read as a
+    // sheet). Small ones go into the mini stream when asked, else are padded out of it.
     QList<std::pair<QString, QByteArray>> streams;
     if (workbook.excel5Copy) streams << std::pair{QStringLiteral("Book"), Excel5Stream(workbook)};
     streams << std::pair{QStringLiteral("Workbook"), WorkbookStream(workbook)};
+    const auto sectorsOf = [](qsizetype bytes, int size) { return int((bytes + size - 1) / size); };
+    QByteArray mini;  // the mini stream: the small streams' mini sectors, one chain after the other
+    std::vector<uint32_t> miniNext;
+    QList<int> firsts;  // each stream's first sector (a mini sector for a small one)
+    QList<bool> small;
     int streamSectors = 0;
     for (auto& [name, stream] : streams) {
+        const bool inMini = workbook.smallStreams && stream.size() < kMiniCutoff;
+        small << inMini;
+        if (inMini) {
+            const int first = int(mini.size() / kMiniSector);
+            const int count = sectorsOf(stream.size(), kMiniSector);
+            firsts << first;
+            for (int i = 0; i < count; ++i) miniNext.push_back(i + 1 < count ? uint32_t(first + i + 1) : kEnd);
+            mini += stream;
+            if (mini.size() % kMiniSector) mini.append(kMiniSector - mini.size() % kMiniSector, '\0');
+            continue;
+        }
+        firsts << -1;
         if (stream.size() < kMiniCutoff) stream.append(kMiniCutoff - stream.size(), '\0');
-        streamSectors += int((stream.size() + kSector - 1) / kSector);
+        streamSectors += sectorsOf(stream.size(), kSector);
     }
+    const int miniFatSectors = sectorsOf(qsizetype(miniNext.size()) * 4, kSector);
+    const int miniSectors = sectorsOf(mini.size(), kSector);
+    const int others = 1 + miniFatSectors + miniSectors + streamSectors;  // the directory and the rest
     int fatSectors = 1;
-    while (fatSectors * (kSector / 4) < fatSectors + 1 + streamSectors) ++fatSectors;
+    while (fatSectors * (kSector / 4) < fatSectors + others) ++fatSectors;
     if (fatSectors > 109) return {};
     const int dirSector = fatSectors;
+    const int miniFatStart = dirSector + 1;
+    const int miniStart = miniFatStart + miniFatSectors;
 
     QByteArray header;
     header.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -330,25 +409,37 @@ QByteArray Write(const Workbook& workbook) {
     Put32(header, uint32_t(dirSector));
     Put32(header, 0);
     Put32(header, kMiniCutoff);
-    Put32(header, kEnd);
-    Put32(header, 0);
+    Put32(header, miniFatSectors > 0 ? uint32_t(miniFatStart) : kEnd);
+    Put32(header, uint32_t(miniFatSectors));
     Put32(header, kEnd);
     Put32(header, 0);
     for (int i = 0; i < 109; ++i) Put32(header, i < fatSectors ? uint32_t(i) : kFree);
 
-    // Each stream's sectors follow the directory's, one chain after the other.
-    QList<int> firsts;
+    // After the directory: the mini table, the mini stream, then each large stream's sectors,
+    // one chain after the other.
     std::vector<uint32_t> next(size_t(fatSectors * (kSector / 4)), kFree);
     for (int i = 0; i < fatSectors; ++i) next[size_t(i)] = kFatMark;
     next[size_t(dirSector)] = kEnd;
-    int sector = dirSector + 1;
-    for (const auto& [name, stream] : streams) {
-        const int count = int((stream.size() + kSector - 1) / kSector);
-        firsts << sector;
-        for (int i = 0; i < count; ++i, ++sector) next[size_t(sector)] = i + 1 < count ? uint32_t(sector + 1) : kEnd;
+    const auto chain = [&next](int first, int count) {
+        for (int i = 0; i < count; ++i) next[size_t(first + i)] = i + 1 < count ? uint32_t(first + i + 1) : kEnd;
+    };
+    chain(miniFatStart, miniFatSectors);
+    chain(miniStart, miniSectors);
+    int sector = miniStart + miniSectors;
+    for (int i = 0; i < streams.size(); ++i) {
+        if (small[i]) continue;
+        const int count = sectorsOf(streams[i].second.size(), kSector);
+        firsts[i] = sector;
+        chain(sector, count);
+        sector += count;
     }
     QByteArray fat;
     for (uint32_t v : next) Put32(fat, v);
+    QByteArray miniFat;
+    for (uint32_t v : miniNext) Put32(miniFat, v);
+    if (miniFat.size() % kSector) {
+        for (qsizetype i = miniFat.size() % kSector; i < kSector; i += 4) Put32(miniFat, kFree);
+    }
 
     const auto entry = [](const QString& name, uint8_t type, uint32_t right, uint32_t child, uint32_t start, uint32_t size) {
         QByteArray e = Utf16(name);
@@ -365,21 +456,28 @@ QByteArray Write(const Workbook& workbook) {
         Put32(e, 0);
         return e;
     };
-    // The root's child is the first stream, each stream's right sibling the next (names of
-    // increasing length, as the directory's order wants them).
-    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, kFree, 1, kEnd, 0);
+    // The root holds the mini stream; its child is the first stream, each stream's right sibling
+    // the next (names of increasing length, as the directory's order wants them).
+    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, kFree, 1, mini.isEmpty() ? kEnd : uint32_t(miniStart), uint32_t(mini.size()));
     for (int i = 0; i < streams.size(); ++i) {
         const uint32_t right = i + 1 < streams.size() ? uint32_t(i + 2) : kFree;
         dir += entry(streams[i].first, 2, right, kFree, uint32_t(firsts[i]), uint32_t(streams[i].second.size()));
     }
     while (dir.size() < kSector) dir += entry({}, 0, kFree, kFree, 0, 0);
 
+    const auto pad = [](QByteArray& b) {
+        if (b.size() % kSector) b.append(kSector - b.size() % kSector, '\0');
+    };
     QByteArray file = header;
     file += fat;
     file += dir;
-    for (const auto& [name, stream] : streams) {
-        file += stream;
-        if (file.size() % kSector) file.append(kSector - file.size() % kSector, '\0');
+    file += miniFat;
+    file += mini;
+    pad(file);
+    for (int i = 0; i < streams.size(); ++i) {
+        if (small[i]) continue;
+        file += streams[i].second;
+        pad(file);
     }
     return file;
 }

@@ -5,7 +5,7 @@
 // (RK) or as doubles (NUMBER), formula cells with their stored results (FORMULA, and STRING for
 // a text), and empty cells; optionally a password mark (FILEPASS), which makes the workbook one
 // that cannot be read, and an Excel 5 copy beside the Excel 97 one, as dual-format workbooks
-// hold it.
+// hold it; small streams in the mini stream or padded out of it.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -49,6 +49,12 @@ struct Workbook {
     // its texts stored in code page 1252 by a writer that had no other: every character past
     // ASCII (Chinese) a '?'. Formula cells are left out of it.
     bool excel5Copy = false;
+    // Streams smaller than 4,096 bytes kept in the compound file's mini stream, as office
+    // programs keep them (else they are padded to that size).
+    bool smallStreams = false;
+    // Texts kept once in the shared-text table, their characters going on in CONTINUE records
+    // where a record is full, each cell naming its text there (else each cell holds its own).
+    bool sharedTexts = false;
 };
 
 // The file's bytes; empty when the workbook does not fit the writer's limits (about 7 MB).
