@@ -1,0 +1,181 @@
+// Modal windows stacked over the main window, as the window manager and a clerk's fingers meet
+// them: a box over a modal dialog over the main window keeps the keyboard wherever the clerk
+// clicks, the dialog gets it back when the box ends, and a box ends with the window it was
+// opened over.
+#include "DesktopFixture.h"
+#include "Dlg_Date.h"
+#include "Dlg_Message.h"
+#include "EventRouter.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using desktop_test::kDesktopEscapeKey;
+using desktop_test::kDesktopReturnKey;
+using desktop_test::WindowManagerTest;
+using testutil::Gbk;
+using testutil::WaitUntil;
+
+// The system-style box on show, if one is.
+QMessageBox* ShownSystemBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+// What a clerk meets with a box over a dialog over the main window.
+struct StackSeen {
+    bool dialogActive = false;
+    bool boxActive = false;
+    bool clickReached = false;
+    bool boxActiveAfterClick = false;
+    bool boxAboveAfterClick = false;
+    bool boxClosedByTest = false;
+    bool dialogActiveAfterBox = false;
+    bool dialogClosedByTest = false;
+    int boxAnswer = 0;
+};
+
+// How the stack is made: a box over a modal dialog, or the answer's box over a modeless step
+// dialog while the main window waits for the answer to be handled.
+enum class Stack { kSystemBoxOverModal, kSkinnedBoxOverModal, kAnswerBoxOverStep };
+
+class ModalStackTest : public WindowManagerTest {
+protected:
+    // From the box's own loop, as the clerk meets it: the box has the keyboard; a click on the
+    // main window (or the dialog) beside the box; the box has it again and Return ends it. A box
+    // the key did not end is closed, so the test goes on.
+    void ClickBesideTheBox(QPointer<QWidget> box, QPointer<QWidget> dialog, bool clickTheDialog,
+                           const std::shared_ptr<StackSeen>& seen) {
+        seen->boxActive = WaitUntil([&] { return box && Managed(box) && Active(box); }, 10000);
+        if (seen->boxActive && dialog) {
+            seen->clickReached = clickTheDialog ? ClickBeside(dialog, {box}) : ClickBeside(Main(), {dialog, box});
+            seen->boxActiveAfterClick = WaitUntil([&] { return Active(box); }, 3000);
+            seen->boxAboveAfterClick = box && Above(box, dialog) && Above(box, Main());
+            probe.PressKey(kDesktopReturnKey);
+        }
+        QTimer::singleShot(3000, qApp, [box, seen] {
+            if (!box || !box->isVisible()) return;
+            seen->boxClosedByTest = true;
+            if (auto* system = qobject_cast<QMessageBox*>(box.data())) {
+                system->done(0);
+            } else if (auto* skinned = dynamic_cast<Dialog*>(Wnd::FromWidget(box))) {
+                skinned->EndDialog(IDCANCEL);
+            }
+        });
+    }
+
+    // A box over Dlg_Date run modally over the main window; Esc then ends the dialog.
+    void BoxOverModalDialog(bool systemBox, bool clickTheDialog, const std::shared_ptr<StackSeen>& seen) {
+        QPointer<QWidget> dateDialog;
+        Dialog::ScopedOpenHook hook([&, seen](Dialog& d) {
+            if (dynamic_cast<Dlg_Message*>(&d)) {
+                QMetaObject::invokeMethod(
+                    qApp, [&, seen, box = QPointer<QWidget>(d.GetWidget())] { ClickBesideTheBox(box, dateDialog, clickTheDialog, seen); },
+                    Qt::QueuedConnection);
+                return;
+            }
+            if (!dynamic_cast<Dlg_Date*>(&d)) return;
+            const HWND dialogHwnd = d.GetSafeHwnd();
+            QPointer<QWidget> dialog = d.GetWidget();
+            dateDialog = dialog;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&, seen, dialogHwnd, dialog] {
+                    seen->dialogActive = WaitUntil([&] { return dialog && Managed(dialog) && Active(dialog); }, 10000);
+                    Wnd* owner = Wnd::FromHandle(dialogHwnd);
+                    if (systemBox) {
+                        QMetaObject::invokeMethod(
+                            qApp, [&, seen, dialog] { ClickBesideTheBox(ShownSystemBox(), dialog, clickTheDialog, seen); },
+                            Qt::QueuedConnection);
+                        seen->boxAnswer = MessageBox(owner, Gbk("户号不能为空"), Gbk("提示"), MB_OK | MB_ICONEXCLAMATION);
+                    } else {
+                        seen->boxAnswer = Dlg_Message::Show(owner, Gbk("提示"), Gbk("  户号不能为空!"));
+                    }
+                    // The box has ended: the dialog under it has the keyboard again.
+                    seen->dialogActiveAfterBox = WaitUntil([&] { return dialog && Active(dialog); }, 3000);
+                    probe.PressKey(kDesktopEscapeKey);
+                    QTimer::singleShot(3000, qApp, [dialogHwnd, seen] {
+                        if (auto* still = dynamic_cast<Dialog*>(Wnd::FromHandle(dialogHwnd))) {
+                            seen->dialogClosedByTest = true;
+                            still->EndDialog(IDOK);
+                        }
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+        Dlg_Date dlg;
+        dlg.m_title = Gbk("请选择日期");
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL) << "Esc did not end the dialog";
+    }
+};
+
+}  // namespace
+
+
+TEST_F(ModalStackTest, ABoxOverADialogKeepsTheKeysWhereverTheClerkClicks) {
+    const struct {
+        Stack stack;
+        bool clickTheDialog;  // else the main window
+        const char* name;
+    } cases[] = {
+        {Stack::kSystemBoxOverModal, false, "system box over a modal dialog, click on the main window"},
+        {Stack::kSystemBoxOverModal, true, "system box over a modal dialog, click on the dialog"},
+        {Stack::kSkinnedBoxOverModal, false, "skinned box over a modal dialog, click on the main window"},
+        {Stack::kAnswerBoxOverStep, false, "answer's box over a step dialog, click on the busy main window"},
+    };
+    MessageBoxHook::Pause shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto seen = std::make_shared<StackSeen>();
+        if (c.stack != Stack::kAnswerBoxOverStep) {
+            BoxOverModalDialog(c.stack == Stack::kSystemBoxOverModal, c.clickTheDialog, seen);
+            EXPECT_EQ(seen->boxAnswer, c.stack == Stack::kSystemBoxOverModal ? IDOK : IDCANCEL) << "Return did not answer the box";
+            EXPECT_FALSE(seen->dialogClosedByTest) << "Esc did not end the dialog";
+        } else {
+            YKBZ_StepDialog* step = OpenStepOf<YKBZ_StepDialog>(70, 2024003, 1, 301);
+            ASSERT_NE(step, nullptr);
+            QPointer<QWidget> dialog = step->GetWidget();
+            seen->dialogActive = WaitUntil([&] { return Managed(dialog) && Active(dialog); }, 10000);
+            uint32_t code = 0;
+            for (const YKBZ_StepDialog::Action& a : step->StepConfig().actions) {
+                if (a.buttonId == YKBZ_Review::IDC_SUBMIT) code = a.code;
+            }
+            ASSERT_NE(code, 0u);
+            // A refusal: the step stays.
+            Answer(code, ResultSetBuilder::Outcome(-1, "提示", "  不能提交!"));
+            bool mainBusy = false;
+            Dialog::ScopedOpenHook hook([&, seen](Dialog& d) {
+                if (!dynamic_cast<Dlg_Message*>(&d)) return;
+                mainBusy = EventRouter::IsInputBlocked(Main());
+                QMetaObject::invokeMethod(
+                    qApp, [&, seen, box = QPointer<QWidget>(d.GetWidget())] { ClickBesideTheBox(box, dialog, false, seen); },
+                    Qt::QueuedConnection);
+            });
+            Click(*step, YKBZ_Review::IDC_SUBMIT);
+            ASSERT_TRUE(WaitIdle());
+            EXPECT_TRUE(mainBusy) << "the main window took input while the answer was handled";
+            // The box has ended: the step dialog it was modal over has the keyboard, not the main window.
+            seen->dialogActiveAfterBox = WaitUntil([&] { return dialog && Active(dialog); }, 3000);
+            client.Server().ClearHandler(code);
+            // The main window alone again, active.
+            step->EndDialog(IDCANCEL);
+            EXPECT_TRUE(WaitUntil([&] { return Active(Main()); }, 3000));
+        }
+        EXPECT_TRUE(seen->dialogActive) << "the dialog was not made active";
+        EXPECT_TRUE(seen->boxActive) << "the box was not made active";
+        EXPECT_TRUE(seen->clickReached) << "the click did not reach the blocked window";
+        EXPECT_TRUE(seen->boxActiveAfterClick) << "the click left the keyboard with a blocked window";
+        EXPECT_TRUE(seen->boxAboveAfterClick) << "the click raised a blocked window over the box";
+        EXPECT_FALSE(seen->boxClosedByTest) << "Return did not end the box";
+        EXPECT_TRUE(seen->dialogActiveAfterBox) << "the dialog did not get the keyboard back when the box ended";
+        // Each case starts from the main window alone.
+        QTest::qWait(300);
+    }
+}
