@@ -7,6 +7,7 @@
 #include "Dlg_Message.h"
 #include "EventRouter.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -178,4 +179,44 @@ TEST_F(ModalStackTest, ABoxOverADialogKeepsTheKeysWhereverTheClerkClicks) {
         // Each case starts from the main window alone.
         QTest::qWait(300);
     }
+}
+
+
+TEST_F(ModalStackTest, ABoxEndsWithTheWindowItWasOpenedOver) {
+    // The survey's water-use editor refuses shares that do not add up to 1 with a box over the
+    // editor; the survey closes meanwhile (another survey opens in its place) and takes the
+    // editor along: the box ends with it rather than running on out of sight.
+    YKBZ_Survey* survey = OpenSurvey();
+    ASSERT_NE(survey, nullptr);
+    YKBZ_WaterTypeEdit* editor = OpenWaterTypeEdit(*survey);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GT(editor->Chosen().GetItemCount(), 0);
+    editor->Chosen().SetItemText(0, 3, "0.5");
+    const int rows = editor->Chosen().GetItemCount();
+    for (int row = 1; row < rows; ++row) editor->Chosen().SetItemText(row, 3, "0");
+    MessageBoxHook::Pause shown;
+    bool boxShown = false;
+    bool closedByTest = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            QPointer<QMessageBox> box = ShownSystemBox();
+            boxShown = box && box->windowTitle() == QStringLiteral("比例");
+            if (!boxShown) return;
+            QTimer::singleShot(5000, qApp, [box, &closedByTest] {
+                if (!box) return;
+                closedByTest = true;
+                box->done(0);
+            });
+            Ykbz()->OpenSurvey(2024002, 1, 201);
+        },
+        Qt::QueuedConnection);
+    QElapsedTimer clock;
+    clock.start();
+    Click(*editor, YKBZ_WaterTypeEdit::IDC_SAVE);
+    // Click returns once the box has ended.
+    EXPECT_TRUE(boxShown) << "the editor showed no box";
+    EXPECT_FALSE(closedByTest) << "the box ran on after its window had ended";
+    EXPECT_EQ(ShownSystemBox(), nullptr);
+    EXPECT_TRUE(WaitIdle());
 }
