@@ -143,13 +143,11 @@ void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
     QMetaObject::invokeMethod(
         qApp,
         [ended, under] {
-            QWidget* target = under && under->isVisible() ? under.data() : nullptr;
-            if (target) {
-                if (QWidget* over = ModalFor(target)) target = over;
-            } else {
-                target = EventRouter::TopModal();
-            }
-            if (!target || !target->isVisible()) return;
+            // A window that has gone or hides meanwhile leaves the choice to the window system.
+            if (!under || !under->isVisible()) return;
+            QWidget* target = under;
+            if (QWidget* over = ModalFor(target)) target = over;
+            if (!target->isVisible()) return;
             QWidget* active = QApplication::activeWindow();
             if (active == target) return;
             if (active && active != ended && active->isVisible() && !ModalFor(active)) return;

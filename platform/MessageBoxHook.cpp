@@ -2,6 +2,7 @@
 
 #include "EventRouter.h"
 #include "GbkText.h"
+#include "WindowChrome.h"
 #include "Wnd.h"
 
 #include <QAbstractButton>
@@ -46,6 +47,7 @@ int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT f
     // On the heap: the box is its owner's child, and an owner that ends takes it along.
     QPointer<QMessageBox> box = new QMessageBox(parent);
     box->setWindowModality(Qt::NonModal);  // only the owner is disabled, as on the original
+    WindowChrome::TitleAndCloseOnly(box);
     box->setWindowTitle(GbkText::ToUnicode(caption));
     box->setText(GbkText::ToUnicode(text));
     box->setTextFormat(Qt::PlainText);

@@ -4,8 +4,11 @@
 // opened over.
 #include "DesktopFixture.h"
 #include "Dlg_Date.h"
+#include "ChatFontDialog.h"
+#include "ColorDialog.h"
 #include "Dlg_Message.h"
 #include "EventRouter.h"
+#include "FileDialog.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -219,4 +222,55 @@ TEST_F(ModalStackTest, ABoxEndsWithTheWindowItWasOpenedOver) {
     EXPECT_FALSE(closedByTest) << "the box ran on after its window had ended";
     EXPECT_EQ(ShownSystemBox(), nullptr);
     EXPECT_TRUE(WaitIdle());
+}
+
+TEST_F(ModalStackTest, BoxesAndStandardDialogsOfferTheirTitleAndCloseOnly) {
+    const struct {
+        const char* name;
+        std::function<void()> open;  // returns once the window has ended
+    } cases[] = {
+        {"message box", [&] { MessageBox(&client.MainWnd(), Gbk("长度不能超过50字节"), Gbk("太长"), MB_OK | MB_ICONEXCLAMATION); }},
+        {"open-file dialog", [] { FileDialog(TRUE, "xls", "", OFN_HIDEREADONLY, "Excel文件 (*.xls)|*.xls||").DoModal(); }},
+        {"colour dialog", [&] {
+             COLORREF color = RGB(255, 255, 255);
+             ColorDialog::Choose(&client.MainWnd(), color);
+         }},
+        {"font dialog", [&] {
+             LOGFONT font{};
+             font.lfHeight = -12;
+             COLORREF color = 0;
+             ChatFontDialog::Choose(&client.MainWnd(), font, color, ChatFontDialog::Steps::FontOnly);
+         }},
+    };
+    MessageBoxHook::Pause shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool managed = false, active = false;
+        QStringList actions;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                QPointer<QWidget> window;
+                managed = WaitUntil(
+                    [&] {
+                        window = ShownSystemBox() ? ShownSystemBox() : QApplication::activeModalWidget();
+                        return window && Managed(window);
+                    },
+                    10000);
+                if (!window) return;
+                active = WaitUntil([&] { return Active(window); }, 5000);
+                actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
+                if (auto* dialog = qobject_cast<QDialog*>(window.data())) dialog->done(0);
+            },
+            Qt::QueuedConnection);
+        c.open();
+        EXPECT_TRUE(managed) << "the window was not shown";
+        EXPECT_TRUE(active) << "the window was not made active";
+        EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << actions.join(' ').toStdString();
+        EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE"))) << actions.join(' ').toStdString();
+        for (const char* denied : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                                   "_NET_WM_ACTION_FULLSCREEN"}) {
+            EXPECT_FALSE(actions.contains(QLatin1String(denied))) << denied;
+        }
+    }
 }

@@ -75,6 +75,8 @@ TEST_F(WindowManagerTest, AClickOnTheMainWindowLeavesAModelessStepDialogAboveIt)
     QWidget* dialog = step->GetWidget();
     ASSERT_TRUE(WaitUntil([&] { return Managed(dialog); }, 10000)) << "the step dialog is not managed";
     ASSERT_TRUE(WaitUntil([&] { return Above(dialog, Main()); }, 5000));
+    // The dialog has taken the activation it asked for when it opened, before the clerk clicks.
+    ASSERT_TRUE(WaitUntil([&] { return Active(dialog); }, 5000));
     ASSERT_TRUE(ClickBeside(Main(), {dialog})) << "the click did not reach the main window";
     EXPECT_TRUE(Above(dialog, Main())) << "the click raised the main window over the step dialog";
     // The main window took the click: it is the active one, and nothing blocks it.
