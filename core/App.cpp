@@ -6,6 +6,7 @@
 #include "GbkText.h"
 #include "Login.h"
 #include "MessageBoxHook.h"
+#include "QtTranslations.h"
 #include "ResultReader.h"
 #include "CRuntime.h"
 #include "IniProfile.h"
@@ -178,6 +179,8 @@ void App::SetMainWnd(CKORVELDlg* wnd) {
 // --- start-up and shut-down ----------------------------------------------------------------
 
 BOOL App::InitInstance() {
+    // Qt's own dialogs speak Chinese; the client goes on without the translation.
+    QtTranslations::Install();
     if (!StartSockets()) {
         AfxMessageBox(GbkText::FromUtf8("SOCKET初始化失败!"));
         return FALSE;

@@ -3,6 +3,7 @@
 #include "ColorDialog.h"
 #include "Font.h"
 #include "GbkText.h"
+#include "WindowChrome.h"
 #include "Wnd.h"
 
 #include <QFontDialog>
@@ -29,9 +30,11 @@ int ChatFontDialog::Choose(Wnd* owner, LOGFONT& font, COLORREF& color, Steps ste
     QWidget* parent = owner ? owner->GetWidget() : nullptr;
     Font current;
     current.CreateFontIndirect(font);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, current.GetQFont(), parent, QStringLiteral("字体"));
-    if (!ok) return IDCANCEL;
+    QFontDialog dialog(current.GetQFont(), parent);
+    dialog.setWindowTitle(QStringLiteral("字体"));
+    WindowChrome::TitleAndCloseOnly(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+    const QFont chosen = dialog.selectedFont();
     COLORREF chosenColor = color;
     if (steps == Steps::FontAndColour && ColorDialog::Choose(owner, chosenColor) != IDOK) return IDCANCEL;
     LOGFONT lf;

@@ -1,5 +1,6 @@
 #include "ColorDialog.h"
 
+#include "WindowChrome.h"
 #include "Wnd.h"
 
 #include <QColor>
@@ -34,7 +35,11 @@ int ColorDialog::Choose(Wnd* owner, COLORREF& color) {
     }
     QWidget* parent = owner ? owner->GetWidget() : nullptr;
     const QColor initial(GetRValue(color), GetGValue(color), GetBValue(color));
-    const QColor chosen = QColorDialog::getColor(initial, parent, QStringLiteral("颜色"));
+    QColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(QStringLiteral("颜色"));
+    WindowChrome::TitleAndCloseOnly(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+    const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid()) return IDCANCEL;
     color = RGB(chosen.red(), chosen.green(), chosen.blue());
     return IDOK;

@@ -254,8 +254,10 @@ int Dialog::DoModal() {
     int result = -1;
     if (CreateFromTemplate(owner, true)) {
         // Its owner is its transient parent (an owned pop-up's), so a window manager keeps it
-        // above; whatever activates the owner meanwhile gives the activation back to it.
-        EventRouter::ModalScope running(GetWidget(), owner ? owner->GetWidget() : nullptr);
+        // above; whatever activates the owner meanwhile gives the activation back to it. It ends
+        // with its owner, as an owned window does.
+        EventRouter::ModalScope running(GetWidget(), owner ? owner->GetWidget() : nullptr,
+                                        [this] { EndDialog(IDCANCEL); });
         if (!m_ended) {
             ShowWindow(SW_SHOW);
             if (Hook()) Hook()(*this);

@@ -16,7 +16,8 @@
 // created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable. A
 // pop-up (modal or not) is its owner's transient window, which a window manager keeps above the
 // owner; an activation or a click that reaches a window a modal dialog blocks gives the
-// activation back to the dialog (EventRouter::ModalScope).
+// activation back to the dialog (EventRouter::ModalScope). A modal dialog whose owner ends
+// ends with it, with IDCANCEL.
 // A template entry of a kind that no control class makes fails Create and DoModal with the box
 // "error: Dialog::CreateFromTemplate <template id> <control id>".
 // Create(parent) makes it modeless: a child (WS_CHILD in the template) or an owned pop-up;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +32,8 @@ std::optional<Qt::KeyboardModifiers> g_offeredModifiers;
 struct RunningModal {
     QPointer<QWidget> modal;
     QPointer<QWidget> blocked;
+    std::function<void()> end;
+    bool ending = false;
 };
 std::vector<RunningModal> g_modals;  // in the order their loops started
 
@@ -94,35 +97,99 @@ bool IsInput(QEvent::Type t) {
     }
 }
 
+// Whether `object` is `root` or inside it, across windows (an owned pop-up is its owner's child).
+bool WithinTree(const QObject* object, const QObject* root) {
+    for (const QObject* o = object; o; o = o->parent()) {
+        if (o == root) return true;
+    }
+    return false;
+}
+
+// A window blocked by a modal window over it, or disabled while a modal window runs.
+QWidget* ModalFor(const QWidget* window) {
+    if (QWidget* over = EventRouter::ModalOver(window)) return over;
+    return EventRouter::IsInputBlocked(window) ? EventRouter::TopModal() : nullptr;
+}
+
+// Asked of the window system directly: QWidget::activateWindow() takes a window whose transient
+// parent is active for active already, and asks nothing.
+void RequestActivation(QWidget* window) {
+    if (QWindow* handle = window->windowHandle()) handle->requestActivate();
+}
+
 // An activation or a press reached `window`: when a running modal window blocks it, the
 // activation goes back to that window, once the window system's own activation is done.
 void ReturnActivation(QWidget* window) {
-    if (!EventRouter::ModalOver(window)) return;
+    if (!ModalFor(window)) return;
     QMetaObject::invokeMethod(
         qApp,
         [blocked = QPointer<QWidget>(window)] {
-            QWidget* modal = blocked ? EventRouter::ModalOver(blocked) : nullptr;
+            QWidget* modal = blocked ? ModalFor(blocked) : nullptr;
             if (!modal || !modal->isVisible()) return;
             // Another window activated meanwhile, one that nothing blocks, keeps the activation.
             QWidget* active = QApplication::activeWindow();
-            if (active == modal || (active && active != blocked && !EventRouter::ModalOver(active))) return;
+            // The modal window asked again even when Qt has it for active: the window manager may
+            // have handed the activation back to the clicked window after Qt heard otherwise.
+            if (active && active != modal && active != blocked && !ModalFor(active)) return;
             modal->raise();
-            // Asked of the window system directly: QWidget::activateWindow() takes a window whose
-            // transient parent is active for active already, and asks nothing.
-            if (QWindow* handle = modal->windowHandle()) handle->requestActivate();
+            RequestActivation(modal);
         },
         Qt::QueuedConnection);
 }
 
+// A modal window ended over `under`: the activation goes to `under`, or to the modal window still
+// over it, unless a window that nothing blocks has it by then. The window system's own choice
+// (the window it activated last, often the main window) is not the one under the modal window.
+void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [ended, under] {
+            // A window that has gone or hides meanwhile leaves the choice to the window system.
+            if (!under || !under->isVisible()) return;
+            QWidget* target = under;
+            if (QWidget* over = ModalFor(target)) target = over;
+            if (!target->isVisible()) return;
+            QWidget* active = QApplication::activeWindow();
+            if (active == target) return;
+            if (active && active != ended && active->isVisible() && !ModalFor(active)) return;
+            RequestActivation(target);
+        },
+        Qt::QueuedConnection);
+}
+
+// `root` ends: every modal window running over it or inside it ends, and those over them.
+void EndModalsOf(const QWidget* root) {
+    std::vector<const QWidget*> ended;
+    auto endsWithRoot = [&](const RunningModal& m) {
+        if (m.modal && WithinTree(m.modal, root)) return true;
+        if (m.blocked && WithinTree(m.blocked, root)) return true;
+        return m.blocked && std::find(ended.begin(), ended.end(), m.blocked.data()) != ended.end();
+    };
+    // In the order the loops started: a modal window over an ended one started after it.
+    for (size_t i = 0; i < g_modals.size(); ++i) {
+        RunningModal& m = g_modals[i];
+        if (!endsWithRoot(m)) continue;
+        if (m.modal) ended.push_back(m.modal);
+        if (m.ending || !m.end) continue;
+        m.ending = true;
+        // A copy: ending may start or end other scopes.
+        const std::function<void()> end = m.end;
+        end();
+    }
+}
+
 }  // namespace
 
-EventRouter::ModalScope::ModalScope(QWidget* modal, QWidget* blocked) {
-    g_modals.push_back(RunningModal{modal, blocked ? blocked->window() : nullptr});
+EventRouter::ModalScope::ModalScope(QWidget* modal, QWidget* blocked, std::function<void()> end) {
+    g_modals.push_back(RunningModal{modal, blocked ? blocked->window() : nullptr, std::move(end)});
 }
 
 EventRouter::ModalScope::~ModalScope() {
     // Scopes nest with their loops: the newest is this one.
-    if (!g_modals.empty()) g_modals.pop_back();
+    if (g_modals.empty()) return;
+    const RunningModal ended = g_modals.back();
+    g_modals.pop_back();
+    if (qApp) ActivateUnder(ended.modal, ended.blocked);
 }
 
 QWidget* EventRouter::ModalOver(const QWidget* window) {
@@ -136,6 +203,13 @@ QWidget* EventRouter::ModalOver(const QWidget* window) {
         top = m.modal;
     }
     return top;
+}
+
+QWidget* EventRouter::TopModal() {
+    for (auto it = g_modals.rbegin(); it != g_modals.rend(); ++it) {
+        if (it->modal && it->modal->isVisible()) return it->modal;
+    }
+    return nullptr;
 }
 
 void EventRouter::Ensure() {
@@ -153,6 +227,7 @@ EventRouter::DepthGuard::~DepthGuard() {
 
 void EventRouter::Bury(QWidget* widget) {
     if (!widget) return;
+    EndModalsOf(widget);
     widget->hide();
     if (g_depth > 0) {
         g_graveyard.emplace_back(widget);

@@ -9,11 +9,16 @@
 // Modality: a modal window (a dialog's DoModal, a message box) runs its loop in a ModalScope
 // that names the window it blocks. The window system activates a window that is clicked, blocked
 // or not; an activation or a press that reaches a blocked window gives the activation back to
-// the top modal window over it (a box over a dialog over the main window: the box), so the
-// keyboard stays with the modal window whatever is clicked.
+// the top modal window over it (a box over a dialog over the main window: the box), or, for a
+// window blocked otherwise (the busy state), to the top modal window running, so the keyboard
+// stays with the modal window whatever is clicked. When a modal window ends, the activation goes
+// to the window it blocked (or the modal window still over that one). When a window ends, the
+// modal windows running over it (and over those) end with it, as owned windows do.
 #include "WinTypes.h"
 
 #include <QObject>
+
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
@@ -31,14 +36,16 @@ public:
         DepthGuard(const DepthGuard&) = delete;
         DepthGuard& operator=(const DepthGuard&) = delete;
     };
-    // Hides the widget and deletes it now, or once no event is being handled.
+    // Hides the widget and deletes it now, or once no event is being handled; the modal windows
+    // running over it (or inside it) end.
     static void Bury(QWidget* widget);
 
     // A modal window running its loop over `blocked` (its owner's top-level window; none for a
     // window that blocks nothing), for the scope's lifetime.
     class ModalScope {
     public:
-        ModalScope(QWidget* modal, QWidget* blocked);
+        // `end` ends the modal window's loop; it is called when the window it blocks ends.
+        ModalScope(QWidget* modal, QWidget* blocked, std::function<void()> end = {});
         ~ModalScope();
         ModalScope(const ModalScope&) = delete;
         ModalScope& operator=(const ModalScope&) = delete;
@@ -46,6 +53,8 @@ public:
     // The top running modal window over the top-level window `window`, through modal windows
     // over modal windows; nullptr when no running modal window blocks it.
     static QWidget* ModalOver(const QWidget* window);
+    // The newest running modal window on show, nullptr when none runs.
+    static QWidget* TopModal();
 
     // True for the widget the key press was first delivered to (not a parent it propagates to).
     static bool IsKeyOrigin(const QWidget* widget, const QEvent* e);

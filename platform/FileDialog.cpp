@@ -1,6 +1,7 @@
 #include "FileDialog.h"
 
 #include "GbkText.h"
+#include "WindowChrome.h"
 #include "Wnd.h"
 
 #include <QFileDialog>
@@ -67,6 +68,7 @@ int FileDialog::DoModal() {
     if (!m_defaultExt.isEmpty()) dialog.setDefaultSuffix(m_defaultExt);
     if (!(m_flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!m_fileName.isEmpty()) dialog.selectFile(m_fileName);
+    WindowChrome::TitleAndCloseOnly(&dialog);
     if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return IDCANCEL;

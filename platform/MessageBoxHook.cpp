@@ -2,6 +2,7 @@
 
 #include "EventRouter.h"
 #include "GbkText.h"
+#include "WindowChrome.h"
 #include "Wnd.h"
 
 #include <QAbstractButton>
@@ -43,17 +44,19 @@ const char* ButtonText(int id) {
 int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags) {
     Wnd* top = owner ? owner->GetTopLevel() : nullptr;
     QWidget* parent = top ? top->GetWidget() : nullptr;
-    QMessageBox box(parent);
-    box.setWindowModality(Qt::NonModal);  // only the owner is disabled, as on the original
-    box.setWindowTitle(GbkText::ToUnicode(caption));
-    box.setText(GbkText::ToUnicode(text));
-    box.setTextFormat(Qt::PlainText);
+    // On the heap: the box is its owner's child, and an owner that ends takes it along.
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowModality(Qt::NonModal);  // only the owner is disabled, as on the original
+    WindowChrome::TitleAndCloseOnly(box);
+    box->setWindowTitle(GbkText::ToUnicode(caption));
+    box->setText(GbkText::ToUnicode(text));
+    box->setTextFormat(Qt::PlainText);
     switch (flags & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case MB_ICONHAND: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
     }
     const std::vector<int> ids = ButtonsOf(flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
@@ -62,33 +65,41 @@ int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT f
                                              : id == IDNO    ? QMessageBox::NoRole
                                              : id == IDYES   ? QMessageBox::YesRole
                                                              : QMessageBox::AcceptRole;
-        buttons.emplace_back(box.addButton(QString::fromUtf8(ButtonText(id)), role), id);
+        buttons.emplace_back(box->addButton(QString::fromUtf8(ButtonText(id)), role), id);
     }
     const size_t def = std::min<size_t>((flags & MB_DEFMASK) >> 8, buttons.size() - 1);
-    box.setDefaultButton(qobject_cast<QPushButton*>(buttons[def].first));
+    box->setDefaultButton(qobject_cast<QPushButton*>(buttons[def].first));
     for (auto& [button, id] : buttons) {
-        if (id == IDCANCEL) box.setEscapeButton(button);
+        if (id == IDCANCEL) box->setEscapeButton(button);
     }
-    if (buttons.size() == 1) box.setEscapeButton(buttons[0].first);
+    if (buttons.size() == 1) box->setEscapeButton(buttons[0].first);
 
     const HWND ownerHwnd = top ? top->GetSafeHwnd() : 0;
     const bool disabled = top && top->IsWindowEnabled();
     if (disabled) top->EnableWindow(FALSE);
     QEventLoop loop;
-    QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
-    EventRouter::ModalScope running(&box, parent);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    loop.exec(QEventLoop::DialogExec);
-    if (disabled) {
-        if (Wnd* o = Wnd::FromHandle(ownerHwnd)) o->EnableWindow(TRUE);
+    QObject::connect(box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    int answer = buttons.size() == 1 ? ids[0] : IDCANCEL;
+    {
+        // The box ends with its owner, answered as by Esc.
+        EventRouter::ModalScope running(box, parent, [box] {
+            if (box) box->done(0);
+        });
+        box->show();
+        box->raise();
+        box->activateWindow();
+        loop.exec(QEventLoop::DialogExec);
+        if (disabled) {
+            if (Wnd* o = Wnd::FromHandle(ownerHwnd)) o->EnableWindow(TRUE);
+        }
+        QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+        for (auto& [button, id] : buttons) {
+            if (clicked && button == clicked) answer = id;
+        }
     }
-    QAbstractButton* clicked = box.clickedButton();
-    for (auto& [button, id] : buttons) {
-        if (button == clicked) return id;
-    }
-    return buttons.size() == 1 ? ids[0] : IDCANCEL;
+    delete box.data();
+    return answer;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // default button from MB_DEFBUTTONn) and returns IDOK, IDCANCEL, IDYES, IDNO...; while it is
 // open its owner's top-level window is disabled, other pop-ups stay usable. Esc and the close
 // button answer IDCANCEL where there is a cancel button, IDOK for a lone OK button, and do
-// nothing otherwise. AfxMessageBox uses the main window as owner and the application name as
+// nothing otherwise. The box has a title and a close button only, and ends (as by Esc) when its
+// owner ends. AfxMessageBox uses the main window as owner and the application name as
 // caption, and adds the exclamation icon to OK boxes (the question mark to yes/no boxes)
 // that name no icon.
 //

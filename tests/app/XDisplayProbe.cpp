@@ -23,6 +23,7 @@ struct XDisplayProbe::Api {
     int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
                              unsigned long*, unsigned char**) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+    char* (*getAtomName)(Display*, Atom) = nullptr;
 
     ~Api() {
         if (xtst) dlclose(xtst);
@@ -49,6 +50,7 @@ struct XDisplayProbe::Api {
                         Bind(x11, "XGetWindowAttributes", getWindowAttributes) && Bind(x11, "XFree", free) &&
                         Bind(x11, "XSetErrorHandler", setErrorHandler) &&
                         Bind(x11, "XInternAtom", internAtom) && Bind(x11, "XGetWindowProperty", getWindowProperty) &&
+                        Bind(x11, "XGetAtomName", getAtomName) &&
                         Bind(xtst, "XTestFakeKeyEvent", fakeKeyEvent) &&
                         Bind(xtst, "XTestFakeButtonEvent", fakeButtonEvent) &&
                         Bind(xtst, "XTestFakeMotionEvent", fakeMotionEvent);
@@ -161,4 +163,29 @@ bool XDisplayProbe::WindowManagerRuns() {
     if (check.isEmpty() || check.first() == 0) return false;
     XWindowAttributes a;
     return m_api->getWindowAttributes(static_cast<Display*>(m_display), Window(check.first()), &a) != 0;
+}
+
+QStringList XDisplayProbe::AtomsOf(unsigned long window, const char* property) {
+    QStringList names;
+    if (!m_display) return names;
+    auto* d = static_cast<Display*>(m_display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (m_api->getWindowProperty(d, Window(window), m_api->internAtom(d, property, False), 0, 1024, False, XA_ATOM,
+                                 &type, &format, &count, &remaining, &data) != Success) {
+        return names;
+    }
+    if (data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            if (char* name = m_api->getAtomName(d, Atom(atoms[i]))) {
+                names << QString::fromLatin1(name);
+                m_api->free(name);
+            }
+        }
+    }
+    if (data) m_api->free(data);
+    return names;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class XDisplayProbe {
 public:
@@ -33,6 +34,9 @@ public:
     unsigned long ActiveWindow();
     // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK names a live window).
     bool WindowManagerRuns();
+    // The names of the atoms a window's property lists (_NET_WM_ALLOWED_ACTIONS: what the window
+    // manager lets the user do with it); empty when the window has none.
+    QStringList AtomsOf(unsigned long window, const char* property);
 
 private:
     QList<unsigned long> WindowsOfRootProperty(const char* name);

@@ -1,0 +1,112 @@
+#pragma once
+// The suite's fixture: the logged-in client (the new-connection module's fixture) on the suite's
+// desktop, with a probe that looks at the display from outside as a user at that screen would:
+// which windows the window manager lists, stacks and makes active, clicks and keys through XTEST.
+#include "ConnectionFixture.h"
+#include "VirtualDesktop.h"
+#include "XDisplayProbe.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <initializer_list>
+
+namespace desktop_test {
+
+using testutil::WaitUntil;
+
+constexpr unsigned long kDesktopReturnKey = 0xff0d;
+constexpr unsigned long kDesktopEscapeKey = 0xff1b;
+
+// Records the presses that reach a top-level window and its children.
+class DesktopPressWatch : public QObject {
+public:
+    explicit DesktopPressWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~DesktopPressWatch() override { qApp->removeEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            ++presses;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// A point of `under` on the screen that none of `over` covers, near the status bar first.
+inline QPoint DesktopPointBeside(const QWidget* under, std::initializer_list<const QWidget*> over) {
+    const QRect u = under->frameGeometry().intersected(QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight));
+    const QPoint candidates[] = {
+        {u.left() + u.width() / 2, u.bottom() - 8},
+        {u.left() + 8, u.bottom() - 8},
+        {u.left() + 8, u.top() + u.height() / 2},
+        {u.right() - 8, u.top() + u.height() / 2},
+        {u.right() - 8, u.bottom() - 8},
+    };
+    for (const QPoint& p : candidates) {
+        bool covered = !u.contains(p);
+        for (const QWidget* o : over) covered |= o && o->frameGeometry().contains(p);
+        if (!covered) return p;
+    }
+    return {};
+}
+
+// Index of a window in the stacking order (bottom first), -1 when the manager does not list it.
+inline int DesktopLevel(const QList<unsigned long>& stacking, const QWidget* window) {
+    return int(stacking.indexOf(static_cast<unsigned long>(window->winId())));
+}
+
+class WindowManagerTest : public connection_test::ConnectionTest {
+protected:
+    void SetUp() override {
+        ConnectionTest::SetUp();
+        if (HasFatalFailure()) return;
+        QString error;
+        ASSERT_TRUE(probe.Open(qgetenv("DISPLAY"), &error)) << error.toStdString();
+        ASSERT_TRUE(probe.WindowManagerRuns());
+        ASSERT_TRUE(WaitUntil([&] { return Managed(Main()); }, 10000)) << "the main window is not managed";
+    }
+    void TearDown() override {
+        probe.Close();
+        ConnectionTest::TearDown();
+    }
+    QWidget* Main() { return client.MainWnd().GetWidget(); }
+    // Mapped and listed by the window manager.
+    bool Managed(const QWidget* window) {
+        QCoreApplication::processEvents();
+        return window->isVisible() && DesktopLevel(probe.StackingOrder(), window) >= 0;
+    }
+    // `top` is above `bottom` in the window manager's stacking order.
+    bool Above(const QWidget* top, const QWidget* bottom) {
+        const QList<unsigned long> stacking = probe.StackingOrder();
+        const int t = DesktopLevel(stacking, top), b = DesktopLevel(stacking, bottom);
+        return t >= 0 && b >= 0 && t > b;
+    }
+    // The window manager made `window` the active one.
+    bool Active(const QWidget* window) {
+        QCoreApplication::processEvents();
+        return window && probe.ActiveWindow() == static_cast<unsigned long>(window->winId());
+    }
+    // Clicks `under` where none of `over` covers it and waits until the press has reached it (the
+    // manager has then handled the click), then a moment longer for what follows it.
+    bool ClickBeside(QWidget* under, std::initializer_list<const QWidget*> over) {
+        const QPoint at = DesktopPointBeside(under, over);
+        if (at.isNull()) return false;
+        DesktopPressWatch watch(under);
+        if (!probe.ClickAt(at.x(), at.y())) return false;
+        const bool reached = WaitUntil([&] { return watch.presses > 0; }, 5000);
+        QTest::qWait(300);
+        return reached;
+    }
+
+    XDisplayProbe probe;
+};
+
+}  // namespace desktop_test
