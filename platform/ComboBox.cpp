@@ -56,7 +56,8 @@ int SortCompare(const QByteArray& a, const QByteArray& b) {
 // The dropped list as the original's: Tab and Shift+Tab, and a press outside it, take the
 // highlighted entry as a pick does before the list closes, and Tab then reaches the dialog from
 // the box, as the keys the box takes (the list is a window of its own, which no dialog's key
-// handling sees). Esc closes it with the entry chosen before: Qt changes the box only on a pick.
+// handling sees). Esc closes it with the entry chosen before (Qt changes the box only on a
+// pick), Return with the highlighted one; neither goes on to the dialog.
 // Watches the box until its list is first made (lazily, at the first drop), then the list and
 // its window.
 class DroppedList : public QObject {
@@ -86,9 +87,21 @@ protected:
             if (!window->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) PickHighlighted();
             return false;
         }
-        if (e->type() != QEvent::KeyPress || watched != m_list) return false;
+        if (watched != m_list || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)) return false;
         const auto* key = static_cast<QKeyEvent*>(e);
-        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+            // Qt would close the list on the shortcut check and let the press go on to the box,
+            // where the dialog took it for its default button or IDCANCEL: the list takes it.
+            if (e->type() == QEvent::ShortcutOverride) {
+                if (m_picking) return false;
+                e->accept();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) m_combo->hidePopup();
+            else PickHighlighted();
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             return false;
         }
@@ -114,7 +127,9 @@ private:
         QAbstractItemView* list = m_combo->view();
         if (!list->window()->isVisible()) return;
         QKeyEvent pick(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        m_picking = true;
         QApplication::sendEvent(list, &pick);
+        m_picking = false;
         if (list->window()->isVisible()) m_combo->hidePopup();
     }
 
@@ -122,6 +137,7 @@ private:
     QComboBox* const m_combo;
     QPointer<QObject> m_list;
     QPointer<QObject> m_listWindow;
+    bool m_picking = false;
 };
 
 }  // namespace
