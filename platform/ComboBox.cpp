@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -52,41 +53,91 @@ int SortCompare(const QByteArray& a, const QByteArray& b) {
     return int(a.size()) - int(b.size());
 }
 
-// Tab and Shift+Tab in the dropped list close it and reach the dialog from the box, as the keys
-// the box takes: the list is a window of its own, which no dialog's key handling sees. Watches
-// the box until its list is first made (lazily, at the first drop), then the list.
-class DroppedListTab : public QObject {
+// The dropped list as the original's: Tab and Shift+Tab, and a press outside it, take the
+// highlighted entry as a pick does before the list closes, and Tab then reaches the dialog from
+// the box, as the keys the box takes (the list is a window of its own, which no dialog's key
+// handling sees). Esc closes it with the entry chosen before (Qt changes the box only on a
+// pick), Return with the highlighted one; neither goes on to the dialog.
+// Watches the box until its list is first made (lazily, at the first drop), then the list and
+// its window.
+class DroppedList : public QObject {
 public:
-    explicit DroppedListTab(QComboBox* combo) : QObject(combo), m_combo(combo) {}
+    explicit DroppedList(QComboBox* combo) : QObject(combo), m_box(combo), m_combo(combo) {
+        // An editable box makes its list with its edit field, before this watch.
+        if (auto* list = combo->findChild<QAbstractItemView*>()) WatchList(list);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == m_combo) {
-            if (e->type() == QEvent::ChildPolished && !m_watchingList) {
+        // Told apart as objects only: any of them may be in its destructor, no longer of its
+        // class. The box outlives this filter, its child; the list is used through the box.
+        if (watched == m_box) {
+            if (e->type() == QEvent::ChildPolished && !m_list) {
                 const QObject* child = static_cast<QChildEvent*>(e)->child();
                 if (child && child->isWidgetType() && static_cast<const QWidget*>(child)->isWindow()) {
-                    m_watchingList = true;
-                    m_combo->view()->installEventFilter(this);
+                    WatchList(m_combo->view());
                 }
             }
             return false;
         }
-        if (e->type() != QEvent::KeyPress) return false;
+        if (!m_list) return false;
+        if (e->type() == QEvent::MouseButtonPress && watched == m_listWindow) {
+            // While the list is open its window gets every press; one outside it closes the list.
+            const QWidget* window = m_combo->view()->window();
+            if (!window->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) PickHighlighted();
+            return false;
+        }
+        if (watched != m_list || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)) return false;
         const auto* key = static_cast<QKeyEvent*>(e);
-        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+            // Qt would close the list on the shortcut check and let the press go on to the box,
+            // where the dialog took it for its default button or IDCANCEL: the list takes it.
+            if (e->type() == QEvent::ShortcutOverride) {
+                if (m_picking) return false;
+                e->accept();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) m_combo->hidePopup();
+            else PickHighlighted();
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             return false;
         }
-        m_combo->hidePopup();
+        PickHighlighted();
         QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
         QWidget* focus = QApplication::focusWidget();
-        QApplication::sendEvent(focus && (focus == m_combo || m_combo->isAncestorOf(focus)) ? focus : m_combo.data(), &again);
+        QApplication::sendEvent(focus && (focus == m_combo || m_combo->isAncestorOf(focus)) ? focus : m_combo, &again);
         return true;
     }
 
 private:
-    QPointer<QComboBox> m_combo;
-    bool m_watchingList = false;
+    void WatchList(QAbstractItemView* list) {
+        m_list = list;
+        m_listWindow = list->window();
+        list->installEventFilter(this);
+        list->window()->installEventFilter(this);
+    }
+
+    // Qt's own pick of the highlighted entry, as Return in the list makes it: the list closes,
+    // the entry is selected (CBN_SELCHANGE when that changes the selection) and the box tells it
+    // was chosen. With nothing highlighted the list only closes.
+    void PickHighlighted() {
+        QAbstractItemView* list = m_combo->view();
+        if (!list->window()->isVisible()) return;
+        QKeyEvent pick(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        m_picking = true;
+        QApplication::sendEvent(list, &pick);
+        m_picking = false;
+        if (list->window()->isVisible()) m_combo->hidePopup();
+    }
+
+    QObject* const m_box;
+    QComboBox* const m_combo;
+    QPointer<QObject> m_list;
+    QPointer<QObject> m_listWindow;
+    bool m_picking = false;
 };
 
 }  // namespace
@@ -118,7 +169,7 @@ QWidget* ComboBox::CreateWidget(QWidget* parentWidget, DWORD style) {
         });
     }
     combo->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
-    combo->installEventFilter(new DroppedListTab(combo));
+    combo->installEventFilter(new DroppedList(combo));
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int) {
         if (auto* owner = dynamic_cast<ComboBox*>(OwnerOf(combo))) owner->NotifyParent(CBN_SELCHANGE);
     });

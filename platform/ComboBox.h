@@ -6,8 +6,11 @@
 // byte; each item carries a DWORD_PTR of item data. CBN_SELCHANGE reaches the parent when the
 // user changes the selection, never for SetCurSel or the item operations. Searches compare
 // GBK texts with ASCII letters folded and start after `startAfter`, wrapping around to it
-// (-1 or an index out of range searches the whole list from the top). Tab and Shift+Tab in the
-// dropped list close it, keeping the choice, and move the focus on from the box (Dialog).
+// (-1 or an index out of range searches the whole list from the top). F4 and Alt+Down drop the
+// list; moving in it selects nothing yet. Tab and Shift+Tab in the dropped list, or a press
+// outside it, pick the highlighted entry as a click on it does (CBN_SELCHANGE when the selection
+// changes), and Tab moves the focus on from the box (Dialog); Return picks it too, Esc closes the
+// list on the entry selected before. Neither Return nor Esc reaches the dialog.
 #include "Control.h"
 
 #include <memory>

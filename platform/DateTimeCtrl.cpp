@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScreen>
@@ -56,10 +57,16 @@ QStyle* SharedPickerStyle() {
 // (China) whatever the process's locale, and with DTS_RIGHTALIGN its right edge under the
 // picker's right edge. Qt makes the calendar only at the first press on the drop button, places
 // it and shows it within that press; so the names are set just before Qt handles the press, and
-// the place is corrected as the calendar shows, before it reaches the screen.
+// the place is corrected as the calendar shows, before it reaches the screen. F4 and Alt+Down
+// open it as that press does, and change no field (Qt would step the field with Alt+Down).
+// Left and Right move between the fields, as every picker's do.
 class CalendarDropper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+            return edit && Key(*edit, *static_cast<QKeyEvent*>(e));
+        }
         if (e->type() == QEvent::MouseButtonPress) {
             auto* edit = qobject_cast<QDateTimeEdit*>(watched);
             if (edit && OnDropButton(*edit, static_cast<QMouseEvent*>(e)->position().toPoint())) Prepare(*edit);
@@ -72,6 +79,41 @@ public:
     }
 
 private:
+    // Whether the key was the picker's own matter here.
+    static bool Key(QDateTimeEdit& edit, const QKeyEvent& key) {
+        const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        if ((key.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+            (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+            if (edit.calendarPopup() && edit.isEnabled() && !edit.isReadOnly()) DropCalendar(edit);
+            return true;
+        }
+        if ((key.key() == Qt::Key_Left || key.key() == Qt::Key_Right) && modifiers == Qt::NoModifier) {
+            const int section = edit.currentSectionIndex() + (key.key() == Qt::Key_Left ? -1 : 1);
+            const int moveTo = std::clamp(section, 0, std::max(0, edit.sectionCount() - 1));
+            edit.setCurrentSectionIndex(moveTo);
+            edit.setSelectedSection(edit.sectionAt(moveTo));
+            return true;
+        }
+        return false;
+    }
+
+    // The press on the drop button that opens the calendar, made for the keyboard: Qt opens it
+    // only from that press. The calendar releases the button as it closes.
+    static void DropCalendar(QDateTimeEdit& edit) {
+        const QPoint at = DropButton(edit).center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(edit.mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &press);
+    }
+
+    static QRect DropButton(QDateTimeEdit& edit) {
+        QStyleOptionComboBox option;
+        option.initFrom(&edit);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        return edit.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &edit);
+    }
+
     static bool OnDropButton(QDateTimeEdit& edit, QPoint pos) {
         if (!edit.calendarPopup() || !edit.isEnabled()) return false;
         QStyleOptionComboBox option;
@@ -137,8 +179,8 @@ QWidget* DateTimeCtrl::CreateWidget(QWidget* parentWidget, DWORD style) {
     if (edit->calendarPopup()) {
         edit->setStyle(SharedPickerStyle());
         edit->setProperty(kRightAlignProperty, (style & DTS_RIGHTALIGN) != 0);
-        edit->installEventFilter(SharedCalendarDropper());
     }
+    edit->installEventFilter(SharedCalendarDropper());
     const QDateTime now = QDateTime::currentDateTime();
     edit->setProperty(kValueProperty, now);
     edit->setDateTime(now);

@@ -5,7 +5,8 @@
 // that was set, and stepping the time keeps the day. DTN_DATETIMECHANGE reaches the parent as
 // WM_NOTIFY when the user changes the value, never for SetTime. The calendar names its months
 // and days in Chinese (the picker's own text keeps its formats) and opens under the picker's
-// left edge, or with DTS_RIGHTALIGN under its right edge, kept on the screen.
+// left edge, or with DTS_RIGHTALIGN under its right edge, kept on the screen. F4 and Alt+Down
+// open it as the drop button does and change no field; Left and Right move between the fields.
 #include "Control.h"
 
 #include <QDateTime>

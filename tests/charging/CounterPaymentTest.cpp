@@ -389,3 +389,38 @@ TEST_F(PaymentTest, KeyboardSelectionChangeRecomputesBeforePayment) {
     EXPECT_EQ(sent[0].params[13], QByteArray("20.00"));
     EXPECT_EQ(sent[0].params[14], QByteArray("20.00"));
 }
+
+// 结存方式 from the keyboard as a clerk at the counter chooses it: F4, Down, Down highlights 全额找零;
+// Tab chooses it, and the page computes the totals again as for a pick (the proposed amount with
+// them); Esc keeps 零头结存 and the page as it was.
+TEST_F(PaymentTest, TheBalanceModeListClosedWithTabChoosesAndWithEscKeeps) {
+    const struct {
+        Qt::Key closing;
+        const char* mode;
+        const char* prepayment;
+        const char* change;
+    } cases[] = {
+        {Qt::Key_Tab, "全额找零", "0.00", "0.50"},
+        {Qt::Key_Escape, "零头结存", "0.50", "30.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closing == Qt::Key_Tab ? "Tab" : "Esc");
+        Load({{"30", "60.00", "30.00", "10.00"}}, "30.50", 0);
+        Type(1018, QStringLiteral("100"));
+        ASSERT_EQ(Field(1020), QStringLiteral("30.00"));
+        ComboBox& mode = page->BalanceModeCombo();
+        QWidget* window = mode.GetWidget()->window();
+        QApplication::setActiveWindow(window);
+        mode.SetFocus();
+        QTest::keyClick(window->windowHandle(), Qt::Key_F4);
+        ASSERT_TRUE(mode.GetDroppedState());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(window->windowHandle(), c.closing);
+        EXPECT_FALSE(mode.GetDroppedState());
+        EXPECT_EQ(mode.GetWindowTextW(), QString::fromUtf8(c.mode));
+        EXPECT_EQ(Field(1019), QString::fromUtf8(c.prepayment));
+        EXPECT_EQ(Field(1020), QString::fromUtf8(c.change));
+        EXPECT_TRUE(page->IsWindowVisible());
+    }
+}

@@ -2,7 +2,9 @@
 
 #include "CommandHost.h"
 #include "Gbk.h"
+#include "WndActivation.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
@@ -363,6 +365,82 @@ TEST(ComboBox, SelChangeOnlyForTheUsersChoice) {
     f.combo.SendMessage(CB_SETCURSEL, 2);
     EXPECT_EQ(f.combo.GetCurSel(), 2);
     EXPECT_EQ(f.host.commands, expected) << "re-selecting by message does not notify";
+}
+
+namespace {
+
+// A key as the keyboard gives it, to the window with the focus (an open list's, while it is open).
+void PressInComboWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+}  // namespace
+
+// The list of a box on 全额找零 opened from the keyboard (F4, Alt+Down), its highlight moved down
+// twice to 退款 or left alone, and the list closed one way or another. A pick (a click on the
+// entry, Return), Tab, Shift+Tab and a click elsewhere select the highlighted entry with the
+// notifications of a click on it; Esc keeps the entry selected when the list opened. Neither
+// opening the list nor moving in it selects anything or tells the parent.
+TEST(ComboBox, ClosingTheOpenListKeepsTheHighlightedEntryUnlessEsc) {
+    const std::vector<std::pair<int, int>> picked{{1013, int(CBN_SELCHANGE)}};
+    const std::vector<std::pair<int, int>> none;
+    struct Way {
+        const char* name;
+        std::function<void(ComboFixture&, int row)> close;
+        bool picks;
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        return [k, modifiers](ComboFixture& f, int) { PressInComboWindow(f.host.GetWidget(), k, modifiers); };
+    };
+    const Way ways[] = {
+        {"a click on the entry",
+         [](ComboFixture& f, int row) {
+             QAbstractItemView* view = f.combo.QtCombo()->view();
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+         },
+         true},
+        {"Return", key(Qt::Key_Return), true},
+        {"Tab", key(Qt::Key_Tab), true},
+        {"Shift+Tab", key(Qt::Key_Backtab, Qt::ShiftModifier), true},
+        {"a click elsewhere in the window",
+         [](ComboFixture& f, int) {
+             QWidget* window = f.host.GetWidget();
+             QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(window->width() - 5, 5));
+         },
+         true},
+        {"Esc", key(Qt::Key_Escape), false},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> openers[] = {{Qt::Key_F4, {}}, {Qt::Key_Down, Qt::AltModifier}};
+    for (const DWORD style : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN)}) {
+        for (const auto& [openKey, openModifiers] : openers) {
+            for (const int downs : {2, 0}) {
+                for (const Way& way : ways) {
+                    SCOPED_TRACE(testing::Message() << "style " << style << ", opened by " << (openKey == Qt::Key_F4 ? "F4" : "Alt+Down")
+                                                    << ", " << downs << " Down, closed by " << way.name);
+                    ComboFixture f(style);
+                    f.Fill({"零头结存", "全额找零", "预存", "退款"});
+                    f.combo.SetCurSel(1);
+                    testutil::ShowActive(f.host);
+                    testutil::FocusIn(&f.combo);
+                    PressInComboWindow(f.host.GetWidget(), openKey, openModifiers);
+                    ASSERT_TRUE(testutil::WaitUntil([&] { return f.combo.GetDroppedState() != FALSE; }));
+                    EXPECT_EQ(f.combo.QtCombo()->view()->currentIndex().row(), 1) << "the highlight on the selected entry";
+                    for (int i = 0; i < downs; ++i) PressInComboWindow(f.host.GetWidget(), Qt::Key_Down);
+                    const int highlighted = 1 + downs;
+                    ASSERT_EQ(f.combo.QtCombo()->view()->currentIndex().row(), highlighted);
+                    EXPECT_EQ(f.combo.GetCurSel(), 1) << "moving the highlight selects nothing yet";
+                    EXPECT_TRUE(f.host.commands.empty());
+                    way.close(f, highlighted);
+                    EXPECT_TRUE(testutil::WaitUntil([&] { return f.combo.GetDroppedState() == FALSE; }, 1000));
+                    const int selected = way.picks ? highlighted : 1;
+                    EXPECT_EQ(f.combo.GetCurSel(), selected);
+                    EXPECT_EQ(f.combo.GetWindowTextW().toStdString(), selected == 3 ? "退款" : "全额找零");
+                    EXPECT_EQ(f.host.commands, selected != 1 ? picked : none) << "a selection change only when it changed";
+                    EXPECT_TRUE(f.host.GetWidget()->isVisible()) << "the window the box is in stays";
+                }
+            }
+        }
+    }
 }
 
 TEST(ComboBox, TheCreateRectIncludesTheDroppedList) {

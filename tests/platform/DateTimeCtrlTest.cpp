@@ -4,6 +4,7 @@
 #include "Dialog.h"
 #include "PickerCalendar.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -203,6 +204,83 @@ TEST(DateTimeCtrl, TheCalendarNamesMonthsAndDaysInChineseAndTheTextKeepsItsForma
     EXPECT_EQ(picker.QtEdit()->locale(), before);
     EXPECT_EQ(QLocale(), before);
     EXPECT_EQ(QLocale().toString(1234567.5, 'f', 1), before.toString(1234567.5, 'f', 1));
+}
+
+// F4 and Alt+Down open the calendar as the drop button does, in Chinese on the first opening too,
+// and change no part of the date whichever field has the cursor.
+TEST(DateTimeCtrl, F4AndAltDownOpenTheChineseCalendarAndChangeNothing) {
+    const QDateTime set(QDate(2026, 12, 15), QTime(9, 30, 0));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers{}},
+                                         std::pair{Qt::Key_Down, Qt::KeyboardModifiers{Qt::AltModifier}}}) {
+        for (const QDateTimeEdit::Section section :
+             {QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection, QDateTimeEdit::DaySection}) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", section " << section);
+            DateTimeHost host;
+            ASSERT_TRUE(host.Create(WS_POPUP, Rect{100, 100, 400, 140}, nullptr));
+            DateTimeCtrl picker;
+            ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 150, 32}, &host, 1013));
+            host.ShowWindow(SW_SHOW);
+            picker.SetTime(set);
+            testutil::FocusIn(&picker);
+            picker.QtEdit()->setCurrentSection(section);
+            QWidget* popup = testutil::OpenCalendarByKey(picker, key, modifiers);
+            ASSERT_NE(popup, nullptr) << "the key opens no calendar";
+            const testutil::CalendarView view = testutil::ReadCalendar(*popup);
+            EXPECT_EQ(view.month, QStringLiteral("十二月"));
+            EXPECT_EQ(view.dayNames, QStringList({"周日", "周一", "周二", "周三", "周四", "周五", "周六"}));
+            EXPECT_EQ(picker.GetTime(), set);
+            EXPECT_TRUE(testutil::CloseCalendar(*popup));
+            EXPECT_EQ(picker.GetTime(), set);
+            EXPECT_TRUE(host.notes.empty());
+        }
+    }
+}
+
+// Left and Right move between the fields, each marked whole, and stop at the ends; the value
+// stays. The same for every format the picker has.
+TEST(DateTimeCtrl, LeftAndRightMoveBetweenTheFields) {
+    const QDateTime set(QDate(2026, 12, 5), QTime(9, 30, 7));
+    struct Case {
+        DWORD style;
+        QStringList fields;  // as shown, left to right
+        QDateTime typed;     // with "01" typed into the second field
+    };
+    const Case cases[] = {
+        {0, {"2026", "12", "05"}, QDateTime(QDate(2026, 1, 5), set.time())},
+        {DTS_LONGDATEFORMAT, {"2026", "12", "5"}, QDateTime(QDate(2026, 1, 5), set.time())},
+        {DTS_TIMEFORMAT | DTS_UPDOWN, {"9", "30", "07"}, QDateTime(set.date(), QTime(9, 1, 7))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        DateTimeHost host;
+        ASSERT_TRUE(host.Create(WS_POPUP, Rect{100, 100, 400, 140}, nullptr));
+        DateTimeCtrl picker;
+        ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP | c.style, Rect{10, 10, 200, 32}, &host, 1013));
+        testutil::ShowActive(host);
+        picker.SetTime(set);
+        testutil::FocusIn(&picker);
+        QDateTimeEdit* edit = picker.QtEdit();
+        auto* line = edit->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        edit->setCurrentSectionIndex(0);
+        edit->setSelectedSection(edit->sectionAt(0));
+        // Right to the last field and once more, then Left back to the first and once more.
+        const int last = int(c.fields.size()) - 1;
+        const std::vector<std::pair<Qt::Key, int>> steps = {
+            {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, last}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
+        for (const auto& [key, field] : steps) {
+            QTest::keyClick(host.GetWidget()->windowHandle(), key);
+            EXPECT_EQ(edit->currentSectionIndex(), field) << (key == Qt::Key_Right ? "Right" : "Left");
+            EXPECT_EQ(line->selectedText(), c.fields[field]) << "the field marked whole";
+        }
+        EXPECT_EQ(picker.GetTime(), set);
+        EXPECT_TRUE(host.notes.empty());
+        // Typed digits go to the field moved to.
+        QTest::keyClick(host.GetWidget()->windowHandle(), Qt::Key_Right);
+        QTest::keyClick(host.GetWidget()->windowHandle(), '0');
+        QTest::keyClick(host.GetWidget()->windowHandle(), '1');
+        EXPECT_EQ(picker.GetTime(), c.typed) << "the second field took the digits";
+    }
 }
 
 TEST(DateTimeCtrl, TheCalendarOpensUnderTheEdgeTheStyleNamesAndStaysOnTheScreen) {

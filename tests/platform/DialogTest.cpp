@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -952,6 +953,29 @@ TEST(Dialog, EnterPressesAFocusedPushButtonWhateverTheDialogDoesWithEnter) {
     enter.wParam = VK_RETURN;
     EXPECT_FALSE(page.PressFocusedButton(enter));
     EXPECT_TRUE(page.commands.empty());
+}
+
+// Return and Esc in a dropped list are the list's: Return picks the highlighted entry, Esc keeps
+// the chosen one, and neither reaches the dialog (its default button, IDCANCEL).
+TEST(Dialog, ReturnAndEscInADroppedListEndOnlyTheList) {
+    for (const auto& [key, selected] : {std::pair{Qt::Key_Return, 1}, std::pair{Qt::Key_Escape, 0}}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Esc");
+        PlainDlg dlg(kRing);
+        ASSERT_TRUE(dlg.Create(nullptr));
+        ShowActive(dlg);
+        auto* combo = dlg.GetDlgItemAs<ComboBox>(1012);
+        combo->SetCurSel(0);
+        FocusIn(combo);
+        QWindow* window = dlg.GetWidget()->windowHandle();
+        QTest::keyClick(window, Qt::Key_F4);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return combo->GetDroppedState() != FALSE; }));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, key);
+        EXPECT_FALSE(combo->GetDroppedState());
+        EXPECT_EQ(combo->GetCurSel(), selected);
+        EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog goes on";
+        EXPECT_EQ(Wnd::GetFocus(), combo) << "the box keeps the focus";
+    }
 }
 
 TEST(Dialog, TabInADroppedListClosesItAndGoesOnFromTheBox) {

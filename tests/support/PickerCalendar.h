@@ -50,6 +50,23 @@ inline QWidget* OpenCalendar(DateTimeCtrl& picker) {
     return popup->isVisible() ? popup : nullptr;
 }
 
+// The picker focused in its active window and `key` pressed as the keyboard gives it (F4,
+// Alt+Down). The calendar's window once it shows, else nullptr.
+inline QWidget* OpenCalendarByKey(DateTimeCtrl& picker, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QDateTimeEdit* edit = picker.QtEdit();
+    if (!edit) return nullptr;
+    QWidget* window = edit->window();
+    QApplication::setActiveWindow(window);
+    edit->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+    QCoreApplication::processEvents();
+    // Looked for, not asked for: asking the picker for its calendar would make one.
+    auto* calendar = edit->findChild<QCalendarWidget*>();
+    QWidget* popup = calendar ? calendar->window() : nullptr;
+    return popup && popup != window && popup->isVisible() ? popup : nullptr;
+}
+
 // What the calendar shows in words.
 struct CalendarView {
     QString month;         // the navigation bar's month button

@@ -1,6 +1,7 @@
 // Every date picker of every page and dialog of every module with its calendar opened, as a
-// clerk opens it: the month and day names are Chinese, and the calendar opens below the picker,
-// under its left edge, or under its right edge where the picker's style is DTS_RIGHTALIGN.
+// clerk opens it, with F4, Alt+Down or the drop button: the month and day names are Chinese, no
+// key changes the date, and the calendar opens below the picker, under its left edge, or under
+// its right edge where the picker's style is DTS_RIGHTALIGN. Right and Left go through the fields.
 #include "Dlg_Date.h"
 #include "ModuleDialogs.h"
 #include "ModuleTest.h"
@@ -47,7 +48,7 @@ std::string DatePickerModuleName(const ::testing::TestParamInfo<size_t>& info) {
 
 }  // namespace
 
-TEST_P(DatePickerSweepTest, CalendarsSpeakChineseAndOpenUnderTheEdgeTheStyleNames) {
+TEST_P(DatePickerSweepTest, KeysAndTheDropButtonOpenChineseCalendarsUnderTheEdgeTheStyleNames) {
     const DatePickerSweep sweep = SweepDatePickers(DialogsOfModule(GetParam()));
     const QMap<PickerKey, bool> defined = CalendarPickersOf(sweep.templates);
     QSet<PickerKey> opened;
@@ -57,6 +58,22 @@ TEST_P(DatePickerSweepTest, CalendarsSpeakChineseAndOpenUnderTheEdgeTheStyleName
         if (seen.style & DTS_UPDOWN) continue;  // a time of day: up-down buttons, no calendar
         const PickerKey key{seen.templateId, seen.id};
         SCOPED_TRACE(seen.window.toStdString() + ", picker " + std::to_string(seen.id));
+        // The keys: F4 and Alt+Down open the calendar in Chinese, Right and Left go through the
+        // fields, and none of it changes the value.
+        ASSERT_EQ(seen.keyOpenings.size(), 2);
+        for (const SeenDatePicker::KeyOpening& opening : seen.keyOpenings) {
+            EXPECT_TRUE(opening.opened) << opening.key << " opens no calendar";
+            EXPECT_TRUE(opening.valueKept) << opening.key << " changed the value";
+            if (!opening.opened) continue;
+            EXPECT_TRUE(kChineseMonths.contains(opening.view.month)) << opening.key << ": month " << opening.view.month.toStdString();
+            EXPECT_EQ(opening.view.dayNames, kChineseDays) << opening.key;
+        }
+        EXPECT_EQ(seen.sections, 3) << "year, month and day";
+        QList<int> fields;
+        for (int i = 1; i < seen.sections; ++i) fields << i;
+        for (int i = seen.sections - 2; i >= 0; --i) fields << i;
+        EXPECT_EQ(seen.fieldsByArrows, fields) << "Right to the last field, Left back to the first";
+        EXPECT_TRUE(seen.valueKeptByKeys);
         EXPECT_TRUE(seen.opened) << "the drop button opens no calendar";
         if (!seen.opened) continue;
         opened << key;

@@ -8,6 +8,8 @@
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 #include <vector>
@@ -64,6 +66,37 @@ Seen OpenDatePicker(const FoundPicker& found) {
     top->move(topWas + seen.screen.center() - middle);
 
     seen.picker = QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    // The keys first, so that the first opening of a calendar not yet made is by a key.
+    const QDateTime value = found.picker->GetTime();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers{}},
+                                         std::pair{Qt::Key_Down, Qt::KeyboardModifiers{Qt::AltModifier}}}) {
+        typename Seen::KeyOpening opening;
+        opening.key = key == Qt::Key_F4 ? "F4" : "Alt+Down";
+        if (QWidget* popup = testutil::OpenCalendarByKey(*found.picker, key, modifiers)) {
+            opening.opened = true;
+            opening.view = testutil::ReadCalendar(*popup);
+            EXPECT_TRUE(testutil::CloseCalendar(*popup)) << seen.window.toStdString() << " picker " << seen.id;
+        }
+        opening.valueKept = found.picker->GetTime() == value;
+        seen.keyOpenings << opening;
+    }
+    // Right from the first field to the last and Left back.
+    QApplication::setActiveWindow(edit->window());
+    edit->setFocus(Qt::OtherFocusReason);
+    if (edit->hasFocus()) {
+        edit->setCurrentSectionIndex(0);
+        QWindow* window = edit->window()->windowHandle();
+        for (int i = 1; i < edit->sectionCount(); ++i) {
+            QTest::keyClick(window, Qt::Key_Right);
+            seen.fieldsByArrows << edit->currentSectionIndex();
+        }
+        for (int i = edit->sectionCount() - 2; i >= 0; --i) {
+            QTest::keyClick(window, Qt::Key_Left);
+            seen.fieldsByArrows << edit->currentSectionIndex();
+        }
+        seen.sections = edit->sectionCount();
+    }
+    seen.valueKeptByKeys = found.picker->GetTime() == value;
     if (QWidget* popup = testutil::OpenCalendar(*found.picker)) {
         seen.opened = true;
         seen.calendar = popup->geometry();

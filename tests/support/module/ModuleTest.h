@@ -186,8 +186,8 @@ protected:
     QList<PageCombo> EditableReselectedCombos();
     // The date-picker sweep: every picker with a drop-down calendar on every page
     // (ShowEveryPage), and in a window of every template of `dialogs` that is not one of those
-    // pages (shown), has its calendar opened by a press on its drop button, read and closed
-    // with Esc. A picker its window hides or disables is shown and enabled for it; the picker's
+    // pages (shown), has its calendar opened with F4, with Alt+Down and by a press on its drop
+    // button, each read and closed with Esc; between them Right and Left go through its fields. A picker its window hides or disables is shown and enabled for it; the picker's
     // top-level window is moved so that the picker lies in the middle of the screen, where the
     // calendar has room on every side, and moved back.
     struct SeenDatePicker {
@@ -201,12 +201,58 @@ protected:
         QRect calendar;    // on the screen
         QRect screen;      // the screen's available area
         testutil::CalendarView view;
+        // Opened by a key with the picker focused (F4, then Alt+Down), before the drop button.
+        struct KeyOpening {
+            const char* key = "";
+            bool opened = false;
+            bool valueKept = false;  // the picker's value after the key and Esc in the calendar
+            testutil::CalendarView view;
+        };
+        QList<KeyOpening> keyOpenings;
+        // The field after each key: Right from the first field to the last, then Left back.
+        QList<int> fieldsByArrows;
+        int sections = 0;
+        bool valueKeptByKeys = false;
     };
     struct DatePickerSweep {
         QList<SeenDatePicker> pickers;
         QList<const DialogTemplate*> templates;  // the templates of every window swept
     };
     DatePickerSweep SweepDatePickers(const QList<layout::NamedTemplate>& dialogs = {});
+    // The combo-key sweep: every drop-down combo box (CBS_DROPDOWN, CBS_DROPDOWNLIST) on every
+    // page (ShowEveryPage), and in a window of every template of `dialogs` that is not one of
+    // those pages (shown), is focused and driven from the keyboard: F4, Down, Esc; then Alt+Down,
+    // Down, Tab. A combo its window hides or disables is shown and enabled for it, one whose list
+    // is empty gets two entries; its selection is set back afterwards (quietly).
+    struct SeenCombo {
+        QString window;        // "page 16034", "dialog Dlg_Date::kTemplate"
+        int templateId = 0;
+        int id = 0;
+        DWORD style = 0;
+        bool filled = false;   // its list was empty
+        int before = -1;       // the selection to begin with
+        int count = 0;         // the entries
+        bool openedByF4 = false;
+        int highlightedOnOpen = -1;
+        int highlighted = -1;  // after Down in the list
+        bool closedByEsc = false;
+        bool windowKeptByEsc = false;  // the combo's window still shown
+        int afterEsc = -1;
+        QList<int> changesByEsc;  // the selection changes the box announced
+        bool openedByAltDown = false;
+        int highlightedAgain = -1;
+        bool closedByTab = false;
+        bool windowKeptByTab = false;
+        int afterTab = -1;
+        QList<int> changesByTab;
+        QList<int> picksByTab;  // the entries the box reported chosen
+    };
+    struct ComboKeysSweep {
+        QList<SeenCombo> combos;
+        QList<const DialogTemplate*> templates;  // the templates of every window swept
+        int dialogs = 0;
+    };
+    ComboKeysSweep SweepComboKeys(const QList<layout::NamedTemplate>& dialogs = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
