@@ -3,6 +3,7 @@
 // process; the runtime folder is private and made fresh.
 #include "FtpClient.h"
 #include "FtpTestServer.h"
+#include "ProcessTable.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,10 @@
 #include <unistd.h>
 
 using testutil::FtpTestServer;
+using testutil::ListenersOn;
 using testutil::WaitUntil;
 
 namespace {
-
-// The local addresses (hex, as the kernel lists them) of the TCP listeners on `port`.
-QList<QByteArray> ListenersOn(uint16_t port) {
-    QList<QByteArray> out;
-    const QByteArray wanted = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile f(QString::fromLatin1(table));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        f.readLine();  // the titles
-        while (!f.atEnd()) {
-            const QList<QByteArray> fields = f.readLine().simplified().split(' ');
-            if (fields.size() < 4 || fields[3] != "0A") continue;  // 0A: listening
-            const QList<QByteArray> local = fields[1].split(':');
-            if (local.size() == 2 && local[1] == wanted) out << local[0];
-        }
-    }
-    return out;
-}
 
 // The effective user a process runs as, from /proc.
 long EffectiveUid(pid_t pid) {

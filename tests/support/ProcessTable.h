@@ -37,8 +37,9 @@ inline QList<qint64> ChildrenOf(qint64 pid) {
     return children;
 }
 
-// Whether something listens on TCP `port` (any address).
-inline bool ListeningOn(uint16_t port) {
+// The local addresses (hex, as the kernel lists them) of the TCP listeners on `port`.
+inline QList<QByteArray> ListenersOn(uint16_t port) {
+    QList<QByteArray> out;
     const QByteArray wanted = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile f(QString::fromLatin1(table));
@@ -48,11 +49,14 @@ inline bool ListeningOn(uint16_t port) {
             const QList<QByteArray> fields = f.readLine().simplified().split(' ');
             if (fields.size() < 4 || fields[3] != "0A") continue;  // 0A: listening
             const QList<QByteArray> local = fields[1].split(':');
-            if (local.size() == 2 && local[1] == wanted) return true;
+            if (local.size() == 2 && local[1] == wanted) out << local[0];
         }
     }
-    return false;
+    return out;
 }
+
+// Whether something listens on TCP `port` (any address).
+inline bool ListeningOn(uint16_t port) { return !ListenersOn(port).isEmpty(); }
 
 // Whether a unix socket of that name is open on the machine (an abstract name starts with '@').
 inline bool UnixSocketOpen(const QByteArray& name) {

@@ -267,80 +267,54 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
     return sweep;
 }
 
-ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTemplate>& dialogs) {
-    TabRingSweep sweep;
-    const auto add = [&sweep](const tabring::Walk& walk) {
-        sweep.faults << walk.faults;
-        sweep.stops += walk.stops;
-        sweep.keys += walk.keys;
-    };
+void ModuleTest::WalkEveryWindow(const QList<layout::NamedTemplate>& dialogs, WindowCounts& counts,
+                                 const std::function<void(Dialog& window, const QString& name)>& walk) {
     QList<const DialogTemplate*> pageTemplates;
     QList<const Wnd*> walked;
     if (!ShowEveryPage([&](int id, ModulePage& page) {
-            ++sweep.pages;
+            ++counts.pages;
             pageTemplates << &page.GetTemplate();
             walked << &page;
-            add(tabring::WalkRing(page, QStringLiteral("page %1").arg(id)));
+            walk(page, QStringLiteral("page %1").arg(id));
         })) {
-        return sweep;
+        return;
     }
     MessageBoxHook boxes;
     PopupMenuHook menus;
     Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
-    // The module window and the dialogs shown inside it besides the pages walked: the left pane's,
-    // the frames, and the work area of a module whose table lists no pages.
     std::function<void(Wnd&)> walkInside = [&](Wnd& window) {
         if (auto* dialog = dynamic_cast<Dialog*>(&window); dialog && dialog->IsWindowVisible() && !walked.contains(dialog)) {
-            ++sweep.windows;
-            add(tabring::WalkRing(*dialog, QStringLiteral("window %1 of template %2")
-                                               .arg(layout::ControlName(*dialog))
-                                               .arg(dialog->GetTemplateId())));
+            ++counts.windows;
+            walk(*dialog, QStringLiteral("window %1 of template %2").arg(layout::ControlName(*dialog)).arg(dialog->GetTemplateId()));
         }
         for (Wnd* child : window.Children()) walkInside(*child);
     };
     if (ModuleWnd* module = Module()) walkInside(*module);
     MakeEveryDialog(dialogs, pageTemplates, [&](const layout::NamedTemplate& named, Dialog& dialog) {
-        ++sweep.dialogs;
+        ++counts.dialogs;
         dialog.ShowWindow(SW_SHOW);
-        add(tabring::WalkRing(dialog, QStringLiteral("dialog ") + QLatin1String(named.name)));
+        walk(dialog, QStringLiteral("dialog ") + QLatin1String(named.name));
+    });
+}
+
+ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTemplate>& dialogs) {
+    TabRingSweep sweep;
+    WalkEveryWindow(dialogs, sweep, [&sweep](Dialog& window, const QString& name) {
+        const tabring::Walk walk = tabring::WalkRing(window, name);
+        sweep.faults << walk.faults;
+        sweep.stops += walk.stops;
+        sweep.keys += walk.keys;
     });
     return sweep;
 }
 
 ModuleTest::KeySweep ModuleTest::SweepArrowKeys(const QList<layout::NamedTemplate>& dialogs) {
     KeySweep sweep;
-    const auto add = [&sweep](const dialogkeys::Walk& walk) {
+    WalkEveryWindow(dialogs, sweep, [&sweep](Dialog& window, const QString& name) {
+        const dialogkeys::Walk walk = dialogkeys::WalkGroups(window, name);
         sweep.faults << walk.faults;
         sweep.groups += walk.groups;
         sweep.keys += walk.keys;
-    };
-    QList<const DialogTemplate*> pageTemplates;
-    QList<const Wnd*> walked;
-    if (!ShowEveryPage([&](int id, ModulePage& page) {
-            ++sweep.pages;
-            pageTemplates << &page.GetTemplate();
-            walked << &page;
-            add(dialogkeys::WalkGroups(page, QStringLiteral("page %1").arg(id)));
-        })) {
-        return sweep;
-    }
-    MessageBoxHook boxes;
-    PopupMenuHook menus;
-    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
-    std::function<void(Wnd&)> walkInside = [&](Wnd& window) {
-        if (auto* dialog = dynamic_cast<Dialog*>(&window); dialog && dialog->IsWindowVisible() && !walked.contains(dialog)) {
-            ++sweep.windows;
-            add(dialogkeys::WalkGroups(*dialog, QStringLiteral("window %1 of template %2")
-                                                    .arg(layout::ControlName(*dialog))
-                                                    .arg(dialog->GetTemplateId())));
-        }
-        for (Wnd* child : window.Children()) walkInside(*child);
-    };
-    if (ModuleWnd* module = Module()) walkInside(*module);
-    MakeEveryDialog(dialogs, pageTemplates, [&](const layout::NamedTemplate& named, Dialog& dialog) {
-        ++sweep.dialogs;
-        dialog.ShowWindow(SW_SHOW);
-        add(dialogkeys::WalkGroups(dialog, QStringLiteral("dialog ") + QLatin1String(named.name)));
     });
     return sweep;
 }

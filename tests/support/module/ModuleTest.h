@@ -124,6 +124,18 @@ protected:
     // destroys it; a template that cannot be made fails the test.
     void MakeEveryDialog(const QList<layout::NamedTemplate>& dialogs, const QList<const DialogTemplate*>& pageTemplates,
                          const std::function<void(const layout::NamedTemplate& named, Dialog& dialog)>& visit);
+    // Every page (ShowEveryPage) as it lies in the frame against the sample data, the module
+    // window and every other dialog shown inside it (the left pane's, the frames, a work area of
+    // the module's own), then every template of `dialogs` that is none of those pages made into a
+    // window of its own and shown: each handed to `walk` with its name, and counted. Boxes and
+    // menus are answered by their defaults and modal dialogs cancelled.
+    struct WindowCounts {
+        int pages = 0;
+        int windows = 0;  // the module window and the dialogs inside it besides the pages
+        int dialogs = 0;
+    };
+    void WalkEveryWindow(const QList<layout::NamedTemplate>& dialogs, WindowCounts& counts,
+                         const std::function<void(Dialog& window, const QString& name)>& walk);
     // The hostile-table sweep: with every request answered, in turn, by each of the tables of
     // hostile::Tables(), the module is opened and every page its table lists (reserved rows
     // skipped) is shown and runs its chain; a chat broadcast of each table reaches the module's
@@ -151,11 +163,8 @@ protected:
     // frames, a work area of the module's own), then every template of `dialogs` that is not one
     // of those pages made into a window of its own and shown over the main window, each walked
     // round with Tab and Shift+Tab (tabring::WalkRing).
-    struct TabRingSweep {
+    struct TabRingSweep : WindowCounts {
         QStringList faults;
-        int pages = 0;
-        int windows = 0;  // the module window and the dialogs inside it besides the pages
-        int dialogs = 0;
         int stops = 0;
         int keys = 0;
     };
@@ -167,11 +176,8 @@ protected:
     // The Enter sweep: every template of `dialogs`, pages' too, made into a window of its own and
     // shown; Tab to each of its push buttons and Enter must tell it what a click tells it
     // (dialogkeys::EnterOnEachButton).
-    struct KeySweep {
+    struct KeySweep : WindowCounts {
         QStringList faults;
-        int pages = 0;
-        int windows = 0;  // the module window and the dialogs inside it besides the pages
-        int dialogs = 0;
         int groups = 0;   // groups walked, or buttons pressed
         int keys = 0;
     };
