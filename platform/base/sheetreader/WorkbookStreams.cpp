@@ -1,6 +1,7 @@
 #include "WorkbookStreams.h"
 
 #include "SheetReading.h"
+#include "WorkbookCipher.h"
 
 #include <iconv.h>
 
@@ -39,8 +40,9 @@ private:
 };
 
 // A compound file read in place: its allocation tables, its directory and its streams. Every
-// sector number is checked against the file and every chain is cut at as many steps as the
-// table has entries, so a loop or a sector past the end ends the chain.
+// sector number is checked against the file and every chain against itself: a chain that comes
+// back to a sector it passed (a loop, wherever it starts) or names a sector past the end does
+// not hold together, and its stream is not read.
 class CompoundFile {
 public:
     CompoundFile(const unsigned char* file, size_t size) : m_file(file), m_size(size), m_fat(file, 512), m_miniFat(file, 512) {
@@ -157,8 +159,10 @@ private:
     // The sectors of the chain from `start` in `table`, each whole in the file.
     bool Sectors(const Table& table, uint32_t start, std::vector<uint32_t>* out) const {
         out->clear();
+        std::vector<bool> seen(table.size());
         for (uint32_t id = start; id != kEndOfChain; id = table[id]) {
-            if (id >= table.size() || out->size() >= table.size() || !Sector(id)) return false;
+            if (id >= table.size() || seen[id] || !Sector(id)) return false;
+            seen[id] = true;
             out->push_back(id);
         }
         return true;
@@ -168,9 +172,10 @@ private:
     bool Chain(const Table& table, uint32_t start, size_t sectorSize, const std::string* container, size_t size,
                std::string* out) const {
         out->clear();
-        size_t steps = 0;
+        std::vector<bool> seen(table.size());
         for (uint32_t id = start; id != kEndOfChain && out->size() < size; id = table[id]) {
-            if (id >= table.size() || ++steps > table.size()) return false;
+            if (id >= table.size() || seen[id]) return false;
+            seen[id] = true;
             const size_t want = std::min(sectorSize, size - out->size());
             if (container) {
                 const size_t at = size_t(id) * sectorSize;
@@ -217,6 +222,8 @@ public:
         m_at += 4 + size_t(size);
         return true;
     }
+    // Where the next record starts.
+    size_t At() const { return m_at; }
     uint16_t type = 0;
     uint16_t size = 0;
     const unsigned char* body = nullptr;
@@ -249,6 +256,25 @@ constexpr uint16_t kString = 0x0207;
 constexpr uint16_t kSharedFormula = 0x04BC;
 constexpr uint16_t kArray = 0x0221;
 constexpr uint16_t kTable = 0x0236;
+
+// A sheet's columns: BIFF8 and Excel 5 have 256.
+constexpr uint16_t kLastColumn = 255;
+
+// The fewest bytes a cell record of kind `type` holds (its row, column and format, and what
+// follows them); 0 for a record of no cell kind.
+size_t CellRecordSize(uint16_t type) {
+    switch (type) {
+    case kNumber: return 14;
+    case kRk: return 10;
+    case kMulRk: return 12;
+    case kLabel:
+    case kRichLabel: return 8;
+    case kLabelSst: return 10;
+    case kBoolErr: return 8;
+    case kFormula: return 20;
+    default: return 0;
+    }
+}
 
 // The texts of all cells together stay below this, whatever the file claims; and the cells
 // below as many as a sheet has (65,536 rows of 256 columns), however often a file repeats them.
@@ -543,7 +569,10 @@ public:
     const std::string& SheetName(size_t i) const { return m_sheets[i].name; }
 
     // The cells with a value of sheet `i`, sorted by row and column (a later record for a cell
-    // wins). False when its records cannot be found or its texts grow past every bound.
+    // wins). False when its records cannot be found, when any of them does not hold together
+    // (a record too short for its kind, a text longer than its records, a shared text the table
+    // has not, a sheet without its end), or when its texts grow past every bound: a damaged
+    // sheet is refused whole, before any of its rows is sent.
     bool ReadCells(size_t i, std::vector<Cell>* cells) {
         cells->clear();
         // About one cell, and one number's text, for every 14 bytes of cell records: taken at
@@ -560,21 +589,20 @@ public:
         uint32_t pendingRow = 0;
         uint16_t pendingColumn = 0;
         const auto endText = [&] {
-            if (!inText) return;
+            if (!inText) return true;
             inText = false;
-            if (m_biff8) {
-                if (!m_pieces.String(false, &m_units)) return;
-                const size_t at = m_texts.size();
-                m_coder.Units(m_units, &m_texts);
-                Add(cells, pendingRow, pendingColumn, at);
-            }
+            if (!m_pieces.String(false, &m_units)) return false;
+            const size_t at = m_texts.size();
+            m_coder.Units(m_units, &m_texts);
+            Add(cells, pendingRow, pendingColumn, at);
+            return true;
         };
         while (depth > 0 && records.Next()) {
             if (records.type == kContinue) {
                 if (inText) m_pieces.Add(records.body, records.size);
                 continue;
             }
-            endText();
+            if (!endText()) return false;
             if (m_texts.size() > kMaxTexts || cells->size() > kMaxCells) return false;
             if (records.type == kBof) {
                 ++depth;
@@ -594,9 +622,10 @@ public:
                     m_pieces.Clear();
                     m_pieces.Add(b, n);
                     inText = true;
-                } else if (n >= 2) {
+                } else {
+                    if (n < 2 || Get16(b) > n - 2) return false;
                     const size_t at = m_texts.size();
-                    m_coder.Bytes(b + 2, std::min<size_t>(Get16(b), n - 2), &m_texts);
+                    m_coder.Bytes(b + 2, Get16(b), &m_texts);
                     Add(cells, pendingRow, pendingColumn, at);
                 }
                 continue;
@@ -604,70 +633,74 @@ public:
             // What may stand between a formula and its text.
             if (records.type == kSharedFormula || records.type == kArray || records.type == kTable) continue;
             pending = false;
+            // A record of a cell kind too short for its fields does not hold together; a cell
+            // past the sheet's last column is no cell of the sheet.
+            const size_t least = CellRecordSize(records.type);
+            if (n < least) return false;
+            if (least > 0 && Get16(b + 2) > kLastColumn) continue;
             switch (records.type) {
             case kNumber:
-                if (n >= 14) Number(cells, Get16(b), Get16(b + 2), Get16(b + 4), Double(b + 6));
+                Number(cells, Get16(b), Get16(b + 2), Get16(b + 4), Double(b + 6));
                 break;
             case kRk:
-                if (n >= 10) Number(cells, Get16(b), Get16(b + 2), Get16(b + 4), Rk(Get32(b + 6)));
+                Number(cells, Get16(b), Get16(b + 2), Get16(b + 4), Rk(Get32(b + 6)));
                 break;
-            case kMulRk:
-                if (n >= 6) {
-                    const uint32_t row = Get16(b);
-                    const uint16_t first = Get16(b + 2);
-                    const size_t count = (n - 6) / 6;
-                    for (size_t k = 0; k < count && first + k <= 0xFFFF; ++k) {
-                        Number(cells, row, uint16_t(first + k), Get16(b + 4 + 6 * k), Rk(Get32(b + 6 + 6 * k)));
-                    }
+            case kMulRk: {
+                // The row, the first column, six bytes for each cell, the last column.
+                if ((n - 6) % 6 != 0) return false;
+                const uint32_t row = Get16(b);
+                const uint16_t first = Get16(b + 2);
+                const size_t count = (n - 6) / 6;
+                for (size_t k = 0; k < count && first + k <= kLastColumn; ++k) {
+                    Number(cells, row, uint16_t(first + k), Get16(b + 4 + 6 * k), Rk(Get32(b + 6 + 6 * k)));
                 }
                 break;
+            }
             case kLabel:
-            case kRichLabel:
-                if (n >= 8) {
-                    const size_t at = m_texts.size();
-                    if (m_biff8) {
-                        m_pieces.Clear();
-                        m_pieces.Add(b + 6, n - 6);
-                        if (!m_pieces.String(false, &m_units)) break;
-                        m_coder.Units(m_units, &m_texts);
-                    } else {
-                        m_coder.Bytes(b + 8, std::min<size_t>(Get16(b + 6), n - 8), &m_texts);
-                    }
-                    Add(cells, Get16(b), Get16(b + 2), at);
+            case kRichLabel: {
+                const size_t at = m_texts.size();
+                if (m_biff8) {
+                    m_pieces.Clear();
+                    m_pieces.Add(b + 6, n - 6);
+                    if (!m_pieces.String(false, &m_units)) return false;
+                    m_coder.Units(m_units, &m_texts);
+                } else {
+                    if (Get16(b + 6) > n - 8) return false;
+                    m_coder.Bytes(b + 8, Get16(b + 6), &m_texts);
                 }
+                Add(cells, Get16(b), Get16(b + 2), at);
                 break;
-            case kLabelSst:
-                if (n >= 10) {
-                    const uint32_t index = Get32(b + 6);
-                    if (index < m_shared.size() && m_shared[index].second > 0) {
-                        cells->push_back({Get16(b), Get16(b + 2), m_shared[index].first, m_shared[index].second});
-                    }
-                }
+            }
+            case kLabelSst: {
+                const uint32_t index = Get32(b + 6);
+                if (index >= m_shared.size()) return false;
+                if (m_shared[index].second > 0) cells->push_back({Get16(b), Get16(b + 2), m_shared[index].first, m_shared[index].second});
                 break;
+            }
             case kBoolErr:
-                if (n >= 8 && b[7] == 0) Number(cells, Get16(b), Get16(b + 2), kNoFormat, b[6] ? 1 : 0);
+                if (b[7] == 0) Number(cells, Get16(b), Get16(b + 2), kNoFormat, b[6] ? 1 : 0);
                 break;
-            case kFormula:
-                if (n >= 20) {
-                    const uint32_t row = Get16(b);
-                    const uint16_t column = Get16(b + 2);
-                    const unsigned char* result = b + 6;
-                    if (Get16(result + 6) != 0xFFFF) {
-                        Number(cells, row, column, Get16(b + 4), Double(result));
-                    } else if (result[0] == 0) {  // a text, in the STRING record that follows
-                        pending = true;
-                        pendingRow = row;
-                        pendingColumn = column;
-                    } else if (result[0] == 1) {  // a boolean, as the number 1 or 0
-                        Number(cells, row, column, kNoFormat, result[2] ? 1 : 0);
-                    }  // an error or an empty text: no value
-                }
+            case kFormula: {
+                const uint32_t row = Get16(b);
+                const uint16_t column = Get16(b + 2);
+                const unsigned char* result = b + 6;
+                if (Get16(result + 6) != 0xFFFF) {
+                    Number(cells, row, column, Get16(b + 4), Double(result));
+                } else if (result[0] == 0) {  // a text, in the STRING record that follows
+                    pending = true;
+                    pendingRow = row;
+                    pendingColumn = column;
+                } else if (result[0] == 1) {  // a boolean, as the number 1 or 0
+                    Number(cells, row, column, kNoFormat, result[2] ? 1 : 0);
+                }  // an error or an empty text: no value
                 break;
+            }
             default:
                 break;
             }
         }
-        endText();
+        // The records ran out before the sheet's end.
+        if (depth > 0 || !endText()) return false;
         if (m_texts.size() > kMaxTexts) return false;
         // Sorted, the last record for a cell kept.
         const auto before = [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
@@ -727,7 +760,9 @@ private:
         Add(cells, row, column, at);
     }
 
-    // The workbook's globals: its version, code page, formats, sheets and shared texts.
+    // The workbook's globals: its version, code page, formats, sheets and shared texts. False
+    // when it is no workbook this reads, or when a record of it does not hold together (a text
+    // longer than its record, a shared-text table shorter than its count, no end).
     bool Globals() {
         m_sheets.clear();
         m_shared.clear();
@@ -741,66 +776,83 @@ private:
         std::vector<std::pair<uint16_t, NumberFormatKind>> formats;
         std::vector<uint16_t> xfFormats;
         bool inSst = false;
+        bool decrypted = false;
         std::string name;
+        // Every text the table counts, each whole.
         const auto endSst = [&] {
-            if (!inSst) return;
+            if (!inSst) return true;
             inSst = false;
             uint32_t count = 0;
-            if (!m_pieces.Skip(4) || !m_pieces.U32(&count)) return;
+            if (!m_pieces.Skip(4) || !m_pieces.U32(&count)) return false;
             for (uint32_t k = 0; k < count && m_texts.size() <= kMaxTexts; ++k) {
-                if (!m_pieces.String(false, &m_units)) break;
+                if (!m_pieces.String(false, &m_units)) return false;
                 const size_t at = m_texts.size();
                 m_coder.Units(m_units, &m_texts);
                 m_shared.emplace_back(uint32_t(at), uint32_t(m_texts.size() - at));
             }
+            return true;
         };
-        while (globals.Next() && globals.type != kEof) {
+        bool ended = false;
+        while (globals.Next()) {
             if (globals.type == kContinue) {
                 if (inSst) m_pieces.Add(globals.body, globals.size);
                 continue;
             }
-            endSst();
+            if (!endSst()) return false;
+            if (globals.type == kEof) {
+                ended = true;
+                break;
+            }
             const unsigned char* b = globals.body;
             const size_t n = globals.size;
             switch (globals.type) {
             case kFilePass:
-                return false;  // encrypted
+                // The records after it are encrypted: read on with the default password, as
+                // office programs open such a file; another password ends the reading.
+                if (decrypted || !Decrypt(globals.At(), b, n)) return false;
+                decrypted = true;
+                globals = Records(m_stream, globals.At());
+                break;
             case kCodePage:
-                if (n >= 2) m_coder.SetCodePage(Get16(b));
+                if (n < 2) return false;
+                m_coder.SetCodePage(Get16(b));
                 break;
             case kDateMode:
-                if (n >= 2) m_from1904 = Get16(b) == 1;
+                if (n < 2) return false;
+                m_from1904 = Get16(b) == 1;
                 break;
-            case kFormat:
-                if (n >= 3) {
-                    std::string text;
-                    if (m_biff8) {
-                        m_pieces.Clear();
-                        m_pieces.Add(b + 2, n - 2);
-                        if (!m_pieces.String(false, &m_units)) break;
-                        for (uint16_t u : m_units) text.push_back(u < 0x80 ? char(u) : '?');
-                    } else {
-                        text.assign(reinterpret_cast<const char*>(b + 3), std::min<size_t>(b[2], n - 3));
-                    }
-                    formats.emplace_back(Get16(b), FormatKind(text));
+            case kFormat: {
+                if (n < 3) return false;
+                std::string text;
+                if (m_biff8) {
+                    m_pieces.Clear();
+                    m_pieces.Add(b + 2, n - 2);
+                    if (!m_pieces.String(false, &m_units)) return false;
+                    for (uint16_t u : m_units) text.push_back(u < 0x80 ? char(u) : '?');
+                } else {
+                    if (b[2] > n - 3) return false;
+                    text.assign(reinterpret_cast<const char*>(b + 3), b[2]);
                 }
+                formats.emplace_back(Get16(b), FormatKind(text));
                 break;
+            }
             case kXf:
-                if (n >= 4) xfFormats.push_back(Get16(b + 2));
+                if (n < 4) return false;
+                xfFormats.push_back(Get16(b + 2));
                 break;
             case kBoundSheet:
-                if (n >= 7) {
-                    name.clear();
-                    if (m_biff8) {
-                        m_pieces.Clear();
-                        m_pieces.Add(b + 6, n - 6);
-                        if (!m_pieces.String(true, &m_units)) break;
-                        m_coder.Units(m_units, &name);
-                    } else {
-                        m_coder.Bytes(b + 7, std::min<size_t>(b[6], n - 7), &name);
-                    }
-                    m_sheets.push_back({Get32(b), name});
+                if (n < 7) return false;
+                name.clear();
+                if (m_biff8) {
+                    m_pieces.Clear();
+                    m_pieces.Add(b + 6, n - 6);
+                    if (!m_pieces.String(true, &m_units)) return false;
+                    m_coder.Units(m_units, &name);
+                } else {
+                    if (b[6] > n - 7) return false;
+                    m_coder.Bytes(b + 7, b[6], &name);
                 }
+                m_sheets.push_back({Get32(b), name});
                 break;
             case kSst:
                 if (m_biff8) {
@@ -813,7 +865,7 @@ private:
                 break;
             }
         }
-        endSst();
+        if (!ended) return false;
         // Each XF's kind: its format's own text where the file has one, else the built-in one.
         m_xfKinds.reserve(xfFormats.size());
         for (uint16_t format : xfFormats) {
@@ -826,9 +878,30 @@ private:
         return true;
     }
 
+    // The records after the encryption record (which ends at `from`), decrypted in a copy of
+    // the stream that the reading goes on in.
+    bool Decrypt(size_t from, const unsigned char* filePass, size_t size) {
+        const std::string record(reinterpret_cast<const char*>(filePass), size);
+        if (m_stream.data() != m_copy.data() || m_stream.size() != m_copy.size()) m_copy.assign(m_stream);
+        if (!DecryptWorkbookRecords(&m_copy, from, reinterpret_cast<const unsigned char*>(record.data()), record.size(), m_biff8)) {
+            return false;
+        }
+        m_stream = m_copy;
+        return true;
+    }
+
+    // The formats without a format record: the international ones, and the dates and times of
+    // the PRC table that Excel in a Chinese setting writes (yyyy"年"m"月"d"日", h"时"mm"分" and
+    // their kin).
     static NumberFormatKind BuiltInKind(uint16_t format) {
-        if (format >= 14 && format <= 17) return NumberFormatKind::Date;
-        if ((format >= 18 && format <= 21) || (format >= 45 && format <= 47)) return NumberFormatKind::Time;
+        if ((format >= 14 && format <= 17) || (format >= 27 && format <= 31) || format == 36 || (format >= 50 && format <= 54) ||
+            format == 57 || format == 58) {
+            return NumberFormatKind::Date;
+        }
+        if ((format >= 18 && format <= 21) || (format >= 32 && format <= 35) || (format >= 45 && format <= 47) || format == 55 ||
+            format == 56) {
+            return NumberFormatKind::Time;
+        }
         if (format == 22) return NumberFormatKind::DateTime;
         return NumberFormatKind::Number;
     }
@@ -930,11 +1003,17 @@ NumberFormatKind FormatKind(const std::string& format) {
 }
 
 int WriteDateTime(double serial, NumberFormatKind kind, bool from1904, char* out) {
-    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) return 0;
+    // A 1904-dated file's numbers below 0 are the days before its first, as LibreOffice shows
+    // them (the time of day counted forward from the day's start).
+    if (!std::isfinite(serial) || serial >= 2958466 || serial < (from1904 ? -2958466.0 : 0.0)) return 0;
     // Whole seconds, rounded: 23:59:59.6 is the next day's midnight.
     int64_t seconds = std::llround(serial * 86400.0);
     int64_t days = seconds / 86400;
     seconds %= 86400;
+    if (seconds < 0) {
+        seconds += 86400;
+        --days;
+    }
     if (kind == NumberFormatKind::Date) days = int64_t(std::floor(serial));
     int year, month, day;
     if (from1904) {
@@ -944,7 +1023,9 @@ int WriteDateTime(double serial, NumberFormatKind kind, bool from1904, char* out
     } else {
         CivilFromDays(days - 25569 + (days < 60 ? 1 : 0), &year, &month, &day);
     }
-    if (kind != NumberFormatKind::Time && (year < 1900 || year > 9999)) return 0;
+    // LibreOffice shows the days before the Gregorian calendar's first in the Julian one.
+    const bool beforeGregorian = year < 1582 || (year == 1582 && (month < 10 || (month == 10 && day < 15)));
+    if (kind != NumberFormatKind::Time && ((from1904 ? beforeGregorian : year < 1900) || year > 9999)) return 0;
     char* o = out;
     if (kind != NumberFormatKind::Time) {
         Put(o, year, 4);

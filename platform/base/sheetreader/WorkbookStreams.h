@@ -28,8 +28,10 @@ enum class NumberFormatKind { Number, Date, Time, DateTime };
 NumberFormatKind FormatKind(const std::string& format);
 
 // A serial day number (days since 1899-12-30; Excel's 1900-02-29 kept for serial 60; with
-// `from1904` since 1904-01-01) as the driver wrote it for `kind` (not Number), into `out` (room
-// for 32 bytes): its length, 0 where the number is no day of the years 1900 to 9999.
+// `from1904` since 1904-01-01, the days before it negative) as the driver wrote it for `kind`
+// (not Number), into `out` (room for 32 bytes): its length, 0 where the number is no day of the
+// years 1900 to 9999 (in a 1904-dated file, from the Gregorian calendar's first day, 1582-10-15,
+// as LibreOffice shows its dates).
 int WriteDateTime(double serial, NumberFormatKind kind, bool from1904, char* out);
 
 }  // namespace SheetReading
