@@ -1,10 +1,12 @@
 #include "XlsWriter.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QStringList>
 #include <QtEndian>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace xls {
@@ -79,7 +81,8 @@ void NumberCell(QByteArray& s, QByteArray head, const Cell& cell) {
         Record(s, 0x027E, head);  // RK, an integer
         return;
     }
-    if (const auto* d = std::get_if<double>(&cell)) {
+    const auto* formatted = std::get_if<Formatted>(&cell);
+    if (const auto* d = formatted ? &formatted->value : std::get_if<double>(&cell)) {
         char bytes[8];
         std::memcpy(bytes, d, 8);
         head.append(bytes, 8);
@@ -94,10 +97,10 @@ QByteArray Utf16(const QString& s) {
     return b;
 }
 
-QByteArray Xf(bool style) {
+QByteArray Xf(bool style, uint16_t format = 0) {
     QByteArray b;
     Put16(b, 0);                            // font
-    Put16(b, 0);                            // format: General
+    Put16(b, format);                       // General, or a built-in format
     Put16(b, style ? 0xFFF5 : 0x0001);      // style XF (parent 0xFFF) or a locked cell XF
     Put16(b, 0x0020);                       // alignment: bottom
     b.append(12, '\0');
@@ -209,8 +212,9 @@ void SharedTexts(QByteArray& globals, const QStringList& texts, int uses) {
     for (qsizetype i = 1; i < bodies.size(); ++i) Record(globals, 0x003C, bodies[i]);
 }
 
-// A sheet's texts as LABEL records, or as LABELSST records pointing into `shared` when given.
-QByteArray SheetStream(const Sheet& sheet, const QHash<QString, int>* shared = nullptr) {
+// A sheet's texts as LABEL records, or as LABELSST records pointing into `shared` when given;
+// numbers in a built-in format with the XF `formatXf` gives that format.
+QByteArray SheetStream(const Sheet& sheet, const QHash<uint16_t, uint16_t>& formatXf, const QHash<QString, int>* shared = nullptr) {
     QByteArray s;
     Record(s, 0x0809, Bof(0x0010));
     Dimensions(s, sheet, true);
@@ -221,7 +225,8 @@ QByteArray SheetStream(const Sheet& sheet, const QHash<QString, int>* shared = n
             QByteArray b;
             Put16(b, uint16_t(r));
             Put16(b, uint16_t(c));
-            Put16(b, kCellXf);
+            const auto* formatted = std::get_if<Formatted>(&row[c]);
+            Put16(b, formatted ? formatXf.value(formatted->format) : kCellXf);
             if (const auto* text = std::get_if<QString>(&row[c]); text && shared) {
                 Put32(b, uint32_t(shared->value(*text)));
                 Record(s, 0x00FD, b);  // LABELSST
@@ -313,9 +318,148 @@ QByteArray Excel5Stream(const Workbook& wb) {
     return WithSheets(globals, wb, sheets, false);
 }
 
+// Encryption under the default password, written here from the file format's documentation
+// on its own (MD5 and SHA-1 are Qt's), so that the reader's decryption is checked against a
+// second reading of the same documents; LibreOffice opens what this writes.
+using Password = Workbook::DefaultPassword;
+
+QByteArray Md5Of(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+QByteArray Sha1Of(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha1); }
+
+class Rc4 {
+public:
+    explicit Rc4(const QByteArray& key) {
+        for (int i = 0; i < 256; ++i) s[i] = uint8_t(i);
+        for (int i = 0, j = 0; i < 256; ++i) {
+            j = (j + s[i] + uint8_t(key[i % key.size()])) & 0xFF;
+            std::swap(s[i], s[j]);
+        }
+    }
+    uint8_t Next() {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        return s[(s[i] + s[j]) & 0xFF];
+    }
+    QByteArray Apply(QByteArray b) {
+        for (char& c : b) c = char(uint8_t(c) ^ Next());
+        return b;
+    }
+
+private:
+    uint8_t s[256];
+    int i = 0;
+    int j = 0;
+};
+
+QByteArray DefaultPasswordUtf16() { return Utf16(QStringLiteral("VelvetSweatshop")); }
+const QByteArray kSalt = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+
+// The RC4 key of stream block `block` for the form `form`.
+QByteArray BlockKey(Password form, uint32_t block) {
+    QByteArray number;
+    Put32(number, block);
+    if (form == Password::Rc4) {
+        const QByteArray h0 = Md5Of(DefaultPasswordUtf16());
+        QByteArray buffer;
+        for (int i = 0; i < 16; ++i) buffer += h0.left(5) + kSalt;
+        return Md5Of(Md5Of(buffer).left(5) + number);
+    }
+    const QByteArray hash = Sha1Of(Sha1Of(kSalt + DefaultPasswordUtf16()) + number);
+    return form == Password::CryptoApi40 ? hash.left(5) + QByteArray(11, '\0') : hash.left(16);
+}
+
+// XOR obfuscation's values for the default password: its key, its verifier and the 16 bytes
+// the data is XORed with.
+constexpr uint16_t kXorKey = 0xB359;
+constexpr uint16_t kXorVerifier = 0x9A0A;
+constexpr uint8_t kXorArray[16] = {0x87, 0x6B, 0x9A, 0xE2, 0x1E, 0xE3, 0x05, 0x62, 0x1E, 0x69, 0x96, 0x60, 0x98, 0x6E, 0x94, 0x04};
+
+// The FILEPASS record's body for `form`.
+QByteArray FilePass(Password form) {
+    QByteArray b;
+    if (form == Password::Xor) {
+        Put16(b, 0);
+        Put16(b, kXorKey);
+        Put16(b, kXorVerifier);
+        return b;
+    }
+    const QByteArray verifier = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    Rc4 rc4(BlockKey(form, 0));
+    Put16(b, 1);
+    if (form == Password::Rc4) {
+        Put16(b, 1);
+        Put16(b, 1);
+        // The verifier and its hash in one run of the key stream, in that order.
+        b += kSalt + rc4.Apply(verifier);
+        b += rc4.Apply(Md5Of(verifier));
+        return b;
+    }
+    Put16(b, 4);
+    Put16(b, 2);
+    Put32(b, 0x04);  // CryptoAPI
+    QByteArray header;
+    Put32(header, 0x04);
+    Put32(header, 0);
+    Put32(header, 0x6801);  // RC4
+    Put32(header, 0x8004);  // SHA-1
+    Put32(header, form == Password::CryptoApi40 ? 40 : 128);
+    Put32(header, 1);  // the RSA full provider
+    Put32(header, 0);
+    Put32(header, 0);
+    header += Utf16(QStringLiteral("Microsoft Enhanced Cryptographic Provider v1.0")) + QByteArray(2, '\0');
+    Put32(b, uint32_t(header.size()));
+    b += header;
+    Put32(b, 16);
+    b += kSalt + rc4.Apply(verifier);
+    Put32(b, 20);
+    b += rc4.Apply(Sha1Of(verifier));
+    return b;
+}
+
+// The records after the FILEPASS record encrypted in place: their bodies, not their headers,
+// nor the bodies of the records that stay plain, nor a BOUNDSHEET's first 4 bytes.
+void Encrypt(QByteArray& stream, Password form) {
+    bool after = false;
+    uint32_t block = UINT32_MAX;
+    std::unique_ptr<Rc4> rc4;
+    int rc4At = 0;
+    const auto keyByte = [&](int at) {
+        if (uint32_t(at / 1024) != block || at < rc4At) {
+            block = uint32_t(at / 1024);
+            rc4 = std::make_unique<Rc4>(BlockKey(form, block));
+            rc4At = int(block) * 1024;
+        }
+        uint8_t k = 0;
+        while (rc4At <= at) {
+            k = rc4->Next();
+            ++rc4At;
+        }
+        return k;
+    };
+    for (int at = 0; at + 4 <= stream.size();) {
+        const uint16_t type = qFromLittleEndian<uint16_t>(stream.constData() + at);
+        const int size = qFromLittleEndian<uint16_t>(stream.constData() + at + 2);
+        const int body = at + 4;
+        const bool plain = type == 0x0809 || type == 0x002F || type == 0x0194 || type == 0x0195 || type == 0x00E1 ||
+                           type == 0x0196 || type == 0x0138;
+        if (after && !plain) {
+            for (int i = type == 0x0085 ? 4 : 0; i < size; ++i) {
+                const int p = body + i;
+                const uint8_t v = uint8_t(stream[p]);
+                stream[p] = char(form == Password::Xor ? uint8_t(uint8_t(v << 5 | v >> 3) ^ kXorArray[(p + size) % 16])
+                                                       : uint8_t(v ^ keyByte(p)));
+            }
+        }
+        if (type == 0x002F) after = true;
+        at = body + size;
+    }
+}
+
 QByteArray WorkbookStream(const Workbook& wb) {
     QByteArray globals;
     Record(globals, 0x0809, Bof(0x0005));
+    if (wb.defaultPassword != Password::None) Record(globals, 0x002F, FilePass(wb.defaultPassword));
     if (wb.encrypted) {
         QByteArray pass;
         Put16(pass, 0);  // XOR obfuscation
@@ -327,10 +471,22 @@ QByteArray WorkbookStream(const Workbook& wb) {
     Put16(codepage, 1200);
     Record(globals, 0x0042, codepage);
     QByteArray datemode;
-    Put16(datemode, 0);
+    Put16(datemode, wb.from1904 ? 1 : 0);
     Record(globals, 0x0022, datemode);
     for (int i = 0; i < 15; ++i) Record(globals, 0x00E0, Xf(true));
     Record(globals, 0x00E0, Xf(false));
+    // A cell XF for each built-in format a number is shown in.
+    QHash<uint16_t, uint16_t> formatXf;
+    for (const Sheet& sheet : wb.sheets) {
+        for (const Row& row : sheet.rows) {
+            for (const Cell& cell : row) {
+                const auto* formatted = std::get_if<Formatted>(&cell);
+                if (!formatted || formatXf.contains(formatted->format)) continue;
+                formatXf.insert(formatted->format, uint16_t(16 + formatXf.size()));
+                Record(globals, 0x00E0, Xf(false, formatted->format));
+            }
+        }
+    }
     QHash<QString, int> shared;
     if (wb.sharedTexts) {
         QStringList texts;
@@ -351,8 +507,10 @@ QByteArray WorkbookStream(const Workbook& wb) {
     }
     // The sheet records point at their sheet's BOF: their size first, then the offsets.
     QList<QByteArray> sheets;
-    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet, wb.sharedTexts ? &shared : nullptr);
-    return WithSheets(globals, wb, sheets, true);
+    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet, formatXf, wb.sharedTexts ? &shared : nullptr);
+    QByteArray stream = WithSheets(globals, wb, sheets, true);
+    if (wb.defaultPassword != Password::None) Encrypt(stream, wb.defaultPassword);
+    return stream;
 }
 
 }  // namespace
@@ -493,6 +651,8 @@ Sheet SheetFromTable(const QString& name, const QString& table) {
             if (cell.isEmpty()) row << Empty{};
             else if (cell.startsWith(QLatin1String("#n:"))) row << cell.mid(3).toInt();
             else if (cell.startsWith(QLatin1String("#d:"))) row << cell.mid(3).toDouble();
+            else if (cell.startsWith(QLatin1String("#b")) && cell.indexOf(':') > 2)
+                row << Formatted{cell.mid(cell.indexOf(':') + 1).toDouble(), uint16_t(cell.mid(2, cell.indexOf(':') - 2).toUInt())};
             else if (cell.startsWith(QLatin1String("#fn:"))) row << Formula::Number(cell.mid(4).toDouble());
             else if (cell.startsWith(QLatin1String("#ft:"))) row << Formula::Text(cell.mid(4));
             else if (cell.startsWith(QLatin1String("#fb:"))) row << Formula::Boolean(cell.mid(4).toInt() != 0);

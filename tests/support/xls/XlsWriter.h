@@ -32,9 +32,17 @@ struct Formula {
     static Formula Error(uint8_t code) { return {Kind::Error, 0, {}, false, code}; }
 };
 
-// An empty cell, a text, an integer (stored as RK), a double (stored as NUMBER) or a formula.
+// A number shown in the built-in number format `format`, which the file names by its number
+// alone, without a format record (as Excel writes its locale's date and time formats).
+struct Formatted {
+    double value = 0;
+    uint16_t format = 0;
+};
+
+// An empty cell, a text, an integer (stored as RK), a double (stored as NUMBER), a formula or a
+// number in a built-in format.
 struct Empty {};
-using Cell = std::variant<Empty, QString, int, double, Formula>;
+using Cell = std::variant<Empty, QString, int, double, Formula, Formatted>;
 using Row = QList<Cell>;
 
 struct Sheet {
@@ -55,15 +63,21 @@ struct Workbook {
     // Texts kept once in the shared-text table, their characters going on in CONTINUE records
     // where a record is full, each cell naming its text there (else each cell holds its own).
     bool sharedTexts = false;
+    // Dates counted from 1904-01-01 (DATEMODE 1), as Mac workbooks count them.
+    bool from1904 = false;
+    // Encrypted under the default password that writers use where no open password was given,
+    // in one of its forms: XOR obfuscation, RC4, or CryptoAPI RC4 with a 40-bit or a 128-bit key.
+    enum class DefaultPassword { None, Xor, Rc4, CryptoApi40, CryptoApi128 };
+    DefaultPassword defaultPassword = DefaultPassword::None;
 };
 
 // The file's bytes; empty when the workbook does not fit the writer's limits (about 7 MB).
 QByteArray Write(const Workbook& workbook);
 
 // A readable table as a sheet: tab-separated lines, the first the header; a cell "#n:..." is
-// stored as an integer, "#d:..." as a double, "#fn:...", "#ft:...", "#fb:1" (or 0) and "#fe:7"
-// as a formula with that number, text, boolean or error code as its result, an empty cell
-// stays empty, anything else is text.
+// stored as an integer, "#d:..." as a double, "#b31:..." as a double in built-in format 31,
+// "#fn:...", "#ft:...", "#fb:1" (or 0) and "#fe:7" as a formula with that number, text, boolean
+// or error code as its result, an empty cell stays empty, anything else is text.
 Sheet SheetFromTable(const QString& name, const QString& table);
 
 }  // namespace xls

@@ -3,21 +3,76 @@
 # what LibreOffice reads from it (its headless CSV conversion, one file per sheet, cells as
 # shown): the tests compare the sheet reader's rows with those. Not run by the build or the
 # tests, which read the committed files. Needs python3-xlwt, gnumeric (ssconvert) and
-# libreoffice-calc-nogui; everything else stays in a temporary folder.
-# Usage: make-workbooks.sh
+# libreoffice-calc-nogui (and python3-uno for the second part); everything else stays in a
+# temporary folder.
+# Usage: make-workbooks.sh [office]
+# "office" makes only the second part: protected and encrypted workbooks, Chinese built-in date
+# formats and 1904 dates (LibreOffice through python3-uno, and the tests' own writer,
+# make_workbook from the build, or $MAKE_WORKBOOK).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+make_workbook="${MAKE_WORKBOOK:-$here/../../../../build/default/bin/make_workbook}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-workbooks-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work"
 cd "$work"
+office() { soffice "-env:UserInstallation=file://$work/office" --headless "$@" >/dev/null 2>&1; }
+# Each sheet of a workbook as LibreOffice shows its cells, one CSV file per sheet, beside it.
+shown_csv() {
+  rm -rf csv
+  office --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1' --outdir csv "$1"
+  for c in csv/*.csv; do cp "$c" "$here/${c#csv/}"; done
+}
+
+if [ "${1:-}" = office ]; then
+  # LibreOffice saves a workbook whose structure is protected encrypted under the default
+  # password (with a structure password or without); one with an open password is not read.
+  /usr/bin/python3 "$here/office.py" protected .
+  for f in protected-structure.xls protected-structure-password.xls; do
+    cp "$f" "$here/$f"
+    shown_csv "$f"
+  done
+  cp open-password.xls "$here/open-password.xls"
+  # The other forms of the default password's encryption, from the tests' own writer; LibreOffice
+  # reads them (all but the 40-bit CryptoAPI key, which it does not take as 128 bits with zeros:
+  # that one is read in the tests against the writer alone).
+  /usr/bin/python3 - <<'PY'
+names = ["张明", "李四", "王五", "赵六", "钱七", "孙八"]
+rows = ["SJHM\tHH\tQFQS\tQFJE\t备注"]
+for i in range(80):  # several 1,024-byte blocks
+    rows.append("#d:%d\t%s\t#n:%d\t#d:%s\t%s" % (13800000000 + i, names[i % 6] + str(i), i % 7, 12.5 + i * 0.25, "第%d行的备注" % i))
+open("encrypted.tsv", "w").write("\n".join(rows) + "\n")
+# Every date and time format of the PRC table, by number alone.
+formats = [27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 50, 51, 52, 53, 54, 55, 56, 57, 58]
+rows = ["SJHM\t" + "\t".join("F%d" % f for f in formats)]
+for i, v in enumerate([46027.0, 46027.354166666667, 36585.5, 44197.75]):
+    rows.append("#d:%d\t" % (13800000001 + i) + "\t".join("#b%d:%r" % (f, v) for f in formats))
+open("formats.tsv", "w").write("\n".join(rows) + "\n")
+# A 1904-dated file's days before 1904 (and before 1900) as dates, times and both.
+rows = ["SJHM\tRQ\tSJ\tRQSJ"]
+for i, v in enumerate([0, 44565, -1, -5.25, -1460, -1462, -100000.75]):
+    rows.append("#d:%d\t#b14:%r\t#b21:%r\t#b22:%r" % (13800000001 + i, v, v, v))
+open("dates-1904.tsv", "w").write("\n".join(rows) + "\n")
+PY
+  for form in xor rc4 cryptoapi128; do
+    "$make_workbook" --default-password "$form" encrypted.tsv "default-password-$form.xls"
+    cp "default-password-$form.xls" "$here/"
+    shown_csv "default-password-$form.xls"
+  done
+  "$make_workbook" formats.tsv chinese-formats.xls
+  "$make_workbook" --1904 dates-1904.tsv dates-1904.xls
+  for f in chinese-formats dates-1904; do
+    cp "$f.xls" "$here/"
+    /usr/bin/python3 "$here/office.py" kinds "$f.xls" "$here/$f-Sheet1.csv"
+  done
+  exit 0
+fi
 
 # Gnumeric's Excel 5 writer takes its code page from the locale: a Simplified Chinese one,
 # compiled here (no system locale is needed or changed).
 mkdir -p locale
 localedef -i zh_CN -f UTF-8 locale/zh_CN.UTF-8 >/dev/null 2>&1 || true
 gnumeric() { LOCPATH="$work/locale" LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 ssconvert "$@" 2>/dev/null; }
-office() { soffice "-env:UserInstallation=file://$work/office" --headless "$@" >/dev/null 2>&1; }
 
 /usr/bin/python3 - <<'PY'
 import datetime
