@@ -557,12 +557,11 @@ public:
     bool Open(const unsigned char* file, size_t size) {
         const CompoundFile cf(file, size);
         if (!cf.Ok()) return false;
-        // The Excel 97 copy where there is one, else the Excel 5 one.
-        for (const char* name : {"Workbook", "Book"}) {
-            const size_t entry = FindStream(cf, file, name);
-            if (entry != SIZE_MAX && cf.Stream(entry, &m_copy, &m_stream) && Globals()) return true;
-        }
-        return false;
+        // The Excel 97 copy where there is one, else the Excel 5 one; a damaged Excel 97 copy
+        // is refused, not passed over for the other.
+        size_t entry = FindStream(cf, file, "Workbook");
+        if (entry == SIZE_MAX) entry = FindStream(cf, file, "Book");
+        return entry != SIZE_MAX && cf.Stream(entry, &m_copy, &m_stream) && Globals();
     }
 
     size_t SheetCount() const { return m_sheets.size(); }
