@@ -8,9 +8,11 @@
 #include "SheetReading.h"
 #include "SmsImportRows.h"
 #include "TestUtil.h"
+#include "WorkbookCipher.h"
 #include "WorkbookStreams.h"
 #include "XlsWriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -620,6 +622,18 @@ TEST(WorkbookNumberFormats, SerialDaysAsTheDriverWroteThem) {
         {2958465, Kind::Date, false, "9999-12-31"},
         {0, Kind::Date, true, "1904-01-01"},
         {44565, Kind::Date, true, "2026-01-05"},
+        // A 1904-dated file's days before 1904, as LibreOffice shows them: the date of the day
+        // the number falls in, the time counted forward from its start; LibreOffice shows the
+        // days before the Gregorian calendar in the Julian one, and those stay numbers.
+        {-1, Kind::Date, true, "1903-12-31"},
+        {-5.25, Kind::Date, true, "1903-12-26"},
+        {-5.25, Kind::Time, true, "18:00:00"},
+        {-5.25, Kind::DateTime, true, "1903-12-26 18:00:00"},
+        {-1460, Kind::Date, true, "1900-01-01"},
+        {-1462, Kind::Date, true, "1899-12-30"},
+        {-116780, Kind::Date, true, "1584-04-07"},
+        {-700000, Kind::Date, true, ""},
+        {-2958467, Kind::Time, true, ""},
         {2958466, Kind::Date, false, ""},
         {-1, Kind::Date, false, ""},
         {0, Kind::Date, false, ""},
@@ -685,5 +699,106 @@ TEST_F(WorkbookRead, BrokenCompoundFilesAndFormulaRecordsGiveNothingOrTheErrorTe
         QByteArray error;
         const bool read = ExcelWorkbook::ReadSheet(Save(broken, QStringLiteral("flip.xls")), "Sheet1$", &sheet, &error);
         EXPECT_EQ(read, error.isEmpty()) << at;
+    }
+}
+
+TEST_F(WorkbookRead, BuiltInFormatsWithoutARecordAreTheInternationalAndThePrcTablesDatesAndTimes) {
+    // Each built-in number by itself (no format record), on the same serial.
+    const struct {
+        int format;
+        const char* text;
+    } cases[] = {
+        {0, "46027.35"},    {1, "46027.35"},    {14, "2026-01-05"}, {17, "2026-01-05"}, {18, "08:24:00"},
+        {22, "2026-01-05 08:24:00"},            {26, "46027.35"},   {27, "2026-01-05"}, {28, "2026-01-05"},
+        {29, "2026-01-05"}, {30, "2026-01-05"}, {31, "2026-01-05"}, {32, "08:24:00"},   {33, "08:24:00"},
+        {34, "08:24:00"},   {35, "08:24:00"},   {36, "2026-01-05"}, {37, "46027.35"},   {49, "46027.35"},
+        {50, "2026-01-05"}, {51, "2026-01-05"}, {52, "2026-01-05"}, {53, "2026-01-05"}, {54, "2026-01-05"},
+        {55, "08:24:00"},   {56, "08:24:00"},   {57, "2026-01-05"}, {58, "2026-01-05"}, {59, "46027.35"},
+    };
+    QString header = QStringLiteral("SJHM");
+    QString row = QStringLiteral("#d:13800000001");
+    for (const auto& c : cases) {
+        header += QStringLiteral("\tF%1").arg(c.format);
+        row += QStringLiteral("\t#b%1:46027.35").arg(c.format);
+    }
+    const ExcelWorkbook::Sheet sheet = Read(SaveTable(header + '\n' + row + '\n'));
+    ASSERT_EQ(sheet.RecordCount(), 1);
+    for (qsizetype f = 0; f < qsizetype(std::size(cases)); ++f) {
+        EXPECT_EQ(sheet.Cell(0, f + 1).toByteArray(), QByteArray(cases[f].text)) << cases[f].format;
+    }
+}
+
+TEST_F(WorkbookRead, ACellPastTheLastColumnIsNoCellOfTheSheet) {
+    // 258 columns written: the sheet has 256, the header's last two and their values are none.
+    QString header, values;
+    for (int c = 0; c < 258; ++c) {
+        header += (c ? QStringLiteral("\t") : QString()) + QStringLiteral("C%1").arg(c);
+        values += (c ? QStringLiteral("\t") : QString()) + QStringLiteral("#n:%1").arg(c);
+    }
+    const ExcelWorkbook::Sheet sheet = Read(SaveTable(header + '\n' + values + '\n'));
+    ASSERT_EQ(sheet.fields.size(), 256);
+    EXPECT_EQ(sheet.fields.last(), QByteArray("C255"));
+    ASSERT_EQ(sheet.RecordCount(), 1);
+    EXPECT_EQ(sheet.Cell(0, 255).toByteArray(), QByteArray("255.0"));
+}
+
+TEST(WorkbookCipher, TheHashesGiveTheirPublishedValues) {
+    const struct {
+        const char* input;
+        const char* md5;
+        const char* sha1;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "8215ef0796a20bcaaae116d3876c664a",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+    };
+    for (const auto& c : cases) {
+        unsigned char md5[16];
+        unsigned char sha1[20];
+        const auto* input = reinterpret_cast<const unsigned char*>(c.input);
+        SheetReading::Md5(input, std::strlen(c.input), md5);
+        SheetReading::Sha1(input, std::strlen(c.input), sha1);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(md5), 16).toHex(), QByteArray(c.md5)) << c.input;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sha1), 20).toHex(), QByteArray(c.sha1)) << c.input;
+    }
+    // A million bytes, across many blocks, against Qt's own.
+    const QByteArray many(1000000, 'a');
+    unsigned char md5[16];
+    unsigned char sha1[20];
+    SheetReading::Md5(reinterpret_cast<const unsigned char*>(many.constData()), size_t(many.size()), md5);
+    SheetReading::Sha1(reinterpret_cast<const unsigned char*>(many.constData()), size_t(many.size()), sha1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(md5), 16), QCryptographicHash::hash(many, QCryptographicHash::Md5));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sha1), 20), QCryptographicHash::hash(many, QCryptographicHash::Sha1));
+}
+
+TEST_F(WorkbookRead, EveryFormOfTheDefaultPasswordReadsAndAnyOtherPasswordDoesNot) {
+    // Shared texts and cells over several 1,024-byte blocks, in each form of the encryption (the
+    // 40-bit CryptoAPI key taken as 128 bits, the rest zeros, as CryptoAPI takes it).
+    using Password = xls::Workbook::DefaultPassword;
+    QString table = QStringLiteral("SJHM\tHH\tBZ\n");
+    for (int r = 0; r < 120; ++r) table += QStringLiteral("#d:%1\t张明%2\t第%2行\n").arg(13800000000.0 + r, 0, 'f', 0).arg(r);
+    xls::Workbook plain;
+    plain.sharedTexts = true;
+    plain.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), table);
+    const ExcelWorkbook::Sheet expected = Read(Save(xls::Write(plain)));
+    ASSERT_EQ(expected.RecordCount(), 120);
+    for (const Password form : {Password::Xor, Password::Rc4, Password::CryptoApi40, Password::CryptoApi128}) {
+        SCOPED_TRACE(int(form));
+        xls::Workbook wb = plain;
+        wb.defaultPassword = form;
+        const QByteArray bytes = xls::Write(wb);
+        ASSERT_GT(bytes.size(), 4096);
+        const ExcelWorkbook::Sheet sheet = Read(Save(bytes));
+        EXPECT_EQ(sheet.fields, expected.fields);
+        EXPECT_EQ(sheet.texts, expected.texts);
+        EXPECT_EQ(sheet.ends, expected.ends);
+        // Another password's verifier: the last byte of the encryption record changed.
+        QByteArray other = bytes;
+        const qsizetype filePass = other.indexOf(QByteArray("\x2F\x00", 2), 512);
+        ASSERT_GT(filePass, 0);
+        const qsizetype last = filePass + 4 + qFromLittleEndian<uint16_t>(other.constData() + filePass + 2) - 1;
+        other[last] = char(other[last] ^ 0x01);
+        EXPECT_EQ(Error(Save(other, QStringLiteral("other.xls"))), Gbk("无法打开工作簿"));
     }
 }
