@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -139,9 +140,28 @@ int main(int argc, char** argv) {
     small.excel5Copy = true;
     small.smallStreams = true;
     Write("xls_workbook", "both-small", xls::Write(small));
+    // Encrypted under the default password in each of its forms (small: in the mini stream),
+    // numbers in the PRC table's built-in date and time formats, a 1904-dated file.
+    xls::Workbook locked;
+    locked.sheets << xls::SheetFromTable(QStringLiteral("Sheet1"), QStringLiteral("SJHM\t户名\tRQ\tSJ\n"
+                                                                                 "#d:13800000001\t张明\t#b31:46027\t#b55:0.35\n"
+                                                                                 "#d:13800000002\t李四\t#b57:-5.25\t#b33:46027.5\n"));
+    locked.sharedTexts = true;
+    locked.smallStreams = true;
+    using Password = xls::Workbook::DefaultPassword;
+    for (const auto& [name, form] : {std::pair{"default-password-xor", Password::Xor}, std::pair{"default-password-rc4", Password::Rc4},
+                                     std::pair{"default-password-cryptoapi40", Password::CryptoApi40},
+                                     std::pair{"default-password-cryptoapi128", Password::CryptoApi128}}) {
+        locked.defaultPassword = form;
+        Write("xls_workbook", name, xls::Write(locked));
+    }
+    locked.defaultPassword = Password::None;
+    locked.from1904 = true;
+    Write("xls_workbook", "formats-1904", xls::Write(locked));
     // Workbooks as office programs write them (the tests' files; the small ones): Excel 5 in code
     // page 936 with a Chinese sheet name, both copies, dates and times of formulas, shared texts
-    // going on in CONTINUE records.
+    // going on in CONTINUE records, LibreOffice's workbooks with a protected structure and with an
+    // open password.
     for (const QFileInfo& file : QDir(QStringLiteral(TARNWICK_WORKBOOK_FILES)).entryInfoList({QStringLiteral("*.xls")}, QDir::Files)) {
         QFile workbook(file.filePath());
         if (file.size() <= 24 * 1024 && workbook.open(QIODevice::ReadOnly)) Write("xls_workbook", file.completeBaseName(), workbook.readAll());
