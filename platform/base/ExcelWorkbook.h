@@ -5,8 +5,9 @@
 // and records of texts (GBK), as the driver gave them.
 //
 // The path and the sheet are a path and a name, never parts of a query or a connect string.
-// The file is only read. A file that is no readable workbook (an encrypted one included), or a
-// broken one, ends in an error text, never a crash: it is read in a program of its own, the
+// The file is only read. A file that is no readable workbook (one encrypted under a password
+// of its own included; one under the default password is read), or a broken one, ends in an
+// error text, never a crash: it is read in a program of its own, the
 // sheet reader (a fault in reading a hostile file stays there), which sends the texts back
 // over a pipe in frames that this process checks before it takes them; a reader
 // that cannot be started, crashes, is killed, falls silent or sends anything malformed ends in

@@ -553,7 +553,8 @@ struct Cell {
 // The workbook's globals and the cells of one of its sheets.
 class Book {
 public:
-    // The stream: false when it is no workbook this reads (an encrypted one included).
+    // The stream: false when it is no workbook this reads (one encrypted under a password of its
+    // own included) or a damaged one.
     bool Open(const unsigned char* file, size_t size) {
         const CompoundFile cf(file, size);
         if (!cf.Ok()) return false;

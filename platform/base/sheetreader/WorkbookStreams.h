@@ -2,9 +2,11 @@
 // The sheet reader's reading of a workbook file, without Qt and without any library beside
 // iconv: the file is a compound file (a small file system of sectors) holding the workbook as a
 // stream of BIFF records, Excel 97 ("Workbook", BIFF8) or Excel 5 ("Book", BIFF5/7, texts in the
-// file's code page). Where a file holds both copies the Excel 97 one is read. Everything here
-// reads bytes from outside: every offset, length and chain is checked against the file, so a
-// hostile file gives nothing or the unopened end, never a read out of bounds or a loop.
+// file's code page). Where a file holds both copies the Excel 97 one is read. A workbook
+// encrypted under the default password is decrypted (WorkbookCipher.h). Everything here reads
+// bytes from outside: every offset, length and chain is checked against the file, so a hostile
+// file gives nothing or the unopened end, never a read out of bounds or a loop; a damaged one
+// (a text, record, chain or table that does not hold together) ends unopened before any row.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -3,9 +3,10 @@
 // benchmark, the fuzz seeds and the sample workbook the build makes from a readable table. It
 // writes what the phone-list import reads: sheets of text cells and numbers, stored as integers
 // (RK) or as doubles (NUMBER), formula cells with their stored results (FORMULA, and STRING for
-// a text), and empty cells; optionally a password mark (FILEPASS), which makes the workbook one
-// that cannot be read, and an Excel 5 copy beside the Excel 97 one, as dual-format workbooks
-// hold it; small streams in the mini stream or padded out of it.
+// a text), numbers in built-in formats, and empty cells; optionally a password mark (FILEPASS)
+// of a password no one knows, which makes the workbook one that cannot be read, or encryption
+// under the default password, and an Excel 5 copy beside the Excel 97 one, as dual-format
+// workbooks hold it; small streams in the mini stream or padded out of it.
 #include <QByteArray>
 #include <QList>
 #include <QString>
