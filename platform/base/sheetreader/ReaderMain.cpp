@@ -2,6 +2,7 @@
 // and writes its frames to standard output (see SheetReading.h). SHEET is the wanted sheet's
 // GBK name, ASCII letters lowered, in hexadecimal. The client starts it for every read and
 // checks everything it sends; a crash here ends in the client's error text.
+#include "ReaderLimits.h"
 #include "SheetReading.h"
 #include "WorkbookStreams.h"
 #include "WritablePages.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -75,13 +77,20 @@ int main(int argc, char** argv) {
         if (high < 0 || low < 0) return 2;
         wanted.push_back(char(high << 4 | low));
     }
-    // The file in memory, its cells and their texts: about three times the file's size, taken
-    // at once instead of page by page.
     struct stat file {};
     const size_t size = ::stat(argv[1], &file) == 0 && file.st_size > 0 ? size_t(file.st_size) : 0;
+    // Bounded before the file is opened: a reader that cannot bound itself reads nothing.
+    if (!SheetReading::LimitReader(size)) return 2;
+    SheetReading::DenyNetwork();  // where the kernel offers no filter, the limits alone hold
+    // The file in memory, its cells and their texts: about three times the file's size, taken
+    // at once instead of page by page.
     WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 3 + (4 << 20), 4 << 20, 256 << 20));
-    std::string data;
-    const bool loaded = Load(argv[1], &data);
-    SheetReading::ReadWorkbookSheet(loaded ? data.data() : nullptr, data.size(), wanted, WriteOut);
+    try {
+        std::string data;
+        const bool loaded = Load(argv[1], &data);
+        SheetReading::ReadWorkbookSheet(loaded ? data.data() : nullptr, data.size(), wanted, WriteOut);
+    } catch (const std::bad_alloc&) {
+        _exit(3);  // past its address space: the client takes the workbook for unreadable
+    }
     _exit(0);
 }
