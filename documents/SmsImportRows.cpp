@@ -83,6 +83,12 @@ MessageMaker::MessageMaker(const QByteArray& messageTemplate, const QList<QByteA
     }
     m_laidOut = LayOut();
     if (!m_laidOut) m_layout.clear();
+    for (Piece& piece : m_layout) {
+        for (size_t i = 0; piece.field >= 0 && i < m_slotFields.size(); ++i) {
+            if (m_slotFields[i].field == piece.field) piece.slot = i;
+        }
+    }
+    m_slotValues.resize(m_slotFields.size());
 }
 
 bool MessageMaker::LayOut() {
@@ -146,30 +152,38 @@ bool MessageMaker::LayOut() {
 }
 
 std::optional<QByteArrayView> MessageMaker::Make(const QByteArrayView* values, qsizetype count) {
-    const auto valueOf = [values, count](qsizetype field) { return field < count ? values[field] : QByteArrayView(); };
-    bool laidOut = m_laidOut;
-    for (size_t i = 0; i < m_slotFields.size() && laidOut; ++i) {
-        laidOut = !HoldsDelimiter(valueOf(m_slotFields[i].field));
-    }
-    if (!laidOut) return MakeStepByStep(values, count);
-    // The length after each replacement, as the step-by-step building would reach it.
+    if (!m_laidOut) return MakeStepByStep(values, count);
+    // Each slot's value as the layout takes it, and the message's length after each
+    // replacement as the step-by-step building would reach it: while the values before hold no
+    // '$' or '&', both buildings are at the same message.
     qsizetype length = m_template.size();
     if (length > kMaxMessage) return std::nullopt;
-    for (const SlotField& slot : m_slotFields) {
-        const QByteArrayView value = slot.cut ? CutAtLastDot(valueOf(slot.field)) : valueOf(slot.field);
+    for (size_t i = 0; i < m_slotFields.size(); ++i) {
+        const SlotField& slot = m_slotFields[i];
+        const QByteArrayView whole = slot.field < count ? values[slot.field] : QByteArrayView();
+        if (HoldsDelimiter(whole)) return MakeStepByStep(values, count);
+        const QByteArrayView value = slot.cut ? CutAtLastDot(whole) : whole;
+        m_slotValues[i] = value;
         length += slot.places * (value.size() - slot.placeholder);
         if (length > kMaxMessage) return std::nullopt;
     }
-    m_message.clear();
+    // The pieces one after another, the message's length known.
+    m_message.resize(size_t(length));
+    char* out = m_message.data();
     for (const Piece& piece : m_layout) {
+        const char* from;
+        size_t size;
         if (piece.field < 0) {
-            m_message.append(m_template.constData() + piece.from, size_t(piece.to - piece.from));
+            from = m_template.constData() + piece.from;
+            size = size_t(piece.to - piece.from);
         } else {
-            const QByteArrayView value = piece.cut ? CutAtLastDot(valueOf(piece.field)) : valueOf(piece.field);
-            m_message.append(value.data(), size_t(value.size()));
+            from = m_slotValues[piece.slot].data();
+            size = size_t(m_slotValues[piece.slot].size());
         }
+        if (size > 0) std::memcpy(out, from, size);
+        out += size;
     }
-    return QByteArrayView(m_message.data(), qsizetype(m_message.size()));
+    return QByteArrayView(m_message.data(), length);
 }
 
 // Every placeholder in field order, each working on the message as the earlier ones left it.

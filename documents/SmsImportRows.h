@@ -57,12 +57,13 @@ private:
         QByteArray whole;  // &&C&&
     };
     // A piece of the laid-out message: template bytes [from, to), or (field >= 0) the field's
-    // value, cut before its last "." when `cut`.
+    // value, cut before its last "." when `cut`, the value of slot field `slot`.
     struct Piece {
         qsizetype field;
         bool cut;
         qsizetype from;
         qsizetype to;
+        size_t slot = 0;
     };
     // Lays the message out; false when the template may join a placeholder around a value.
     bool LayOut();
@@ -81,6 +82,7 @@ private:
         bool cut;
     };
     std::vector<SlotField> m_slotFields;
+    std::vector<QByteArrayView> m_slotValues;  // the record's, as the layout takes them
     // Plain strings: appending to them costs no more than the copy.
     std::string m_message;
     std::string m_spare;
