@@ -438,6 +438,30 @@ TEST_F(WorkbookRead, AReaderThatCannotStartOrSendsNoSheetEndsInTheErrorText) {
     EXPECT_EQ(Read(path).RecordCount(), 1);
 }
 
+QByteArray ReadProcFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The processes this process started in its own process group and has not waited for: the
+// readers (the tests' folder watchers have a group of their own).
+QStringList ReaderProcesses() {
+    QStringList children;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
+    }
+    QStringList readers;
+    for (const QString& child : children) {
+        // The fields after the command's closing parenthesis: state, parent, group.
+        const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(child));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLong() == long(::getpgrp())) readers << child;
+    }
+    return readers;
+}
+
+
 TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     // A reader that waits and sends nothing; it is then killed as a crash would end it.
     const QString path = SaveTable(QStringLiteral("SJHM\n#d:13800000001\n"));
@@ -455,14 +479,10 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
         const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
         return std::pair{read, error};
     });
-    // The reader is the only child of this process.
+    // The reader is the only child of this process in its group.
     QStringList children;
     ASSERT_TRUE(testutil::WaitUntil([&] {
-        children.clear();
-        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
-            if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
-        }
+        children = ReaderProcesses();
         return !children.isEmpty();
     }));
     ASSERT_EQ(children.size(), 1);
@@ -471,21 +491,6 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     ExcelWorkbook::SetReaderProgramOverride({});
     EXPECT_FALSE(read);
     EXPECT_EQ(error, Gbk("无法打开工作簿"));
-}
-
-// The processes this process started and has not waited for.
-QStringList ChildProcesses() {
-    QStringList children;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
-        if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
-    }
-    return children;
-}
-
-QByteArray ReadProcFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvironment) {
@@ -507,11 +512,10 @@ TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvir
     QByteArray error;
     const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error, [&](const ExcelWorkbook::Sheet&) {
         if (seen++ > 0) return;
-        QStringList readers;
-        for (const QString& child : ChildProcesses()) {
-            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath() == QFileInfo(ExcelWorkbook::ReaderProgram()).canonicalFilePath()) readers << child;
-        }
+        const QStringList readers = ReaderProcesses();
         ASSERT_EQ(readers.size(), 1);
+        EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(readers[0])).canonicalFilePath(),
+                  QFileInfo(ExcelWorkbook::ReaderProgram()).canonicalFilePath());
         const QString proc = QStringLiteral("/proc/%1/").arg(readers[0]);
         limits = ReadProcFile(proc + QStringLiteral("limits"));
         status = ReadProcFile(proc + QStringLiteral("status"));
