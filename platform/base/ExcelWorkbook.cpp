@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "GbkText.h"
+#include "ReaderLimits.h"
 #include "SheetReading.h"
 #include "WritablePages.h"
 
@@ -71,20 +72,12 @@ struct StartedReader {
     }
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARNWICK_EXCEL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARNWICK_EXCEL_SANITIZED 1
-#endif
-#endif
-
 // The reader's environment: only what it uses (iconv's module folder where one is named, and
 // a sanitizer's settings in such builds), nothing of the desktop session.
 std::vector<QByteArray> ReaderEnvironment() {
     static const char* const kKept[] = {
         "GCONV_PATH",
-#ifdef TARNWICK_EXCEL_SANITIZED
+#ifdef TARNWICK_ADDRESS_SANITIZER
         "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
 #endif
     };

@@ -11,14 +11,6 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARNWICK_READER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARNWICK_READER_ASAN 1
-#endif
-#endif
-
 namespace SheetReading {
 
 namespace {
@@ -44,7 +36,7 @@ bool Set(int resource, uint64_t value) {
 
 ReaderLimits LimitsFor(size_t fileSize) {
     ReaderLimits limits{};
-#ifndef TARNWICK_READER_ASAN
+#ifndef TARNWICK_ADDRESS_SANITIZER
     limits.addressSpace = std::min<uint64_t>(kBaseAddressSpace + kAddressSpacePerByte * uint64_t(fileSize), kMostAddressSpace);
 #endif
     limits.cpuSeconds = kCpuSeconds;

@@ -5,6 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// Defined in builds with the address sanitizer (which the reader and the client build alike).
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWICK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace SheetReading {
 
 struct ReaderLimits {
