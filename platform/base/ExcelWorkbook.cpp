@@ -146,17 +146,17 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
     }
     if (kind != kFields && kind != kRecord) return false;
     if ((kind == kFields) == m_fieldsSeen) return false;  // fields once, and before any record
+    // The texts first checked, then taken: a malformed frame leaves the sheet as it was.
+    qsizetype count = 0;
+    for (uint32_t at = 0; at < size; ++count) {
+        if (size - at < 4) return false;
+        const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
+        if (length > size - at - 4) return false;
+        if (kind == kFields && length == 0) return false;  // an empty header cell makes no field
+        at += 4 + length;
+    }
     Sheet& sheet = *m_sheet;
     if (kind == kFields) {
-        // The names first checked, then taken: a malformed frame leaves the sheet as it was.
-        qsizetype count = 0;
-        for (uint32_t at = 0; at < size; ++count) {
-            if (size - at < 4) return false;
-            const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
-            if (length > size - at - 4) return false;
-            if (length == 0) return false;  // an empty header cell makes no field
-            at += 4 + length;
-        }
         if (count == 0) return false;
         m_fieldsSeen = true;
         sheet.fields.reserve(count);
@@ -167,7 +167,7 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
         }
         return true;
     }
-    const size_t fieldCount = size_t(sheet.fields.size());
+    if (count != sheet.fields.size()) return false;
     if (sheet.texts.size() + qsizetype(size) > kXlsMaxTexts) return false;
     // Grown by doubling, each new stretch made writable at once (ReadSheet makes room for about
     // what the file holds before the first record).
@@ -175,35 +175,23 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
         sheet.texts.reserve(std::max<qsizetype>(sheet.texts.size() * 2 + qsizetype(size), 4 << 10));
         WritablePages::Prefault(sheet.texts.data() + sheet.texts.size(), size_t(sheet.texts.capacity() - sheet.texts.size()));
     }
-    if (sheet.ends.capacity() - sheet.ends.size() < fieldCount) {
-        sheet.ends.reserve(std::max<size_t>(sheet.ends.size() * 2 + fieldCount, 1 << 10));
+    if (sheet.ends.capacity() - sheet.ends.size() < size_t(count)) {
+        sheet.ends.reserve(std::max<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 10));
         WritablePages::Prefault(sheet.ends.data() + sheet.ends.size(), (sheet.ends.capacity() - sheet.ends.size()) * sizeof(uint32_t));
     }
-    // The record's texts taken in one pass, lengths out, bytes copied into the room made above;
-    // a malformed frame is taken back, so that it leaves the sheet as it was.
+    // The record's texts in one piece of the block: lengths out, bytes copied.
     const qsizetype from = sheet.texts.size();
-    const size_t endsBefore = sheet.ends.size();
-    sheet.texts.resize(from + qsizetype(size));
-    char* const begin = sheet.texts.data() + from;
-    char* to = begin;
-    size_t count = 0;
-    const auto takeBack = [&] {
-        sheet.texts.resize(from);
-        sheet.ends.resize(endsBefore);
-        return false;
-    };
+    sheet.texts.resize(from + qsizetype(size) - 4 * count);
+    char* to = sheet.texts.data() + from;
+    uint32_t end = uint32_t(from);
     for (uint32_t at = 0; at < size;) {
-        if (size - at < 4 || count == fieldCount) return takeBack();
         const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
-        if (length > size - at - 4) return takeBack();
         std::memcpy(to, payload + at + 4, length);
         to += length;
-        sheet.ends.push_back(uint32_t(to - sheet.texts.constData()));
-        ++count;
+        end += length;
+        sheet.ends.push_back(end);
         at += 4 + length;
     }
-    if (count != fieldCount) return takeBack();
-    sheet.texts.resize(from + qsizetype(to - begin));
     return true;
 }
 
