@@ -19,6 +19,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace {
@@ -129,15 +130,19 @@ int DXPT_SmsImport::ReadWorkbook() {
         used += 4 + text.size();
     };
     // The whole sheet's rows (at most the 65,536 of a sheet), as far as the file's size tells,
-    // made writable at once while the reader opens the workbook.
+    // made writable at once while the reader opens the workbook; never more than the messages
+    // of an import may take.
     const auto prepare = [&] {
         const qsizetype expected = std::clamp<qsizetype>(QFileInfo(m_path).size() / 64, 64, 65536);
         rows.starts.reserve(size_t(expected));
         rows.itemData.reserve(size_t(expected));
-        room(expected * (48 + m_template.size() + m_start.size() + m_end.size() + retry.size()));
+        const qsizetype perRow = 48 + std::min(m_template.size(), SmsImportRows::kMaxMessage) + m_start.size() + m_end.size() + retry.size();
+        room(std::min(expected * perRow, SmsImportRows::kMaxImportMessages / 4));
     };
     int phone = -1;
     qsizetype done = 0;  // records made into rows
+    qsizetype tooLong = 0;  // records whose message would pass the bounds: left out
+    qsizetype messagesTotal = 0;
     std::optional<SmsImportRows::MessageMaker> messages;
     std::vector<QByteArrayView> values;
     const auto makeRows = [&](const ExcelWorkbook::Sheet& sheet) {
@@ -151,13 +156,18 @@ int DXPT_SmsImport::ReadWorkbook() {
             const QByteArrayView mobile = SmsImportRows::CutAtLastDot(sheet.Cell(done, phone));
             if (mobile.isEmpty()) continue;
             for (qsizetype f = 0; f < sheet.fields.size(); ++f) values[size_t(f)] = sheet.Cell(done, f);
-            const QByteArrayView message = messages->Make(values.data(), qsizetype(values.size()));
-            room(24 + mobile.size() + message.size() + m_start.size() + m_end.size() + retry.size());
+            const std::optional<QByteArrayView> message = messages->Make(values.data(), qsizetype(values.size()));
+            if (!message || messagesTotal + message->size() > SmsImportRows::kMaxImportMessages) {
+                ++tooLong;
+                continue;
+            }
+            messagesTotal += message->size();
+            room(24 + mobile.size() + message->size() + m_start.size() + m_end.size() + retry.size());
             rows.starts.push_back(uint32_t(used));
             rows.itemData.push_back(m_nextMark++);
             addCell({});
             addCell(mobile);
-            addCell(message);
+            addCell(*message);
             addCell(m_start);
             addCell(m_end);
             addCell(retry);
@@ -165,15 +175,27 @@ int DXPT_SmsImport::ReadWorkbook() {
     };
     ExcelWorkbook::Sheet sheet;
     QByteArray error;
-    const bool read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error, makeRows, prepare);
-    if (!sheet.fields.isEmpty()) makeRows(sheet);
+    bool read = false;
+    try {
+        read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error, makeRows, prepare);
+        if (!sheet.fields.isEmpty()) makeRows(sheet);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: nothing of the reading is kept, and it ends as an unreadable workbook.
+        sheet = {};
+        rows = {};
+        used = 0;
+        tooLong = 0;
+        read = false;
+        error = GbkText::FromUtf8("无法打开工作簿");
+    }
     if (read && phone < 0) return 0;
     rows.bytes.resize(used);
     if (!rows.starts.empty()) m_list.AppendRowBlock(std::move(rows));
-    if (!read) {
-        AfxMessageBox(GbkText::FromUtf8("数据库错误: ") + error);
-        return 0;
+    if (!read) AfxMessageBox(GbkText::FromUtf8("数据库错误: ") + error);
+    if (tooLong > 0) {
+        AfxMessageBox(GbkText::FromUtf8("有") + QByteArray::number(tooLong) + GbkText::FromUtf8("条记录的短信内容过长,未导入!"));
     }
+    if (!read) return 0;
     ShowCount();
     return 1;
 }

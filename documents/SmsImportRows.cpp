@@ -25,21 +25,26 @@ qsizetype FindPlaceholder(QByteArrayView text, QByteArrayView needle, qsizetype 
     return -1;
 }
 
+enum class Replaced { None, Done, TooLong };
+
 // Every occurrence of `needle` in `text` (left to right, a replacement never looked into
 // again) replaced by `value`, the result written to `out` (which is not `text`'s storage).
-// False, and nothing written, when there is none.
-bool ReplaceEvery(QByteArrayView text, QByteArrayView needle, QByteArrayView value, std::string& out) {
+// None, and nothing written, when there is none; TooLong as soon as the result would pass
+// `limit` (`out` never does).
+Replaced ReplaceEvery(QByteArrayView text, QByteArrayView needle, QByteArrayView value, qsizetype limit, std::string& out) {
     qsizetype at = FindPlaceholder(text, needle, 0);
-    if (at < 0) return false;
+    if (at < 0) return Replaced::None;
     out.clear();
     qsizetype from = 0;
     while (at >= 0) {
+        if (qsizetype(out.size()) + (at - from) + value.size() > limit) return Replaced::TooLong;
         out.append(text.data() + from, size_t(at - from)).append(value.data(), size_t(value.size()));
         from = at + needle.size();
         at = FindPlaceholder(text, needle, from);
     }
+    if (qsizetype(out.size()) + (text.size() - from) > limit) return Replaced::TooLong;
     out.append(text.data() + from, size_t(text.size() - from));
-    return true;
+    return Replaced::Done;
 }
 
 }  // namespace
@@ -78,6 +83,12 @@ MessageMaker::MessageMaker(const QByteArray& messageTemplate, const QList<QByteA
     }
     m_laidOut = LayOut();
     if (!m_laidOut) m_layout.clear();
+    for (Piece& piece : m_layout) {
+        for (size_t i = 0; piece.field >= 0 && i < m_slotFields.size(); ++i) {
+            if (m_slotFields[i].field == piece.field) piece.slot = i;
+        }
+    }
+    m_slotValues.resize(m_slotFields.size());
 }
 
 bool MessageMaker::LayOut() {
@@ -117,6 +128,7 @@ bool MessageMaker::LayOut() {
         const bool exact = foundIn(p.exact);
         if (!exact && !foundIn(p.whole)) continue;
         const QByteArray& needle = exact ? p.exact : p.whole;
+        qsizetype places = 0;
         next.clear();
         for (const Piece& piece : m_layout) {
             if (piece.field >= 0) {
@@ -128,44 +140,65 @@ bool MessageMaker::LayOut() {
             for (qsizetype at = FindPlaceholder(text, needle, 0); at >= 0; at = FindPlaceholder(text, needle, from)) {
                 if (at > from) next.push_back({-1, false, piece.from + from, piece.from + at});
                 next.push_back({p.field, !exact, 0, 0});
+                ++places;
                 from = at + needle.size();
             }
             if (from < text.size()) next.push_back({-1, false, piece.from + from, piece.to});
         }
         m_layout.swap(next);
-        if (std::find(m_slotFields.begin(), m_slotFields.end(), p.field) == m_slotFields.end()) m_slotFields.push_back(p.field);
+        m_slotFields.push_back({p.field, places, needle.size(), !exact});
     }
     return true;
 }
 
-QByteArrayView MessageMaker::Make(const QByteArrayView* values, qsizetype count) {
-    const auto valueOf = [values, count](qsizetype field) { return field < count ? values[field] : QByteArrayView(); };
-    bool laidOut = m_laidOut;
-    for (size_t i = 0; i < m_slotFields.size() && laidOut; ++i) {
-        laidOut = !HoldsDelimiter(valueOf(m_slotFields[i]));
+std::optional<QByteArrayView> MessageMaker::Make(const QByteArrayView* values, qsizetype count) {
+    if (!m_laidOut) return MakeStepByStep(values, count);
+    // Each slot's value as the layout takes it, and the message's length after each
+    // replacement as the step-by-step building would reach it: while the values before hold no
+    // '$' or '&', both buildings are at the same message.
+    qsizetype length = m_template.size();
+    if (length > kMaxMessage) return std::nullopt;
+    for (size_t i = 0; i < m_slotFields.size(); ++i) {
+        const SlotField& slot = m_slotFields[i];
+        const QByteArrayView whole = slot.field < count ? values[slot.field] : QByteArrayView();
+        if (HoldsDelimiter(whole)) return MakeStepByStep(values, count);
+        const QByteArrayView value = slot.cut ? CutAtLastDot(whole) : whole;
+        m_slotValues[i] = value;
+        length += slot.places * (value.size() - slot.placeholder);
+        if (length > kMaxMessage) return std::nullopt;
     }
-    if (!laidOut) return MakeStepByStep(values, count);
-    m_message.clear();
+    // The pieces one after another, the message's length known.
+    m_message.resize(size_t(length));
+    char* out = m_message.data();
     for (const Piece& piece : m_layout) {
+        const char* from;
+        size_t size;
         if (piece.field < 0) {
-            m_message.append(m_template.constData() + piece.from, size_t(piece.to - piece.from));
+            from = m_template.constData() + piece.from;
+            size = size_t(piece.to - piece.from);
         } else {
-            const QByteArrayView value = piece.cut ? CutAtLastDot(valueOf(piece.field)) : valueOf(piece.field);
-            m_message.append(value.data(), size_t(value.size()));
+            from = m_slotValues[piece.slot].data();
+            size = size_t(m_slotValues[piece.slot].size());
         }
+        if (size > 0) std::memcpy(out, from, size);
+        out += size;
     }
-    return QByteArrayView(m_message.data(), qsizetype(m_message.size()));
+    return QByteArrayView(m_message.data(), length);
 }
 
 // Every placeholder in field order, each working on the message as the earlier ones left it.
-QByteArrayView MessageMaker::MakeStepByStep(const QByteArrayView* values, qsizetype count) {
+std::optional<QByteArrayView> MessageMaker::MakeStepByStep(const QByteArrayView* values, qsizetype count) {
     // The template itself stands for the message until the first replacement.
     QByteArrayView message(m_template);
+    if (message.size() > kMaxMessage) return std::nullopt;
     bool built = false;  // the message is in m_message
     for (const Placeholder& p : m_placeholders) {
         const QByteArrayView value = p.field < count ? values[p.field] : QByteArrayView();
         std::string& out = built ? m_spare : m_message;
-        if (!ReplaceEvery(message, p.exact, value, out) && !ReplaceEvery(message, p.whole, CutAtLastDot(value), out)) continue;
+        Replaced replaced = ReplaceEvery(message, p.exact, value, kMaxMessage, out);
+        if (replaced == Replaced::None) replaced = ReplaceEvery(message, p.whole, CutAtLastDot(value), kMaxMessage, out);
+        if (replaced == Replaced::TooLong) return std::nullopt;
+        if (replaced == Replaced::None) continue;
         if (built) m_message.swap(m_spare);
         built = true;
         message = QByteArrayView(m_message.data(), qsizetype(m_message.size()));
@@ -173,12 +206,14 @@ QByteArrayView MessageMaker::MakeStepByStep(const QByteArrayView* values, qsizet
     return message;
 }
 
-QByteArray Message(const QByteArray& messageTemplate, const QList<QByteArray>& fields,
-                   const QList<QByteArray>& record, int phoneField) {
+std::optional<QByteArray> Message(const QByteArray& messageTemplate, const QList<QByteArray>& fields,
+                                  const QList<QByteArray>& record, int phoneField) {
     // Step by step: the reference the laid-out messages are held to.
     const std::vector<QByteArrayView> values(record.begin(), record.end());
     MessageMaker maker(messageTemplate, fields, phoneField);
-    return maker.MakeStepByStep(values.data(), qsizetype(values.size())).toByteArray();
+    const std::optional<QByteArrayView> message = maker.MakeStepByStep(values.data(), qsizetype(values.size()));
+    if (!message) return std::nullopt;
+    return message->toByteArray();
 }
 
 QByteArray Phone(const QList<QByteArray>& record, int phoneField) {

@@ -35,9 +35,11 @@ void BuildRows(const ExcelWorkbook::Sheet& sheet) {
         for (qsizetype f = 0; f < sheet.fields.size(); ++f) values[size_t(f)] = sheet.Cell(r, f);
         const QByteArrayView mobile = SmsImportRows::CutAtLastDot(values[size_t(phone)]);
         FUZZ_CHECK(!mobile.contains('.') || values[size_t(phone)].count('.') > 1);
-        const QByteArrayView message = messages.Make(values.data(), qsizetype(values.size()));
-        // The same message as the one-record form gives.
-        FUZZ_CHECK(message == SmsImportRows::Message("&&HH&&/$$QFJE$$/&&QFQS&&", sheet.fields, sheet.Record(r), phone));
+        const std::optional<QByteArrayView> message = messages.Make(values.data(), qsizetype(values.size()));
+        // The same message as the one-record form gives, or none from either.
+        const std::optional<QByteArray> one = SmsImportRows::Message("&&HH&&/$$QFJE$$/&&QFQS&&", sheet.fields, sheet.Record(r), phone);
+        FUZZ_CHECK(message.has_value() == one.has_value() && (!message || *message == *one));
+        FUZZ_CHECK(!message || message->size() <= SmsImportRows::kMaxMessage);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "GbkText.h"
+#include "ReaderLimits.h"
 #include "SheetReading.h"
 #include "WritablePages.h"
 
@@ -16,14 +17,13 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ExcelWorkbook {
 
@@ -56,6 +56,36 @@ bool ReaderEndedWell(pid_t pid) {
         r = ::waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
     return r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A started reader and the end of its pipe: however the reading ends (an exception of the
+// caller's callback included), the pipe is closed and the reader ended and waited for.
+struct StartedReader {
+    pid_t pid = -1;
+    int pipe = -1;
+    ~StartedReader() {
+        if (pipe >= 0) ::close(pipe);
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ReaderEndedWell(pid);
+        }
+    }
+};
+
+// The reader's environment: only what it uses (iconv's module folder where one is named, and
+// a sanitizer's settings in such builds), nothing of the desktop session.
+std::vector<QByteArray> ReaderEnvironment() {
+    static const char* const kKept[] = {
+        "GCONV_PATH",
+#ifdef TARNWICK_ADDRESS_SANITIZER
+        "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+#endif
+    };
+    std::vector<QByteArray> out;
+    for (const char* name : kKept) {
+        if (const char* value = ::getenv(name)) out.push_back(QByteArray(name) + '=' + value);
+    }
+    return out;
 }
 
 }  // namespace
@@ -212,6 +242,10 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     const QByteArray wantedHex = wanted.toHex();
     char* const argv[] = {const_cast<char*>(reader.constData()), const_cast<char*>(encodedPath.constData()),
                           const_cast<char*>(wantedHex.constData()), nullptr};
+    const std::vector<QByteArray> environment = ReaderEnvironment();
+    std::vector<char*> envp;
+    for (const QByteArray& entry : environment) envp.push_back(const_cast<char*>(entry.constData()));
+    envp.push_back(nullptr);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return fail(unopened);
     // Room for many records, so that the reader goes on while this process works on earlier
@@ -238,15 +272,15 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    StartedReader started;
+    started.pipe = fds[0];
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, reader.constData(), &actions, &attributes, argv, environ);
+    const int spawned = ::posix_spawn(&pid, reader.constData(), &actions, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        return fail(unopened);
-    }
+    if (spawned != 0) return fail(unopened);
+    started.pid = pid;
     // While the reader starts and opens the workbook (it sends nothing until then), the sheet's
     // texts, about half the file, and its offsets, an eighth, are made writable at once.
     const qsizetype expected = qsizetype(std::clamp<qint64>(fileSize, 0, kXlsMaxTexts));
@@ -268,15 +302,23 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) whole = true;
-        if (n <= 0 || !frames.Feed(buffer, n)) break;
+        bool fed = false;
+        try {
+            fed = n > 0 && frames.Feed(buffer, n);
+        } catch (const std::bad_alloc&) {
+            fed = false;  // no memory for the texts: as unreadable as a broken stream
+        }
+        if (!fed) break;
         if (onRecords && out.ends.size() != announced) {
             announced = out.ends.size();
             onRecords(out);
         }
     }
     ::close(fds[0]);
+    started.pipe = -1;
     if (!whole) ::kill(pid, SIGKILL);
     const bool ended = ReaderEndedWell(pid);
+    started.pid = -1;
     const SheetFrames::End end = frames.Ending();
     if (!whole || !ended || end == SheetFrames::End::None || end == SheetFrames::End::Unopened) return fail(unopened);
     if (end == SheetFrames::End::NoSheet) return fail(GbkText::FromUtf8("找不到子表 ") + sheetName);

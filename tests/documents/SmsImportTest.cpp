@@ -14,7 +14,9 @@
 #include "XlsWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,9 +82,37 @@ protected:
         d.DoModal();
     }
 
+    // A workbook of one sheet "Sheet1" of `rows`, written as `name` in the test's folder.
+    QString WriteRows(const QList<xls::Row>& rows, const QString& name, bool sharedTexts = false) {
+        xls::Workbook wb;
+        wb.sheets << xls::Sheet{QStringLiteral("Sheet1"), rows};
+        wb.sharedTexts = sharedTexts;
+        const QByteArray bytes = xls::Write(wb);
+        EXPECT_FALSE(bytes.isEmpty());
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
     QTemporaryDir dir;
     MessageBoxHook boxes;
 };
+
+// This process's peak resident memory in KB (VmHWM), or -1.
+qint64 PeakResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// The peak taken back to what is resident now.
+bool ResetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
 
 }  // namespace
 
@@ -444,7 +474,7 @@ TEST_F(SmsImportTest, AWholeSheetBecomesTheRowsItsRecordsMakeOneByOne) {
     for (qsizetype r = 0; r < sheet.RecordCount(); ++r) {
         const QList<QByteArray> record = sheet.Record(r);
         const QByteArray phone = SmsImportRows::Phone(record, 0);
-        if (!phone.isEmpty()) expected << QList<QByteArray>{phone, SmsImportRows::Message(Gbk(kImportTemplate), sheet.fields, record, 0)};
+        if (!phone.isEmpty()) expected << QList<QByteArray>{phone, SmsImportRows::Message(Gbk(kImportTemplate), sheet.fields, record, 0).value()};
     }
     ASSERT_GT(expected.size(), kSheetRows * 9 / 10);
     ASSERT_NE(OpenModule(), nullptr);
@@ -579,4 +609,87 @@ TEST_F(SmsImportTest, ScreenshotOfTheImportDialogWithTheSamplePhoneList) {
         const QImage shot = dialog.GetWidget()->grab().toImage();
         EXPECT_TRUE(shot.save(testutil::ArtefactDir() + "/sms-import-dialog.png"));
     });
+}
+
+TEST_F(SmsImportTest, ValuesHoldingTheNextColumnsPlaceholderLeaveTheirRowsOutWithinAFewMegabytes) {
+    // Two records whose values hold the next column's placeholder 40 times each (their messages
+    // would grow 40-fold at every column), between two plain ones.
+    const QStringList names{"SJHM", "A", "B", "C", "D", "E"};
+    xls::Row header;
+    for (const QString& name : names) header << name;
+    const auto nested = [](const QString& form) {
+        xls::Row row{13800000002.0};
+        for (const char* next : {"B", "C", "D", "E"}) row << form.arg(QLatin1String(next)).repeated(40);
+        row << QStringLiteral("欠费");
+        return row;
+    };
+    const QList<xls::Row> rows{header,
+                               {13800000001.0, QStringLiteral("张明"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")},
+                               nested(QStringLiteral("$$%1$$")),
+                               nested(QStringLiteral("&&%1&&")),
+                               {13800000003.0, QStringLiteral("李华"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}};
+    const QString path = WriteRows(rows, QStringLiteral("nested.xls"));
+    EXPECT_LT(QFileInfo(path).size(), 12 * 1024);
+    ASSERT_NE(OpenModule(), nullptr);
+    // A first import with the plain records alone, so that what the dialog itself takes is
+    // taken before the peak is measured.
+    {
+        DxImport warm;
+        Fill(warm, WriteRows({header, rows[1], rows[4]}, QStringLiteral("plain.xls")));
+        Run(warm, [](DxImport& dialog) { EXPECT_EQ(dialog.List().GetItemCount(), 2); });
+    }
+    boxes.Clear();
+    DxImport d;
+    Fill(d, path);
+    d.m_template = Gbk("尊敬的$$A$$客户:您好!");
+    const QString box = QStringLiteral("有2条记录的短信内容过长,未导入!");
+    ASSERT_TRUE(ResetPeakResident());
+    const qint64 before = PeakResidentKb();
+    int from = 0;
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), 2);
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("2行"));
+        EXPECT_EQ(Row(dialog.List(), 0).mid(1, 2), (QStringList{"13800000001", "尊敬的张明客户:您好!"}));
+        EXPECT_EQ(Row(dialog.List(), 1).mid(1, 2), (QStringList{"13800000003", "尊敬的李华客户:您好!"}));
+        // The clerk was told while the dialog opened; the rows left go out as ever.
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Text(), box);
+        Click(dialog, DxImport::IDC_SELECT_ALL);
+        from = Mark();
+        Click(dialog, DxImport::IDC_CREATE);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(dialog.List().GetItemCount(), 0);
+    });
+    const qint64 after = PeakResidentKb();
+    ASSERT_GT(before, 0);
+    EXPECT_LT(after - before, 8 * 1024) << "peak grew from " << before << " KB to " << after << " KB";
+    const QList<ParsedRequest> sent = RequestsSince(from);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].params[7], QByteArray("'13800000001'"));
+    EXPECT_EQ(sent[1].params[7], QByteArray("'13800000003'"));
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+TEST_F(SmsImportTest, MessagesPastWhatAnImportTakesTogetherLeaveTheirRowsOut) {
+    // Every record's message is as long as a cell's text twice (about 64 KB): a sheet of such
+    // records would fill gigabytes of rows; the import takes them only up to its bound.
+    const QString value(32767, QLatin1Char('x'));
+    const qsizetype messageSize = 2 * value.size();
+    const qsizetype kept = SmsImportRows::kMaxImportMessages / messageSize;
+    const int records = int(kept) + 40;
+    QList<xls::Row> rows{{QStringLiteral("SJHM"), QStringLiteral("A")}};
+    for (int i = 1; i <= records; ++i) rows << xls::Row{13800000000.0 + i, value};
+    const QString path = WriteRows(rows, QStringLiteral("long.xls"), true);
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path);
+    d.m_template = "$$A$$$$A$$";
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), int(kept));
+        EXPECT_EQ(FromGbk(dialog.GetDlgItemText(DxImport::IDC_COUNT)), QStringLiteral("%1行").arg(kept));
+        EXPECT_EQ(dialog.List().GetItemText(int(kept) - 1, 1), QByteArray::number(13800000000LL + kept));
+        EXPECT_EQ(dialog.List().GetItemText(int(kept) - 1, 2).size(), messageSize);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("有40条记录的短信内容过长,未导入!"));
 }

@@ -2,6 +2,7 @@
 // and writes its frames to standard output (see SheetReading.h). SHEET is the wanted sheet's
 // GBK name, ASCII letters lowered, in hexadecimal. The client starts it for every read and
 // checks everything it sends; a crash here ends in the client's error text.
+#include "ReaderLimits.h"
 #include "SheetReading.h"
 #include "WorkbookStreams.h"
 #include "WritablePages.h"
@@ -9,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,27 +23,18 @@ namespace {
 // Files larger than this are no workbook (Excel's own end near 200 MB).
 constexpr size_t kFileMax = size_t(512) << 20;
 
-// The regular file at `path`, read whole into `data`; false when it is none (a pipe or a
-// device is not read: its open or read may wait), larger than kFileMax or unreadable.
-bool Load(const char* path, std::string* data) {
+// The regular file at `path`, opened for reading, and its size; -1 when it is none (a pipe or
+// a device is not read: its open or read may wait) or larger than kFileMax.
+int OpenWorkbook(const char* path, size_t* size) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat file {};
     if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || size_t(file.st_size) > kFileMax) {
         ::close(fd);
-        return false;
+        return -1;
     }
-    data->resize(size_t(file.st_size));
-    size_t size = 0;
-    while (size < data->size()) {
-        const ssize_t n = ::read(fd, data->data() + size, data->size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        size += size_t(n);
-    }
-    ::close(fd);
-    data->resize(size);
-    return true;
+    *size = size_t(file.st_size);
+    return fd;
 }
 
 // Everything in `frames` to standard output; the process ends when the client stopped
@@ -75,13 +69,25 @@ int main(int argc, char** argv) {
         if (high < 0 || low < 0) return 2;
         wanted.push_back(char(high << 4 | low));
     }
-    // The file in memory, its cells and their texts: about three times the file's size, taken
-    // at once instead of page by page.
-    struct stat file {};
-    const size_t size = ::stat(argv[1], &file) == 0 && file.st_size > 0 ? size_t(file.st_size) : 0;
-    WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 3 + (4 << 20), 4 << 20, 256 << 20));
-    std::string data;
-    const bool loaded = Load(argv[1], &data);
-    SheetReading::ReadWorkbookSheet(loaded ? data.data() : nullptr, data.size(), wanted, WriteOut);
+    size_t size = 0;
+    const int fd = OpenWorkbook(argv[1], &size);
+    // Bounded before anything of the file is read: a reader that cannot bound itself reads nothing.
+    if (!SheetReading::LimitReader(size)) return 2;
+    SheetReading::DenyNetwork();  // where the kernel offers no filter, the limits alone hold
+    // The cells and their texts: about twice the file's size, taken at once instead of page by page.
+    WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 2 + (4 << 20), 4 << 20, 256 << 20));
+    // The file is read where the page cache holds it, not copied (a file cut short meanwhile
+    // ends the reader by a signal, which the client takes for an unreadable workbook).
+    const char* data = nullptr;
+    if (fd >= 0 && size > 0) {
+        void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped != MAP_FAILED) data = static_cast<const char*>(mapped);
+    }
+    if (fd >= 0) ::close(fd);
+    try {
+        SheetReading::ReadWorkbookSheet(data, data ? size : 0, wanted, WriteOut);
+    } catch (const std::bad_alloc&) {
+        _exit(3);  // past its address space: the client takes the workbook for unreadable
+    }
     _exit(0);
 }

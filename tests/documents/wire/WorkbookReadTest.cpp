@@ -5,6 +5,7 @@
 #include "ExcelWorkbook.h"
 #include "Gbk.h"
 #include "GbkText.h"
+#include "ReaderLimits.h"
 #include "SheetReading.h"
 #include "SmsImportRows.h"
 #include "TestUtil.h"
@@ -15,6 +16,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -24,13 +27,25 @@
 #include <csignal>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using testutil::Gbk;
+
+// A made message as bytes of its own.
+std::optional<QByteArray> Bytes(std::optional<QByteArrayView> message) {
+    if (!message) return std::nullopt;
+    return message->toByteArray();
+}
 
 // The order page's message template.
 const char* const kReadTemplate =
@@ -129,7 +144,7 @@ TEST_F(WorkbookRead, ThePhoneListOfTheOrderPageGivesPhonesAndPersonalMessages) {
     EXPECT_EQ(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.Record(0), phone),
               Gbk("尊敬的501客户:您好!您已欠缴3期水费金额为125.5元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! "));
     // "1.2.3" in a "$$" placeholder stays whole; an empty phone and ".5" make no row.
-    EXPECT_TRUE(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.Record(1), phone).contains("1.2.3"));
+    EXPECT_TRUE(SmsImportRows::Message(Gbk(kReadTemplate), sheet.fields, sheet.Record(1), phone).value().contains("1.2.3"));
     EXPECT_TRUE(SmsImportRows::Phone(sheet.Record(2), phone).isEmpty());
     EXPECT_TRUE(SmsImportRows::Phone(sheet.Record(3), phone).isEmpty());
     // A phone column that is not there.
@@ -160,6 +175,55 @@ TEST(SmsImportMessage, PlaceholdersAsTheRowBuildingFillsThem) {
     }
 }
 
+TEST(SmsImportMessage, NoMessagePassesTheCapAtAnyReplacement) {
+    const QList<QByteArray> fields{"SJHM", "A", "B", "C", "D", "E"};
+    constexpr qsizetype kCap = SmsImportRows::kMaxMessage;
+    const auto times = [](const QByteArray& text, qsizetype n) { return text.repeated(n); };
+    const QByteArray plain(kCap, 'x');
+    const struct {
+        const char* what;
+        QByteArray messageTemplate;
+        QList<QByteArray> record;
+        qsizetype length;  // -1: no message
+    } cases[] = {
+        {"values holding the next placeholder 40 times", "$$A$$",
+         {"1", times("$$B$$", 40), times("$$C$$", 40), times("$$D$$", 40), times("$$E$$", 40), "x"}, -1},
+        {"the same through the && forms", "&&A&&",
+         {"1", times("&&B&&", 40), times("&&C&&", 40), times("&&D&&", 40), times("&&E&&", 40), "x.5"}, -1},
+        {"a value exactly as long as the cap", "$$A$$", {"1", plain}, kCap},
+        {"a value one byte longer", "$$A$$", {"1", plain + "y"}, -1},
+        {"a value longer than the cap cut before its dot to the cap", "&&A&&", {"1", plain + ".25"}, kCap},
+        {"a template as long as the cap", plain, {"1", "v"}, kCap},
+        {"a template longer than the cap", plain + "y", {"1", "v"}, -1},
+        {"a long value beside a placeholder replaced later by nothing", "$$A$$$$B$$", {"1", plain.left(kCap - 3), ""}, -1},
+        {"a long value after the placeholder before it", "$$A$$$$B$$", {"1", "", plain.left(kCap - 3)}, kCap - 3},
+        {"a value that grows past the cap and shrinks again", "$$A$$", {"1", times("$$B$$", kCap / 5 + 1), ""}, -1},
+        {"a value that grows to the cap and shrinks again", "$$A$$", {"1", times("$$B$$", kCap / 5), ""}, 0},
+        {"a value whose placeholders the next value fills to the cap", "$$A$$",
+         {"1", times("$$B$$", kCap / 8), "12345678"}, kCap},
+        {"and one byte past it", "$$A$$", {"1", times("$$B$$", kCap / 8) + "z", "12345678"}, -1},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QByteArray> one = SmsImportRows::Message(c.messageTemplate, fields, c.record, 0);
+        SmsImportRows::MessageMaker maker(c.messageTemplate, fields, 0);
+        const std::vector<QByteArrayView> values(c.record.begin(), c.record.end());
+        const std::optional<QByteArray> made = Bytes(maker.Make(values.data(), qsizetype(values.size())));
+        EXPECT_EQ(made, one) << c.what;
+        if (c.length < 0) {
+            EXPECT_FALSE(one.has_value()) << c.what;
+        } else {
+            ASSERT_TRUE(one.has_value()) << c.what;
+            EXPECT_EQ(one->size(), c.length) << c.what;
+        }
+        // The maker goes on making the next record's message.
+        const QList<QByteArray> next{"2", "a", "b", "c", "d", "e"};
+        const std::vector<QByteArrayView> nextValues(next.begin(), next.end());
+        EXPECT_EQ(Bytes(maker.Make(nextValues.data(), qsizetype(nextValues.size()))),
+                  SmsImportRows::Message(c.messageTemplate, fields, next, 0))
+            << c.what;
+    }
+}
+
 TEST(SmsImportMessage, ManyRecordsGiveTheMessagesOfOneRecordEach) {
     const QList<QByteArray> fields{"SJHM", "HH", "QFQS", "QF", "A$B"};
     // Templates and records where a value, or the template around a value, makes a placeholder
@@ -182,7 +246,7 @@ TEST(SmsImportMessage, ManyRecordsGiveTheMessagesOfOneRecordEach) {
         SmsImportRows::MessageMaker maker(Gbk(c.messageTemplate), fields, 0);
         for (const QList<QByteArray>& record : c.records) {
             const std::vector<QByteArrayView> values(record.begin(), record.end());
-            EXPECT_EQ(maker.Make(values.data(), qsizetype(values.size())).toByteArray(),
+            EXPECT_EQ(Bytes(maker.Make(values.data(), qsizetype(values.size()))),
                       SmsImportRows::Message(Gbk(c.messageTemplate), fields, record, 0))
                 << c.messageTemplate << " / " << record.join('|').constData();
         }
@@ -205,7 +269,7 @@ TEST(SmsImportMessage, ManyRecordsGiveTheMessagesOfOneRecordEach) {
             QList<QByteArray> record{"1"};
             for (int f = 1; f < fields.size(); ++f) record << pick(valuePieces, 2);
             const std::vector<QByteArrayView> values(record.begin(), record.end());
-            ASSERT_EQ(maker.Make(values.data(), qsizetype(values.size())).toByteArray(),
+            ASSERT_EQ(Bytes(maker.Make(values.data(), qsizetype(values.size()))),
                       SmsImportRows::Message(messageTemplate, fields, record, 0))
                 << messageTemplate.constData() << " / " << record.join('|').constData();
         }
@@ -376,6 +440,30 @@ TEST_F(WorkbookRead, AReaderThatCannotStartOrSendsNoSheetEndsInTheErrorText) {
     EXPECT_EQ(Read(path).RecordCount(), 1);
 }
 
+QByteArray ReadProcFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The processes this process started in its own process group and has not waited for: the
+// readers (the tests' folder watchers have a group of their own).
+QStringList ReaderProcesses() {
+    QStringList children;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
+    }
+    QStringList readers;
+    for (const QString& child : children) {
+        // The fields after the command's closing parenthesis: state, parent, group.
+        const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(child));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLong() == long(::getpgrp())) readers << child;
+    }
+    return readers;
+}
+
+
 TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     // A reader that waits and sends nothing; it is then killed as a crash would end it.
     const QString path = SaveTable(QStringLiteral("SJHM\n#d:13800000001\n"));
@@ -393,14 +481,10 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
         const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
         return std::pair{read, error};
     });
-    // The reader is the only child of this process.
+    // The reader is the only child of this process in its group.
     QStringList children;
     ASSERT_TRUE(testutil::WaitUntil([&] {
-        children.clear();
-        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
-            if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
-        }
+        children = ReaderProcesses();
         return !children.isEmpty();
     }));
     ASSERT_EQ(children.size(), 1);
@@ -409,6 +493,105 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     ExcelWorkbook::SetReaderProgramOverride({});
     EXPECT_FALSE(read);
     EXPECT_EQ(error, Gbk("无法打开工作簿"));
+}
+
+TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvironment) {
+    // More records than the pipe holds: while this process takes the first ones, the reader
+    // waits to send the rest, and is looked at then.
+    QString table = QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n");
+    for (int i = 1; i <= 60000; ++i) table += QStringLiteral("#d:%1\t0102%2\t#n:%3\t#d:%4.5\n").arg(13800000000LL + i).arg(i).arg(i % 12).arg(i % 300);
+    const QString path = SaveTable(table);
+    const qint64 size = QFileInfo(path).size();
+    // The session's display and key, and anything else of this process's environment.
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray xauthority = qgetenv("XAUTHORITY");
+    qputenv("DISPLAY", ":77");
+    qputenv("XAUTHORITY", QFile::encodeName(dir.filePath(QStringLiteral("xauth"))));
+    qputenv("TARNWICK_READER_PROBE", "1");
+    QByteArray limits, status, environment;
+    int seen = 0;
+    ExcelWorkbook::Sheet sheet;
+    QByteArray error;
+    const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error, [&](const ExcelWorkbook::Sheet&) {
+        if (seen++ > 0) return;
+        const QStringList readers = ReaderProcesses();
+        ASSERT_EQ(readers.size(), 1);
+        EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(readers[0])).canonicalFilePath(),
+                  QFileInfo(ExcelWorkbook::ReaderProgram()).canonicalFilePath());
+        const QString proc = QStringLiteral("/proc/%1/").arg(readers[0]);
+        limits = ReadProcFile(proc + QStringLiteral("limits"));
+        status = ReadProcFile(proc + QStringLiteral("status"));
+        environment = ReadProcFile(proc + QStringLiteral("environ"));
+    });
+    for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"XAUTHORITY", xauthority}}) {
+        if (value.isNull()) qunsetenv(name); else qputenv(name, value);
+    }
+    qunsetenv("TARNWICK_READER_PROBE");
+    EXPECT_TRUE(read);
+    EXPECT_EQ(sheet.RecordCount(), 60000);
+    ASSERT_GT(seen, 1) << "the first records came while the reader still sent";
+    ASSERT_FALSE(limits.isEmpty());
+    const auto limit = [&limits](const char* name) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^%1\\s+(\\S+)\\s+(\\S+)").arg(QLatin1String(name)), QRegularExpression::MultilineOption)
+                .match(QString::fromLatin1(limits));
+        return m.hasMatch() ? m.captured(1) + "/" + m.captured(2) : QString();
+    };
+    const SheetReading::ReaderLimits expected = SheetReading::LimitsFor(size_t(size));
+    const auto both = [](uint64_t value) { return QStringLiteral("%1/%1").arg(value); };
+    if (expected.addressSpace != 0) {
+        EXPECT_EQ(limit("Max address space"), both(expected.addressSpace));
+        EXPECT_LT(expected.addressSpace, uint64_t(1) << 30) << "a workbook of " << size << " bytes";
+    }
+    EXPECT_EQ(limit("Max cpu time"), both(expected.cpuSeconds));
+    EXPECT_EQ(limit("Max file size"), both(0));
+    EXPECT_EQ(limit("Max core file size"), both(0));
+    EXPECT_EQ(limit("Max open files"), both(expected.openFiles));
+    EXPECT_LE(expected.openFiles, 16u);
+    // No new socket: the filter is on where the kernel has one.
+    EXPECT_TRUE(status.contains("\nNoNewPrivs:\t1\n")) << status.constData();
+    EXPECT_TRUE(status.contains("\nSeccomp:\t2\n")) << status.constData();
+    // Only what the reader uses.
+    QStringList names;
+    for (const QByteArray& entry : environment.split('\0')) {
+        if (!entry.isEmpty()) names << QString::fromLocal8Bit(entry.left(entry.indexOf('=')));
+    }
+    for (const QString& name : names) {
+        EXPECT_TRUE(QStringList({"GCONV_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}).contains(name)) << name.toStdString();
+    }
+}
+
+TEST(SheetReaderLimits, ALimitedProcessMakesNoSocketWritesNoFileAndCannotRaiseItsLimits) {
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("written")));
+    const bool boundedMemory = SheetReading::LimitsFor(0).addressSpace != 0;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!SheetReading::LimitReader(0)) ::_exit(100);
+        if (!SheetReading::DenyNetwork()) ::_exit(101);
+        ::signal(SIGXFSZ, SIG_IGN);
+        int failures = 0;
+        errno = 0;
+        if (::socket(AF_INET, SOCK_STREAM, 0) >= 0 || errno != EACCES) failures |= 1;
+        errno = 0;
+        if (::socket(AF_UNIX, SOCK_DGRAM, 0) >= 0 || errno != EACCES) failures |= 2;
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        errno = 0;
+        if (fd < 0 || ::write(fd, "x", 1) != -1 || errno != EFBIG) failures |= 4;
+        if (boundedMemory) {
+            void* volatile block = ::malloc(size_t(512) << 20);
+            if (block) failures |= 8;
+        }
+        // The hard limits too (a superuser may raise them all the same).
+        const rlimit raised{RLIM_INFINITY, RLIM_INFINITY};
+        if (::geteuid() != 0 && (::setrlimit(RLIMIT_FSIZE, &raised) == 0 || ::setrlimit(RLIMIT_CPU, &raised) == 0)) failures |= 16;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 socket, 2 local socket, 4 file written, 8 memory, 16 limits raised";
 }
 
 TEST_F(WorkbookRead, APipeOrADeviceInPlaceOfAWorkbookIsNotWaitedFor) {
