@@ -193,7 +193,9 @@ int DXPT_SmsImport::ReadWorkbook() {
     if (!rows.starts.empty()) m_list.AppendRowBlock(std::move(rows));
     if (!read) AfxMessageBox(GbkText::FromUtf8("数据库错误: ") + error);
     if (tooLong > 0) {
-        AfxMessageBox(GbkText::FromUtf8("有") + QByteArray::number(tooLong) + GbkText::FromUtf8("条记录的短信内容过长,未导入!"));
+        MainLink::ShowMessage(GbkText::FromUtf8("提示"),
+                              GbkText::FromUtf8("  有") + QByteArray::number(tooLong) + GbkText::FromUtf8("条记录的短信内容过长,未导入!"),
+                              FALSE);
     }
     if (!read) return 0;
     ShowCount();

@@ -642,7 +642,7 @@ TEST_F(SmsImportTest, ValuesHoldingTheNextColumnsPlaceholderLeaveTheirRowsOutWit
     DxImport d;
     Fill(d, path);
     d.m_template = Gbk("尊敬的$$A$$客户:您好!");
-    const QString box = QStringLiteral("有2条记录的短信内容过长,未导入!");
+    const QString box = QStringLiteral("  有2条记录的短信内容过长,未导入!");
     ASSERT_TRUE(ResetPeakResident());
     const qint64 before = PeakResidentKb();
     int from = 0;
@@ -691,5 +691,6 @@ TEST_F(SmsImportTest, MessagesPastWhatAnImportTakesTogetherLeaveTheirRowsOut) {
         EXPECT_EQ(dialog.List().GetItemText(int(kept) - 1, 2).size(), messageSize);
     });
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("有40条记录的短信内容过长,未导入!"));
+    EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  有40条记录的短信内容过长,未导入!"));
 }
