@@ -4,6 +4,7 @@
 //   BankFile_Floor   the same file read and its bytes converted from GBK in one plain pass
 #include "BankDebitFile.h"
 #include "GbkText.h"
+#include "QtBenchMain.h"
 #include "SFXX_BankDebit.h"
 #include "SkinLibrary.h"
 
@@ -89,7 +90,7 @@ void BankFile_Floor(benchmark::State& state) {
         benchmark::DoNotOptimize(text.constData());
     }
 }
-BENCHMARK(BankFile_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(BankFile_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BankFile_Import(benchmark::State& state) {
     if (BankFile().isEmpty()) {
@@ -105,6 +106,6 @@ void BankFile_Import(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BankFile_Import)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(BankFile_Import)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -266,7 +266,7 @@ void Chain_Floor(benchmark::State& state) {
         benchmark::Counter((ProcessCpuSeconds() - cpuStart) * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["inflated_bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(Chain_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+QT_BENCHMARK(Chain_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // --- the client ------------------------------------------------------------------------------
 
@@ -422,6 +422,6 @@ void Chain_Page(benchmark::State& state) {
     state.counters["client_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["page_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(Chain_Page)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+QT_BENCHMARK(Chain_Page)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 }  // namespace

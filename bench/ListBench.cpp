@@ -9,6 +9,7 @@
 #include "BigReply.h"
 #include "ListCtrl.h"
 #include "NetBuffer.h"
+#include "QtBenchMain.h"
 #include "ResultReader.h"
 #include "ResidentMemory.h"
 #include "SortFloor.h"
@@ -73,7 +74,7 @@ void ListFill_Floor(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(ListFill_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(ListFill_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ListFill_Client(benchmark::State& state) {
     Page page;
@@ -91,10 +92,10 @@ void ListFill_Client(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(ListFill_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(ListFill_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ListSort_Floor(benchmark::State& state) { TimeKeySort(state, Reply().TextKeys()); }
-BENCHMARK(ListSort_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(ListSort_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ListSort_Client(benchmark::State& state) {
     Page page;
@@ -108,7 +109,7 @@ void ListSort_Client(benchmark::State& state) {
         QApplication::processEvents();
     }
 }
-BENCHMARK(ListSort_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(ListSort_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ListMemory(benchmark::State& state) {
     Reply();
@@ -125,6 +126,6 @@ void ListMemory(benchmark::State& state) {
         state.counters["ratio"] = double(growth) / double(length);
     }
 }
-BENCHMARK(ListMemory)->Iterations(1);
+QT_BENCHMARK(ListMemory)->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SmsImportDialog.h"
 
 #include "DXPT_SmsCreate.h"
+#include "ExcelWorkbook.h"
 #include "GbkText.h"
 #include "XlsWriter.h"
 
@@ -8,6 +9,10 @@
 #include <QFile>
 
 namespace smsbench {
+
+void UseRunFolderSheetReader() {
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/tarnwick-sheet-reader"));
+}
 
 bool WritePhoneWorkbook(const QString& path, int records) {
     xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
@@ -24,6 +29,7 @@ bool WritePhoneWorkbook(const QString& path, int records) {
 }
 
 std::unique_ptr<DXPT_SmsImport> ShownImportDialog(const QString& workbook) {
+    UseRunFolderSheetReader();
     auto dialog = std::make_unique<DXPT_SmsImport>();
     dialog->m_title = GbkText::FromUtf8("EXCEL文件导入");
     dialog->m_path = workbook;

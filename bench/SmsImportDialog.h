@@ -9,10 +9,15 @@
 
 namespace smsbench {
 
+// Reads workbooks with the sheet reader of the run folder (the benchmark runs from a folder of
+// its own, without one beside it). Every benchmark that reads a workbook calls it first.
+void UseRunFolderSheetReader();
+
 // Writes a workbook of the header and `records` phone records to `path`; FALSE when it cannot.
 bool WritePhoneWorkbook(const QString& path, int records);
 
-// Created and shown, not read yet (the skin is loaded by the caller).
+// Created and shown, not read yet (the skin is loaded by the caller); it reads with the run
+// folder's sheet reader.
 std::unique_ptr<DXPT_SmsImport> ShownImportDialog(const QString& workbook);
 
 // Reads the workbook into the grid and lets it paint; true when the grid holds `records` rows.

@@ -9,6 +9,7 @@
 #include "DXPT_SmsImport.h"
 #include "ListModel.h"
 #include "ListView.h"
+#include "QtBenchMain.h"
 #include "SkinLibrary.h"
 #include "SmsImportDialog.h"
 
@@ -64,7 +65,7 @@ void SmsRows_Fill(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(SmsRows_Fill)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsRows_Fill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One of the three buttons' handlers, timed with the paint after it.
 template <typename Act, typename Check>
@@ -104,7 +105,7 @@ void SmsRows_SelectAll(benchmark::State& state) {
         state, false, [](DXPT_SmsImport& d) { d.SelectAllRows(); },
         [](DXPT_SmsImport& d) { return d.List().GetSelectedCount() == UINT(kSmsRows); });
 }
-BENCHMARK(SmsRows_SelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsRows_SelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SmsRows_Invert(benchmark::State& state) {
     TimeOnFilledGrid(
@@ -113,7 +114,7 @@ void SmsRows_Invert(benchmark::State& state) {
             return d.List().GetSelectedCount() == UINT(kSmsRows / 2) && d.List().GetItemState(1, LVIS_SELECTED);
         });
 }
-BENCHMARK(SmsRows_Invert)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsRows_Invert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SmsRows_Delete(benchmark::State& state) {
     TimeOnFilledGrid(
@@ -121,6 +122,6 @@ void SmsRows_Delete(benchmark::State& state) {
         [](DXPT_SmsImport& d) { return d.List().GetItemCount() == kSmsRows / 2; });
 }
 // Each pass reads the workbook again first (untimed): a few passes are enough.
-BENCHMARK(SmsRows_Delete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+QT_BENCHMARK(SmsRows_Delete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 }  // namespace

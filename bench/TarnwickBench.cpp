@@ -8,6 +8,7 @@
 #include "ListCtrl.h"
 #include "NetBuffer.h"
 #include "NetClient.h"
+#include "QtBenchMain.h"
 #include "ResidentMemory.h"
 #include "ResultReader.h"
 #include "ServerDispatcher.h"
@@ -128,7 +129,7 @@ void ReplyPath_Floor(benchmark::State& state) {
     state.counters["stream_bytes"] = double(stream.size());
     state.counters["frames"] = double(Reply().Payloads().size());
 }
-BENCHMARK(ReplyPath_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(ReplyPath_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The client up to the delivery: frames -> dispatcher (reassembly, inflate) -> the window's
 // one pass over the cells. A fresh dispatcher each time, as for the first large reply.
@@ -145,7 +146,7 @@ void ReplyPath_Delivery(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(ReplyPath_Delivery)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(ReplyPath_Delivery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole client side: frames -> dispatcher -> delivery -> FillListFromResult into the list.
 void ReplyPath_Client(benchmark::State& state) {
@@ -166,7 +167,7 @@ void ReplyPath_Client(benchmark::State& state) {
     Window().fill = false;
     Window().list = nullptr;
 }
-BENCHMARK(ReplyPath_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(ReplyPath_Client)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Memory -------------------------------------------------------------------------------
 
@@ -188,7 +189,7 @@ void ReplyMemory_Floor(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Reply().Result().size());
     state.counters["bytes"] = double(Reply().Result().size());
 }
-BENCHMARK(ReplyMemory_Floor)->Iterations(1);
+QT_BENCHMARK(ReplyMemory_Floor)->Iterations(1);
 
 // Resident growth from before the first frame to after the delivery, while everything the
 // client keeps is still held (here the dispatcher with its buffers; the filled list joins it
@@ -200,7 +201,7 @@ void ReplyMemory_Delivery(benchmark::State& state) {
         if (Window().rows != BigReply::kRows) state.SkipWithError("the reply was not delivered whole");
     }
 }
-BENCHMARK(ReplyMemory_Delivery)->Iterations(1);
+QT_BENCHMARK(ReplyMemory_Delivery)->Iterations(1);
 
 // Resident growth from before the first frame to the filled list, while the client holds
 // everything it keeps afterwards: the list and the main window's dispatcher with its buffers.
@@ -216,7 +217,7 @@ void ReplyMemory_Client(benchmark::State& state) {
     Window().fill = false;
     Window().list = nullptr;
 }
-BENCHMARK(ReplyMemory_Client)->Iterations(1);
+QT_BENCHMARK(ReplyMemory_Client)->Iterations(1);
 
 // --- Sorting by a text column -----------------------------------------------------------
 
@@ -225,7 +226,7 @@ void SortText_Floor(benchmark::State& state) {
     TimeKeySort(state, keys);
     state.counters["keys"] = double(keys.size());
 }
-BENCHMARK(SortText_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SortText_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The filled list sorted by the same column, ascending, from the order the rows arrived in.
 void SortText_List(benchmark::State& state) {
@@ -242,7 +243,7 @@ void SortText_List(benchmark::State& state) {
     }
     if (page.list.GetItemCount() != BigReply::kRows) state.SkipWithError("the list was not filled");
 }
-BENCHMARK(SortText_List)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SortText_List)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Start-up -----------------------------------------------------------------------------
 
@@ -311,11 +312,11 @@ void RunStartup(benchmark::State& state, const std::string& program, const char*
 }
 
 void Startup_Floor(benchmark::State& state) { RunStartup(state, TARNWICK_BARE_DIALOG, "Ostrellan"); }
-BENCHMARK(Startup_Floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+QT_BENCHMARK(Startup_Floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void Startup_Client(benchmark::State& state) {
     RunStartup(state, TARNWICK_BENCH_BIN_DIR "/" TARNWICK_CLIENT_EXE, "Ostrellan");
 }
-BENCHMARK(Startup_Client)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+QT_BENCHMARK(Startup_Client)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

@@ -9,6 +9,7 @@
 // The first and the last count page faults per pass: `faults` of this process, `reader_faults`
 // of the sheet reader (on a virtual machine a fault costs tens of microseconds).
 #include "ExcelWorkbook.h"
+#include "QtBenchMain.h"
 #include "SkinLibrary.h"
 #include "SmsImportDialog.h"
 
@@ -84,7 +85,7 @@ private:
 const QString& Workbook() {
     static QTemporaryDir dir;
     static const QString path = [] {
-        ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/tarnwick-sheet-reader"));
+        smsbench::UseRunFolderSheetReader();
         const QString p = dir.filePath(QStringLiteral("phones.xls"));
         return smsbench::WritePhoneWorkbook(p, kXlsRows - 1) ? p : QString();
     }();
@@ -131,7 +132,7 @@ void XlsImport_Floor(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(XlsImport_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(XlsImport_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void XlsImport_Dialog(benchmark::State& state) {
     if (Workbook().isEmpty()) {
@@ -159,7 +160,7 @@ void XlsImport_Dialog(benchmark::State& state) {
     }
     start.Report(state, timedSelf);
 }
-BENCHMARK(XlsImport_Dialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(XlsImport_Dialog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void XlsImport_Read(benchmark::State& state) {
     if (Workbook().isEmpty()) {
@@ -178,6 +179,6 @@ void XlsImport_Read(benchmark::State& state) {
     }
     start.Report(state);
 }
-BENCHMARK(XlsImport_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(XlsImport_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -179,8 +179,8 @@ void App::SetMainWnd(CKORVELDlg* wnd) {
 // --- start-up and shut-down ----------------------------------------------------------------
 
 BOOL App::InitInstance() {
-    // Qt's own dialogs speak Chinese; the client goes on without the translation.
-    QtTranslations::Install();
+    // Qt's own dialogs speak Chinese; loaded with the first of them, not before the login.
+    QtTranslations::InstallWhenNeeded();
     if (!StartSockets()) {
         AfxMessageBox(GbkText::FromUtf8("SOCKET初始化失败!"));
         return FALSE;

@@ -76,6 +76,7 @@ bool PumpingWait(std::mutex& mutex, std::condition_variable& cv, const std::func
 const char* ToString(DevServer::Disposition disposition) {
     switch (disposition) {
     case DevServer::Disposition::Recorded: return "recorded";
+    case DevServer::Disposition::Handling: return "handling";
     case DevServer::Disposition::Answered: return "answered";
     case DevServer::Disposition::Held: return "held";
     case DevServer::Disposition::Relayed: return "relayed";
@@ -203,11 +204,24 @@ struct DevServer::Impl {
         stateCv.notify_all();
     }
 
-    void Record(Received r) {
+    int Record(Received r) {
+        int index = 0;
         {
             std::lock_guard guard(stateMutex);
-            r.index = int(records.size());
+            index = r.index = int(records.size());
             records.append(std::move(r));
+        }
+        stateCv.notify_all();
+        return index;
+    }
+
+    // What became of a request recorded while it was handled. Only this thread records, so the
+    // record is still at its index unless a test cleared the records meanwhile.
+    void Settle(int index, Disposition disposition) {
+        {
+            std::lock_guard guard(stateMutex);
+            if (index >= records.size() || records[index].disposition != Disposition::Handling) return;
+            records[index].disposition = disposition;
         }
         stateCv.notify_all();
     }
@@ -413,6 +427,10 @@ struct DevServer::Impl {
             Record(std::move(r));
             return;
         }
+        // On the record before the watcher or the handler runs: whatever they do, a test that
+        // sees it finds the request recorded.
+        r.disposition = Disposition::Handling;
+        const int index = Record(std::move(r));
         Handler handler;
         Watcher watch;
         {
@@ -444,13 +462,11 @@ struct DevServer::Impl {
         }
         // The handler may have closed this connection.
         if (c.dead || message.isEmpty()) {
-            r.disposition = Disposition::Held;
             Log(QStringLiteral("client %1: %2 -> %3, no reply").arg(c.id).arg(request.Describe(), how));
-            Record(std::move(r));
+            Settle(index, Disposition::Held);
             return;
         }
-        r.disposition = Disposition::Answered;
-        Record(std::move(r));
+        Settle(index, Disposition::Answered);
         const int fragments = QueueMessage(c, message, channel.load());
         const QString rows = reply.kind == DevReply::Kind::Table ? QStringLiteral("%1 row(s), ").arg(reply.table.RowCount()) : QString();
         Log(QStringLiteral("client %1: %2 -> %3, %4%5 fragment(s) on channel %6")
@@ -771,6 +787,8 @@ std::optional<DevServer::Received> DevServer::WaitForRecord(const std::function<
     int next = std::max(0, from);
     PumpingWait(d_->stateMutex, d_->stateCv, [&] {
         for (; next < d_->records.size(); ++next) {
+            // A request still being handled is offered once it is settled.
+            if (d_->records[next].disposition == Disposition::Handling) return false;
             if (pred(d_->records[next])) {
                 found = d_->records[next];
                 return true;

@@ -39,6 +39,7 @@ public:
     // What the server did with a received message.
     enum class Disposition {
         Recorded,       // heartbeat: kept, never answered
+        Handling,       // request recorded on arrival, its watcher, handler or data set still at work
         Answered,       // request answered with a data reply
         Held,           // request whose handler chose not to answer (yet)
         Relayed,        // broadcast sent to every logged-in client
@@ -124,11 +125,13 @@ public:
     bool WaitForClients(const std::function<bool(const QList<ClientInfo>&)>& pred, int timeoutMs = 5000) const;
     bool WaitForClientCount(int count, int timeoutMs = 5000) const;
 
-    // Everything received, in order.
+    // Everything received, in order. A request is there from its arrival, before its watcher and
+    // handler run, as Handling until it is answered or held.
     QList<Received> Records() const;
     int RecordCount() const;
     void ClearRecords();
-    // The first record from index `from` on that satisfies pred, waiting up to the timeout.
+    // The first record from index `from` on that satisfies pred, waiting up to the timeout; a
+    // request is offered to pred once it is no longer Handling.
     // Called on the application's thread it keeps the Qt event loop running while it waits,
     // so a client on the GUI thread can go on talking to the server.
     std::optional<Received> WaitForRecord(const std::function<bool(const Received&)>& pred,

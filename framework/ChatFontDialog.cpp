@@ -3,6 +3,7 @@
 #include "ColorDialog.h"
 #include "Font.h"
 #include "GbkText.h"
+#include "QtTranslations.h"
 #include "WindowChrome.h"
 #include "Wnd.h"
 
@@ -30,6 +31,7 @@ int ChatFontDialog::Choose(Wnd* owner, LOGFONT& font, COLORREF& color, Steps ste
     QWidget* parent = owner ? owner->GetWidget() : nullptr;
     Font current;
     current.CreateFontIndirect(font);
+    QtTranslations::Needed();
     QFontDialog dialog(current.GetQFont(), parent);
     dialog.setWindowTitle(QStringLiteral("字体"));
     WindowChrome::TitleAndCloseOnly(&dialog);

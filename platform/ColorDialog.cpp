@@ -1,5 +1,6 @@
 #include "ColorDialog.h"
 
+#include "QtTranslations.h"
 #include "WindowChrome.h"
 #include "Wnd.h"
 
@@ -35,6 +36,7 @@ int ColorDialog::Choose(Wnd* owner, COLORREF& color) {
     }
     QWidget* parent = owner ? owner->GetWidget() : nullptr;
     const QColor initial(GetRValue(color), GetGValue(color), GetBValue(color));
+    QtTranslations::Needed();
     QColorDialog dialog(initial, parent);
     dialog.setWindowTitle(QStringLiteral("颜色"));
     WindowChrome::TitleAndCloseOnly(&dialog);

@@ -2,6 +2,7 @@
 
 #include "Dialog.h"
 #include "HostWidget.h"
+#include "QtTranslations.h"
 #include "Wnd.h"
 
 #include <QApplication>
@@ -364,6 +365,8 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         }
         return true;
     }
+    // Qt's edit menu is made on this event: its texts are Qt's own.
+    if (type == QEvent::ContextMenu) QtTranslations::Needed();
     if (type != QEvent::KeyPress) return false;
 
     if (e == g_keyEvent && g_keyOrigin && widget != g_keyOrigin && widget->isAncestorOf(g_keyOrigin)) {

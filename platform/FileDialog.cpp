@@ -1,6 +1,7 @@
 #include "FileDialog.h"
 
 #include "GbkText.h"
+#include "QtTranslations.h"
 #include "WindowChrome.h"
 #include "Wnd.h"
 
@@ -61,6 +62,7 @@ int FileDialog::DoModal() {
     }
     Wnd* owner = m_parent ? m_parent->GetTopLevel() : Wnd::GetMainWnd();
     QWidget* parentWidget = owner ? owner->GetWidget() : nullptr;
+    QtTranslations::Needed();
     QFileDialog dialog(parentWidget);
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

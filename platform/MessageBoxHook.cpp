@@ -2,6 +2,7 @@
 
 #include "EventRouter.h"
 #include "GbkText.h"
+#include "QtTranslations.h"
 #include "WindowChrome.h"
 #include "Wnd.h"
 
@@ -45,6 +46,7 @@ int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT f
     Wnd* top = owner ? owner->GetTopLevel() : nullptr;
     QWidget* parent = top ? top->GetWidget() : nullptr;
     // On the heap: the box is its owner's child, and an owner that ends takes it along.
+    QtTranslations::Needed();
     QPointer<QMessageBox> box = new QMessageBox(parent);
     box->setWindowModality(Qt::NonModal);  // only the owner is disabled, as on the original
     WindowChrome::TitleAndCloseOnly(box);

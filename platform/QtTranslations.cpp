@@ -6,6 +6,7 @@
 
 namespace {
 QTranslator* g_qtTranslator = nullptr;
+bool g_wanted = false;
 }
 
 bool QtTranslations::Install() {
@@ -21,7 +22,19 @@ bool QtTranslations::Install() {
     return true;
 }
 
+void QtTranslations::InstallWhenNeeded() { g_wanted = true; }
+
+void QtTranslations::Needed() {
+    // Tried once: without the file the client goes on in English.
+    if (!g_wanted) return;
+    g_wanted = false;
+    Install();
+}
+
+bool QtTranslations::IsInstalled() { return g_qtTranslator != nullptr; }
+
 void QtTranslations::Uninstall() {
+    g_wanted = false;
     if (!g_qtTranslator) return;
     QCoreApplication::removeTranslator(g_qtTranslator);
     delete g_qtTranslator;

@@ -72,9 +72,6 @@ inline const QStringList kCatalogueTitles = {"id", "材料类别", "材料名称
 class HeldRequests {
 public:
     void Hold(DevServer& server, uint32_t code) {
-        m_server = &server;
-        m_code = code;
-        m_from = server.RecordCount();
         server.SetHandler(code, [this](const ParsedRequest& r) {
             std::lock_guard guard(m_lock);
             m_held << r;
@@ -89,23 +86,9 @@ public:
         std::lock_guard guard(m_lock);
         return m_held.value(i);
     }
-    // Held and recorded too: the server records a request only after its handler has held it.
-    bool WaitFor(int count) const {
-        return WaitUntil([&] {
-            if (Count() < count) return false;
-            int recorded = 0;
-            const QList<DevServer::Received> records = m_server->Records();
-            for (qsizetype i = m_from; i < records.size(); ++i) {
-                if (records[i].request && records[i].request->code == m_code) ++recorded;
-            }
-            return recorded >= count;
-        });
-    }
+    bool WaitFor(int count) const { return WaitUntil([&] { return Count() >= count; }); }
 
 private:
-    DevServer* m_server = nullptr;
-    uint32_t m_code = 0;
-    int m_from = 0;
     mutable std::mutex m_lock;
     QList<ParsedRequest> m_held;
 };

@@ -610,6 +610,52 @@ TEST_F(DevServerTest, HandlerRepliesRawResultRawMessageOrLater) {
     EXPECT_EQ(Table(Decode(m->bytes)), DataSet::EmptyTable());
 }
 
+// A handler's effect never shows before the request's record: the watcher and the handler find
+// the request recorded (still being handled), and a wait offers it only once it is settled.
+TEST_F(DevServerTest, ARequestIsRecordedBeforeItsWatcherAndHandlerRun) {
+    DevServer& server = Start();
+    struct Seen {
+        int count = -1;
+        uint32_t code = 0;
+        Disposition disposition = Disposition::Recorded;
+    };
+    std::mutex lock;
+    Seen byWatcher, byHandler;
+    auto look = [&server](Seen& seen) {
+        const QList<DevServer::Received> records = server.Records();
+        seen.count = int(records.size());
+        if (records.isEmpty() || !records.last().request) return;
+        seen.code = records.last().request->code;
+        seen.disposition = records.last().disposition;
+    };
+    server.SetRequestWatcher([&](const ParsedRequest&) {
+        std::lock_guard guard(lock);
+        look(byWatcher);
+    });
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "held");
+        server.SetHandler(90021, [&, answered](const ParsedRequest&) {
+            std::lock_guard guard(lock);
+            look(byHandler);
+            return answered ? DevReply::Of(ResultSetBuilder::Outcome(1, "t", "ok")) : DevReply::NoReply();
+        });
+        auto c = LoggedIn();
+        const int from = server.RecordCount();
+        ASSERT_TRUE(c->SendRequest(U::CodeOnlyBlock(1, 1, 90021)));
+        const auto r = server.WaitForRequest(90021, 5000, from);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->disposition, answered ? Disposition::Answered : Disposition::Held);
+        EXPECT_EQ(server.Records().value(r->index).disposition, r->disposition);
+        std::lock_guard guard(lock);
+        for (const Seen* seen : {&byWatcher, &byHandler}) {
+            EXPECT_EQ(seen->count, r->index + 1);
+            EXPECT_EQ(seen->code, 90021u);
+            EXPECT_EQ(seen->disposition, Disposition::Handling);
+        }
+    }
+    EXPECT_STREQ(ToString(Disposition::Handling), "handling");
+}
+
 TEST_F(DevServerTest, DrillsSendRawBytesFramesAndCloseClients) {
     DevServer& server = Start();
     auto c = LoggedIn();

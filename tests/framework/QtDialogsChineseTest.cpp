@@ -1,16 +1,24 @@
-// Qt's own standard dialogs as a clerk sees them once the client has started: the open-file
-// dialog (FileDialog) and the chat room's font dialog (ChatFontDialog) with Chinese buttons and
-// labels, through the translation the client's start-up installs. A screenshot of each is kept.
+// Qt's own standard dialogs and menus as a clerk sees them once the client has started: the
+// open-file dialog (FileDialog), the chat room's font dialog (ChatFontDialog), the colour dialog
+// and an edit's menu with Chinese texts, through the translation the client's start-up asks for
+// and the first of them loads. A screenshot of each dialog is kept.
 #include "ChatFontDialog.h"
+#include "ColorDialog.h"
+#include "CommandHost.h"
+#include "Edit.h"
 #include "FileDialog.h"
 #include "QtTranslations.h"
 #include "TestUtil.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -39,10 +47,19 @@ QStringList ReadShownQtDialog(const QString& screenshot) {
     return texts;
 }
 
+// As after the client's start-up: asked for, not loaded yet; the dialog or menu loads it.
 class QtDialogsChineseTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(QtTranslations::Install()) << "qtbase_zh_CN (qt6-translations-l10n) is missing"; }
-    void TearDown() override { QtTranslations::Uninstall(); }
+    void SetUp() override {
+        ASSERT_TRUE(QtTranslations::Install()) << "qtbase_zh_CN (qt6-translations-l10n) is missing";
+        QtTranslations::Uninstall();
+        QtTranslations::InstallWhenNeeded();
+        ASSERT_FALSE(QtTranslations::IsInstalled());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(QtTranslations::IsInstalled()) << "loaded by the first of Qt's own dialogs or menus";
+        QtTranslations::Uninstall();
+    }
 };
 
 }  // namespace
@@ -68,4 +85,35 @@ TEST_F(QtDialogsChineseTest, TheFontDialogSpeaksChinese) {
     EXPECT_FALSE(texts.contains(QStringLiteral("OK")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Font")));
+}
+
+TEST_F(QtDialogsChineseTest, TheColourDialogSpeaksChinese) {
+    COLORREF color = RGB(10, 20, 30);
+    const QStringList& texts = ReadShownQtDialog(QStringLiteral("qt-colour-dialog-zh.png"));
+    EXPECT_EQ(ColorDialog::Choose(nullptr, color), IDCANCEL);
+    EXPECT_TRUE(texts.contains(QStringLiteral("确定"))) << texts.join(' ').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("取消"))) << texts.join(' ').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("OK")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")));
+}
+
+TEST_F(QtDialogsChineseTest, AnEditsMenuSpeaksChinese) {
+    testutil::CommandHost host;
+    host.Create(WS_POPUP, Rect{0, 0, 300, 200}, nullptr);
+    Edit edit;
+    edit.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 250, 30}, &host, 1018);
+    host.ShowWindow(SW_SHOW);
+    QLineEdit* line = edit.LineEdit();
+    ASSERT_NE(line, nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(line, &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    QStringList texts;
+    for (QAction* a : menu->actions()) {
+        if (!a->isSeparator()) texts << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    }
+    menu->close();
+    EXPECT_TRUE(texts.contains(QStringLiteral("全选"))) << texts.join(' ').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Select All"))) << texts.join(' ').toStdString();
 }
