@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # .ci/ftp-tests-as-nobody killed (SIGKILL: nothing of its own clean-up runs) while a suite runs
-# as nobody with its FTP server: nothing it started keeps running. Its folder, which a killed run
+# as nobody with its FTP server: nothing it started keeps running. (What outlives the kill is
+# killed here afterwards, so that a failure leaves nothing either.) Its folder, which a killed run
 # leaves to the next run, is removed here as that run would remove it.
 # Usage: ftp_as_nobody_checks.sh <source dir> <the build's bin folder>
 set -euo pipefail
@@ -45,6 +46,11 @@ if ! both_as_nobody <<<"$started"; then
   cat "$log" >&2
   exit 1
 fi
+# The suite and its time bound are stopped first, so that none of them ends by finishing its
+# work meanwhile: only a kill can end them now.
+while read -r pid uid name; do
+  case "$name" in *_tests | timeout) kill -STOP "$pid" 2>/dev/null || true ;; esac
+done <<<"$started"
 kill -KILL "$script"
 wait "$script" 2>/dev/null || true
 
@@ -62,6 +68,7 @@ while read -r pid uid name; do
   if [ "$gone" = no ]; then
     echo "FAIL: still running after the kill: $name (pid $pid, uid $uid)" >&2
     fails=$((fails + 1))
+    kill -KILL "$pid" 2>/dev/null || true
   fi
 done <<<"$started"
 
