@@ -12,11 +12,15 @@ run_folder() {
   run_dir="$(cd -- "$run_dir" && pwd -P)"
   local made
   made="$(stat -c %d:%i -- "$run_dir")"
+  # Started in the folder (a process substitution starts where the shell is), it holds it from
+  # before this returns.
+  cd -- "$run_dir"
   exec {run_watch}> >(exec setsid /bin/sh -c "$run_folder_watcher" "$run_dir" "$made" >/dev/null 2>&1)
+  cd - >/dev/null
 }
 # The watcher: $0 the folder, $1 its device and inode.
 # shellcheck disable=SC2016
-run_folder_watcher='cd -- "$0" && [ "$(stat -c %d:%i .)" = "$1" ] || exit 0
+run_folder_watcher='[ "$(stat -c %d:%i .)" = "$1" ] || exit 0
 trap "" HUP INT TERM QUIT
 cat >/dev/null
 cd /

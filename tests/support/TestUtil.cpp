@@ -140,7 +140,7 @@ bool WatchFolder(const std::string& folder) {
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     const std::string id = std::to_string(made.st_dev) + ':' + std::to_string(made.st_ino);
     static const char kScript[] =
-        "cd -- \"$0\" && [ \"$(stat -c %d:%i .)\" = \"$1\" ] || exit 0; "
+        "[ \"$(stat -c %d:%i .)\" = \"$1\" ] || exit 0; "
         "trap '' HUP INT TERM QUIT; while read -r _; do :; done; cd /; "
         "[ \"$(stat -c %d:%i -- \"$0\" 2>/dev/null)\" = \"$1\" ] && exec rm -rf -- \"$0\"";
     const char* argv[] = {"/bin/sh", "-c", kScript, folder.c_str(), id.c_str(), nullptr};
@@ -151,6 +151,9 @@ bool WatchFolder(const std::string& folder) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // It starts in the folder: it holds it from before this returns, so that its inode cannot
+    // be given to another folder in between.
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;
