@@ -391,13 +391,19 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
         const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
         return std::pair{read, error};
     });
-    // The reader is the only child of this process.
+    // The reader is the only child of this process that runs the waiting reader (the test
+    // environment's folder watcher is a child too, and must not be the one killed).
     QStringList children;
     ASSERT_TRUE(testutil::WaitUntil([&] {
         children.clear();
         for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
-            if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
+            if (!list.open(QIODevice::ReadOnly)) continue;
+            for (const QString& child : QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts)) {
+                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child));
+                const QByteArray args = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+                if (args.contains("waiting-reader") || args.startsWith("sleep")) children << child;
+            }
         }
         return !children.isEmpty();
     }));
