@@ -1,6 +1,7 @@
 // devserver: the stand-in platform server for development. Serves the sample data set (or
 // another folder) until it gets SIGINT or SIGTERM; logs one line per connection and request
-// on stderr and prints the port it listens on to stdout.
+// on stderr and prints the port it listens on to stdout (and, with --ready-fd, on a descriptor of
+// its own, for a script that must know its own server holds the port before it starts a client).
 #include "DataSet.h"
 #include "DevServer.h"
 #include "ServerWire.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <pthread.h>
 #include <string>
+#include <unistd.h>
 
 #ifndef DEVSERVER_DEFAULT_DATA
 #define DEVSERVER_DEFAULT_DATA "devserver/data"
@@ -21,13 +23,14 @@ namespace {
 
 void Usage(FILE* to) {
     std::fprintf(to,
-        "usage: devserver [--port N] [--data DIR] [--fragment-size N] [--channel C] [--bind ADDR] [--mask M]\n"
+        "usage: devserver [--port N] [--data DIR] [--fragment-size N] [--channel C] [--bind ADDR] [--mask M] [--ready-fd FD]\n"
         "  --port N            TCP port, 0 for an ephemeral one (default 8899)\n"
         "  --data DIR          data set folder (default %s)\n"
         "  --fragment-size N   message bytes per fragment, 1 to %d (default %d)\n"
         "  --channel C         fragment channel of replies and broadcasts: 0, 1, 2, 3 or 8 (default 0)\n"
         "  --bind ADDR         dotted IPv4 address to listen on (default 127.0.0.1)\n"
-        "  --mask M            the clients' scramble mask, 0 to 255, decimal or 0x hex (default 0x5A)\n",
+        "  --mask M            the clients' scramble mask, 0 to 255, decimal or 0x hex (default 0x5A)\n"
+        "  --ready-fd FD       once listening, write the port and a newline to descriptor FD and close it\n",
         DEVSERVER_DEFAULT_DATA, ServerWire::kMaxFragmentBytes, ServerWire::kMaxFragmentBytes);
 }
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     options.port = 8899;
     options.log = true;
     QString dataDir = QString::fromLocal8Bit(DEVSERVER_DEFAULT_DATA);
+    int readyFd = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
             options.channel = int(n);
         } else if (arg == "--mask" && ParseInt(value, 0, 255, &n, 0)) {
             options.scrambleMask = uint8_t(n);
+        } else if (arg == "--ready-fd" && ParseInt(value, 3, 65535, &n)) {
+            readyFd = int(n);
         } else if (arg == "--bind") {
             options.bindAddress = value;
         } else {
@@ -101,6 +107,15 @@ int main(int argc, char** argv) {
     }
     std::printf("devserver listening on %s:%u\n", options.bindAddress.constData(), unsigned(server.Port()));
     std::fflush(stdout);
+    if (readyFd >= 0) {
+        // One write, then the end of the file: the reader sees the whole line or, when this
+        // process ends before listening, the end alone.
+        const std::string line = std::to_string(server.Port()) + "\n";
+        if (::write(readyFd, line.data(), line.size()) != ssize_t(line.size())) {
+            std::fprintf(stderr, "devserver: cannot write to descriptor %d: %s\n", readyFd, std::strerror(errno));
+        }
+        ::close(readyFd);
+    }
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

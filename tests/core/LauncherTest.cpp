@@ -136,20 +136,33 @@ TEST_F(LauncherTest, PaintsTheBandTheConnectionLightAndTheBrand) {
     EXPECT_TRUE(Shows(img, 0, 0, left.copy(0, 0, firstButton, left.height()))) << "online: the green light";
     EXPECT_TRUE(Uniform(img, QRect(left.width(), 76, 10, 1), middle.pixel(0, 76)));
     EXPECT_TRUE(Shows(img, W - right.width(), 24, right.copy(0, 24, right.width(), right.height() - 24)));
-    // The brand: dark text over a light shadow, centred.
+    // The brand: dark text over a light shadow, centred. The shadow is the same text one pixel
+    // right and down: where the text is wholly dark, the pixel one right and down lies wholly
+    // under the shadow, so it shows the shadow or a grey of the text over it, never the band's
+    // blue (how many pixels are wholly one colour depends on the face's outlines).
     QRect dark, light;
+    int shadowed = 0;
+    QList<QPoint> unshadowed;
     for (int y = 0; y < 30; ++y) {
         for (int x = W / 2 - 100; x < W / 2 + 100; ++x) {
-            if (Rgb(img, x, y) == 0x161616) dark |= QRect(x, y, 1, 1);
             if (Rgb(img, x, y) == 0xDEDEDE) light |= QRect(x, y, 1, 1);
+            if (Rgb(img, x, y) != 0x161616) continue;
+            dark |= QRect(x, y, 1, 1);
+            const QColor below = img.pixelColor(x + 1, y + 1);
+            if (Rgb(img, x + 1, y + 1) == 0x161616) continue;
+            const bool grey = below.red() == below.green() && below.green() == below.blue() && below.red() >= 0x16 &&
+                              below.red() <= 0xDE;
+            if (grey) ++shadowed; else unshadowed << QPoint(x + 1, y + 1);
         }
     }
     ASSERT_FALSE(dark.isNull());
-    ASSERT_FALSE(light.isNull());
+    EXPECT_FALSE(light.isNull());
     EXPECT_LE(std::abs(dark.center().x() - W / 2), 3);
     EXPECT_GE(dark.top(), 4);
-    EXPECT_NEAR(light.center().x(), dark.center().x() + 1, 2) << "the shadow one pixel right and down";
-    EXPECT_NEAR(light.center().y(), dark.center().y() + 1, 2);
+    EXPECT_GT(shadowed, 0) << "the shadow one pixel right and down";
+    EXPECT_TRUE(unshadowed.isEmpty()) << "no shadow at " << unshadowed.size() << " pixels, the first at "
+                                      << (unshadowed.isEmpty() ? 0 : unshadowed[0].x()) << ","
+                                      << (unshadowed.isEmpty() ? 0 : unshadowed[0].y());
 
     // The link goes down: the next repaint shows the other light.
     client->app().Net().Close();

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <memory>
 
 namespace {
@@ -41,8 +43,11 @@ TEST(Font, WindowsFacesAreSubstitutedByInstalledOnes) {
         {"微软雅黑", "WenQuanYi Zen Hei"},
         {"黑体", "WenQuanYi Zen Hei"},
         {"", "WenQuanYi Zen Hei"},
-        {"arial", "DejaVu Sans"},
-        {"Arial", "DejaVu Sans"},
+        // Liberation Sans has Arial's metrics (fonts-liberation2, which the suite's fonts hold).
+        {"arial", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Tahoma", "Liberation Sans"},
+        {"Times New Roman", "Liberation Sans"},
         {"DejaVu Serif", "DejaVu Serif"},
     };
     for (const Case& c : cases) {
@@ -50,6 +55,40 @@ TEST(Font, WindowsFacesAreSubstitutedByInstalledOnes) {
         EXPECT_EQ(font.family(), QString::fromUtf8(c.family)) << c.face;
         EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.family)) << c.face << ": really installed";
     }
+}
+
+TEST(Font, TheSuiteSeesOnlyTheFontsThatInstallDepsInstalls) {
+    // Whatever else the machine (or the user's own font folders) holds: an office suite's
+    // Liberation or Carlito, another CJK face. tests/scripts runs this with such a font added.
+    const QStringList ours = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",  "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",     "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+        "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",         "/usr/share/fonts/truetype/arphic/uming.ttc",
+    };
+    Font::SubstituteFamily(QStringLiteral("Arial"));  // fontconfig read as the client reads it
+    FcPattern* any = FcPatternCreate();
+    FcObjectSet* files = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* listed = FcFontList(nullptr, any, files);
+    ASSERT_NE(listed, nullptr);
+    QStringList seen;
+    for (int i = 0; i < listed->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(listed->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+            seen << QString::fromUtf8(reinterpret_cast<const char*>(file));
+        }
+    }
+    FcFontSetDestroy(listed);
+    FcObjectSetDestroy(files);
+    FcPatternDestroy(any);
+    seen.removeDuplicates();
+    for (const QString& file : seen) {
+        const bool liberation2 = file.startsWith(QStringLiteral("/usr/share/fonts/truetype/liberation2/Liberation"));
+        EXPECT_TRUE(ours.contains(file) || liberation2) << file.toStdString() << " is not one of the suite's fonts";
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")))
+        << "fonts-liberation2 is not installed (scripts/install-deps installs it)";
+    for (const QString& file : ours) EXPECT_TRUE(seen.contains(file)) << file.toStdString() << " is missing";
 }
 
 TEST(Font, TheSongStandInHasTheOriginalsHalfWidthDigits) {

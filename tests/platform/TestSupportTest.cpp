@@ -1,6 +1,7 @@
 // What the tests' own helpers promise the machine they run on: the FTP server runs as the user
 // who runs the tests, on loopback only, with a password of its own, and ends with the test
-// process; the runtime folder is private and made fresh.
+// process; the runtime folder is private and made fresh; a private folder goes when its process
+// is killed, and its watcher never removes what another made under its name.
 #include "FtpClient.h"
 #include "FtpTestServer.h"
 #include "ProcessTable.h"
@@ -13,7 +14,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testutil::FtpTestServer;
@@ -41,7 +45,79 @@ QByteArray ProcFile(pid_t pid, const char* name) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Whether a process runs with `text` among its arguments (a folder's watcher names its folder).
+bool SomeProcessNames(const QByteArray& text) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLong(&number));
+        if (number && ProcFile(pid, "cmdline").split('\0').contains(text)) return true;
+    }
+    return false;
+}
+
+// A child process that makes a private folder (removing it itself when `removes`), tells its
+// name and waits to be killed.
+struct FolderChild {
+    pid_t pid = -1;
+    QByteArray folder;
+};
+FolderChild StartFolderChild(bool removes) {
+    int said[2];
+    if (pipe(said) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(said[0]);
+        const std::string dir = testutil::PrivateFolder("tarnwick-watched");
+        if (removes) rmdir(dir.c_str());
+        const std::string line = dir + '\n';
+        if (write(said[1], line.data(), line.size()) < 0) _exit(1);
+        for (;;) pause();
+    }
+    close(said[1]);
+    FolderChild child;
+    child.pid = pid;
+    char buf[512];
+    ssize_t n = 0;
+    while ((n = read(said[0], buf, sizeof buf)) > 0) {
+        child.folder.append(buf, n);
+        if (child.folder.endsWith('\n')) break;
+    }
+    close(said[0]);
+    child.folder = child.folder.trimmed();
+    return child;
+}
+
+void KillFolderChild(const FolderChild& child) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+}
+
 }  // namespace
+
+TEST(TestEnvironment, APrivateFolderGoesWithItsKilledProcessAndNothingMadeUnderItsNameSince) {
+    {
+        const FolderChild child = StartFolderChild(false);
+        ASSERT_GT(child.pid, 0);
+        ASSERT_TRUE(QFileInfo(QFile::decodeName(child.folder)).isDir()) << child.folder.toStdString();
+        KillFolderChild(child);
+        EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QFile::decodeName(child.folder)); }, 10000))
+            << "the killed process's folder stays";
+    }
+    {
+        // The process removes its folder itself; someone makes one of the same name: the watcher
+        // leaves that alone when the process ends.
+        const FolderChild child = StartFolderChild(true);
+        ASSERT_GT(child.pid, 0);
+        const QString folder = QFile::decodeName(child.folder);
+        ASSERT_FALSE(QFileInfo::exists(folder));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        testutil::WriteFile(folder + "/theirs", "theirs");
+        KillFolderChild(child);
+        EXPECT_TRUE(WaitUntil([&] { return !SomeProcessNames(child.folder); }, 10000)) << "the watcher does not end";
+        EXPECT_TRUE(QFileInfo::exists(folder + "/theirs")) << "the watcher removed a folder it did not make";
+        QDir(folder).removeRecursively();
+    }
+}
 
 TEST(FtpTestServer, RunsAsTheTestsUserOnLoopbackOnlyWithAPasswordOfItsOwn) {
     FtpTestServer a, b;

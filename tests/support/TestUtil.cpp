@@ -130,12 +130,20 @@ void RemovePrivateFolders() {
 // a pipe whose writing end only this process holds (close-on-exec: no program started from here
 // keeps it) and sees its end when the kernel closes it. It has a process group of its own and
 // ignores the signals of a terminal or a runner, so that what ends the tests does not end it.
+// It holds the folder as its working folder (its inode stays the folder's) and removes the name
+// only while it still is that folder: one this process removed itself, and whatever someone
+// made under the same name since, it leaves alone (scripts/run-folder.sh watches the same way).
 bool WatchFolder(const std::string& folder) {
+    struct stat made {};
+    if (lstat(folder.c_str(), &made) != 0) return false;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const std::string id = std::to_string(made.st_dev) + ':' + std::to_string(made.st_ino);
     static const char kScript[] =
-        "trap '' HUP INT TERM QUIT; while read -r _; do :; done; exec rm -rf -- \"$0\"";
-    const char* argv[] = {"/bin/sh", "-c", kScript, folder.c_str(), nullptr};
+        "[ \"$(stat -c %d:%i .)\" = \"$1\" ] || exit 0; "
+        "trap '' HUP INT TERM QUIT; while read -r _; do :; done; cd /; "
+        "[ \"$(stat -c %d:%i -- \"$0\" 2>/dev/null)\" = \"$1\" ] && exec rm -rf -- \"$0\"";
+    const char* argv[] = {"/bin/sh", "-c", kScript, folder.c_str(), id.c_str(), nullptr};
     const char* envp[] = {"PATH=/usr/bin:/bin", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -143,6 +151,9 @@ bool WatchFolder(const std::string& folder) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // It starts in the folder: it holds it from before this returns, so that its inode cannot
+    // be given to another folder in between.
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;
@@ -184,6 +195,10 @@ std::string PrivateFolder(const char* prefix) {
 
 void PrepareTestEnvironment() {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The suite's own fonts: those scripts/install-deps installs and no other of the machine,
+    // so that what a test measures and paints does not depend on what else the desktop has.
+    // The programs the tests start inherit it.
+    setenv("FONTCONFIG_FILE", QFile::encodeName(SourceDir() + QStringLiteral("/tests/support/fonts.conf")).constData(), 1);
     // One folder of this process for what it and the programs it starts keep: the runtime folder
     // when the session has none (a fixed name in a shared folder could be another user's) and the
     // temporary files, so that a killed test leaves none of them behind.

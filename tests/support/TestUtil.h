@@ -69,12 +69,13 @@ QByteArray RandomBytes(qsizetype size, quint32 seed);
 
 // A folder of this process alone: made fresh under $TMPDIR or /tmp as <prefix>-XXXXXX (mode
 // 0700) and removed when the process ends, however it ends (a watcher started with it removes it
-// after a kill too). Empty when it cannot be made.
+// after a kill too, and nothing else of that name). Empty when it cannot be made.
 std::string PrivateFolder(const char* prefix);
 
 // What every test program sets up before its QApplication: the offscreen platform unless one is
-// chosen, and a private folder of the process (`PrivateFolder`) that holds the temporary files
-// ($TMPDIR) and the runtime folder when the session has none (XDG_RUNTIME_DIR, mode 0700).
+// chosen, the suite's own fonts (FONTCONFIG_FILE: tests/support/fonts.conf), and a private
+// folder of the process (`PrivateFolder`) that holds the temporary files ($TMPDIR) and the
+// runtime folder when the session has none (XDG_RUNTIME_DIR, mode 0700).
 void PrepareTestEnvironment();
 
 }  // namespace testutil
