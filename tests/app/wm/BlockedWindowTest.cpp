@@ -287,7 +287,13 @@ TEST_F(BlockedWindowTest, EveryPopUpOffersOnlyMoveAndCloseAtAFixedSizeNamedByIts
             managed = WaitUntil([&] { return window && Managed(window); }, 10000);
             if (!managed) return;
             size = window->size();
-            actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
+            // The window manager lists the actions once it has set the window up.
+            WaitUntil(
+                [&] {
+                    actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
+                    return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+                },
+                5000);
             limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
             // WM_NAME holds it as compound text; _NET_WM_NAME as UTF-8.
             wmName = probe.BytesOf(window->winId(), "WM_NAME");
