@@ -3,6 +3,7 @@
 #include "App.h"
 #include "Dlg_About.h"
 #include "Dlg_Message.h"
+#include "EventRouter.h"
 #include "GbkText.h"
 #include "LoginBlock.h"
 #include "MessageBoxHook.h"
@@ -344,7 +345,11 @@ BOOL CKORVELDlg::PromptReconnect() {
         m_dispatcher.Reset();
         return TRUE;
     }
-    const int answer = MessageBox(this, GbkText::FromUtf8("网络异常中断,请检查网络连接,是否等待?"), GbkText::FromUtf8("网络中断"),
+    // Owned by the top modal window (the dialog whose request failed), so that no click on it
+    // hides the question while it waits.
+    Wnd* owner = FromWidget(EventRouter::TopModal());
+    if (!owner || !owner->IsCreated()) owner = this;
+    const int answer = MessageBox(owner, GbkText::FromUtf8("网络异常中断,请检查网络连接,是否等待?"), GbkText::FromUtf8("网络中断"),
                                   MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES) EndDialog(IDCANCEL);
     return FALSE;

@@ -102,6 +102,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    bool IsProgramWindow() const override { return true; }
     void OnTimer(UINT_PTR id) override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnSetCursor(Wnd* wnd, UINT hitTest, UINT message) override;

@@ -47,6 +47,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    bool IsProgramWindow() const override { return true; }
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnEraseBkgnd(Dc& dc) override;
     void OnTimer(UINT_PTR id) override;

@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr char kChatSetTitle[] = "聊天设置:";
 constexpr int kFirstSet = 1003;  // 1003..1006: "设置" of slot 0..3
 constexpr int kShieldNormal = 1022;
 constexpr int kShieldPrivate = 1059;
@@ -119,8 +120,10 @@ void Comm_ChatSet::ChooseFont(int slot) {
     Invalidate(TRUE);
 }
 
+QByteArray Comm_ChatSet::PopUpTitle() const { return GbkText::FromUtf8(kChatSetTitle); }
+
 BOOL Comm_ChatSet::OnEraseBkgnd(Dc& dc) {
-    SkinPainter::PaintDialogFrame(dc, this, GbkText::FromUtf8("聊天设置:"));
+    SkinPainter::PaintDialogFrame(dc, this, GbkText::FromUtf8(kChatSetTitle));
     const COLORREF oldColor = dc.GetTextColor();
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     for (int k = 0; k < ChatSettings::kSlots; ++k) {

@@ -29,6 +29,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    QByteArray PopUpTitle() const override;
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnCommand(int id, int code) override;
     BOOL OnEraseBkgnd(Dc& dc) override;

@@ -42,6 +42,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    bool IsProgramWindow() const override { return true; }
     void OnOK() override;
     void OnCancel() override;
     void OnTimer(UINT_PTR id) override;

@@ -11,6 +11,7 @@
 #include "HostWidget.h"
 #include "MessageBoxHook.h"
 #include "PressHold.h"
+#include "WindowChrome.h"
 
 #include <QEventLoop>
 #include <QPalette>
@@ -173,6 +174,8 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
         return FALSE;
     }
     QWidget* widget = GetWidget();
+    // Before anything makes its window: the window manager reads the type once it is mapped.
+    if (!child && !IsProgramWindow()) WindowChrome::FixedPopUp(widget);
     widget->setFont(MakeFont(QString::fromUtf8(t.font ? t.font : "宋体"), MulDiv(t.pointSize > 0 ? t.pointSize : 9, 96, 72),
                              FW_NORMAL));
     QPalette pal = widget->palette();
@@ -207,6 +210,10 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
     const BOOL focusFirst = OnInitDialog();
     if (!IsWindow(self) || GetWidget() != widget) return FALSE;
     if (!child) {
+        if (!IsProgramWindow()) {
+            const QByteArray title = PopUpTitle();
+            if (title != GetWindowText()) SetWindowText(title);
+        }
         if (focusFirst) {
             for (Wnd* c : Children()) {
                 const DWORD s = c->GetStyle();
@@ -284,9 +291,30 @@ void Dialog::EndDialog(int result) {
         m_ended = true;
         if (m_loop) m_loop->quit();
     } else {
+        EndOwnedWindows();
         ShowWindow(SW_HIDE);
     }
 }
+
+void Dialog::EndOwnedWindows() {
+    QWidget* widget = GetWidget();
+    if (!widget) return;
+    // The boxes and modal dialogs over it, or over the windows it owns.
+    EventRouter::EndModalsWithin(widget);
+    // The modeless dialogs it owns, by handle: ending one may end others.
+    std::vector<HWND> owned;
+    for (QObject* o : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isWindow()) continue;
+        if (auto* d = dynamic_cast<Dialog*>(FromWidget(w)); d && !d->IsModal() && d != this) owned.push_back(d->GetSafeHwnd());
+    }
+    for (HWND h : owned) {
+        auto* d = dynamic_cast<Dialog*>(FromHandle(h));
+        if (d && d->IsWindowVisible()) d->EndDialog(IDCANCEL);
+    }
+}
+
+QByteArray Dialog::PopUpTitle() const { return GetWindowText(); }
 
 BOOL Dialog::UpdateData(BOOL saveAndValidate) {
     if (!IsCreated()) return FALSE;

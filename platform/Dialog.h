@@ -21,7 +21,8 @@
 // A template entry of a kind that no control class makes fails Create and DoModal with the box
 // "error: Dialog::CreateFromTemplate <template id> <control id>".
 // Create(parent) makes it modeless: a child (WS_CHILD in the template) or an owned pop-up;
-// EndDialog on a modeless dialog hides it. Controls are created from the table, then
+// EndDialog on a modeless dialog hides it, and ends the windows it owns (the modal windows over
+// it and the modeless dialogs it owns), as on a window that ends. Controls are created from the table, then
 // OnInitDialog runs (the default exchanges the fields into the controls), then pop-ups are
 // centred on their owner (or on the screen with DS_CENTER) unless OnInitDialog moved them.
 //
@@ -120,6 +121,14 @@ public:
 
 protected:
     virtual BOOL OnInitDialog();  // TRUE: the first tab-stop control of a pop-up gets the focus
+    // The program's own windows (the main window, the login window) answer true and get what a
+    // window manager offers any window. Every other pop-up offers it only move and close, at a
+    // fixed size (WindowChrome::FixedPopUp), with its title as its window name: the skinned
+    // pop-ups have no system menu, and a minimised box on a desktop without a taskbar is lost.
+    virtual bool IsProgramWindow() const { return false; }
+    // The title a pop-up is named by (GBK), once OnInitDialog has run: its caption; a dialog
+    // that paints its title itself names it.
+    virtual QByteArray PopUpTitle() const;
     virtual void DoDataExchange(DataExchange& dx);
     BOOL OnCommand(int id, int code) override;
     void OnClose() override;
@@ -127,6 +136,9 @@ protected:
 private:
     friend class DataExchange;
     BOOL CreateFromTemplate(Wnd* parent, bool modal);
+    // A modeless dialog ends: the windows it owns end with it (modal ones over it or over its
+    // own pop-ups end their loops, modeless dialogs it owns end and hide).
+    void EndOwnedWindows();
     Wnd* DefaultButton() const;
     void MoveToTabStop(Wnd* from, bool back);
     // An arrow key on `from`: the focus to the group's previous or next button, round its ends;

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWidget>
@@ -37,6 +39,15 @@ struct RunningModal {
     bool ending = false;
 };
 std::vector<RunningModal> g_modals;  // in the order their loops started
+
+// A new box ignores presses for the double-click interval after it shows: the second click of a
+// double click that opened it lands on it, under the pointer, and would end it unseen.
+struct FreshBox {
+    QPointer<QWidget> window;
+    QElapsedTimer shown;
+    bool releaseDropped = false;  // the release of a dropped press is dropped too
+};
+std::vector<FreshBox> g_freshBoxes;
 
 HCURSOR g_cursor = 0;
 bool g_inCursorStep = false;
@@ -158,6 +169,60 @@ void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
         Qt::QueuedConnection);
 }
 
+// A press, double click or release that reaches the top-level `window`: true when it is dropped
+// because the box has just shown.
+bool DropsFreshBoxPress(const QWidget* window, QEvent::Type type) {
+    if (g_freshBoxes.empty()) return false;
+    const int interval = QApplication::doubleClickInterval();
+    g_freshBoxes.erase(std::remove_if(g_freshBoxes.begin(), g_freshBoxes.end(),
+                                      [interval](const FreshBox& b) {
+                                          return !b.window || (!b.releaseDropped && b.shown.elapsed() >= interval);
+                                      }),
+                       g_freshBoxes.end());
+    for (FreshBox& b : g_freshBoxes) {
+        if (b.window != window) continue;
+        if (type == QEvent::MouseButtonRelease) return std::exchange(b.releaseDropped, false);
+        if (b.shown.elapsed() >= interval) return false;
+        b.releaseDropped = true;
+        return true;
+    }
+    return false;
+}
+
+// Mouse input that reaches the window system's window of a top-level widget, before Qt hands it
+// to the widget beneath the pointer (a press gives the focus there first, a move the hover look).
+bool IsWindowInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Input to the window of a blocked top-level window changes nothing in it: no focus, no hover,
+// no pressed look; a press only gives the activation back to the modal window. A release goes
+// on to the widget (where it is dropped), so that Qt ends a press made before the block.
+bool FilterBlockedWindowInput(QWidget* window, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        ReturnActivation(window);
+        return true;
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // `root` ends: every modal window running over it or inside it ends, and those over them.
 void EndModalsOf(const QWidget* root) {
     std::vector<const QWidget*> ended;
@@ -211,6 +276,17 @@ QWidget* EventRouter::TopModal() {
         if (it->modal && it->modal->isVisible()) return it->modal;
     }
     return nullptr;
+}
+
+void EventRouter::HoldPressesAfterShow(QWidget* box) {
+    if (!box) return;
+    FreshBox fresh{box, {}, false};
+    fresh.shown.start();
+    g_freshBoxes.push_back(std::move(fresh));
+}
+
+void EventRouter::EndModalsWithin(const QWidget* window) {
+    if (window) EndModalsOf(window);
 }
 
 void EventRouter::Ensure() {
@@ -348,6 +424,36 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     }
+    if (type == QEvent::Close) {
+        // A window manager's close of a blocked window is dropped, not kept for when the modal
+        // window ends; the activation goes to the modal window, as for a press.
+        if (!e->spontaneous() || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !ModalFor(window)) return false;
+        e->ignore();
+        ReturnActivation(window);
+        return true;
+    }
+    if (watched->isWindowType() && IsWindowInput(type)) {
+        auto* handle = static_cast<QWindow*>(watched);
+        // The window system's window of a top-level widget, or of a native child inside one.
+        QWidget* native = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
+        if (!native) return false;
+        QWidget* window = native->window();
+        if (IsInputBlocked(window)) {
+            if (type == QEvent::MouseMove) {
+                // The cursor still follows the window beneath the pointer (the wait cursor of
+                // the busy state).
+                QWidget* under = native->childAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+                if (Wnd* w = Wnd::FromWidget(under ? under : native)) w->CursorStep();
+            }
+            return FilterBlockedWindowInput(window, e);
+        }
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
+            return DropsFreshBoxPress(window, type);
+        }
+        return false;
+    }
     if (type != QEvent::MouseMove && !IsInput(type)) return false;
     // A key press propagates within its own delivery, before any other input comes. Once other
     // input has come the press is over, and a later one may be made at the same address: taken
@@ -357,6 +463,10 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
 
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) &&
+        DropsFreshBoxPress(widget->window(), type)) {
+        return true;
+    }
     if (IsInputBlocked(widget)) {
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) ReturnActivation(widget->window());
         // The cursor still follows the disabled window (the wait cursor of the busy state).

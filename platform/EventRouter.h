@@ -14,6 +14,9 @@
 // stays with the modal window whatever is clicked. When a modal window ends, the activation goes
 // to the window it blocked (or the modal window still over that one). When a window ends, the
 // modal windows running over it (and over those) end with it, as owned windows do.
+// A press, a move or a close that reaches a blocked window changes nothing in it: it is dropped
+// at the window, before Qt would hand the focus or the hover look to the control beneath the
+// pointer, and a press or a close only gives the activation back to the modal window.
 #include "WinTypes.h"
 
 #include <QObject>
@@ -55,6 +58,13 @@ public:
     static QWidget* ModalOver(const QWidget* window);
     // The newest running modal window on show, nullptr when none runs.
     static QWidget* TopModal();
+    // The modal windows running over `window` or inside it end, and those over them (as when it
+    // is buried); for a window that ends without being destroyed (a modeless dialog hidden).
+    static void EndModalsWithin(const QWidget* window);
+    // The top-level `box` has just shown: presses on it are dropped for the double-click
+    // interval (with their releases), so the second click of the double click that opened it
+    // does not end it unseen.
+    static void HoldPressesAfterShow(QWidget* box);
 
     // True for the widget the key press was first delivered to (not a parent it propagates to).
     static bool IsKeyOrigin(const QWidget* widget, const QEvent* e);

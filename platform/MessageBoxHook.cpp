@@ -89,6 +89,8 @@ int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT f
             if (box) box->done(0);
         });
         box->show();
+        // The second click of a double click that opened it does not end it unseen.
+        EventRouter::HoldPressesAfterShow(box);
         box->raise();
         box->activateWindow();
         loop.exec(QEventLoop::DialogExec);

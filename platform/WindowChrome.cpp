@@ -17,11 +17,14 @@ namespace WindowChrome {
 
 void TitleAndCloseOnly(QWidget* window) {
     if (!window) return;
-    // The Motif hints say it to the window managers that read them.
+    // The Motif hints say it to the window managers that read them; a frameless window (a
+    // skinned pop-up) has no buttons to hide and keeps its flags.
     Qt::WindowFlags flags = window->windowFlags();
-    flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint | Qt::WindowContextHelpButtonHint);
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    window->setWindowFlags(flags);
+    if (!(flags & Qt::FramelessWindowHint)) {
+        flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint | Qt::WindowContextHelpButtonHint);
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        window->setWindowFlags(flags);
+    }
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     // Openbox gives every dialog minimise and full screen whatever the Motif hints say; the
     // windows it lets neither minimise nor maximise are toolbars and menus. Listed first, the
@@ -33,6 +36,17 @@ void TitleAndCloseOnly(QWidget* window) {
     // The platform reads the property again when the flags change.
     handle->setFlags(flags | Qt::WindowContextHelpButtonHint);
     handle->setFlags(flags);
+}
+
+void FixedPopUp(QWidget* window) {
+    if (!window) return;
+    TitleAndCloseOnly(window);
+    // The size hints are for a window manager (the offscreen platform has none).
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) window->setFixedSize(window->size());
+}
+
+bool IsFixedSize(const QWidget* window) {
+    return window && window->isWindow() && window->minimumSize() == window->maximumSize();
 }
 
 }  // namespace WindowChrome

@@ -9,4 +9,13 @@ namespace WindowChrome {
 // Call before the window is first shown.
 void TitleAndCloseOnly(QWidget* window);
 
+// The client's own pop-ups (dialogs and boxes, not the main window nor the login window): title
+// and close only, and the size hints fixed at the window's size, so the window manager offers
+// neither resize nor maximise; its window name is its title. A window whose size is fixed keeps
+// it fixed at each size the program gives it (Wnd::MoveWindow, SetWindowPos).
+void FixedPopUp(QWidget* window);
+
+// Whether the program fixed the window's size (min and max size hints equal).
+bool IsFixedSize(const QWidget* window);
+
 }  // namespace WindowChrome

@@ -9,6 +9,7 @@
 #include "GbkText.h"
 #include "HostWidget.h"
 #include "KeptPicture.h"
+#include "WindowChrome.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -438,8 +439,19 @@ BOOL Wnd::IsWindowEnabled() const {
 
 // --- geometry ------------------------------------------------------------------------------
 
+namespace {
+
+// A pop-up of fixed size keeps it fixed at the size the program gives it: the size hints change
+// first, so that a window manager does not hold the window to the old size.
+void KeepFixedAt(QWidget* widget, int width, int height) {
+    if (WindowChrome::IsFixedSize(widget)) widget->setFixedSize(std::max(0, width), std::max(0, height));
+}
+
+}  // namespace
+
 void Wnd::MoveWindow(int x, int y, int width, int height, BOOL) {
     if (!m_widget) return;
+    KeepFixedAt(m_widget, width, height);
     m_widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
     SendPendingResize(m_widget);
 }
@@ -452,6 +464,7 @@ BOOL Wnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flag
     if (!m_widget) return FALSE;
     if (!(flags & SWP_NOMOVE)) m_widget->move(x, y);
     if (!(flags & SWP_NOSIZE)) {
+        KeepFixedAt(m_widget, cx, cy);
         m_widget->resize(std::max(0, cx), std::max(0, cy));
         SendPendingResize(m_widget);
     }

@@ -39,6 +39,8 @@ protected:
     // `edits`: every edit with its text, outlined; `date`: the picker with the clock's now.
     WX_FeeDialog(const DialogTemplate& tpl, WX_FeeListPage* owner, std::vector<int> edits, int date);
 
+    // Its title label (1000) names the window.
+    QByteArray PopUpTitle() const override { return GetDlgItemText(1000); }
     // The selected category's text with its quotes doubled, in quotes ("''" with none).
     QByteArray CategoryLiteral() const;
     QDateTime Date() const { return m_date; }

@@ -37,6 +37,8 @@ public:
     SkinComboBox& Combo() { return m_combo; }
 
 protected:
+    // The text painted bold in the title band names the window.
+    QByteArray PopUpTitle() const override { return m_prompt.isEmpty() ? SkinDialog::PopUpTitle() : m_prompt; }
     BOOL OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnEraseBkgnd(Dc& dc) override;

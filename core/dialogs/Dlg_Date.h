@@ -17,6 +17,8 @@ public:
     QDateTime m_date;
 
 protected:
+    // The text painted bold in the title band names the window.
+    QByteArray PopUpTitle() const override { return m_title.isEmpty() ? SkinDialog::PopUpTitle() : m_title; }
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnEraseBkgnd(Dc& dc) override;
 };

@@ -15,6 +15,8 @@ public:
     QByteArray m_value;   // GBK
 
 protected:
+    // The text painted bold in the title band names the window.
+    QByteArray PopUpTitle() const override { return m_prompt.isEmpty() ? SkinDialog::PopUpTitle() : m_prompt; }
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnEraseBkgnd(Dc& dc) override;
 };

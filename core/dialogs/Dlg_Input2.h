@@ -20,6 +20,8 @@ public:
     QByteArray m_value2;
 
 protected:
+    // The text painted bold in the title band names the window.
+    QByteArray PopUpTitle() const override { return m_title.isEmpty() ? SkinDialog::PopUpTitle() : m_title; }
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnEraseBkgnd(Dc& dc) override;
 };

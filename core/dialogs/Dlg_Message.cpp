@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "Dc.h"
+#include "EventRouter.h"
 #include "MessageBoxHook.h"
 
 namespace {
@@ -29,6 +30,12 @@ int Dlg_Message::Show(Wnd* owner, const QByteArray& title, const QByteArray& tex
     dlg.m_title = title;
     dlg.m_text = text;
     return dlg.DoModal();
+}
+
+BOOL Dlg_Message::OnInitDialog() {
+    const BOOL focusFirst = SkinDialog::OnInitDialog();
+    EventRouter::HoldPressesAfterShow(GetWidget());
+    return focusFirst;
 }
 
 BOOL Dlg_Message::OnEraseBkgnd(Dc& dc) {

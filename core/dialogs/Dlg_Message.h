@@ -27,5 +27,10 @@ public:
     QByteArray m_text;
 
 protected:
+    // The text painted bold in the title band names the window.
+    QByteArray PopUpTitle() const override { return m_title.isEmpty() ? SkinDialog::PopUpTitle() : m_title; }
+    // A new box takes no press for the double-click interval: the second click of the double
+    // click that opened it would end it unseen.
+    BOOL OnInitDialog() override;
     BOOL OnEraseBkgnd(Dc& dc) override;
 };

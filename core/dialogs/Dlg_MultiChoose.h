@@ -40,6 +40,8 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // The text painted bold in the title band names the window.
+    QByteArray PopUpTitle() const override { return m_title.isEmpty() ? SkinDialog::PopUpTitle() : m_title; }
     BOOL OnInitDialog() override;
     BOOL OnEraseBkgnd(Dc& dc) override;
     void OnOK() override;

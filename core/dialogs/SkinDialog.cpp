@@ -69,6 +69,11 @@ BOOL SkinDialog::OnEraseBkgnd(Dc& dc) {
     return TRUE;
 }
 
+QByteArray SkinDialog::PopUpTitle() const {
+    const QByteArray caption = Dialog::PopUpTitle();
+    return caption.isEmpty() ? m_frameTitle : caption;
+}
+
 UINT SkinDialog::OnNcHitTest(Point screenPt) { return DragStripHitTest(*this, screenPt); }
 
 void SkinDialog::OnMouseMove(UINT flags, Point pt) {

@@ -40,6 +40,8 @@ public:
     static Rect ChildRect(const Wnd& dialog, int id);
 
 protected:
+    // The caption, else the frame's title.
+    QByteArray PopUpTitle() const override;
     // Creates the fonts and sets up the close button; FALSE when the strip cannot be loaded or
     // the control cannot be taken over (the dialog opens all the same).
     BOOL OnInitDialog() override;

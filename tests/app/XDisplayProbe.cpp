@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 
 struct XDisplayProbe::Api {
@@ -24,6 +25,7 @@ struct XDisplayProbe::Api {
                              unsigned long*, unsigned char**) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
     char* (*getAtomName)(Display*, Atom) = nullptr;
+    Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
 
     ~Api() {
         if (xtst) dlclose(xtst);
@@ -50,7 +52,7 @@ struct XDisplayProbe::Api {
                         Bind(x11, "XGetWindowAttributes", getWindowAttributes) && Bind(x11, "XFree", free) &&
                         Bind(x11, "XSetErrorHandler", setErrorHandler) &&
                         Bind(x11, "XInternAtom", internAtom) && Bind(x11, "XGetWindowProperty", getWindowProperty) &&
-                        Bind(x11, "XGetAtomName", getAtomName) &&
+                        Bind(x11, "XGetAtomName", getAtomName) && Bind(x11, "XSendEvent", sendEvent) &&
                         Bind(xtst, "XTestFakeKeyEvent", fakeKeyEvent) &&
                         Bind(xtst, "XTestFakeButtonEvent", fakeButtonEvent) &&
                         Bind(xtst, "XTestFakeMotionEvent", fakeMotionEvent);
@@ -188,4 +190,62 @@ QStringList XDisplayProbe::AtomsOf(unsigned long window, const char* property) {
     }
     if (data) m_api->free(data);
     return names;
+}
+
+bool XDisplayProbe::CloseWindow(unsigned long window) {
+    if (!m_display) return false;
+    auto* d = static_cast<Display*>(m_display);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(window);
+    e.xclient.message_type = m_api->internAtom(d, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;  // from a pager or taskbar
+    const bool ok = m_api->sendEvent(d, m_api->defaultRootWindow(d), False,
+                                     SubstructureRedirectMask | SubstructureNotifyMask, &e) != 0;
+    m_api->sync(d, False);
+    return ok;
+}
+
+QByteArray XDisplayProbe::BytesOf(unsigned long window, const char* property) {
+    QByteArray bytes;
+    if (!m_display) return bytes;
+    auto* d = static_cast<Display*>(m_display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (m_api->getWindowProperty(d, Window(window), m_api->internAtom(d, property, False), 0, 1024, False,
+                                 AnyPropertyType, &type, &format, &count, &remaining, &data) != Success) {
+        return bytes;
+    }
+    if (data && format == 8) bytes = QByteArray(reinterpret_cast<const char*>(data), int(count));
+    if (data) m_api->free(data);
+    return bytes;
+}
+
+bool XDisplayProbe::SizeLimits(unsigned long window, QSize* minimum, QSize* maximum) {
+    if (!m_display) return false;
+    auto* d = static_cast<Display*>(m_display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (m_api->getWindowProperty(d, Window(window), XA_WM_NORMAL_HINTS, 0, 18, False, XA_WM_SIZE_HINTS, &type,
+                                 &format, &count, &remaining, &data) != Success) {
+        return false;
+    }
+    bool found = false;
+    // WM_SIZE_HINTS: flags, four obsolete fields, then the minimum and maximum sizes.
+    if (data && format == 32 && count >= 9) {
+        const auto* hints = reinterpret_cast<const long*>(data);
+        if ((hints[0] & PMinSize) && (hints[0] & PMaxSize)) {
+            *minimum = QSize(int(hints[5]), int(hints[6]));
+            *maximum = QSize(int(hints[7]), int(hints[8]));
+            found = true;
+        }
+    }
+    if (data) m_api->free(data);
+    return found;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,12 @@ public:
     // The names of the atoms a window's property lists (_NET_WM_ALLOWED_ACTIONS: what the window
     // manager lets the user do with it); empty when the window has none.
     QStringList AtomsOf(unsigned long window, const char* property);
+    // The bytes of a window's 8-bit property (WM_NAME), empty when it has none.
+    QByteArray BytesOf(unsigned long window, const char* property);
+    // The minimum and maximum sizes of a window's WM_NORMAL_HINTS; false when it sets neither.
+    bool SizeLimits(unsigned long window, QSize* minimum, QSize* maximum);
+    // Asks the window manager to close a window, as a taskbar's Close does (_NET_CLOSE_WINDOW).
+    bool CloseWindow(unsigned long window);
 
 private:
     QList<unsigned long> WindowsOfRootProperty(const char* name);

@@ -3,6 +3,10 @@
 // user does while the upper chain runs.
 #include "ConnectionFixture.h"
 
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
 using namespace connection_test;
 
 namespace {
@@ -251,4 +255,41 @@ TEST_F(WaterTypeEditTest, WhatTheUserDoesDuringTheUpperChainChangesOnlyRowsNotYe
     EXPECT_EQ(RequestsSince(from, W::MSG_SAVE_TYPE).size(), 3);
     EXPECT_EQ(RequestsSince(from, YKBZ_Survey::MSG_WATER_USE_LIST).size(), 1);
     EXPECT_FALSE(editor->IsWindowVisible());
+}
+
+TEST_F(WaterTypeEditTest, TheEditorAndItsBoxEndWhenTheSurveyEnds) {
+    // The survey ends by its × while the editor's refusal box is up over the editor: the box's
+    // loop ends and the editor goes with the survey, so nothing saves behind a hidden survey.
+    W* editor = EditorWith({{1, "0.5"}, {2, "0.4"}}, {});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsWindowVisible());
+    MessageBoxHook::Pause shown;
+    bool boxShown = false;
+    bool closedByTest = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            QPointer<QMessageBox> box;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            }
+            boxShown = box != nullptr;
+            if (!box) return;
+            QTimer::singleShot(3000, qApp, [box, &closedByTest] {
+                if (!box) return;
+                closedByTest = true;
+                box->done(0);
+            });
+            Click(*survey, YKBZ_Survey::IDC_CLOSE_SMALL);
+        },
+        Qt::QueuedConnection);
+    const int from = Mark();
+    // Returns once the box has ended.
+    Click(*editor, W::IDC_SAVE);
+    EXPECT_TRUE(boxShown) << "the editor showed no box";
+    EXPECT_FALSE(closedByTest) << "the box ran on after the survey had ended";
+    EXPECT_FALSE(survey->IsWindowVisible());
+    EXPECT_FALSE(editor->IsWindowVisible()) << "the editor stayed on screen without its survey";
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(RequestsSince(from, W::MSG_SAVE_TYPE).isEmpty());
 }

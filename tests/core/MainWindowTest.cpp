@@ -5,6 +5,7 @@
 #include "App.h"
 #include "DevServer.h"
 #include "Dialog.h"
+#include "Dlg_Date.h"
 #include "Gbk.h"
 #include "LoggedInClient.h"
 #include "MessageBoxHook.h"
@@ -480,6 +481,34 @@ TEST_F(MainWindowTest, ReconnectPromptYesKeepsRunningNoEndsTheProgram) {
     }
     EXPECT_EQ(Main().GetResult(), IDCANCEL);
     EXPECT_FALSE(Main().IsWindowVisible()) << "No: the main window is cancelled";
+}
+
+TEST_F(MainWindowTest, TheReconnectQuestionIsOwnedByTheTopModalWindow) {
+    // A modal dialog's request finds the connection gone: the question is modal over the dialog,
+    // so no click on the dialog hides it while it waits.
+    Boot();
+    TestModule* page = Slot(Main(), 0);
+    Server().Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !client->app().Net().IsConnected(); }));
+    MessageBoxHook boxes;
+    boxes.PushAnswer(IDYES);
+    Dlg_Date dialog(&Main());
+    HWND dialogHwnd = 0;
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        dialogHwnd = d.GetSafeHwnd();
+        Main().SendSimpleRequest(7051, page->GetSafeHwnd(), 1);
+        d.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("网络异常中断,请检查网络连接,是否等待?"));
+    ASSERT_NE(dialogHwnd, HWND(0));
+    EXPECT_EQ(boxes.Last().owner, dialogHwnd);
+    // Without a modal window over it, the main window owns it.
+    boxes.PushAnswer(IDYES);
+    Main().SendSimpleRequest(7051, page->GetSafeHwnd(), 1);
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().owner, Main().GetSafeHwnd());
 }
 
 TEST_F(MainWindowTest, TheHeartbeatOfTheClientAsShippedBeatsEveryFiveSeconds) {

@@ -17,7 +17,12 @@
 #include "TestUtil.h"
 #include "WndActivation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QMouseEvent>
@@ -113,6 +118,10 @@ TEST_F(SmallDialogs, FontsAndCloseButtonAreSetUp) {
 }
 
 TEST_F(SmallDialogs, OnlyTheTop50PixelsDragTheDialog) {
+    // A new box takes no press for the double-click interval: none here, the drags come at once.
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
     Dialog::ScopedOpenHook hook([](Dialog& d) {
         QWidget* w = d.GetWidget();
         const Rect start = d.GetWindowRect();
@@ -480,4 +489,83 @@ TEST_F(SmallDialogs, DateScreenshotWithItsCalendarOpen) {
     dlg.m_title = Gbk("请选择日期");
     dlg.m_date = QDateTime(QDate(2024, 6, 18), QTime(9, 0, 0));
     dlg.DoModal();
+}
+
+namespace {
+
+// The skinned box on show, if one is.
+Dlg_Message* ShownSkinnedBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = dynamic_cast<Dlg_Message*>(Wnd::FromWidget(w)); d && w->isVisible()) return d;
+    }
+    return nullptr;
+}
+
+// The system box on show, if one is.
+QMessageBox* ShownSystemBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(SmallDialogs, ANewBoxIgnoresPressesForTheDoubleClickInterval) {
+    // The second click of a double click that opened a box lands on the box, often on a button
+    // under the pointer: it must not end the box unseen. A click once the interval is over does.
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(1500);
+    const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
+    auto clickOn = [](QWidget* button) {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    };
+    const struct {
+        const char* name;
+        std::function<int()> open;
+        std::function<QWidget*()> okButton;  // the button of the box on show that answers IDOK
+        std::function<bool()> answered;      // the box on show has its answer
+    } cases[] = {
+        {"skinned box", [] { return Dlg_Message::Show(nullptr, Gbk("提示"), Gbk("  请填写取消备注!")); },
+         [] {
+             auto* ok = ShownSkinnedBox() ? ShownSkinnedBox()->GetDlgItemAs<Button>(1003) : nullptr;
+             return ok ? ok->QtButton() : nullptr;
+         },
+         [] { return !ShownSkinnedBox() || ShownSkinnedBox()->GetResult() == IDOK; }},
+        {"system box", [] { return MessageBox(nullptr, Gbk("请填写取消备注!"), Gbk("提示"), MB_OKCANCEL); },
+         [] {
+             QMessageBox* box = ShownSystemBox();
+             if (!box) return static_cast<QWidget*>(nullptr);
+             for (QAbstractButton* b : box->buttons()) {
+                 if (box->buttonRole(b) == QMessageBox::AcceptRole) return static_cast<QWidget*>(b);
+             }
+             return static_cast<QWidget*>(nullptr);
+         },
+         [] { return !ShownSystemBox(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool firstIgnored = false;
+        bool found = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                QWidget* ok = c.okButton();
+                found = ok != nullptr;
+                if (!ok) return;
+                QElapsedTimer since;
+                since.start();
+                clickOn(ok);
+                QCoreApplication::processEvents();
+                firstIgnored = !c.answered() && since.elapsed() < 1500;
+                // Once the interval is over a click answers the box.
+                QTimer::singleShot(1600, qApp, [&c, clickOn] {
+                    if (QWidget* again = c.okButton()) clickOn(again);
+                });
+            },
+            Qt::QueuedConnection);
+        EXPECT_EQ(c.open(), IDOK);
+        EXPECT_TRUE(found) << "no box";
+        EXPECT_TRUE(firstIgnored) << "the press as the box showed ended it";
+    }
 }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <initializer_list>
 
@@ -20,7 +21,8 @@ using testutil::WaitUntil;
 constexpr unsigned long kDesktopReturnKey = 0xff0d;
 constexpr unsigned long kDesktopEscapeKey = 0xff1b;
 
-// Records the presses that reach a top-level window and its children.
+// Records the presses that reach a top-level window (the window system's window, where a
+// blocked window drops them) and its children.
 class DesktopPressWatch : public QObject {
 public:
     explicit DesktopPressWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
@@ -29,9 +31,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == m_window) {
-            ++presses;
+        if (e->type() != QEvent::MouseButtonPress || !m_window) return false;
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window) ++presses;
+        if (watched->isWindowType()) {
+            // The window of the top-level widget or of a native child of it.
+            auto* handle = static_cast<QWindow*>(watched);
+            const QWidget* owner = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
+            if (owner && owner->window() == m_window) ++presses;
         }
         return false;
     }
