@@ -4,6 +4,7 @@
 // and clicks through the XTEST extension. The X libraries
 // are loaded at run time, so the suite links no X library of its own.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     // The names of the atoms a window's property lists (_NET_WM_ALLOWED_ACTIONS: what the window
     // manager lets the user do with it); empty when the window has none.
     QStringList AtomsOf(unsigned long window, const char* property);
+    // What the screen shows in `area` (root coordinates), read from the display server; a null
+    // image when it cannot be read. A depth-24 screen (Xvfb's) is assumed.
+    QImage ScreenPixels(const QRect& area);
 
 private:
     QList<unsigned long> WindowsOfRootProperty(const char* name);

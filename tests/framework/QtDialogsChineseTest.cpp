@@ -1,6 +1,6 @@
-// Qt's own standard dialogs as a clerk sees them once the client has started: the open-file
-// dialog (FileDialog) and the chat room's font dialog (ChatFontDialog) with Chinese buttons and
-// labels, through the translation the client's start-up installs. A screenshot of each is kept.
+// The standard dialogs as a clerk sees them once the client has started: Qt's open-file dialog
+// (FileDialog), with Chinese buttons and labels through the translation the client's start-up
+// installs, and the font chooser (ChatFontDialog). A screenshot of each is kept.
 #include "ChatFontDialog.h"
 #include "FileDialog.h"
 #include "QtTranslations.h"
