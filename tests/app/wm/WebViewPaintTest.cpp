@@ -8,17 +8,40 @@
 #include "RSDA_StaffList.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
+#include "VirtualDesktop.h"
 #include "WebEngineSupport.h"
 #include "XDisplayProbe.h"
 
 #include <QHash>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QWidget>
+#include <QWindow>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 using testutil::WaitUntil;
+
+// A loopback port that nothing listens on: one the system handed out and that was given back.
+quint16 ClosedPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    quint16 port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    close(s);
+    return port;
+}
 
 // What a part of the screen shows, told apart as a user tells it.
 struct ScreenLook {
@@ -26,6 +49,7 @@ struct ScreenLook {
     QRgb common = 0;         // the colour most pixels have
     double black = 0;        // the share of pure black pixels
     int colours = 0;         // distinct colours
+    int dark = 0;            // pixels as dark as a page's text
 };
 
 ScreenLook LookOf(const QImage& shot) {
@@ -39,6 +63,7 @@ ScreenLook LookOf(const QImage& shot) {
             const QRgb p = shot.pixel(x, y) & 0xffffff;
             ++counts[p];
             blacks += p == 0 ? 1 : 0;
+            look.dark += qGray(p) < 96 ? 1 : 0;
         }
     }
     int most = 0;
@@ -67,10 +92,11 @@ protected:
         probe.Close();
         ModuleTest::TearDown();
     }
-    // What the screen shows where `w` lies.
+    // What the screen shows where `w` lies (its part on the screen).
     ScreenLook OnScreen(QWidget* w) {
         QCoreApplication::processEvents();
-        return LookOf(probe.ScreenPixels(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+        const QRect screen(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight);
+        return LookOf(probe.ScreenPixels(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersected(screen)));
     }
 
     XDisplayProbe probe;
@@ -81,12 +107,8 @@ protected:
 TEST_F(WebViewPaintTest, TheBarsKeepTheSkinsColoursBesideTheShownPage) {
     ASSERT_TRUE(WebBrowser::HasViewFactory()) << "the suite installs the client's page engine";
     // A detail address on a port nobody listens on: the engine shows its own error page.
-    quint16 closedPort = 0;
-    {
-        QTcpServer taken;
-        ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
-        closedPort = taken.serverPort();
-    }
+    const quint16 closedPort = ClosedPort();
+    ASSERT_NE(closedPort, 0);
     const QString address = QStringLiteral("http://127.0.0.1:%1/rsda/yg_detail.aspx").arg(closedPort);
     client.Server().SetHandler(RSDA_StaffList::MSG_STAFF_DETAIL, [address](const ParsedRequest&) {
         return DevReply::Of(ResultSetBuilder(QStringList{"地址"}).AddRow({address}));
@@ -122,8 +144,21 @@ TEST_F(WebViewPaintTest, TheBarsKeepTheSkinsColoursBesideTheShownPage) {
     ASSERT_NE(engine, nullptr);
     QSignalSpy finished(engine, SIGNAL(loadFinished(bool)));
     ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }, 60000)) << "the page never finished";
-    // The engine's page is on the screen: its text on its background.
-    ASSERT_TRUE(WaitUntil([&] { return OnScreen(view).colours > 2; }, 30000)) << "the page is not on the screen";
+    // The engine's page is on the screen: its heading's dark text on its white.
+    const auto saveScreen = [&] {
+        probe.ScreenPixels(QRect(client.MainWnd().GetWidget()->frameGeometry()))
+            .save(testutil::ArtefactDir() + QStringLiteral("/web-view-beside-the-bars.png"));
+    };
+    if (!WaitUntil([&] { return OnScreen(view).dark > 300; }, 30000)) {
+        saveScreen();
+        FAIL() << "the page is not on the screen";
+    }
+
+    // The window holding the view is still drawn as a raster window, as a display without a
+    // graphics card can draw it; the engine's OpenGL path would have made it an OpenGL window.
+    QWindow* mainWindow = client.MainWnd().GetWidget()->window()->windowHandle();
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(mainWindow->surfaceType(), QSurface::RasterSurface);
 
     // The bars painted again after it, as every later change paints them.
     launcher->update();
@@ -139,6 +174,5 @@ TEST_F(WebViewPaintTest, TheBarsKeepTheSkinsColoursBesideTheShownPage) {
         << "launcher bar: most pixels " << std::hex << launcherAfter.common << " (was " << launcherBefore.common
         << "), black " << launcherAfter.black << "; status bar: most pixels " << statusAfter.common << " (was "
         << statusBefore.common << "), black " << statusAfter.black;
-    const QImage shot = probe.ScreenPixels(QRect(client.MainWnd().GetWidget()->frameGeometry()));
-    shot.save(testutil::ArtefactDir() + QStringLiteral("/web-view-beside-the-bars.png"));
+    saveScreen();
 }
