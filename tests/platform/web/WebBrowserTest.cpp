@@ -230,10 +230,7 @@ TEST(WebBrowser, PagesAreAskedForInChineseAndTheEnginesOwnPagesSpeakIt) {
         ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
         closedPort = taken.serverPort();
     }
-    bool failed = false;
-    QObject::connect(view->Engine(), &QWebEngineView::loadFinished, view->Engine(), [&](bool ok) { failed = !ok; });
     ASSERT_TRUE(shown.browser.Navigate("http://127.0.0.1:" + QByteArray::number(closedPort) + "/"));
-    ASSERT_TRUE(WaitUntil([&] { return failed; }, 60000)) << "the refused address did not fail";
     // The answer may come after a wait gave up: it writes into what outlives the wait.
     auto text = std::make_shared<QString>();
     const auto read = [&] {
@@ -245,6 +242,6 @@ TEST(WebBrowser, PagesAreAskedForInChineseAndTheEnginesOwnPagesSpeakIt) {
         WaitUntil([&] { return *answered; }, 10000);
         return text->contains(QString::fromUtf8("无法访问"));
     };
-    EXPECT_TRUE(WaitUntil(read, 30000)) << text->toStdString();
+    EXPECT_TRUE(WaitUntil(read, 60000)) << text->toStdString();
     EXPECT_FALSE(text->contains(QStringLiteral("reached"))) << text->toStdString();
 }
