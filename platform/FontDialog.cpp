@@ -73,6 +73,12 @@ QListWidget* ChoiceList(QWidget* parent, const char* name) {
     return list;
 }
 
+// The text of a list's selected entry, or `none`.
+QString SelectedText(const QListWidget* list, const QString& none) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? none : selected.first()->text();
+}
+
 // A list's entry with exactly this text (the first), or nullptr.
 QListWidgetItem* EntryOf(QListWidget* list, const QString& text) {
     for (int i = 0; i < list->count(); ++i) {
@@ -200,28 +206,31 @@ FontDialog::FontDialog(const LOGFONT& font, const COLORREF* color, QWidget* pare
     m_strikeOut->setChecked(m_start.lfStrikeOut != 0);
     m_faces->setFocus();
 
-    connect(m_faces, &QListWidget::currentTextChanged, this, [this](const QString& text) {
-        m_faceEdit->setText(text);
+    // A list's choice is its selected entry: a list that takes the focus with none makes its
+    // first entry current without choosing it.
+    connect(m_faces, &QListWidget::itemSelectionChanged, this, [this] {
+        m_faceEdit->setText(SelectedText(m_faces, m_startFace));
         ShowChoice();
     });
-    connect(m_styles, &QListWidget::currentTextChanged, this, [this](const QString& text) {
-        m_styleEdit->setText(text);
+    connect(m_styles, &QListWidget::itemSelectionChanged, this, [this] {
+        m_styleEdit->setText(SelectedText(m_styles, m_styleEdit->text()));
         ShowChoice();
     });
-    connect(m_sizes, &QListWidget::currentTextChanged, this, [this](const QString& text) {
-        if (text.isEmpty() || text == m_sizeEdit->text()) return;
+    connect(m_sizes, &QListWidget::itemSelectionChanged, this, [this] {
+        const QString text = SelectedText(m_sizes, m_sizeEdit->text());
+        if (text == m_sizeEdit->text()) return;
         m_sizeEdit->setText(text);
         ShowChoice();
     });
     connect(m_sizeEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QSignalBlocker quiet(m_sizes);
         if (QListWidgetItem* size = EntryOf(m_sizes, text)) m_sizes->setCurrentItem(size);
-        else m_sizes->setCurrentItem(nullptr);
+        else m_sizes->clearSelection();
         ShowChoice();
     });
     for (QCheckBox* box : {m_underline, m_strikeOut}) connect(box, &QCheckBox::toggled, this, [this] { ShowChoice(); });
     if (m_colors) connect(m_colors, &QComboBox::currentIndexChanged, this, [this] { ShowChoice(); });
-    m_styleEdit->setText(m_styles->currentItem() ? m_styles->currentItem()->text() : QString());
+    m_styleEdit->setText(SelectedText(m_styles, QString()));
     ShowChoice();
 }
 
@@ -231,7 +240,7 @@ QString FontDialog::SizeText() const { return m_sizeEdit->text(); }
 
 LOGFONT FontDialog::Chosen() const {
     LOGFONT lf = m_start;
-    const QString face = m_faces->currentItem() ? m_faces->currentItem()->text() : m_startFace;
+    const QString face = SelectedText(m_faces, m_startFace);
     if (face != m_startFace) {
         std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
         const QByteArray gbk = GbkText::CutToBytes(GbkText::FromUnicode(face), int(sizeof(lf.lfFaceName)) - 1);
@@ -241,7 +250,8 @@ LOGFONT FontDialog::Chosen() const {
     const int size = m_sizeEdit->text().toInt(&ok);
     // The height keeps its kind: a cell height stays positive, a character height negative.
     if (ok && size > 0 && size != KnownSize(m_start.lfHeight)) lf.lfHeight = m_start.lfHeight < 0 ? -size : size;
-    const int style = m_styles->currentRow();
+    const QList<QListWidgetItem*> styles = m_styles->selectedItems();
+    const int style = styles.isEmpty() ? -1 : m_styles->row(styles.first());
     if (style >= 0) {
         const bool bold = style >= 2, italic = style % 2 == 1;
         if (bold != DrawnBold(m_start.lfWeight)) lf.lfWeight = bold ? 700 : 400;

@@ -528,6 +528,13 @@ TEST_F(NoticeTest, TheFontChooserOpensOnTheRecordsFontAndTheSaveKeepsWhatWasLeft
              testutil::PressFontChooser(d, "ok");
          },
          {"13", "400", "0", "'AR PL UMing CN'"}},
+        // The face list takes the focus without choosing an entry.
+        {"a record without a face keeps none", "12", "400", "0", "", "", "常规", "12",
+         [](FontDialog& d) {
+             testutil::TypeFontSize(d, "15");
+             testutil::PressFontChooser(d, "ok");
+         },
+         {"15", "400", "0", "''"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,7 +22,7 @@ namespace testutil {
 struct FontChooserSeen {
     bool shown = false;
     QString face, style, size;
-    QString selectedFace;  // the face list's highlighted entry
+    QString selectedFace;  // the face list's chosen (selected) entry
     QFont sample;          // what the sample is drawn with
     int colors = -1;       // entries of the colour box; -1 without one
     QString color;         // the colour box's text
@@ -53,7 +53,7 @@ inline std::shared_ptr<FontChooserSeen> WhenFontChooserShows(std::function<void(
         seen->style = dialog->StyleText();
         seen->size = dialog->SizeText();
         auto* faces = dialog->findChild<QListWidget*>(QStringLiteral("faces"));
-        seen->selectedFace = faces && faces->currentItem() ? faces->currentItem()->text() : QString();
+        seen->selectedFace = faces && !faces->selectedItems().isEmpty() ? faces->selectedItems().first()->text() : QString();
         seen->sample = dialog->SampleFont();
         if (auto* colors = dialog->findChild<QComboBox*>(QStringLiteral("colors"))) {
             seen->colors = colors->count();
@@ -80,7 +80,7 @@ inline bool ClickFontChoice(FontDialog& d, const char* list, const QString& text
     if (found.isEmpty()) return false;
     l->scrollToItem(found.first());
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(found.first()).center());
-    return l->currentItem() == found.first();
+    return l->selectedItems() == QList<QListWidgetItem*>{found.first()};
 }
 
 // Chooses the colour named `name` in the colour box.
