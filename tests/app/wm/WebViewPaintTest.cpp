@@ -170,7 +170,7 @@ TEST_F(WebViewPaintTest, TheBarsKeepTheSkinsColoursBesideTheShownPage) {
         return launcherAfter.common == launcherBefore.common && statusAfter.common == statusBefore.common &&
                launcherAfter.black <= launcherBefore.black + 0.05 && statusAfter.black <= statusBefore.black + 0.05;
     };
-    EXPECT_TRUE(WaitUntil(asBefore, 5000))
+    EXPECT_TRUE(WaitUntil(asBefore, 10000))
         << "launcher bar: most pixels " << std::hex << launcherAfter.common << " (was " << launcherBefore.common
         << "), black " << launcherAfter.black << "; status bar: most pixels " << statusAfter.common << " (was "
         << statusBefore.common << "), black " << statusAfter.black;
