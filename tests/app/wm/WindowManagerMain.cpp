@@ -1,6 +1,7 @@
 // The suite's own start: a desktop of its own (Xvfb and openbox) before the application, which
 // runs on it through Qt's X platform with the display's cookie and the client's page engine, and
 // the desktop stopped when the tests end. Listing the tests needs no display.
+#include "PageEngineSanitizerOptions.h"
 #include "TestUtil.h"
 #include "VirtualDesktop.h"
 #include "WebEngineSupport.h"
