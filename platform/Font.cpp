@@ -177,6 +177,13 @@ QString Font::SubstituteFamily(const QString& face) {
     return face;  // an installed face is used as it is; fontconfig picks a fallback otherwise
 }
 
+QStringList Font::OfferedFaces() {
+    return {QStringLiteral("Arial"),           QStringLiteral("Courier New"), QStringLiteral("Tahoma"),
+            QStringLiteral("Times New Roman"), QStringLiteral("Verdana"),     QStringLiteral("仿宋_GB2312"),
+            QStringLiteral("宋体"),            QStringLiteral("新宋体"),      QStringLiteral("楷体_GB2312"),
+            QStringLiteral("黑体")};
+}
+
 QFont MakeFont(const QString& face, int heightPx, int weight, bool italic, bool underline) {
     QFont font(Font::SubstituteFamily(face));
     // Heights come from settings and the server's rows; the font engines' own arithmetic

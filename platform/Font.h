@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 // A ready QFont for the face (what the user sees, e.g. "宋体"), height in pixels and weight.
 QFont MakeFont(const QString& face, int heightPx, int weight, bool italic = false, bool underline = false);
@@ -33,6 +34,9 @@ public:
 
     // The installed family that stands in for a Windows face.
     static QString SubstituteFamily(const QString& face);
+    // The Windows faces the font chooser offers, as Windows spells them: the faces every clerk's
+    // machine has under that name, each drawn here with its stand-in.
+    static QStringList OfferedFaces();
 
     // Starts reading the system's font configuration on a thread of its own, so that it overlaps
     // the rest of start-up instead of delaying the first dialog; the first font lookup waits for

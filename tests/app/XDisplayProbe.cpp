@@ -26,6 +26,7 @@ struct XDisplayProbe::Api {
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
     char* (*getAtomName)(Display*, Atom) = nullptr;
     Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    XImage* (*getImage)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
 
     ~Api() {
         if (xtst) dlclose(xtst);
@@ -53,6 +54,7 @@ struct XDisplayProbe::Api {
                         Bind(x11, "XSetErrorHandler", setErrorHandler) &&
                         Bind(x11, "XInternAtom", internAtom) && Bind(x11, "XGetWindowProperty", getWindowProperty) &&
                         Bind(x11, "XGetAtomName", getAtomName) && Bind(x11, "XSendEvent", sendEvent) &&
+                        Bind(x11, "XGetImage", getImage) &&
                         Bind(xtst, "XTestFakeKeyEvent", fakeKeyEvent) &&
                         Bind(xtst, "XTestFakeButtonEvent", fakeButtonEvent) &&
                         Bind(xtst, "XTestFakeMotionEvent", fakeMotionEvent);
@@ -248,4 +250,22 @@ bool XDisplayProbe::SizeLimits(unsigned long window, QSize* minimum, QSize* maxi
     }
     if (data) m_api->free(data);
     return found;
+}
+
+QImage XDisplayProbe::ScreenPixels(const QRect& area) {
+    if (!m_display || area.isEmpty()) return QImage();
+    auto* d = static_cast<Display*>(m_display);
+    m_api->sync(d, False);
+    XImage* shot = m_api->getImage(d, m_api->defaultRootWindow(d), area.x(), area.y(), unsigned(area.width()),
+                                   unsigned(area.height()), ~0UL, ZPixmap);
+    if (!shot) return QImage();
+    QImage out(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const unsigned long p = shot->f.get_pixel(shot, x, y);
+            out.setPixel(x, y, qRgb(int((p & shot->red_mask) >> 16), int((p & shot->green_mask) >> 8), int(p & shot->blue_mask)));
+        }
+    }
+    shot->f.destroy_image(shot);
+    return out;
 }

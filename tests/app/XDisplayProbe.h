@@ -4,6 +4,7 @@
 // and clicks through the XTEST extension. The X libraries
 // are loaded at run time, so the suite links no X library of its own.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -44,6 +45,9 @@ public:
     bool SizeLimits(unsigned long window, QSize* minimum, QSize* maximum);
     // Asks the window manager to close a window, as a taskbar's Close does (_NET_CLOSE_WINDOW).
     bool CloseWindow(unsigned long window);
+    // What the screen shows in `area` (root coordinates), read from the display server; a null
+    // image when it cannot be read. A depth-24 screen (Xvfb's) is assumed.
+    QImage ScreenPixels(const QRect& area);
 
 private:
     QList<unsigned long> WindowsOfRootProperty(const char* name);

@@ -5,11 +5,12 @@
 
 #include "ChatFontDialog.h"
 #include "ColorDialog.h"
+#include "FontChooserAnswer.h"
+#include "Font.h"
 #include "Dlg_StatusBar.h"
 #include "SqlLiteral.h"
 
 #include <QApplication>
-#include <QFontDialog>
 #include <QImage>
 #include <QMap>
 #include <QTimer>
@@ -469,45 +470,97 @@ TEST_F(NoticeTest, ASaveReachesTheStatusBarAtItsNextPoll) {
     EXPECT_EQ(normal.bandColor, 255u);
 }
 
-// The platform's font chooser itself, answered as a user answers it: the announcement pages ask
-// for the font alone, the chat settings for the font and then its colour.
-TEST(ChatFontDialogSteps, FontOnlyAsksNoColourAndGivesACharacterHeight) {
-    // The font the chooser showed as chosen when it was accepted: the installed fonts decide
-    // which weights a face offers.
-    QFont accepted;
-    const auto answerFont = [&accepted](QFont font) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, font, &accepted] {
-            auto* chooser = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-            if (!chooser) return;
-            timer->stop();
-            timer->deleteLater();
-            chooser->setCurrentFont(font);
-            accepted = chooser->currentFont();
-            chooser->accept();
-        });
-        timer->start(5);
+// The font chooser itself, opened by 设置 on the normal page and answered with real keys and
+// clicks: it opens on the record's face, size and style as the clerk knows them, drawn with the
+// installed stand-in, and what is saved keeps what the clerk left alone.
+TEST_F(NoticeTest, TheFontChooserOpensOnTheRecordsFontAndTheSaveKeepsWhatWasLeftAlone) {
+    const QString song = Font::SubstituteFamily(QStringLiteral("宋体"));
+    const struct Case {
+        const char* name;
+        const char* height;
+        const char* weight;
+        const char* italic;
+        const char* face;
+        // What the chooser shows.
+        const char* shownFace;
+        const char* shownStyle;
+        const char* shownSize;
+        std::function<void(FontDialog&)> answer;
+        // What 32094 then carries: height, weight, italic, face.
+        QList<QByteArray> saved;
+    } cases[] = {
+        {"only the size changed", "12", "400", "0", "宋体", "宋体", "常规", "12",
+         [](FontDialog& d) {
+             testutil::TypeFontSize(d, "14");
+             testutil::PressFontChooser(d, "ok");
+         },
+         {"14", "400", "0", Gbk("'宋体'")}},
+        {"nothing changed", "12", "400", "0", "宋体", "宋体", "常规", "12",
+         [](FontDialog& d) { testutil::PressFontChooser(d, "ok"); }, {"12", "400", "0", Gbk("'宋体'")}},
+        {"a changed size cancelled", "12", "400", "0", "宋体", "宋体", "常规", "12",
+         [](FontDialog& d) {
+             testutil::TypeFontSize(d, "20");
+             testutil::PressFontChooser(d, "cancel");
+         },
+         {"12", "400", "0", Gbk("'宋体'")}},
+        {"a character height keeps its sign", "-20", "700", "1", "新宋体", "新宋体", "粗斜体", "20",
+         [](FontDialog& d) {
+             EXPECT_TRUE(testutil::ClickFontChoice(d, "sizes", "16"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         {"-16", "700", "1", Gbk("'新宋体'")}},
+        {"face and boldness chosen", "12", "400", "0", "宋体", "宋体", "常规", "12",
+         [](FontDialog& d) {
+             EXPECT_TRUE(testutil::ClickFontChoice(d, "faces", "黑体"));
+             EXPECT_TRUE(testutil::ClickFontChoice(d, "styles", "粗体"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         {"12", "700", "0", Gbk("'黑体'")}},
+        {"italic alone leaves the weight", "12", "400", "0", "宋体", "宋体", "常规", "12",
+         [](FontDialog& d) {
+             EXPECT_TRUE(testutil::ClickFontChoice(d, "styles", "斜体"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         {"12", "400", "1", Gbk("'宋体'")}},
+        {"a face no list offers is kept", "12", "400", "0", "AR PL UMing CN", "AR PL UMing CN", "常规", "12",
+         [](FontDialog& d) {
+             testutil::TypeFontSize(d, "13");
+             testutil::PressFontChooser(d, "ok");
+         },
+         {"13", "400", "0", "'AR PL UMing CN'"}},
+        // The face list takes the focus without choosing an entry.
+        {"a record without a face keeps none", "12", "400", "0", "", "", "常规", "12",
+         [](FontDialog& d) {
+             testutil::TypeFontSize(d, "15");
+             testutil::PressFontChooser(d, "ok");
+         },
+         {"15", "400", "0", "''"}},
     };
-    QFont chosen(Font::SubstituteFamily(QStringLiteral("宋体")));
-    chosen.setPixelSize(16);
-    chosen.setWeight(QFont::Bold);
-
-    ColorDialog::Hook colours;
-    colours.PushColor(RGB(1, 2, 3));
-    LOGFONT lf;
-    lf.lfHeight = 12;
-    COLORREF colour = RGB(9, 9, 9);
-    answerFont(chosen);
-    ASSERT_EQ(ChatFontDialog::Choose(nullptr, lf, colour, ChatFontDialog::Steps::FontOnly), IDOK);
-    EXPECT_LT(lf.lfHeight, 0) << "a character height, as the system's chooser gives it";
-    EXPECT_EQ(lf.lfWeight, accepted.weight());
-    EXPECT_GT(lf.lfWeight, 0);
-    EXPECT_EQ(colours.Count(), 0) << "no colour step";
-    EXPECT_EQ(colour, RGB(9, 9, 9));
-
-    answerFont(chosen);
-    ASSERT_EQ(ChatFontDialog::Choose(nullptr, lf, colour), IDOK);
-    ASSERT_EQ(colours.Count(), 1) << "the chat settings' colour step is the platform's colour chooser";
-    EXPECT_EQ(colours.Offered()[0], RGB(9, 9, 9));
-    EXPECT_EQ(colour, RGB(1, 2, 3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Announcement a;
+        a.height = c.height;
+        a.weight = c.weight;
+        a.italic = c.italic;
+        a.face = c.face;
+        Answer(32084, a);
+        ASSERT_NE(Open(DXPT_Notice::kNormal), nullptr);
+        const auto seen = testutil::WhenFontChooserShows(c.answer);
+        Click(*page, 1007);
+        ASSERT_TRUE(seen->shown) << "the font chooser did not show";
+        EXPECT_EQ(seen->face, QString::fromUtf8(c.shownFace));
+        EXPECT_EQ(seen->selectedFace, QString::fromUtf8(c.shownFace));
+        EXPECT_EQ(seen->style, QString::fromUtf8(c.shownStyle));
+        EXPECT_EQ(seen->size, QString::fromUtf8(c.shownSize));
+        EXPECT_EQ(seen->colors, -1) << "the page keeps its colours apart";
+        EXPECT_EQ(seen->sample.pixelSize(), QByteArray(c.shownSize).toInt());
+        if (QByteArray(c.face).startsWith("宋体")) {
+            EXPECT_EQ(seen->sample.family(), song) << "drawn with the installed stand-in";
+        }
+        EXPECT_FALSE(client.MainWnd().GetModalFlag());
+        MessageBoxHook boxes;
+        const QList<QByteArray> params = SavedParams(boxes);
+        ASSERT_EQ(params.size(), 16);
+        EXPECT_EQ(params.mid(4, 4), c.saved);
+    }
 }

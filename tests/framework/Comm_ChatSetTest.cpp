@@ -6,6 +6,8 @@
 #include "ChatSettings.h"
 #include "Comm_ChatSet.h"
 #include "Dialog.h"
+#include "Font.h"
+#include "FontChooserAnswer.h"
 #include "IniProfile.h"
 #include "TestUtil.h"
 
@@ -15,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -186,6 +189,76 @@ TEST_P(Comm_ChatSetTest, SampleTextShowsEachSlotsColour) {
         EXPECT_TRUE(red);  // slot 0's colour 255 is red
         d.EndDialog(IDCANCEL);
     });
+}
+
+// The real chooser, one dialog with the colour in it: it opens on the slot's face, size, style
+// and colour as the clerk knows them; what the clerk leaves alone is written back as it was, and
+// cancelling it keeps the slot whole, font and colour.
+TEST_P(Comm_ChatSetTest, TheChooserOpensOnTheSlotAndKeepsWhatWasLeftAlone) {
+    const struct Case {
+        const char* name;
+        int button;
+        const char* shownStyle;
+        const char* shownSize;
+        const char* shownColor;
+        std::function<void(FontDialog&)> answer;
+        // name, height, bold and colour of the slot in the file afterwards.
+        const char* savedHeight;
+        const char* savedBold;
+        const char* savedColor;
+    } cases[] = {
+        {"size and colour in one choice", 1004, "常规", "12", "黑色",
+         [](FontDialog& d) {
+             testutil::TypeFontSize(d, "14");
+             EXPECT_TRUE(testutil::ChooseFontColor(d, "红色"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         "14", "0", "255"},
+        {"cancelled after changing both", 1004, "常规", "12", "黑色",
+         [](FontDialog& d) {
+             testutil::TypeFontSize(d, "20");
+             EXPECT_TRUE(testutil::ChooseFontColor(d, "蓝色"));
+             testutil::PressFontChooser(d, "cancel");
+         },
+         "12", "0", "0"},
+        {"a bold slot's colour alone", 1003, "粗体", "12", "红色",
+         [](FontDialog& d) {
+             EXPECT_TRUE(testutil::ChooseFontColor(d, "绿色"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         "12", "1", "32768"},
+        {"a character height and a colour of its own left alone", 1005, "常规", "16", "自定义",
+         [](FontDialog& d) {
+             EXPECT_TRUE(testutil::ClickFontChoice(d, "styles", "粗体"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         "-16", "1", "12345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::WriteFile(path, Gbk("[Font]\r\nname0=宋体\r\nheight0=12\r\nbold0=1\r\nname2=宋体\r\nheight2=-16\r\n"
+                                      "[Color]\r\ncolor0=255\r\ncolor2=12345\r\n"));
+        const int slot = c.button - 1003;
+        const QByteArray k = QByteArray::number(slot);
+        std::shared_ptr<testutil::FontChooserSeen> seen;
+        ExpectCode(Run([&](Comm_ChatSet& d) {
+                       seen = testutil::WhenFontChooserShows(c.answer);
+                       Click(d, c.button);
+                       Click(d, 1007);
+                   }),
+                   IDOK);
+        ASSERT_TRUE(seen && seen->shown) << "the font chooser did not show";
+        EXPECT_EQ(seen->face, QStringLiteral("宋体"));
+        EXPECT_EQ(seen->selectedFace, QStringLiteral("宋体"));
+        EXPECT_EQ(seen->style, QString::fromUtf8(c.shownStyle));
+        EXPECT_EQ(seen->size, QString::fromUtf8(c.shownSize));
+        EXPECT_EQ(seen->color, QString::fromUtf8(c.shownColor));
+        EXPECT_EQ(seen->sample.family(), Font::SubstituteFamily(QStringLiteral("宋体")));
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "name" + k, "", 49, path), Gbk("宋体"));
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "height" + k, "", 20, path), QByteArray(c.savedHeight));
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "bold" + k, "", 20, path), QByteArray(c.savedBold));
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("color", "color" + k, "", 20, path), QByteArray(c.savedColor));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Opened, Comm_ChatSetTest, ::testing::Values(Via::Alone, Via::Room),

@@ -1,7 +1,7 @@
-// Qt's own standard dialogs and menus as a clerk sees them once the client has started: the
-// open-file dialog (FileDialog), the chat room's font dialog (ChatFontDialog), the colour dialog
-// and an edit's menu with Chinese texts, through the translation the client's start-up asks for
-// and the first of them loads. A screenshot of each dialog is kept.
+// The standard dialogs and menus as a clerk sees them once the client has started: Qt's open-file
+// dialog (FileDialog), colour dialog and an edit's menu with Chinese texts, through the
+// translation the client's start-up asks for and the first of them loads, and the client's own
+// font chooser (ChatFontDialog). A screenshot of each dialog is kept.
 #include "ChatFontDialog.h"
 #include "ColorDialog.h"
 #include "CommandHost.h"
@@ -57,9 +57,11 @@ protected:
         ASSERT_FALSE(QtTranslations::IsInstalled());
     }
     void TearDown() override {
-        EXPECT_TRUE(QtTranslations::IsInstalled()) << "loaded by the first of Qt's own dialogs or menus";
+        if (m_qtsOwn) EXPECT_TRUE(QtTranslations::IsInstalled()) << "loaded by the first of Qt's own dialogs or menus";
         QtTranslations::Uninstall();
     }
+    // False for a dialog of the client's own, which speaks Chinese without Qt's translation.
+    bool m_qtsOwn = true;
 };
 
 }  // namespace
@@ -75,6 +77,7 @@ TEST_F(QtDialogsChineseTest, TheOpenFileDialogSpeaksChinese) {
 }
 
 TEST_F(QtDialogsChineseTest, TheFontDialogSpeaksChinese) {
+    m_qtsOwn = false;
     LOGFONT font{};
     font.lfHeight = -12;
     COLORREF color = 0;

@@ -1,8 +1,10 @@
 // The suite's own start: a desktop of its own (Xvfb and openbox) before the application, which
-// runs on it through Qt's X platform with the display's cookie, and the desktop stopped when the tests end. Listing the
-// tests needs no display.
+// runs on it through Qt's X platform with the display's cookie and the client's page engine, and
+// the desktop stopped when the tests end. Listing the tests needs no display.
+#include "PageEngineSanitizerOptions.h"
 #include "TestUtil.h"
 #include "VirtualDesktop.h"
+#include "WebEngineSupport.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -24,9 +26,12 @@ int main(int argc, char** argv) {
     setenv("XAUTHORITY", desktop.XAuthority().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     testutil::PrepareTestEnvironment();
+    // As the client prepares the process: web pages are shown with its page engine.
+    WebEngineSupport::PrepareProcess();
     int result = 1;
     {
         QApplication app(argc, argv);
+        WebEngineSupport::Install();
         result = RUN_ALL_TESTS();
     }
     desktop.Stop();

@@ -36,6 +36,7 @@ public:
                     if (!m_pending[s].contains("\r\n\r\n")) return;
                     const QByteArray line = m_pending[s].left(m_pending[s].indexOf("\r\n"));
                     m_requests << line;
+                    m_heads << m_pending[s].left(m_pending[s].indexOf("\r\n\r\n"));
                     const QByteArray path = line.split(' ').value(1);
                     const QByteArray body = Page(path);
                     const QByteArray type = path.startsWith("/file")
@@ -55,6 +56,8 @@ public:
         return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort()) + path;
     }
     const QList<QByteArray>& Requests() const { return m_requests; }
+    // Each request's line and header lines.
+    const QList<QByteArray>& Heads() const { return m_heads; }
 
 private:
     static QByteArray Page(const QByteArray& path) {
@@ -77,6 +80,7 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QList<QByteArray> m_requests;
+    QList<QByteArray> m_heads;
 };
 
 constexpr DlgItemTemplate kItems[] = {
@@ -205,4 +209,39 @@ TEST(WebBrowser, DownloadsAPageOffersAreRefused) {
                      [&](QWebEngineDownloadRequest* r) { states << r->state(); });
     ASSERT_TRUE(WaitUntil([&] { return !states.isEmpty(); }, 60000)) << "the page's link asked for a download";
     EXPECT_EQ(states.first(), QWebEngineDownloadRequest::DownloadCancelled);
+}
+
+// The engine speaks the client's language: pages are asked for in Chinese first, and its own
+// error page (a site that cannot be reached) is in Chinese.
+TEST(WebBrowser, PagesAreAskedForInChineseAndTheEnginesOwnPagesSpeakIt) {
+    PageServer server;
+    ShownBrowser shown;
+    ASSERT_TRUE(shown.created);
+    ASSERT_TRUE(shown.browser.Navigate(server.Url("/")));
+    auto* view = dynamic_cast<WebEnginePageView*>(shown.browser.View());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view->Engine()->title() == QString::fromUtf8("报表"); }, 60000));
+    ASSERT_FALSE(server.Heads().isEmpty());
+    EXPECT_TRUE(server.Heads().first().contains("\r\nAccept-Language: zh-CN,zh;q=0.9")) << server.Heads().first().toStdString();
+
+    quint16 closedPort = 0;
+    {
+        QTcpServer taken;
+        ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+        closedPort = taken.serverPort();
+    }
+    ASSERT_TRUE(shown.browser.Navigate("http://127.0.0.1:" + QByteArray::number(closedPort) + "/"));
+    // The answer may come after a wait gave up: it writes into what outlives the wait.
+    auto text = std::make_shared<QString>();
+    const auto read = [&] {
+        auto answered = std::make_shared<bool>(false);
+        view->Engine()->page()->toPlainText([text, answered](const QString& t) {
+            *text = t;
+            *answered = true;
+        });
+        WaitUntil([&] { return *answered; }, 10000);
+        return text->contains(QString::fromUtf8("无法访问"));
+    };
+    EXPECT_TRUE(WaitUntil(read, 60000)) << text->toStdString();
+    EXPECT_FALSE(text->contains(QStringLiteral("reached"))) << text->toStdString();
 }
