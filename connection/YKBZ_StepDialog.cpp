@@ -283,12 +283,6 @@ BOOL YKBZ_StepDialog::OnCommand(int id, int code) {
 }
 
 BOOL YKBZ_StepDialog::PreTranslateMessage(MSG& msg) {
-    // Enter on a focused button presses it (the platform's rule); elsewhere it ends the dialog as
-    // OK does, but not over typed fields that no action has saved: those would be lost.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && HasUnsavedEdits()) {
-        auto* button = dynamic_cast<Button*>(FromHandle(msg.hwnd));
-        if (!button || !button->IsPushButton()) return TRUE;
-    }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         OnCancel();
         return TRUE;

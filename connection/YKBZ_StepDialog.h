@@ -19,7 +19,7 @@
 // the module window's slot keeps it until the step is opened again. Enter on a focused button
 // presses that button; Enter elsewhere ends the dialog as OK does, unless a field was changed,
 // other than by a reply, since the record was loaded or an action that sent the fields
-// succeeded: then it does nothing, so that typed fields are not thrown away by a key.
+// succeeded (its unsaved input: the platform's Enter then ends nothing).
 #include "NetBuffer.h"
 #include "RequestBlock.h"
 #include "SkinComboBox.h"
@@ -104,6 +104,8 @@ public:
     bool EndedInInit() const { return m_endedInInit; }
     // The user changed a field since the load, or since the last successful action sent them.
     bool HasUnsavedEdits() const { return m_edits != m_savedEdits; }
+    // What Enter from a field may not throw away (the platform's rule).
+    bool HoldsUnsavedInput() const override { return HasUnsavedEdits(); }
     // The whole text as an SQL literal: quoted, quotes doubled, never cut (the editors too).
     static QByteArray TextLiteral(const QByteArray& text);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Module windows, frames, the left pane and pages keep Enter and Esc to themselves: in them
-// Esc closes nothing and Enter presses no button but a focused push button (the platform presses
-// that one before any PreTranslateMessage sees the key). Only the pop-up dialogs use the keys.
+// Esc closes nothing and Enter presses no button, not even a focused one (the dialog's default
+// handling, which would press it, comes after a window's own PreTranslateMessage). Only the
+// pop-up dialogs use the keys.
 //
 //   class SFXX_Frame : public SwallowEnterEsc<Dialog> {
 //   public:

@@ -1,5 +1,6 @@
 #include "ComboBox.h"
 
+#include "Dialog.h"
 #include "GbkText.h"
 #include "HostWidget.h"
 
@@ -157,6 +158,7 @@ QWidget* ComboBox::CreateWidget(QWidget* parentWidget, DWORD style) {
         // so the typed text never stands for the item chosen before.
         QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& text) {
             auto* owner = dynamic_cast<ComboBox*>(OwnerOf(combo));
+            if (owner) Dialog::NoteUserInput(*owner);  // typed: the user's, whatever it selects
             if (!owner || combo->currentIndex() < 0 || owner->GetDroppedState()) return;
             QLineEdit* edit = combo->lineEdit();
             const int cursor = edit->cursorPosition();

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ComboBox.h"
 #include "DateTimeCtrl.h"
+#include "Dialog.h"
 #include "Edit.h"
 #include "EventRouter.h"
 #include "HostWidget.h"
@@ -12,6 +13,9 @@
 #include "Static.h"
 #include "TreeCtrl.h"
 #include "WebBrowser.h"
+
+#include <QApplication>
+#include <QWidget>
 
 std::unique_ptr<Wnd> Control::MakeForKind(CtlKind kind, DWORD style) {
     switch (kind) {
@@ -51,8 +55,40 @@ Control* Control::OwnerOf(const QObject* widget) {
     return host ? dynamic_cast<Control*>(host->owner) : nullptr;
 }
 
+namespace {
+
+// Whether `control` holds the keyboard focus of its window, or its dropped list is open.
+bool HoldsFocus(const Control& control) {
+    QWidget* widget = control.GetWidget();
+    if (!widget) return false;
+    QWidget* focus = widget->window()->focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus))) return true;
+    for (const QObject* o = QApplication::activePopupWidget(); o; o = o->parent()) {
+        if (o == widget) return true;
+    }
+    return false;
+}
+
+// A change of the control's value that the control tells while it holds the focus is the user's.
+bool IsUserChange(const Control& control, UINT code) {
+    bool change = false;
+    if (dynamic_cast<const Edit*>(&control)) {
+        change = code == EN_CHANGE;
+    } else if (dynamic_cast<const ComboBox*>(&control)) {
+        change = code == CBN_SELCHANGE;
+    } else if (const auto* button = dynamic_cast<const Button*>(&control)) {
+        change = code == BN_CLICKED && !button->IsPushButton();
+    } else if (dynamic_cast<const DateTimeCtrl*>(&control)) {
+        change = code == DTN_DATETIMECHANGE;
+    }
+    return change && HoldsFocus(control);
+}
+
+}  // namespace
+
 LRESULT Control::NotifyParent(UINT code) {
     if (IsQuiet() || !GetParent()) return 0;
+    if (IsUserChange(*this, code)) Dialog::NoteUserInput(*this);
     EventRouter::DepthGuard depth;  // the parent may destroy this control in its handler
     return ::SendMessage(GetParent()->GetSafeHwnd(), WM_COMMAND,
                          MAKEWPARAM(uint16_t(GetDlgCtrlID()), uint16_t(code)), LPARAM(GetSafeHwnd()));
@@ -60,6 +96,7 @@ LRESULT Control::NotifyParent(UINT code) {
 
 LRESULT Control::SendNotify(NMHDR& header) {
     if (IsQuiet() || !GetParent()) return 0;
+    if (IsUserChange(*this, header.code)) Dialog::NoteUserInput(*this);
     header.hwndFrom = GetSafeHwnd();
     header.idFrom = UINT_PTR(GetDlgCtrlID());
     EventRouter::DepthGuard depth;

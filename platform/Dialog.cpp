@@ -25,6 +25,8 @@
 namespace {
 
 COLORREF g_bkColor = RGB(255, 255, 255);
+// The dialog that Enter from a field may not end, while its default button runs.
+const Dialog* g_keptOpen = nullptr;
 COLORREF g_textColor = RGB(0, 0, 0);
 
 Dialog::OpenHook& Hook() {
@@ -156,6 +158,7 @@ Dialog::ScopedCreateFailure::ScopedCreateFailure(std::function<bool(const Dialog
 Dialog::ScopedCreateFailure::~ScopedCreateFailure() { CreateFailure() = std::move(m_previous); }
 
 BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
+    m_unsavedInput = false;
     const DialogTemplate& t = m_template;
     const Size bu = m_baseUnits;
     DWORD style = t.style;
@@ -286,6 +289,8 @@ int Dialog::DoModal() {
 }
 
 void Dialog::EndDialog(int result) {
+    if (g_keptOpen == this) return;  // Enter from a field over unsaved input
+    m_unsavedInput = false;
     m_result = result;
     if (m_modal) {
         m_ended = true;
@@ -465,9 +470,22 @@ BOOL Dialog::PreTranslateMessage(MSG& msg) {
         return FALSE;
     }
     Wnd* target = DefaultButton();
+    // A modeless dialog's end hands its fields to no one: Enter from a field never throws away
+    // what the user typed. A button for it still does its work; OK alone would only end it.
+    const bool keep = !m_modal && HoldsUnsavedInput();
     const int id = target ? target->GetDlgCtrlID() : IDOK;
     if (!target) target = GetDlgItem(IDOK);
+    if (keep && !target) return TRUE;
     if (target && !target->IsWindowEnabled()) return TRUE;
+    const Dialog* outer = g_keptOpen;
+    if (keep) g_keptOpen = this;
     SendMessage(WM_COMMAND, MAKEWPARAM(uint16_t(id), BN_CLICKED), target ? LPARAM(target->GetSafeHwnd()) : 0);
+    g_keptOpen = outer;
     return TRUE;
+}
+
+void Dialog::NoteUserInput(const Wnd& control) {
+    for (Wnd* w = control.GetParent(); w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        if (auto* dialog = dynamic_cast<Dialog*>(w); dialog && dialog->m_lockNotify == 0) dialog->m_unsavedInput = true;
+    }
 }

@@ -26,12 +26,21 @@
 // OnInitDialog runs (the default exchanges the fields into the controls), then pop-ups are
 // centred on their owner (or on the screen with DS_CENTER) unless OnInitDialog moved them.
 //
-// Keys: Enter on a focused push button presses it in every dialog, pop-up or child, whatever
-// the dialog does with Enter otherwise (PressFocusedButton). Elsewhere a pop-up dialog's
-// PreTranslateMessage gives Enter to the default button (BS_DEFPUSHBUTTON, IDOK when there is
-// none), Esc to IDCANCEL; a multi-line edit with ES_WANTRETURN keeps Enter. Child dialogs leave
-// both keys alone (pages swallow them in their own PreTranslateMessage). IDOK runs OnOK (UpdateData(TRUE), then
-// EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)).
+// Keys: the default handling of keys is Dialog::PreTranslateMessage, which the event router
+// offers a key after the focused window's and each inner window's own PreTranslateMessage: a
+// window that takes Enter or Esc itself (pages, frames, module windows swallow both) keeps it
+// from every rule below. There, Enter on a focused push button presses it in every dialog, pop-up
+// or child (PressFocusedButton). Elsewhere a pop-up dialog gives Enter to the default button
+// (BS_DEFPUSHBUTTON, IDOK when there is none), Esc to IDCANCEL; a multi-line edit with
+// ES_WANTRETURN keeps Enter. Enter from a field of a modeless pop-up that holds unsaved input
+// (HoldsUnsavedInput) ends nothing, since its end hands the fields to no one: the default button
+// still runs, but an EndDialog it calls meanwhile is ignored. Child dialogs leave both keys
+// alone. IDOK runs OnOK (UpdateData(TRUE), then EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run
+// OnCancel (EndDialog(IDCANCEL)).
+// Unsaved input: a change that a control tells while it holds the keyboard focus (text typed,
+// an entry chosen, a box checked, a date picked, a grid cell typed) is the user's, and every
+// dialog around the control holds it until it ends or says its fields are saved
+// (MarkInputSaved).
 // Tab and Shift+Tab (without Ctrl or Alt) are taken by the innermost dialog around the focus,
 // pop-up or child alike, whatever control holds it (multi-line edits, lists, in-place editors
 // and date pickers included): the focus goes to the next or previous of the dialog's own tab
@@ -89,9 +98,13 @@ public:
 
     BOOL PreTranslateMessage(MSG& msg) override;
     // Enter on an enabled push button of this dialog that holds the focus: the button's click
-    // (BN_CLICKED), and TRUE. The event router offers Enter here before any PreTranslateMessage,
-    // so a dialog's own use of Enter never takes it from a focused button.
+    // (BN_CLICKED), and TRUE. Part of the default handling (PreTranslateMessage).
     BOOL PressFocusedButton(const MSG& msg);
+    // Whether the user changed a field since the dialog was made or ended, or since
+    // MarkInputSaved.
+    virtual bool HoldsUnsavedInput() const { return m_unsavedInput; }
+    // The user changed `control`: every dialog around it holds unsaved input.
+    static void NoteUserInput(const Wnd& control);
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     using OpenHook = std::function<void(Dialog&)>;
@@ -129,6 +142,8 @@ protected:
     // The title a pop-up is named by (GBK), once OnInitDialog has run: its caption; a dialog
     // that paints its title itself names it.
     virtual QByteArray PopUpTitle() const;
+    // The fields went where they are kept: the input is no longer unsaved.
+    void MarkInputSaved() { m_unsavedInput = false; }
     virtual void DoDataExchange(DataExchange& dx);
     BOOL OnCommand(int id, int code) override;
     void OnClose() override;
@@ -153,6 +168,7 @@ private:
     int m_lockNotify = 0;
     bool m_modal = false;
     bool m_ended = false;
+    bool m_unsavedInput = false;
 };
 
 // The dialog background and text colours (white and black unless set), as the application

@@ -1,6 +1,5 @@
 #include "EventRouter.h"
 
-#include "Dialog.h"
 #include "HostWidget.h"
 #include "QtTranslations.h"
 #include "Wnd.h"
@@ -500,7 +499,6 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     // Walk by handle: a handler may destroy windows on the way.
     HWND current = target->GetSafeHwnd();
     while (Wnd* w = Wnd::FromHandle(current)) {
-        if (auto* dialog = dynamic_cast<Dialog*>(w); dialog && dialog->PressFocusedButton(msg)) return true;
         if (w->PreTranslateMessage(msg)) return true;
         if (!Wnd::FromHandle(current) || w->IsTopLevel() || !w->GetParent()) break;
         current = w->GetParent()->GetSafeHwnd();

@@ -415,13 +415,53 @@ BOOL Wnd::ShowWindow(int cmd) {
 
 BOOL Wnd::IsWindowVisible() const { return m_widget && m_widget->isVisible(); }
 
+namespace {
+
+// A control disabled while it held the keyboard focus, and the window that holds the focus for it
+// meanwhile. Qt would hand the focus to the next control, often another button, where a key
+// meant for the fields presses it; the control's window keeps the focus instead (no button is
+// pressed, no field typed into), and the control takes it back when it is enabled again, unless
+// the user put it elsewhere meanwhile.
+struct ParkedFocus {
+    HWND control;
+    QPointer<QWidget> park;
+};
+std::vector<ParkedFocus> g_parkedFocus;
+
+}  // namespace
+
 void Wnd::ApplyEnabled(bool enable) {
     if (!m_widget) return;
-    if (IsControl()) {
-        m_widget->setEnabled(enable);
-    } else {
+    if (!IsControl()) {
         m_host->inputDisabled = !enable;
+        return;
     }
+    if (m_widget->isEnabled() == enable) {
+        m_widget->setEnabled(enable);
+        return;
+    }
+    const HWND self = m_hwnd;
+    QPointer<QWidget> park;
+    for (const ParkedFocus& p : g_parkedFocus) {
+        if (p.control == self) park = p.park;
+    }
+    std::erase_if(g_parkedFocus, [self](const ParkedFocus& p) { return p.control == self || !p.park || !FromHandle(p.control); });
+    if (!enable) {
+        QWidget* focus = m_widget->window()->focusWidget();
+        if (focus && (focus == m_widget || m_widget->isAncestorOf(focus))) {
+            Wnd* holder = GetParent();
+            while (holder && holder->IsControl()) holder = holder->GetParent();
+            QWidget* holderWidget = holder && holder->m_widget ? holder->m_widget : m_widget->window();
+            if (holderWidget != m_widget) {
+                holderWidget->setFocus(Qt::OtherFocusReason);
+                g_parkedFocus.push_back(ParkedFocus{self, holderWidget});
+            }
+        }
+        m_widget->setEnabled(false);
+        return;
+    }
+    m_widget->setEnabled(true);
+    if (park && park->window()->focusWidget() == park && m_widget->isVisible()) m_widget->setFocus(Qt::OtherFocusReason);
 }
 
 BOOL Wnd::EnableWindow(BOOL enable) {

@@ -17,7 +17,9 @@
 // Windows that are not controls (dialogs, pages, custom windows) are disabled without Qt's
 // disabling: EnableWindow(FALSE) blocks mouse and keyboard input to the window and all its
 // children but leaves their look and the keyboard focus alone, and top-level pop-ups (modal
-// dialogs, modeless editors) stay usable. Controls are disabled the Qt way (greyed).
+// dialogs, modeless editors) stay usable. Controls are disabled the Qt way (greyed); one that has
+// the keyboard focus hands it to its window meanwhile, never to another control, and takes it
+// back when enabled, unless the user put it elsewhere.
 #include "WinTypes.h"
 
 #include <QByteArray>

@@ -9,3 +9,8 @@ void GridComboBox::OnKillFocus(Wnd* newWnd) {
     const int selected = GetCurSel();
     if (m_owner) m_owner->CommitCombo(selected >= 0 ? GetLBText(selected) : QByteArray(), m_row, m_column);
 }
+
+BOOL GridComboBox::PreTranslateMessage(MSG& msg) {
+    if (m_owner && m_owner->EndEditOnReturn(msg)) return TRUE;
+    return ComboBox::PreTranslateMessage(msg);
+}

@@ -5,6 +5,8 @@
 #include "GridEdit.h"
 #include "HeaderCtrl.h"
 
+#include <QWidget>
+
 GridListCtrl::GridListCtrl() = default;
 
 GridListCtrl::~GridListCtrl() {
@@ -176,6 +178,12 @@ void GridListCtrl::CommitCombo(const QByteArray& text, int row, int column) {
     SetItemText(row, column, text);
     if (m_combo) m_combo->ShowWindow(SW_HIDE);
     Committed(row, column);
+}
+
+BOOL GridListCtrl::EndEditOnReturn(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return FALSE;
+    if (QWidget* list = GetWidget()) list->setFocus(Qt::OtherFocusReason);
+    return TRUE;
 }
 
 void GridListCtrl::Committed(int row, int column) {

@@ -3,7 +3,8 @@
 // unlocked column opens a GridEdit (or, for a column with its use-combo flag set, a
 // GridComboBox of the column's choices) over the cell; when the editor loses the focus its text
 // goes into the cell and the parent gets WM_GRID_EDITED (wParam the list's handle, lParam
-// MAKELONG(row, column)). Every loss of focus commits, changed or not.
+// MAKELONG(row, column)). Every loss of focus commits, changed or not; Return in an editor ends
+// the edit as a loss of focus does, the focus back on the list.
 //
 // Rows are drawn one line each, every cell with an ending ellipsis and its column's alignment:
 // a selected row white on blue; other rows in the colours set for their index (SetRowColors;
@@ -53,6 +54,9 @@ public:
     // Called by the editors when they lose the focus.
     void CommitEdit(const QByteArray& text, int row, int column);
     void CommitCombo(const QByteArray& text, int row, int column);
+    // Called by the editors for a key: Return gives the focus back to the list, which ends the
+    // cell's edit as leaving it does, and goes no further (the dialog around would end); TRUE.
+    BOOL EndEditOnReturn(const MSG& msg);
 
     int GetEditingRow() const { return m_editRow; }
     int GetEditingColumn() const { return m_editColumn; }

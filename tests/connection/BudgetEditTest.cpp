@@ -3,7 +3,12 @@
 // refusals, what a user does while a save runs, rows too long for one request).
 #include "ConnectionFixture.h"
 
+#include "GridEdit.h"
 #include "SkinLibrary.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWindow>
 
 using namespace connection_test;
 
@@ -414,4 +419,51 @@ TEST_F(BudgetEditTest, AClickMarksARowAndAClickOnNothingOnlyTakesTheSignAway) {
     Click(*editor, M::IDC_DELETE);
     ASSERT_EQ(editor->Grid().GetItemCount(), 3);
     EXPECT_EQ(Cell(editor->Grid(), 2, 2), QStringLiteral("机械水表"));
+}
+
+// Return in a grid cell being edited ends that cell's edit as leaving it does, never the editor:
+// the inserted rows and every typed cell stay and nothing is sent; Return once more, on the grid,
+// ends nothing either while the typing is unsaved.
+TEST_F(BudgetEditTest, ReturnInACellEndsItsEditAndTheEditorKeepsEveryRowAndCell) {
+    M* editor = EditorWith({Material("PE给水管", "1", "1", "1")});
+    ASSERT_NE(editor, nullptr);
+    InsertFromCatalogue(*editor, 0);
+    InsertFromCatalogue(*editor, 1);
+    GridListCtrl& grid = editor->Grid();
+    const int rows = grid.GetItemCount();
+    ASSERT_EQ(rows, 3);
+    const struct {
+        int row;
+        const char* column;
+        QString typed;
+    } cells[] = {{0, "数量", "3"}, {1, "预算金额", "12.5"}, {0, "预算金额", "7"}};
+    QWindow* window = editor->GetWidget()->windowHandle();
+    const int mark = Mark();
+    for (const auto& c : cells) {
+        const int column = M::Column(grid, c.column);
+        ASSERT_GE(column, 0) << c.column;
+        grid.View()->Sync();
+        Rect r;
+        ASSERT_TRUE(grid.GetSubItemRect(c.row, column, LVIR_LABEL, r));
+        const QPoint at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - grid.View()->AreaOffset();
+        QWidget* area = grid.View()->viewport();
+        QApplication::setActiveWindow(editor->GetWidget());
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(WaitIdle());
+        QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+        GridEdit* edit = grid.GetGridEdit();
+        ASSERT_NE(edit, nullptr) << c.column;
+        ASSERT_TRUE(testutil::WaitUntil([&] { return edit->LineEdit()->hasFocus(); })) << c.column;
+        edit->LineEdit()->selectAll();
+        for (const QChar ch : c.typed) QTest::keyClick(window, ch.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(editor->IsWindowVisible()) << c.column;
+        EXPECT_LT(grid.GetEditingRow(), 0) << c.column;
+        EXPECT_EQ(Cell(grid, c.row, column), c.typed) << c.column;
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(editor->IsWindowVisible()) << c.column;
+    }
+    EXPECT_EQ(grid.GetItemCount(), rows);
+    EXPECT_FALSE(SentSince(mark));
 }

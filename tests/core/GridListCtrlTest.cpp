@@ -1,5 +1,6 @@
 #include "GridListCtrl.h"
 
+#include "Dialog.h"
 #include "Edit.h"
 #include "Gbk.h"
 #include "GridComboBox.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -209,6 +211,89 @@ TEST(GridListCtrl, InPlaceEditCommitsOnFocusLoss) {
     EXPECT_EQ(f.page.edited[1].row, 0);
     EXPECT_EQ(f.page.edited[1].column, 1);
     EXPECT_EQ(f.grid.GetItemText(0, 1), Gbk("镀锌管"));
+}
+
+// Return in a cell's editor ends the cell's edit as leaving the cell does (the text in the cell,
+// the parent told, the focus back on the list), and goes no further: the modeless editor dialog
+// around the grid, which Enter ends, stays with every typed cell; Enter on the list after it ends
+// nothing either, the typed cell being unsaved input.
+TEST(GridListCtrl, ReturnInAnEditorEndsTheCellEditAndNeverTheDialog) {
+    EXPECT_TRUE(SkinLibrary::Load(QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc")));
+    static const DialogTemplate editorTemplate{265, WS_POPUP, "宋体", 9, 0, 0, 360, 220, "", {}};
+    struct Editor : Dialog {
+        using Dialog::Dialog;
+        std::vector<Edited> edited;
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg == WM_GRID_EDITED) {
+                edited.push_back(Edited{HWND(wParam), LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam))});
+                return 0;
+            }
+            return Dialog::WindowProc(msg, wParam, lParam);
+        }
+    };
+    const struct {
+        const char* name;
+        int row;
+        int column;
+        bool combo;
+        QByteArray cell;
+    } cases[] = {
+        {"the edit", 2, 3, false, "742"},
+        {"the choice", 1, 2, true, "DN25"},
+    };
+    for (const auto& c : cases) {
+        Editor editor(editorTemplate);
+        ASSERT_TRUE(editor.Create(nullptr));
+        GridListCtrl grid;
+        ASSERT_TRUE(grid.SetHeaderBitmaps("IDB_LISTHEADER_N2", "IDB_LISTHEADER_D2", "IDB_LISTHEADER_SEP2", 0));
+        ASSERT_TRUE(grid.Create(WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, Rect{10, 10, 500, 280}, &editor, 1048));
+        grid.InsertColumn(0, " ", LVCFMT_LEFT, 20);
+        grid.InsertColumn(1, Gbk("材料"), LVCFMT_LEFT, 140);
+        grid.InsertColumn(2, Gbk("规格"), LVCFMT_CENTER, 100);
+        grid.InsertColumn(3, Gbk("数量"), LVCFMT_RIGHT, 80);
+        for (int i = 0; i < 3; ++i) {
+            grid.InsertItem(i, QByteArray());
+            grid.SetItemText(i, 2, i % 2 ? "DN20" : "DN15");
+            grid.SetItemText(i, 3, QByteArray::number(i * 3 + 1));
+        }
+        grid.m_useCombo[2] = 1;
+        grid.m_choices[2] = {"DN15", "DN20", "DN25"};
+        editor.ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(editor.GetWidget());
+        grid.View()->Sync();
+        Rect r;
+        grid.GetSubItemRect(c.row, c.column, LVIR_LABEL, r);
+        const QPoint at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - grid.View()->AreaOffset();
+        QWidget* area = grid.View()->viewport();
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+        QWindow* window = editor.GetWidget()->windowHandle();
+        if (c.combo) {
+            ASSERT_NE(grid.GetGridCombo(), nullptr) << c.name;
+            ASSERT_TRUE(testutil::WaitUntil([&] { return grid.GetGridCombo()->GetWidget()->hasFocus(); })) << c.name;
+            QTest::keyClick(window, Qt::Key_Down);
+        } else {
+            ASSERT_NE(grid.GetGridEdit(), nullptr) << c.name;
+            ASSERT_TRUE(testutil::WaitUntil([&] { return grid.GetGridEdit()->LineEdit()->hasFocus(); })) << c.name;
+            QTest::keyClick(window, Qt::Key_End);
+            for (const char digit : {'4', '2'}) QTest::keyClick(window, digit);
+        }
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(editor.IsWindowVisible()) << c.name;
+        ASSERT_TRUE(testutil::WaitUntil([&] { return grid.GetEditingRow() < 0; })) << c.name;
+        EXPECT_EQ(grid.GetItemText(c.row, c.column), c.cell) << c.name;
+        ASSERT_EQ(editor.edited.size(), 1u) << c.name;
+        EXPECT_EQ(editor.edited[0].row, c.row) << c.name;
+        EXPECT_EQ(editor.edited[0].column, c.column) << c.name;
+        EXPECT_EQ(Wnd::GetFocus(), &grid) << c.name;
+        EXPECT_TRUE(editor.HoldsUnsavedInput()) << c.name;
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(editor.IsWindowVisible()) << c.name;
+        EXPECT_EQ(grid.GetItemText(c.row, c.column), c.cell) << c.name;
+        grid.DestroyWindow();
+        editor.DestroyWindow();
+    }
 }
 
 TEST(GridListCtrl, InPlaceChoiceStartsAtTheCellText) {

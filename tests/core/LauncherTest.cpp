@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -312,4 +314,23 @@ TEST_F(LauncherTest, EnterAndEscAreSwallowedAndOtherRepliesIgnored) {
     wire::WriteU32(reinterpret_cast<uint8_t*>(block.data()), 7051);
     bar.SendMessage(WM_NET_REPLY, WPARAM(block.constData()), LPARAM(block.size()));
     EXPECT_EQ(boxes.Count(), 0) << "only 93024 is the bar's";
+}
+
+// Enter and Esc on a focused module button, as the keyboard hands them to the main window: the
+// bar swallows both before any button is pressed, so no module opens and nothing ends.
+TEST_F(LauncherTest, EnterAndEscOnAFocusedModuleButtonOpenNothing) {
+    Dlg_Launcher& bar = Bar();
+    QWidget* top = Main().GetWidget();
+    QApplication::setActiveWindow(top);
+    const int before = VisibleModule();
+    ASSERT_NE(before, 0);
+    for (const int id : {1008, 1007, 1010, 1009, 1071, 1013, 1075}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            bar.GetButton(id)->GetWidget()->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(Wnd::GetFocus(), bar.GetButton(id)) << id;
+            QTest::keyClick(top->windowHandle(), key);
+            EXPECT_EQ(VisibleModule(), before) << id << " " << key;
+            EXPECT_TRUE(Main().IsWindowVisible()) << id << " " << key;
+        }
+    }
 }

@@ -495,6 +495,9 @@ TEST_F(SkinTest, KeptComboPictureShowsWhatPaintingTheComboAnewShows) {
     check.Changed("the mouse over the button");
     combo.ClearHover();
     check.Changed("the mouse gone");
+    // Away from the focus first: a combo disabled with the focus takes it back when enabled.
+    combo.GetParent()->SetFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !combo.QtCombo()->hasFocus(); }));
     combo.EnableWindow(FALSE);
     check.Changed("disabled");
     combo.EnableWindow(TRUE);

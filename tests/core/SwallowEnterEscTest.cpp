@@ -59,7 +59,7 @@ TEST(SwallowEnterEsc, RecognisesOnlyEnterAndEscKeyPresses) {
     }
 }
 
-TEST(SwallowEnterEsc, InAPageEnterPressesOnlyTheFocusedButtonAndEscClosesNothing) {
+TEST(SwallowEnterEsc, InAPageEnterPressesNoButtonAndEscClosesNothing) {
     SwallowPage page;
     int result = 0;
     Dialog::ScopedOpenHook hook([&](Dialog& d) {
@@ -74,12 +74,11 @@ TEST(SwallowEnterEsc, InAPageEnterPressesOnlyTheFocusedButtonAndEscClosesNothing
         EXPECT_TRUE(page.commands.empty()) << "no button pressed";
         EXPECT_EQ(page.GetDlgItemText(1001), QByteArray("12")) << "other keys still type";
 
-        // On the page's own button Enter presses that button, as a click does; Esc still nothing.
+        // On the page's own focused button neither key presses it, nor anything else.
         page.GetDlgItem(1002)->SetFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_EQ(page.commands, std::vector<int>{1002});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_EQ(page.commands, std::vector<int>{1002});
+        EXPECT_TRUE(page.commands.empty());
         EXPECT_TRUE(d.IsCreated() && d.IsWindowVisible());
         d.EndDialog(7);
     });

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -344,6 +345,44 @@ TEST_F(ArchiveAddTest, OkWaitsForItsAnswerAndOnlyOkSends) {
         QTest::keyClick(d.GetDlgItem(ArchNewDlg::IDC_TITLE)->GetWidget(), Qt::Key_Escape);
         EXPECT_EQ(d.GetResult(), IDCANCEL);
         EXPECT_FALSE(SentSince(keys));
+    });
+}
+
+// 确定, disabled while its add is awaited, hands the keyboard focus to no other button: the
+// dialog holds it, so Return neither cancels nor sends and typing lands in no field. Once the
+// refusal is answered the focus is back on 确定, where the clerk left it, and the typed 类号 stays.
+TEST_F(ArchiveAddTest, WhileOkWaitsTheFocusGoesToNoOtherButtonAndThenBackToOk) {
+    MessageBoxHook boxes;
+    client.Server().SetHandler(ArchNewDlg::MSG_ADD, [](const ParsedRequest&) { return DevReply::NoReply(); });
+    RunArchive([&](ArchNewDlg& d) {
+        Type(d, ArchNewDlg::IDC_CLASS, "A12");
+        Wnd* ok = d.GetDlgItem(ArchNewDlg::IDC_OK);
+        ok->SetFocus();
+        const int first = client.Server().RecordCount();
+        Click(d, ArchNewDlg::IDC_OK);
+        const std::optional<DevServer::Received> held = client.Server().WaitForRequest(ArchNewDlg::MSG_ADD, 5000, first);
+        ASSERT_TRUE(held);
+        ASSERT_FALSE(OkEnabled(d, ArchNewDlg::IDC_OK));
+        EXPECT_EQ(Wnd::GetFocus(), &d) << "the focus went to control " << (Wnd::GetFocus() ? Wnd::GetFocus()->GetDlgCtrlID() : 0);
+        const int keys = Mark();
+        QWindow* window = d.GetWidget()->windowHandle();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Space);
+        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_NE(d.GetResult(), IDOK);
+
+        ResultSetBuilder refused(QStringList{"结果", "标题", "内容"});
+        refused.AddRow({"-1", "提示", "  档案标题不能为空!"});
+        ASSERT_TRUE(client.Server().SendReply(held->client, *held->request, DevReply::Of(refused)));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  档案标题不能为空!"));
+        EXPECT_TRUE(OkEnabled(d, ArchNewDlg::IDC_OK));
+        EXPECT_EQ(Wnd::GetFocus(), ok);
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_FALSE(SentSince(keys));
+        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_EQ(d.GetDlgItemText(ArchNewDlg::IDC_CLASS), QByteArray("A12"));
+        client.Server().ClearHandler(ArchNewDlg::MSG_ADD);
     });
 }
 

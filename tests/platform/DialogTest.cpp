@@ -893,8 +893,11 @@ TEST(Dialog, ArrowsInAChildDialogStayAmongItsOwnGroup) {
     EXPECT_EQ(page.commands.size(), 5u);
 }
 
-TEST(Dialog, EnterPressesAFocusedPushButtonWhateverTheDialogDoesWithEnter) {
-    // A pop-up that turns Enter into an action of its own, and a page in it that swallows Enter.
+// A window's own key handling comes before the dialog's default handling, as on Windows: a
+// pop-up that turns Enter into an action of its own takes it even from a focused button, and a
+// page that swallows Enter presses none of its buttons. Under the default handling alone, pop-up
+// or page, Enter presses the focused push button.
+TEST(Dialog, AWindowsOwnEnterComesBeforeTheFocusedButton) {
     static constexpr DlgItemTemplate popupItems[] = {
         {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
         {1002, CtlKind::Button, "保存", WS_VISIBLE | WS_TABSTOP, 5, 120, 40, 14},
@@ -906,53 +909,196 @@ TEST(Dialog, EnterPressesAFocusedPushButtonWhateverTheDialogDoesWithEnter) {
         {1004, CtlKind::Button, "停用", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 115, 5, 40, 14},
     };
     static const DialogTemplate pageTemplate{260, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 25, 200, 70, "", PackedItems<pageItems>};
-    struct OwnEnter : ArrowDlg {
+    enum class Keys { kOwnEnter, kSwallowed, kDefault };
+    struct KeyDlg : ArrowDlg {
         using ArrowDlg::ArrowDlg;
+        Keys keys = Keys::kDefault;
         int ownEnters = 0;
-        bool swallow = false;
         BOOL PreTranslateMessage(MSG& msg) override {
-            if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
-                if (!swallow) ++ownEnters;
+            if (keys != Keys::kDefault && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+                if (keys == Keys::kOwnEnter) ++ownEnters;
                 return TRUE;
             }
             return ArrowDlg::PreTranslateMessage(msg);
         }
     };
-    OwnEnter popup(popupTemplate);
-    ASSERT_TRUE(popup.Create(nullptr));
-    OwnEnter page(pageTemplate, &popup);
-    page.swallow = true;
-    ASSERT_TRUE(page.Create(&popup));
-    ShowActive(popup);
-    QWidget* window = popup.GetWidget();
     const struct {
-        OwnEnter* dialog;
+        const char* name;
+        Keys popupKeys;
+        Keys pageKeys;
+        bool onPage;
         int focus;
         std::vector<std::pair<int, int>> commands;
         int ownEnters;
     } cases[] = {
-        {&popup, 1002, {{1002, int(BN_CLICKED)}}, 0},
-        {&popup, 1001, {}, 1},
-        {&page, 1003, {{1003, int(BN_CLICKED)}}, 0},
-        {&page, 1023, {}, 0},
+        {"own Enter, on its button", Keys::kOwnEnter, Keys::kSwallowed, false, 1002, {}, 1},
+        {"own Enter, in its field", Keys::kOwnEnter, Keys::kSwallowed, false, 1001, {}, 1},
+        {"swallowing page, on its button", Keys::kOwnEnter, Keys::kSwallowed, true, 1003, {}, 0},
+        {"swallowing page, in its field", Keys::kOwnEnter, Keys::kSwallowed, true, 1023, {}, 0},
+        {"default pop-up, on its button", Keys::kDefault, Keys::kDefault, false, 1002, {{1002, int(BN_CLICKED)}}, 0},
+        {"default page, on its button", Keys::kDefault, Keys::kDefault, true, 1003, {{1003, int(BN_CLICKED)}}, 0},
     };
     for (const auto& c : cases) {
-        popup.commands.clear();
-        page.commands.clear();
-        popup.ownEnters = 0;
-        FocusIn(c.dialog->GetDlgItem(c.focus));
-        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
-        EXPECT_EQ(c.dialog->commands, c.commands) << c.focus;
-        EXPECT_EQ(popup.ownEnters, c.ownEnters) << c.focus;
-        EXPECT_EQ(popup.commands.size() + page.commands.size(), c.commands.size()) << c.focus;
+        KeyDlg popup(popupTemplate);
+        popup.keys = c.popupKeys;
+        ASSERT_TRUE(popup.Create(nullptr));
+        KeyDlg page(pageTemplate, &popup);
+        page.keys = c.pageKeys;
+        ASSERT_TRUE(page.Create(&popup));
+        ShowActive(popup);
+        KeyDlg* dialog = c.onPage ? &page : &popup;
+        FocusIn(dialog->GetDlgItem(c.focus));
+        QTest::keyClick(popup.GetWidget()->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(dialog->commands, c.commands) << c.name;
+        EXPECT_EQ(popup.ownEnters, c.ownEnters) << c.name;
+        EXPECT_EQ(popup.commands.size() + page.commands.size(), c.commands.size()) << c.name;
+        EXPECT_TRUE(popup.IsWindowVisible()) << c.name;
+        // A disabled button takes no press, even when told directly.
+        MSG enter;
+        enter.hwnd = page.GetDlgItem(1004)->GetSafeHwnd();
+        enter.message = WM_KEYDOWN;
+        enter.wParam = VK_RETURN;
+        EXPECT_FALSE(page.PressFocusedButton(enter));
+        page.DestroyWindow();
+        popup.DestroyWindow();
     }
-    // A disabled button takes no press, even when told directly.
-    MSG enter;
-    enter.hwnd = page.GetDlgItem(1004)->GetSafeHwnd();
-    enter.message = WM_KEYDOWN;
-    enter.wParam = VK_RETURN;
-    EXPECT_FALSE(page.PressFocusedButton(enter));
-    EXPECT_TRUE(page.commands.empty());
+}
+
+// Enter from a field of a modeless pop-up holding typed input ends nothing: its end would hand
+// the text to no one. A button for Enter still does its work; a modal dialog's OK hands its fields
+// to its caller, so there Enter ends it as ever; a field that no one typed into leaves Enter its
+// end; what a dialog says is saved is no longer held.
+TEST(Dialog, EnterFromAFieldEndsNoModelessDialogHoldingTypedInput) {
+    static constexpr DlgItemTemplate plainItems[] = {
+        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {1005, CtlKind::ComboBox, "甲\n乙", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 5, 25, 60, 60},
+        {1006, CtlKind::Button, "关闭", WS_VISIBLE | WS_TABSTOP, 5, 120, 40, 14},
+    };
+    static const DialogTemplate plainTemplate{262, WS_POPUP, "宋体", 9, 0, 0, 220, 140, "", PackedItems<plainItems>};
+    static constexpr DlgItemTemplate savingItems[] = {
+        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {1005, CtlKind::ComboBox, "甲\n乙", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 5, 25, 60, 60},
+        {1007, CtlKind::Button, "保存", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 120, 40, 14},
+    };
+    static const DialogTemplate savingTemplate{263, WS_POPUP, "宋体", 9, 0, 0, 220, 140, "", PackedItems<savingItems>};
+    // The saving dialog's button ends it, as a save that ends at once would.
+    struct Saving : Dialog {
+        using Dialog::Dialog;
+        std::vector<std::pair<int, int>> commands;
+        BOOL OnCommand(int id, int code) override {
+            if (code == int(BN_CLICKED)) commands.emplace_back(id, code);
+            if (id == 1007 && code == int(BN_CLICKED)) {
+                EndDialog(IDOK);
+                return TRUE;
+            }
+            return Dialog::OnCommand(id, code);
+        }
+    };
+    enum class Typing { kNone, kEdit, kCombo, kSaved };
+    const struct {
+        const char* name;
+        const DialogTemplate* tpl;
+        bool modal;
+        Typing typing;
+        bool ends;
+        std::vector<std::pair<int, int>> commands;
+    } cases[] = {
+        {"modeless, typed in the edit", &plainTemplate, false, Typing::kEdit, false, {}},
+        {"modeless, typed in the combo", &plainTemplate, false, Typing::kCombo, false, {}},
+        {"modeless, nothing typed", &plainTemplate, false, Typing::kNone, true, {{IDOK, int(BN_CLICKED)}}},
+        {"modeless, typed and saved", &plainTemplate, false, Typing::kSaved, true, {{IDOK, int(BN_CLICKED)}}},
+        {"modeless with a default button, typed", &savingTemplate, false, Typing::kEdit, false, {{1007, int(BN_CLICKED)}}},
+        {"modeless with a default button, nothing typed", &savingTemplate, false, Typing::kNone, true, {{1007, int(BN_CLICKED)}}},
+        {"modal, typed", &plainTemplate, true, Typing::kEdit, true, {{IDOK, int(BN_CLICKED)}}},
+    };
+    struct Savable : Saving {
+        using Saving::Saving;
+        void Saved() { MarkInputSaved(); }
+    };
+    for (const auto& c : cases) {
+        Savable dlg(*c.tpl);
+        bool ended = false;
+        QByteArray typed;
+        const auto press = [&](Dialog& d) {
+            QApplication::setActiveWindow(d.GetWidget());
+            if (c.typing == Typing::kCombo) {
+                auto* combo = d.GetDlgItemAs<ComboBox>(1005);
+                FocusIn(combo);
+                QTest::keyClicks(QApplication::focusWidget(), "12");
+                typed = combo->GetWindowText();
+            } else {
+                Edit* edit = d.GetDlgItemAs<Edit>(1001);
+                FocusIn(edit);
+                if (c.typing != Typing::kNone) QTest::keyClicks(QApplication::focusWidget(), "12");
+                if (c.typing == Typing::kSaved) dlg.Saved();
+                typed = edit->GetWindowText();
+            }
+            EXPECT_EQ(d.HoldsUnsavedInput(), c.typing == Typing::kEdit || c.typing == Typing::kCombo) << c.name;
+            QTest::keyClick(d.GetWidget()->windowHandle(), Qt::Key_Return);
+            ended = !d.IsWindowVisible();
+        };
+        if (c.modal) {
+            Dialog::ScopedOpenHook hook([&](Dialog& d) {
+                press(d);
+                if (d.GetResult() != IDOK) d.EndDialog(-7);
+            });
+            EXPECT_EQ(dlg.DoModal(), c.ends ? IDOK : -7) << c.name;
+            EXPECT_EQ(dlg.commands, c.commands) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(dlg.Create(nullptr));
+        dlg.ShowWindow(SW_SHOW);
+        press(dlg);
+        EXPECT_EQ(ended, c.ends) << c.name;
+        EXPECT_EQ(dlg.commands, c.commands) << c.name;
+        const QByteArray now = c.typing == Typing::kCombo ? dlg.GetDlgItem(1005)->GetWindowText() : dlg.GetDlgItemText(1001);
+        EXPECT_EQ(now, typed) << c.name;
+        if (c.typing == Typing::kEdit || c.typing == Typing::kCombo) EXPECT_TRUE(typed.endsWith("12")) << c.name;
+        // Its end gives the input up: Enter ends it once it shows again.
+        if (!ended) {
+            dlg.EndDialog(IDCANCEL);
+            EXPECT_FALSE(dlg.HoldsUnsavedInput()) << c.name;
+        }
+        dlg.DestroyWindow();
+    }
+}
+
+// A focused control that is disabled keeps the focus from every other control: no button takes
+// it, so neither Enter nor Space presses one, and no field takes the keys; enabled again, it has
+// the focus back, unless the user put it elsewhere meanwhile.
+TEST(Dialog, ADisabledFocusedControlHandsTheFocusToNoOtherControl) {
+    static constexpr DlgItemTemplate items[] = {
+        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {IDOK, CtlKind::Button, "确定", WS_VISIBLE | WS_TABSTOP, 5, 120, 40, 14},
+        {IDCANCEL, CtlKind::Button, "取消", WS_VISIBLE | WS_TABSTOP, 55, 120, 40, 14},
+    };
+    static const DialogTemplate tpl{264, WS_POPUP, "宋体", 9, 0, 0, 220, 140, "", PackedItems<items>};
+    struct NoEnter : ArrowDlg {
+        using ArrowDlg::ArrowDlg;
+        BOOL PreTranslateMessage(MSG& msg) override {
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) return TRUE;
+            return ArrowDlg::PreTranslateMessage(msg);
+        }
+    };
+    for (const bool movedMeanwhile : {false, true}) {
+        NoEnter dlg(tpl);
+        ASSERT_TRUE(dlg.Create(nullptr));
+        ShowActive(dlg);
+        Wnd* ok = dlg.GetDlgItem(IDOK);
+        FocusIn(ok);
+        ok->EnableWindow(FALSE);
+        const Wnd* focus = Wnd::GetFocus();
+        EXPECT_TRUE(focus == nullptr || focus == &dlg) << "the focus went to " << (focus ? focus->GetDlgCtrlID() : 0);
+        QWindow* window = dlg.GetWidget()->windowHandle();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_A}) QTest::keyClick(window, key);
+        EXPECT_TRUE(dlg.commands.empty()) << movedMeanwhile;
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(dlg.GetDlgItemText(1001), QByteArray());
+        if (movedMeanwhile) FocusIn(dlg.GetDlgItem(1001));
+        ok->EnableWindow(TRUE);
+        EXPECT_EQ(Wnd::GetFocus(), movedMeanwhile ? dlg.GetDlgItem(1001) : ok) << movedMeanwhile;
+        dlg.DestroyWindow();
+    }
 }
 
 // Return and Esc in a dropped list are the list's: Return picks the highlighted entry, Esc keeps

@@ -253,7 +253,7 @@ TEST_F(RepairFeeTest, RegisteringTwiceLeavesOneDialogAndTheSaveIsFormatted) {
     }
 }
 
-TEST_F(RepairFeeTest, ARefusedRegistrationStaysOpenAndEnterClosesWithoutSaving) {
+TEST_F(RepairFeeTest, ARefusedRegistrationStaysOpenAndEnterNeverThrowsTheTypingAway) {
     RegList* page = ShowPage<RegList>(RegList::kFunctionId);
     ASSERT_NE(page, nullptr);
     PressFee(*page, RegList::IDC_REGISTER);
@@ -271,11 +271,37 @@ TEST_F(RepairFeeTest, ARefusedRegistrationStaysOpenAndEnterClosesWithoutSaving) 
     EXPECT_TRUE(dlg->IsWindowVisible());
     EXPECT_EQ(Shown(*dlg, WX_RepairRegDlg::IDC_AMOUNT), QStringLiteral("8"));
 
-    // Enter closes it without saving.
+    // Enter in a field, after the refusal or after typing the customer number as the natural
+    // way to go on, keeps the dialog and every typed text; nothing is sent. Esc closes it.
     mark = Mark();
     QLineEdit* amount = dlg->GetDlgItemAs<Edit>(WX_RepairRegDlg::IDC_AMOUNT)->LineEdit();
     amount->setFocus();
     QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    Type(*dlg, WX_RepairRegDlg::IDC_CUSTOMER, "1001");
+    QTest::keyClick(dlg->GetDlgItemAs<Edit>(WX_RepairRegDlg::IDC_CUSTOMER)->LineEdit(), Qt::Key_Return);
+    WaitIdle();
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(Shown(*dlg, WX_RepairRegDlg::IDC_AMOUNT), QStringLiteral("8"));
+    EXPECT_EQ(Shown(*dlg, WX_RepairRegDlg::IDC_CUSTOMER), QStringLiteral("1001"));
+    EXPECT_TRUE(SentNothingSince(mark));
+    QTest::keyClick(amount, Qt::Key_Escape);
+    WaitIdle();
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_TRUE(SentNothingSince(mark));
+}
+
+// Enter in a fresh dialog that nobody typed into still closes it, as before.
+TEST_F(RepairFeeTest, EnterClosesAnUntouchedRegistrationWithoutSaving) {
+    RegList* page = ShowPage<RegList>(RegList::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    PressFee(*page, RegList::IDC_REGISTER);
+    auto* dlg = dynamic_cast<WX_RepairRegDlg*>(page->OpenDialog());
+    ASSERT_NE(dlg, nullptr);
+    const int mark = Mark();
+    QLineEdit* customer = dlg->GetDlgItemAs<Edit>(WX_RepairRegDlg::IDC_CUSTOMER)->LineEdit();
+    customer->setFocus();
+    QTest::keyClick(customer, Qt::Key_Return);
     WaitIdle();
     EXPECT_FALSE(dlg->IsWindowVisible());
     EXPECT_TRUE(SentNothingSince(mark));

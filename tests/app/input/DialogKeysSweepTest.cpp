@@ -1,13 +1,16 @@
-// The arrow keys and Enter on every page and dialog of every module (DialogKeysCheck.h): the
+// The arrow keys, Enter and Esc on every page and dialog of every module (DialogKeysCheck.h): the
 // arrows go round the buttons of a group and check the radio buttons they reach, never leaving
-// the group; Enter on a push button reached by Tab does what its click does. Pages are walked as
-// they lie in their frame inside the main window against the sample data; dialogs as the layout
-// sweep makes them, each a window of its own over the main window.
+// the group; in the dialogs Enter on a push button reached by Tab does what its click does, and
+// Enter after typing in a field ends no window; pages, frames and module windows swallow Enter
+// and Esc even on a focused button. Pages are walked as they lie in their frame inside the main
+// window against the sample data; dialogs as the layout sweep makes them, each a window of its
+// own over the main window.
 #include "Button.h"
+#include "Comm_Chat.h"
+#include "DA_CustomerInfo.h"
 #include "ModuleDialogs.h"
 #include "MessageBoxHook.h"
 #include "ModuleTest.h"
-#include "PressHold.h"
 #include "RSDA_StaffNew.h"
 #include "SFXX_CounterCharge.h"
 #include "SFXX_ReadingEntry.h"
@@ -77,8 +80,40 @@ TEST_P(DialogKeysSweepTest, EnterOnEachPushButtonOfEachTemplateTellsWhatItsClick
     const KeySweep sweep = SweepEnterOnButtons(dialogs);
     std::printf("module %d: %d templates, %d push buttons, %d keys\n", Table().number, sweep.dialogs, sweep.groups,
                 sweep.keys);
-    EXPECT_EQ(sweep.dialogs, dialogs.size());
+    // The pages' and the module windows' templates are the swallow sweep's.
+    EXPECT_GT(sweep.dialogs, 0);
+    EXPECT_LE(sweep.dialogs, dialogs.size());
     EXPECT_GT(sweep.groups, 0);
+    for (const QString& fault : sweep.faults) ADD_FAILURE() << fault.toStdString();
+}
+
+namespace {
+
+// Windows whose own Enter does something (the chat sends, the customer search searches, the
+// reading entry steps on); they swallow Esc as the others do.
+bool TakesEnterItself(const Dialog& window) {
+    return dynamic_cast<const Comm_Chat*>(&window) || dynamic_cast<const DA_CustomerInfo*>(&window) ||
+           dynamic_cast<const SFXX_ReadingEntry*>(&window);
+}
+
+}  // namespace
+
+TEST_P(DialogKeysSweepTest, PagesAndModuleWindowsSwallowEnterAndEscOnEveryPushButton) {
+    const KeySweep sweep = SweepSwallowedKeys(TakesEnterItself);
+    std::printf("module %d: %d pages, %d windows inside the module window, %d push buttons, %d keys\n", Table().number,
+                sweep.pages, sweep.windows, sweep.groups, sweep.keys);
+    EXPECT_GT(sweep.pages + sweep.windows, 0);
+    EXPECT_GT(sweep.groups, 0);
+    for (const QString& fault : sweep.faults) ADD_FAILURE() << fault.toStdString();
+}
+
+TEST_P(DialogKeysSweepTest, EnterAfterTypingInAFieldEndsNoTemplatesWindowThatEndsOnEnter) {
+    const QList<layout::NamedTemplate> dialogs = DialogsOfModule(GetParam());
+    if (dialogs.isEmpty()) GTEST_SKIP() << "another module sweeps this folder's templates";
+    ASSERT_NE(OpenModule(), nullptr);
+    const KeySweep sweep = SweepEnterOverTyping(dialogs);
+    std::printf("module %d: %d templates ending on Enter, %d fields, %d keys\n", Table().number, sweep.dialogs,
+                sweep.groups, sweep.keys);
     for (const QString& fault : sweep.faults) ADD_FAILURE() << fault.toStdString();
 }
 
@@ -141,35 +176,26 @@ TEST_F(StaffNewKeysTest, UpOnFromHistoryReachesCreateAndSendsNothing) {
     EXPECT_FALSE(SentSince(mark));
 }
 
-// The reading entry turns Enter into its own step from field to field, but Tab to 取消抄表 and
-// Enter cancels the reading exactly as a click on it does.
-TEST_F(CounterKeysTest, OnTheReadingEntryEnterOnAFocusedButtonDoesWhatItsClickDoes) {
+// The reading entry turns Enter into its own step from field to field; that step comes before
+// any button: Tab to 取消抄表 and Enter cancels nothing and sends nothing, and Esc neither. A
+// click on it still cancels.
+TEST_F(CounterKeysTest, OnTheReadingEntryEnterOnAFocusedButtonIsThePagesOwnStep) {
     auto* page = ShowPage<SFXX_ReadingEntry>(16064);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitIdle());
     MessageBoxHook boxes;
-    const int clickMark = Mark();
-    Click(*page, SFXX_ReadingEntry::IDC_CANCEL_READING);
-    ASSERT_TRUE(WaitIdle());
-    const QList<ParsedRequest> clicked = RequestsSince(clickMark);
-    ASSERT_FALSE(clicked.isEmpty());
-    const std::vector<MessageBoxHook::Shown> clickBoxes = boxes.Records();
-    const HWND cancel = page->GetDlgItem(SFXX_ReadingEntry::IDC_CANCEL_READING)->GetSafeHwnd();
-    ASSERT_TRUE(testutil::WaitUntil([cancel] { return !PressHold::IsHeld(cancel); }));
-
     FocusOn(*page, SFXX_ReadingEntry::IDC_OK);
     PressIn(*page, Qt::Key_Tab);
     ASSERT_EQ(Wnd::GetFocus(), page->GetDlgItem(SFXX_ReadingEntry::IDC_CANCEL_READING));
-    boxes.Clear();
     const int enterMark = Mark();
     PressIn(*page, Qt::Key_Return);
+    PressIn(*page, Qt::Key_Escape);
+    EXPECT_FALSE(SentSince(enterMark));
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_TRUE(page->IsWindowVisible());
+
+    const int clickMark = Mark();
+    Click(*page, SFXX_ReadingEntry::IDC_CANCEL_READING);
     ASSERT_TRUE(WaitIdle());
-    const QList<ParsedRequest> entered = RequestsSince(enterMark);
-    ASSERT_EQ(entered.size(), clicked.size());
-    for (int i = 0; i < entered.size(); ++i) {
-        EXPECT_EQ(entered[i].code, clicked[i].code) << i;
-        EXPECT_EQ(entered[i].params, clicked[i].params) << i;
-    }
-    ASSERT_EQ(boxes.Records().size(), clickBoxes.size());
-    for (size_t i = 0; i < clickBoxes.size(); ++i) EXPECT_EQ(boxes.Records()[i].text, clickBoxes[i].text) << i;
+    EXPECT_TRUE(SentSince(clickMark));
 }

@@ -161,7 +161,8 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheDialogDoesWithT
 }
 
 TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheModelessDialogDoesWithThem) {
-    // What the keys do: end the dialog (hidden, Enter as OK, Esc as cancel) or nothing at all.
+    // What the keys do: end the dialog (hidden, Enter as OK, Esc as cancel) or nothing at all;
+    // Enter after a typed grid cell ends nothing.
     enum class Keys { kEnd, kKeep };
     const struct {
         const char* name;
@@ -210,12 +211,17 @@ TEST_F(ListDialogKeysTest, EnterAndEscWithTheListFocusedDoWhatTheModelessDialogD
                 testutil::FocusIn(list);
                 ASSERT_EQ(Wnd::GetFocus(), list);
                 press(Qt::Key_Z);
-                if (auto* grid = dynamic_cast<GridListCtrl*>(list); grid && EditAGridCell(*grid, press)) ++edited;
+                // A typed cell is unsaved input, which Enter never throws away.
+                bool typed = false;
+                if (auto* grid = dynamic_cast<GridListCtrl*>(list); grid && EditAGridCell(*grid, press)) {
+                    ++edited;
+                    typed = true;
+                }
                 ASSERT_TRUE(dialog->IsWindowVisible());
                 ASSERT_EQ(Wnd::GetFocus(), list);
                 const int before = Mark();
                 press(key);
-                if (entry.keys == Keys::kEnd) {
+                if (entry.keys == Keys::kEnd && !(typed && key == Qt::Key_Return)) {
                     EXPECT_FALSE(dialog->IsWindowVisible());
                     EXPECT_EQ(dialog->GetResult(), ended);
                 } else {

@@ -267,30 +267,40 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
     return sweep;
 }
 
-void ModuleTest::WalkEveryWindow(const QList<layout::NamedTemplate>& dialogs, WindowCounts& counts,
-                                 const std::function<void(Dialog& window, const QString& name)>& walk) {
-    QList<const DialogTemplate*> pageTemplates;
+ModuleTest::ShownTemplates ModuleTest::WalkShownWindows(WindowCounts& counts,
+                                                        const std::function<void(Dialog& window, const QString& name)>& walk) {
+    ShownTemplates templates;
     QList<const Wnd*> walked;
-    if (!ShowEveryPage([&](int id, ModulePage& page) {
-            ++counts.pages;
-            pageTemplates << &page.GetTemplate();
-            walked << &page;
-            walk(page, QStringLiteral("page %1").arg(id));
-        })) {
-        return;
-    }
+    templates.shown = ShowEveryPage([&](int id, ModulePage& page) {
+        ++counts.pages;
+        templates.pages << &page.GetTemplate();
+        walked << &page;
+        walk(page, QStringLiteral("page %1").arg(id));
+    });
+    if (!templates.shown) return templates;
     MessageBoxHook boxes;
     PopupMenuHook menus;
     Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
     std::function<void(Wnd&)> walkInside = [&](Wnd& window) {
         if (auto* dialog = dynamic_cast<Dialog*>(&window); dialog && dialog->IsWindowVisible() && !walked.contains(dialog)) {
             ++counts.windows;
+            templates.windows << &dialog->GetTemplate();
             walk(*dialog, QStringLiteral("window %1 of template %2").arg(layout::ControlName(*dialog)).arg(dialog->GetTemplateId()));
         }
         for (Wnd* child : window.Children()) walkInside(*child);
     };
     if (ModuleWnd* module = Module()) walkInside(*module);
-    MakeEveryDialog(dialogs, pageTemplates, [&](const layout::NamedTemplate& named, Dialog& dialog) {
+    return templates;
+}
+
+void ModuleTest::WalkEveryWindow(const QList<layout::NamedTemplate>& dialogs, WindowCounts& counts,
+                                 const std::function<void(Dialog& window, const QString& name)>& walk) {
+    const ShownTemplates shown = WalkShownWindows(counts, walk);
+    if (!shown.shown) return;
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    MakeEveryDialog(dialogs, shown.pages, [&](const layout::NamedTemplate& named, Dialog& dialog) {
         ++counts.dialogs;
         dialog.ShowWindow(SW_SHOW);
         walk(dialog, QStringLiteral("dialog ") + QLatin1String(named.name));
@@ -321,16 +331,132 @@ ModuleTest::KeySweep ModuleTest::SweepArrowKeys(const QList<layout::NamedTemplat
 
 ModuleTest::KeySweep ModuleTest::SweepEnterOnButtons(const QList<layout::NamedTemplate>& dialogs) {
     KeySweep sweep;
+    // The pages and the windows inside the module window swallow Enter (SweepSwallowedKeys).
+    WindowCounts shownCounts;
+    const ShownTemplates shown = WalkShownWindows(shownCounts, [](Dialog&, const QString&) {});
     MessageBoxHook boxes;
     PopupMenuHook menus;
     Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
-    MakeEveryDialog(dialogs, {}, [&](const layout::NamedTemplate& named, Dialog& dialog) {
+    MakeEveryDialog(dialogs, shown.pages + shown.windows, [&](const layout::NamedTemplate& named, Dialog& dialog) {
         ++sweep.dialogs;
         const dialogkeys::Walk walk = dialogkeys::EnterOnEachButton(static_cast<dialogkeys::CommandLog&>(dialog),
                                                                     QStringLiteral("dialog ") + QLatin1String(named.name));
         sweep.faults << walk.faults;
         sweep.groups += walk.groups;
         sweep.keys += walk.keys;
+    });
+    return sweep;
+}
+
+ModuleTest::KeySweep ModuleTest::SweepSwallowedKeys(const std::function<bool(const Dialog&)>& takesEnter) {
+    KeySweep sweep;
+    WalkShownWindows(sweep, [&](Dialog& window, const QString& name) {
+        // The newest hooks see what the keys open.
+        MessageBoxHook boxes;
+        int opened = 0;
+        Dialog::ScopedOpenHook modal([&opened](Dialog& d) {
+            ++opened;
+            d.EndDialog(IDCANCEL);
+        });
+        QWidget* top = window.GetWidget()->window();
+        const QList<Wnd*> stops = tabring::TabStops(window);
+        const QList<Qt::Key> keys =
+            takesEnter && takesEnter(window) ? QList<Qt::Key>{Qt::Key_Escape} : QList<Qt::Key>{Qt::Key_Return, Qt::Key_Escape};
+        for (int index = 0; index < stops.size(); ++index) {
+            auto* button = dynamic_cast<Button*>(stops[index]);
+            if (!button || !button->IsPushButton()) continue;
+            ++sweep.groups;
+            const HWND windowHandle = window.GetSafeHwnd();
+            const HWND buttonHandle = button->GetSafeHwnd();
+            QApplication::setActiveWindow(top);
+            stops.front()->SetFocus();
+            for (int tab = 0; tab < index; ++tab) {
+                QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+                ++sweep.keys;
+            }
+            if (Wnd::GetFocus() != button) {
+                sweep.faults << QStringLiteral("%1: Tab did not reach %2").arg(name, layout::ControlName(*button));
+                continue;
+            }
+            const QString buttonName = layout::ControlName(*button);
+            for (const Qt::Key key : keys) {
+                const QString keyName = key == Qt::Key_Return ? QStringLiteral("Enter") : QStringLiteral("Esc");
+                const int mark = Mark();
+                const int shownBoxes = boxes.Count();
+                const int openedBefore = opened;
+                QTest::keyClick(top->windowHandle(), key);
+                ++sweep.keys;
+                if (SentSince(mark)) {
+                    sweep.faults << QStringLiteral("%1: %2 on %3 sent %4").arg(name, keyName, buttonName).arg(CodesSince(mark).first());
+                }
+                if (boxes.Count() != shownBoxes || opened != openedBefore) {
+                    sweep.faults << QStringLiteral("%1: %2 on %3 opened a box or a dialog").arg(name, keyName, buttonName);
+                }
+                if (!Wnd::FromHandle(windowHandle) || !window.IsWindowVisible() || !Module() || !Module()->IsWindowVisible()) {
+                    sweep.faults << QStringLiteral("%1: %2 on %3 ended a window").arg(name, keyName, buttonName);
+                    return;
+                }
+                if (!Wnd::FromHandle(buttonHandle)) return;
+            }
+        }
+    });
+    return sweep;
+}
+
+ModuleTest::KeySweep ModuleTest::SweepEnterOverTyping(const QList<layout::NamedTemplate>& dialogs) {
+    KeySweep sweep;
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    MakeEveryDialog(dialogs, {}, [&](const layout::NamedTemplate& named, Dialog& dialog) {
+        const QString name = QStringLiteral("dialog ") + QLatin1String(named.name);
+        QWidget* top = dialog.GetWidget()->window();
+        // The fields: edits that take typed text and keep no Enter of their own, editable combos.
+        QList<Wnd*> fields;
+        for (Wnd* child : dialog.Children()) {
+            const DWORD style = child->GetStyle();
+            if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
+            if (auto* edit = dynamic_cast<Edit*>(child)) {
+                if (!(style & ES_READONLY) && !(edit->IsMultiLine() && (style & ES_WANTRETURN))) fields << child;
+            } else if (auto* combo = dynamic_cast<ComboBox*>(child); combo && combo->IsEditable()) {
+                fields << child;
+            }
+        }
+        if (fields.isEmpty()) return;
+        const auto show = [&] {
+            dialog.ShowWindow(SW_SHOW);
+            QApplication::setActiveWindow(top);
+        };
+        // Whether the window ends on Enter, from its first field with nothing typed.
+        show();
+        fields.front()->SetFocus();
+        QTest::keyClick(top->windowHandle(), Qt::Key_Return);
+        ++sweep.keys;
+        if (dialog.IsWindowVisible()) {
+            dialog.EndDialog(IDCANCEL);
+            return;
+        }
+        ++sweep.dialogs;
+        for (Wnd* field : fields) {
+            ++sweep.groups;
+            show();
+            field->SetFocus();
+            QLineEdit* line = nullptr;
+            if (auto* edit = dynamic_cast<Edit*>(field)) line = edit->LineEdit();
+            if (auto* combo = dynamic_cast<ComboBox*>(field)) line = combo->QtCombo()->lineEdit();
+            if (line) line->selectAll();
+            for (const char digit : {'1', '2'}) QTest::keyClick(top->windowHandle(), digit);
+            const QByteArray typed = field->GetWindowText();
+            QTest::keyClick(top->windowHandle(), Qt::Key_Return);
+            sweep.keys += 3;
+            if (!dialog.IsWindowVisible()) {
+                sweep.faults << QStringLiteral("%1: Enter after typing in %2 ended it").arg(name, layout::ControlName(*field));
+            } else if (field->GetWindowText() != typed || !typed.contains('1')) {
+                sweep.faults << QStringLiteral("%1: Enter after typing in %2 left \"%3\"")
+                                    .arg(name, layout::ControlName(*field), QString::fromLocal8Bit(field->GetWindowText()));
+            }
+            dialog.EndDialog(IDCANCEL);
+        }
     });
     return sweep;
 }

@@ -136,6 +136,14 @@ protected:
     };
     void WalkEveryWindow(const QList<layout::NamedTemplate>& dialogs, WindowCounts& counts,
                          const std::function<void(Dialog& window, const QString& name)>& walk);
+    // The first two parts of WalkEveryWindow: the pages, then the windows shown inside the module
+    // window; their templates, and whether the module opened.
+    struct ShownTemplates {
+        bool shown = false;
+        QList<const DialogTemplate*> pages;
+        QList<const DialogTemplate*> windows;
+    };
+    ShownTemplates WalkShownWindows(WindowCounts& counts, const std::function<void(Dialog& window, const QString& name)>& walk);
     // The hostile-table sweep: with every request answered, in turn, by each of the tables of
     // hostile::Tables(), the module is opened and every page its table lists (reserved rows
     // skipped) is shown and runs its chain; a chat broadcast of each table reaches the module's
@@ -173,9 +181,19 @@ protected:
     // data, the module window and the dialogs shown inside it, then every template of `dialogs`
     // that is none of those pages made into a window of its own and shown, each walked group by
     // group with the arrow keys (dialogkeys::WalkGroups).
-    // The Enter sweep: every template of `dialogs`, pages' too, made into a window of its own and
-    // shown; Tab to each of its push buttons and Enter must tell it what a click tells it
+    // The Enter sweep: every template of `dialogs` but those of the pages and of the windows
+    // inside the module window (which swallow Enter), made into a window of its own and shown;
+    // Tab to each of its push buttons and Enter must tell it what a click tells it
     // (dialogkeys::EnterOnEachButton).
+    // The swallow sweep: every page (ShowEveryPage) as it lies in the frame and every window shown
+    // inside the module window (the module window, the left pane's, the frames); Tab to each push
+    // button, then Enter and Esc (Esc alone where `takesEnter` says the window's own Enter does
+    // something): nothing is sent, no box or dialog opens, no window ends. `groups` counts the
+    // buttons.
+    // The typing sweep: every template of `dialogs` made into a window of its own whose Enter from
+    // its first field ends it; in each field (edits without a return of their own, editable
+    // combos) "12" typed and Enter: the window stays with the text. `dialogs` counts the windows
+    // that end on Enter, `groups` the fields.
     struct KeySweep : WindowCounts {
         QStringList faults;
         int groups = 0;   // groups walked, or buttons pressed
@@ -183,6 +201,8 @@ protected:
     };
     KeySweep SweepArrowKeys(const QList<layout::NamedTemplate>& dialogs = {});
     KeySweep SweepEnterOnButtons(const QList<layout::NamedTemplate>& dialogs);
+    KeySweep SweepSwallowedKeys(const std::function<bool(const Dialog&)>& takesEnter);
+    KeySweep SweepEnterOverTyping(const QList<layout::NamedTemplate>& dialogs);
     // The editable combo boxes that the pages (ShowEveryPage) select again when they erase
     // (named in their look's `reselected`), each with the first function id of its page.
     struct PageCombo {
