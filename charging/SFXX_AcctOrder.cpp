@@ -84,9 +84,6 @@ SFXX_AcctOrder::SFXX_AcctOrder()
     AddList(m_tracking, IDC_TRACKING, kAcctOrderListSetup);
     AddList(m_itemCatalogue, IDC_ITEM_CATALOGUE, kAcctOrderListSetup);
     AddList(m_orderItems, IDC_ORDER_ITEMS, kAcctOrderListSetup);
-    // An entry chosen by keys follows as a click, so a change never pairs one entry with the
-    // water types of another.
-    FollowSelection(m_entries, [this] { OnEntryClick(); });
     SetLook({.paper = true,
              .outlined = {IDC_CUSTOMER, IDC_CREATE_NOTE, IDC_ACTION_NOTE},
              .reselected = {IDC_ORDER_TYPE}});

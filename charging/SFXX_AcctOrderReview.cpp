@@ -67,10 +67,6 @@ SFXX_AcctOrderReview::SFXX_AcctOrderReview()
     AddList(m_confirmList, IDC_CONFIRM_LIST, kOrderReviewSetup);
     AddList(m_confirmCustomerTypes, IDC_CONFIRM_CUSTOMER_TYPES, kOrderReviewSetup);
     AddList(m_confirmOrderTypes, IDC_CONFIRM_ORDER_TYPES, kOrderReviewSetup);
-    // An order chosen by keys follows as a click, so an action never goes for an order other
-    // than the one whose water types are shown.
-    FollowSelection(m_reviewList, [this] { OnOrderClick(1); });
-    FollowSelection(m_confirmList, [this] { OnOrderClick(2); });
     SetLook({.paper = true, .outlined = {IDC_REVIEW_NOTE, IDC_CONFIRM_NOTE}});
 }
 

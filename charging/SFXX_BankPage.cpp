@@ -64,6 +64,8 @@ SFXX_BankPage::SFXX_BankPage(const DialogTemplate& tpl, const ComboIds& comboIds
                  .multiSelect = !(setup.singleSelectLists && b == kLists),
                  .columns = b == kCandidates ? std::vector<int>{20, 50} : std::vector<int>{20}});
     }
+    // The write-off totals only inform, and wait for a click: 销帐 takes the selected rows.
+    ChooseOnlyByClick(m_lists[size_t(kWriteOff)]);
     Look look{.paper = true,
               .outlined = {setup.noteIds[0], setup.noteIds[1], setup.amountId, setup.countId, setup.noteIds[2]}};
     look.reselected.assign(comboIds.begin(), comboIds.end());

@@ -68,9 +68,6 @@ SFXX_BookManager::SFXX_BookManager() : ModulePage(kTemplate) {
     SortOnHeaderClick(m_books);
     SortOnHeaderClick(m_bookUsers);
     SortOnHeaderClick(m_noBookUsers);
-    // A book chosen with the keys or the right button is shown as clicked, so that the buttons,
-    // which act on the selected book, never act on another book than the one whose users show.
-    FollowSelection(m_books, [this] { OnBookClick(); });
     SetLook({.paper = true, .outlined = {IDC_NAME}});
 }
 

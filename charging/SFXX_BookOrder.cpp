@@ -34,8 +34,6 @@ SFXX_BookOrder::SFXX_BookOrder() : ModulePage(kTemplate) {
     AddList(m_grid, IDC_USERS, kBookOrderSetup);
     SortOnHeaderClick(m_books);
     SortOnHeaderClick(m_grid);
-    // A book chosen by keys or the right button is chosen as by a click.
-    FollowSelection(m_books, [this] { OnBookClick(); });
     SetLook({.paper = true});
 }
 

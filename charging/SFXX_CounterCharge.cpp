@@ -119,6 +119,8 @@ SFXX_CounterCharge::SFXX_CounterCharge()
     : ModulePage(kTemplate), m_block(this, &m_office, &m_code, &m_number, &m_lock) {
     AddList(m_searchList, 1010, {.textBackground = RGB(255, 225, 0)});
     AddList(m_arrears, 1014, {.multiSelect = true, .columns = {20, 80, 80, 80, 80}, .textBackground = RGB(0, 225, 0)});
+    // The totals follow the arrears' selection themselves (LVN_ITEMCHANGED).
+    ChooseOnlyByClick(m_arrears);
     // The edits framed in grey on the page's background, and the combos repainted after them.
     SetLook({.paper = true,
              .outlined = {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020, 1023, 1046, 1058},

@@ -21,8 +21,6 @@ SFXX_RoutePage::SFXX_RoutePage(const DialogTemplate& tpl, const Setup& setup) : 
     SortOnHeaderClick(m_employees);
     SortOnHeaderClick(m_books);
     SortOnHeaderClick(m_unassigned);
-    // An employee chosen by keys or the right button is chosen as by a click.
-    FollowSelection(m_employees, [this] { OnEmployeeClick(); });
     SetLook({.paper = true});
 }
 

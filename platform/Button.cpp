@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -33,6 +35,7 @@ protected:
         if (option.text.contains(u'&') || !option.icon.isNull()) {
             m_picture.Drop();
             QtButton::paintEvent(e);
+            PaintFocus();
             return;
         }
         Look look{int(option.state),
@@ -45,10 +48,26 @@ protected:
                   option.direction,
                   this->font(),
                   this->style()};
-        if (m_picture.Paint(this, e->region(), look == m_look, [&] { QtButton::paintEvent(e); })) m_look = std::move(look);
+        if (m_picture.Paint(this, e->region(), look == m_look, [&] {
+                QtButton::paintEvent(e);
+                PaintFocus();
+            })) {
+            m_look = std::move(look);
+        }
     }
 
 private:
+    // A push button with the focus shows the focus rectangle inside its face, however the focus
+    // came, so the clerk sees what Enter or Space presses.
+    void PaintFocus() {
+        if constexpr (std::is_same_v<QtButton, QPushButton>) {
+            if (!this->hasFocus() || this->isFlat()) return;
+            QPainter painter(this);
+            Dc::DrawFocusRect(&painter, this->rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset));
+        }
+    }
+    static constexpr int kFocusInset = 3;
+
     struct Look {
         int state = 0;
         QRect rect;

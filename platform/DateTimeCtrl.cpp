@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScreen>
@@ -23,6 +24,8 @@ constexpr const char* kValueProperty = "tarnwickDateTime";
 constexpr const char* kTimeFormatProperty = "tarnwickTimeFormat";
 constexpr const char* kRightAlignProperty = "tarnwickRightAlign";
 constexpr const char* kCalendarReadyProperty = "tarnwickCalendarReady";
+// The field the user is typing digits into (-1: none), so the next digit adds to it.
+constexpr const char* kTypingProperty = "tarnwickTypingField";
 
 // The drop button as wide as the original's, the system's scroll-bar width: the templates'
 // narrowest pickers were laid out for it and leave the date no pixel to spare.
@@ -67,6 +70,12 @@ public:
             auto* edit = qobject_cast<QDateTimeEdit*>(watched);
             return edit && Key(*edit, *static_cast<QKeyEvent*>(e));
         }
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress) {
+            // A click (on the picker or its text) or the focus coming back: the next digit starts
+            // the field anew.
+            QObject* picker = qobject_cast<QDateTimeEdit*>(watched) ? watched : watched->parent();
+            if (auto* edit = qobject_cast<QDateTimeEdit*>(picker)) edit->setProperty(kTypingProperty, -1);
+        }
         if (e->type() == QEvent::MouseButtonPress) {
             auto* edit = qobject_cast<QDateTimeEdit*>(watched);
             if (edit && OnDropButton(*edit, static_cast<QMouseEvent*>(e)->position().toPoint())) Prepare(*edit);
@@ -79,9 +88,15 @@ public:
     }
 
 private:
+    bool m_forwarding = false;
+
     // Whether the key was the picker's own matter here.
-    static bool Key(QDateTimeEdit& edit, const QKeyEvent& key) {
+    bool Key(QDateTimeEdit& edit, QKeyEvent& key) {
         const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        if (m_forwarding) return false;
+        const bool digit = key.text().size() == 1 && key.text().front().isDigit() && modifiers == Qt::NoModifier;
+        if (digit) return TypeDigit(edit, key);
+        edit.setProperty(kTypingProperty, -1);
         if ((key.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
             (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
             if (edit.calendarPopup() && edit.isEnabled() && !edit.isReadOnly()) DropCalendar(edit);
@@ -95,6 +110,28 @@ private:
             return true;
         }
         return false;
+    }
+
+    // A digit goes to the field with the focus, as the system's picker takes it: the first one
+    // replaces the field's value (wherever a click left the caret in it), the next ones add to it
+    // until the field is full, and the field keeps the focus (Qt's edit would go on to the next
+    // field); a digit after a full field starts it anew.
+    bool TypeDigit(QDateTimeEdit& edit, QKeyEvent& key) {
+        const int field = edit.currentSectionIndex();
+        if (field < 0 || !edit.isEnabled() || edit.isReadOnly()) return false;
+        if (edit.property(kTypingProperty).toInt() != field) edit.setSelectedSection(edit.sectionAt(field));
+        m_forwarding = true;
+        QApplication::sendEvent(&edit, &key);
+        m_forwarding = false;
+        if (edit.currentSectionIndex() != field) {
+            // Qt took the field as full and moved on.
+            edit.setCurrentSectionIndex(field);
+            edit.setSelectedSection(edit.sectionAt(field));
+            edit.setProperty(kTypingProperty, -1);
+        } else {
+            edit.setProperty(kTypingProperty, field);
+        }
+        return true;
     }
 
     // The press on the drop button that opens the calendar, made for the keyboard: Qt opens it
@@ -147,6 +184,27 @@ private:
     }
 };
 
+// Steps the year as the system's picker does: from 29 February to the 28th of a common year,
+// and on from there; Qt's own step keeps the day it left and goes back to the 29th.
+class PickerEdit : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+    void stepBy(int steps) override {
+        if (currentSection() != YearSection) {
+            QDateTimeEdit::stepBy(steps);
+            return;
+        }
+        const QDate from = date();
+        QDate to = from.addYears(steps);
+        if (!to.isValid() || to < minimumDate()) to = minimumDate();
+        if (to > maximumDate()) to = maximumDate();
+        if (to != from) setDate(to);
+        setCurrentSection(YearSection);
+        setSelectedSection(YearSection);
+    }
+};
+
 CalendarDropper* SharedCalendarDropper() {
     static CalendarDropper* dropper = [] {
         auto* d = new CalendarDropper();
@@ -163,7 +221,7 @@ BOOL DateTimeCtrl::Create(DWORD style, const Rect& rect, Wnd* parent, int id) {
 }
 
 QWidget* DateTimeCtrl::CreateWidget(QWidget* parentWidget, DWORD style) {
-    auto* edit = new HostWidget<QDateTimeEdit>(parentWidget);
+    auto* edit = new HostWidget<PickerEdit>(parentWidget);
     const bool timeFormat = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
     edit->setProperty(kTimeFormatProperty, timeFormat);
     edit->setMinimumDate(QDate(1601, 1, 1));
@@ -181,6 +239,8 @@ QWidget* DateTimeCtrl::CreateWidget(QWidget* parentWidget, DWORD style) {
         edit->setProperty(kRightAlignProperty, (style & DTS_RIGHTALIGN) != 0);
     }
     edit->installEventFilter(SharedCalendarDropper());
+    if (auto* line = edit->findChild<QLineEdit*>()) line->installEventFilter(SharedCalendarDropper());
+    edit->setProperty(kTypingProperty, -1);
     const QDateTime now = QDateTime::currentDateTime();
     edit->setProperty(kValueProperty, now);
     edit->setDateTime(now);

@@ -280,6 +280,33 @@ void Dc::FrameRect(const Rect& rect, const Brush* brush) {
     FillOutline(&*m_painter, QRect(rect.left, rect.top, rect.Width(), rect.Height()), ToQColor(brush->Color()));
 }
 
+void Dc::DrawFocusRect(const Rect& rect) {
+    if (rect.Width() < 1 || rect.Height() < 1 || !Begin()) return;
+    DrawFocusRect(&*m_painter, QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+void Dc::DrawFocusRect(QPainter* painter, const QRect& rect) {
+    if (!painter || rect.width() < 1 || rect.height() < 1) return;
+    QList<QPoint> dots;
+    const auto dot = [&dots](int x, int y) {
+        if (((x + y) & 1) == 0) dots.append(QPoint(x, y));
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        if (rect.bottom() != rect.top()) dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        if (rect.right() != rect.left()) dot(rect.right(), y);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter->setPen(QPen(Qt::white, 0));
+    painter->drawPoints(dots.constData(), int(dots.size()));
+    painter->restore();
+}
+
 // A solid pen of one pixel, painted without scaling or smoothing: its straight lines along a
 // row or a column cover exactly the pixels of one-pixel rectangles, which are filled directly.
 // Qt strokes such a line pixel by pixel, a span per pixel along a row (a list's border, 850

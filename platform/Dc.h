@@ -67,6 +67,10 @@ public:
     // The caller covered `rect` with opaque pixels by other means (a blit of an opaque picture).
     void NoteCovered(const Rect& rect);
     void FrameRect(const Rect& rect, const Brush* brush);  // 1-px border inside the rectangle
+    // The focus rectangle: every other pixel of a 1-px border inside the rectangle inverted, as
+    // the system draws the focus of a button (drawn twice, it is gone).
+    void DrawFocusRect(const Rect& rect);
+    static void DrawFocusRect(QPainter* painter, const QRect& rect);
     // Outline with the current pen, inside filled with the current brush.
     BOOL Rectangle(int left, int top, int right, int bottom);
     BOOL Rectangle(const Rect& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }

@@ -68,28 +68,32 @@ TabStops TabStopsOf(const std::vector<Wnd*>& children) {
         if (i > 0 && (children[i]->GetStyle() & WS_GROUP)) ++group;
         groupOf[i] = group;
     }
-    std::vector<int> groupStop(children.empty() ? 0 : groupOf.back() + 1, -1);
+    const size_t groups = children.empty() ? 0 : groupOf.back() + 1;
+    // A group of radio buttons with a tab stop among them is one stop: its checked button that
+    // can take the focus, else its first radio stop; the stop stands where that button stands
+    // in the window's order, so Tab from it goes on to the stop after it.
+    const size_t none = children.size();
+    std::vector<size_t> firstStop(groups, none), checkedAt(groups, none);
+    for (size_t i = 0; i < children.size(); ++i) {
+        auto* radio = dynamic_cast<Button*>(children[i]);
+        if (!radio || !radio->IsRadio()) continue;
+        const size_t g = groupOf[i];
+        if (IsTabStop(radio) && firstStop[g] == none) firstStop[g] = i;
+        if (radio->GetCheck() == BST_CHECKED && checkedAt[g] == none) checkedAt[g] = i;
+    }
+    std::vector<size_t> groupAt(groups, none);
+    for (size_t g = 0; g < groups; ++g) {
+        if (firstStop[g] == none) continue;
+        groupAt[g] = checkedAt[g] != none && CanTakeFocus(children[checkedAt[g]]) ? checkedAt[g] : firstStop[g];
+    }
+    std::vector<int> groupStop(groups, -1);
     for (size_t i = 0; i < children.size(); ++i) {
         Wnd* c = children[i];
-        if (!IsTabStop(c)) continue;
-        if (!IsRadio(c)) {
-            ring.stopOf[i] = int(ring.focusAt.size());
-            ring.focusAt.push_back(c);
-            ring.startsAt.push_back(i);
-            continue;
-        }
-        int& stop = groupStop[groupOf[i]];
-        if (stop >= 0) continue;
-        // The group's stop: its checked radio button that can take the focus, or this one.
-        Wnd* at = c;
-        for (size_t j = 0; j < children.size(); ++j) {
-            auto* radio = dynamic_cast<Button*>(children[j]);
-            if (groupOf[j] != groupOf[i] || !radio || !radio->IsRadio() || radio->GetCheck() != BST_CHECKED) continue;
-            if (CanTakeFocus(radio)) at = radio;
-            break;
-        }
-        stop = int(ring.focusAt.size());
-        ring.focusAt.push_back(at);
+        const bool stop = IsRadio(c) ? groupAt[groupOf[i]] == i : IsTabStop(c);
+        if (!stop) continue;
+        ring.stopOf[i] = int(ring.focusAt.size());
+        if (IsRadio(c)) groupStop[groupOf[i]] = ring.stopOf[i];
+        ring.focusAt.push_back(c);
         ring.startsAt.push_back(i);
     }
     // Every visible radio button of a group that is a stop belongs to it.

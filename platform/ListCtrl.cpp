@@ -289,6 +289,16 @@ BOOL ListCtrl::IsClickPending() const {
     return view && view->IsClickPending();
 }
 
+BOOL ListCtrl::IsRightClickPending() const {
+    ListView* view = View();
+    return view && view->IsRightClickPending();
+}
+
+unsigned ListCtrl::SelectionChange() const {
+    ListView* view = View();
+    return view ? view->SelectionChange() : 0;
+}
+
 UINT ListCtrl::GetSelectedCount() const {
     UINT count = 0;
     for (const auto& [top, bottom] : SelectedRuns()) count += UINT(bottom - top + 1);

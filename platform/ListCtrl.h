@@ -150,6 +150,11 @@ public:
     // TRUE between a left press on the list and its release: a selection change the press made
     // belongs to the click whose NM_CLICK is still to come (keyboard changes are never inside).
     BOOL IsClickPending() const;
+    // TRUE between a right press on the list and its release (its NM_RCLICK is still to come).
+    BOOL IsRightClickPending() const;
+    // The number of the user's selection change being notified: every LVN_ITEMCHANGED of one
+    // change (a key that selects several rows, a press) carries the same number.
+    unsigned SelectionChange() const;
     // Position 0 means none; otherwise the row is position - 1.
     int GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(int& pos) const;

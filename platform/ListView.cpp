@@ -326,6 +326,7 @@ void ListView::selectionChanged(const QItemSelection& selected, const QItemSelec
     QTableView::selectionChanged(selected, deselected);
     ListCtrl* owner = Owner();
     if (!owner || owner->Quiet()) return;
+    ++m_selectionChange;
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     auto stateOf = [&](int row) {
         return (IsRowSelected(row) ? LVIS_SELECTED : 0u) | (row == current ? LVIS_FOCUSED : 0u);

@@ -50,6 +50,10 @@ public:
     bool IsRowSelected(int row) const;
     // From a left press on the view until its release: the NM_CLICK that ends it is to come.
     bool IsClickPending() const { return m_leftPressed && !m_afterDouble; }
+    // From a right press on the view until its release: the NM_RCLICK that ends it is to come.
+    bool IsRightClickPending() const { return m_rightPressed; }
+    // Counts the view's selection changes: the rows one change notifies share its number.
+    unsigned SelectionChange() const { return m_selectionChange; }
     // The view's own handling of the mouse event being routed, now instead of after the
     // handler (once; a later Default() does nothing more).
     void RunDefaultNow();
@@ -94,6 +98,7 @@ private:
     QPoint m_pressPos;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
+    unsigned m_selectionChange = 0;
     bool m_afterDouble = false;
     bool m_focusing = false;
     QString m_search;

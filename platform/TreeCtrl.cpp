@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -445,12 +446,18 @@ protected:
         if (flags & TVHT_ONITEMBUTTON) {
             SetExpanded(n, !n->expanded);
         } else if (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) {
-            m_selected = n;
-            update();
+            if (n == m_selected) return;
+            if (auto* owner = dynamic_cast<TreeCtrl*>(HostBase::Of(this) ? HostBase::Of(this)->owner : nullptr)) {
+                owner->ChangeSelection(n, TVC_BYMOUSE);
+            } else {
+                m_selected = n;
+                update();
+            }
         }
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
@@ -520,6 +527,54 @@ void TreeView::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
+void TreeView::keyPressEvent(QKeyEvent* e) {
+    auto* owner = dynamic_cast<TreeCtrl*>(HostBase::Of(this) ? HostBase::Of(this)->owner : nullptr);
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    const bool ours = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End ||
+                      key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (!owner || !ours || modifiers != Qt::NoModifier || m_editor) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    const std::vector<TreeNode*>& rows = Rows();
+    if (rows.empty()) return;
+    const int count = int(rows.size());
+    TreeNode* selected = m_selected && Contains(m_selected) && m_selected->row >= 0 ? m_selected : nullptr;
+    const int at = selected ? selected->row : -1;
+    const int page = std::max(1, PageRows() - 1);
+    int to = 0;  // without a selection every key takes the first row
+    if (selected) {
+        switch (key) {
+        case Qt::Key_Up: to = at - 1; break;
+        case Qt::Key_Down: to = at + 1; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = count - 1; break;
+        case Qt::Key_PageUp: to = at - page; break;
+        case Qt::Key_PageDown: to = at + page; break;
+        case Qt::Key_Left:
+            if (selected->first && selected->expanded) {
+                SetExpanded(selected, false);
+                return;
+            }
+            to = selected->parent && selected->parent != &m_root ? selected->parent->row : at;
+            break;
+        default:  // Right
+            if (selected->first && !selected->expanded) {
+                SetExpanded(selected, true);
+                return;
+            }
+            to = selected->first ? at + 1 : at;
+            break;
+        }
+    } else if (key == Qt::Key_End) {
+        to = count - 1;
+    }
+    TreeNode* target = rows[size_t(std::clamp(to, 0, count - 1))];
+    if (target != m_selected) owner->ChangeSelection(target, TVC_BYKEYBOARD);
+}
+
 // --- TreeCtrl ------------------------------------------------------------------------------
 
 BOOL TreeCtrl::Create(DWORD style, const Rect& rect, Wnd* parent, int id) {
@@ -545,6 +600,31 @@ void TreeCtrl::SendClick(UINT code) {
     NMHDR header;
     header.code = code;
     SendNotify(header);
+}
+
+bool TreeCtrl::ChangeSelection(HTREEITEM item, UINT action) {
+    TreeView* v = View();
+    if (!v || !v->Contains(item)) return false;
+    NMTREEVIEW nm;
+    nm.action = action;
+    const auto describe = [v](TVITEM& into, HTREEITEM of) {
+        into.mask = TVIF_HANDLE | TVIF_PARAM;
+        into.hItem = of && v->Contains(of) ? of : nullptr;
+        into.lParam = into.hItem ? LPARAM(of->data) : 0;
+    };
+    describe(nm.itemOld, v->m_selected);
+    describe(nm.itemNew, item);
+    const HWND self = GetSafeHwnd();
+    nm.hdr.code = TVN_SELCHANGING;
+    if (SendNotify(nm.hdr) != 0) return false;
+    // The parent may have changed the tree in its answer.
+    if (!Wnd::FromHandle(self) || (v = View()) == nullptr || !v->Contains(item)) return false;
+    v->m_selected = item;
+    v->EnsureRowVisible(item);
+    v->update();
+    nm.hdr.code = TVN_SELCHANGED;
+    SendNotify(nm.hdr);
+    return true;
 }
 
 void TreeCtrl::ClientAreaChanged(int cx, int cy) { OnSize(SIZE_RESTORED, cx, cy); }

@@ -16,6 +16,13 @@
 // collapses it. A right click notifies NM_RCLICK on release, and selects nothing. SetCheck,
 // SelectItem, Expand and the other calls notify nothing.
 //
+// The keys, with the focus in the tree: Up and Down go to the row above and below, Home and End
+// to the first and last row, PgUp and PgDn a page less a row; Left collapses an expanded item,
+// else goes to its parent; Right expands a collapsed item, else goes to its first child. A
+// selection the user changes, by a key or a press, is announced with TVN_SELCHANGING (whose
+// non-zero answer refuses it) and TVN_SELCHANGED, their action TVC_BYKEYBOARD or TVC_BYMOUSE;
+// a key sends no click.
+//
 // Label editing: EditLabel opens an edit over the item's label with its text. Enter, or the
 // focus leaving the edit, ends it; Esc cancels it. Either way the parent gets TVN_ENDLABELEDIT
 // (an NMTVDISPINFO whose pszText is the new text, or null when cancelled) and the edit goes;
@@ -62,6 +69,7 @@ constexpr UINT TVIF_TEXT = 0x0001;
 constexpr UINT TVIF_IMAGE = 0x0002;
 constexpr UINT TVIF_PARAM = 0x0004;
 constexpr UINT TVIF_STATE = 0x0008;
+constexpr UINT TVIF_HANDLE = 0x0010;
 constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 
 constexpr UINT TVGN_ROOT = 0x0000;
@@ -93,7 +101,14 @@ constexpr int TVSIL_STATE = 2;
 constexpr UINT TVM_GETINDENT = 0x1100 + 6;
 constexpr UINT TVM_SETINDENT = 0x1100 + 7;
 
+constexpr UINT TVN_SELCHANGING = UINT(-401);
+constexpr UINT TVN_SELCHANGED = UINT(-402);
 constexpr UINT TVN_ENDLABELEDIT = UINT(-411);
+
+// How a selection change came (NMTREEVIEW::action).
+constexpr UINT TVC_UNKNOWN = 0x0000;
+constexpr UINT TVC_BYMOUSE = 0x0001;
+constexpr UINT TVC_BYKEYBOARD = 0x0002;
 
 struct TVITEM {
     UINT mask = 0;
@@ -105,6 +120,16 @@ struct TVITEM {
 struct NMTVDISPINFO {
     NMHDR hdr;
     TVITEM item;
+};
+
+// TVN_SELCHANGING (a non-zero result keeps the old selection) and TVN_SELCHANGED: the items'
+// handles and data.
+struct NMTREEVIEW {
+    NMHDR hdr;
+    UINT action = TVC_UNKNOWN;
+    TVITEM itemOld;
+    TVITEM itemNew;
+    Point ptDrag;
 };
 
 class TreeCtrl : public Control {
@@ -209,4 +234,6 @@ private:
     class TreeView* View() const;
     void ClientAreaChanged(int cx, int cy);
     void SendClick(UINT code = NM_CLICK);
+    // The user's change of the selection to `item`, announced; FALSE when refused.
+    bool ChangeSelection(HTREEITEM item, UINT action);
 };

@@ -53,10 +53,6 @@ WX_StepPage::WX_StepPage(const DialogTemplate& tpl, Setup setup)
     AddList(m_stepList, IDC_STEP_LIST, kListSetup);
     AddList(m_costList, IDC_COST_LIST, kListSetup);
     SetPageList(m_stepList);
-    // A selection moved without a click chooses the row as a click does.
-    FollowSelection(m_stepList, [this] {
-        if (!IsRowInHand(SelectedStepRow())) OnStepRowClick();
-    });
 }
 
 WX_StepPage::~WX_StepPage() = default;
@@ -98,11 +94,6 @@ BOOL WX_StepPage::QueryStepList() {
 }
 
 int WX_StepPage::SelectedStepRow() const { return m_stepList.GetNextItem(-1, LVNI_SELECTED); }
-
-bool WX_StepPage::IsRowInHand(int row) const {
-    // After a refill the current index may name a row that shows no ">": that row is not chosen.
-    return row == m_currentRow && (row < 0 || m_stepList.GetItemText(row, 0) == ">");
-}
 
 void WX_StepPage::OnStepRowClick() {
     if (m_currentRow >= 0 && m_currentRow < m_stepList.GetItemCount()) m_stepList.SetItemText(m_currentRow, 0, QByteArray());

@@ -10,8 +10,8 @@
 // and their parameters, and the result form.
 //
 // The order in hand: a click on a row (NM_CLICK) makes it the current row; a selection the user
-// moves with the keyboard (or the right button) is handled as such a click, so that an action
-// never acts on an order the pane does not show. The selection a refill restores is not a
+// moves with the keyboard (or the right button) is handled as such a click by the page base, so
+// that an action never acts on an order the pane does not show. The selection a refill restores is not a
 // choice: after 查询 or an action the same position stays highlighted without ">" and with an
 // empty pane.
 //
@@ -138,8 +138,6 @@ protected:
 
 private:
     void OnStepActionReply(const uint8_t* data, int length);
-    // Whether the row (-1: none) is the current row and shows its ">" (-1: no row in hand).
-    bool IsRowInHand(int row) const;
     static Controls ControlsOf(const Setup& setup);
 
     Setup m_setup;

@@ -1,5 +1,7 @@
 #include "HoverButton.h"
 
+#include "Dc.h"
+
 void HoverButton::ClearHover() {
     m_hover = 0;
     if (m_state == Hover) m_state = Normal;
@@ -11,7 +13,13 @@ int HoverButton::PaintState() {
     return m_state;
 }
 
-void HoverButton::DrawItem(Dc&, const DrawItemInfo&) {}
+void HoverButton::DrawItem(Dc& dc, const DrawItemInfo& info) {
+    // The face is the erase step's; the focus shows over it as a push button's does.
+    if (!(info.itemState & ODS_FOCUS)) return;
+    Rect r = info.rcItem;
+    r.DeflateRect(kFocusInset, kFocusInset);
+    dc.DrawFocusRect(r);
+}
 
 void HoverButton::OnMouseMove(UINT flags, Point pt) {
     if (m_hover == 0) {

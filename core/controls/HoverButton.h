@@ -19,8 +19,9 @@ protected:
     // The state to paint: Disabled from now on when the window is disabled.
     int PaintState();
 
-    // The face is complete after the erase step.
+    // The face is complete after the erase step; with the focus, the focus rectangle inside it.
     void DrawItem(Dc& dc, const DrawItemInfo& info) override;
+    static constexpr int kFocusInset = 3;
     void OnMouseMove(UINT flags, Point pt) override;
     void OnLButtonDown(UINT flags, Point pt) override;
     void OnLButtonUp(UINT flags, Point pt) override;

@@ -174,3 +174,38 @@ TEST_F(BitmapButtonTest, TakesOverATemplateButton) {
     skinned.Click();
     EXPECT_EQ(holder.clicks, std::vector<int>{1007});
 }
+
+// A skinned button with the focus shows it over its face as a push button does (登录, 发送): every
+// other pixel of a rectangle three pixels inside the face inverted; without the focus, the cell.
+TEST_F(BitmapButtonTest, TheFocusShowsAsAFocusRectangleOverTheFace) {
+    ASSERT_TRUE(button.LoadStateBitmap("IDB_BTN_DLG_SIMPLE"));
+    BitmapButton other;
+    ASSERT_TRUE(other.Create("", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, Rect{60, 10, 80, 30}, &holder, 1006));
+    QApplication::setActiveWindow(holder.GetWidget());
+    other.SetFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return other.GetWidget()->hasFocus(); }));
+    ASSERT_TRUE(ShowsCell(0));
+    button.SetFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return button.GetWidget()->hasFocus(); }));
+    const QImage face = Face();
+    const QImage cell = Cell(0);
+    const QRect ring = QRect(0, 0, 20, 20).adjusted(3, 3, -3, -3);
+    int inverted = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool onRing = (x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom()) &&
+                                ring.contains(x, y);
+            const QRgb plain = cell.pixel(x, y) & 0xFFFFFF, shown = face.pixel(10 + x, 10 + y) & 0xFFFFFF;
+            if (onRing && (x + y) % 2 == 0) {
+                EXPECT_EQ(shown, plain ^ 0xFFFFFF) << x << "," << y;
+                ++inverted;
+            } else {
+                EXPECT_EQ(shown, plain) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(inverted, 20);
+    other.SetFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !button.GetWidget()->hasFocus(); }));
+    EXPECT_TRUE(ShowsCell(0));
+}

@@ -215,3 +215,45 @@ TEST(Button, KeptButtonPicturesShowWhatPaintingTheButtonAnewShows) {
     testutil::SystemMouseMove(top, QPoint(280, 110));
     check.Paint("the mouse gone");
 }
+
+// A push button shows the focus as the system's push button does, however the focus came: a
+// dotted rectangle three pixels inside its face, every other pixel of it inverted, drawn only
+// while the button has the focus.
+TEST(Button, APushButtonDrawsItsFocusRectangleOnlyWithTheFocus) {
+    CommandHost host;
+    ASSERT_TRUE(host.Create(WS_POPUP, Rect{0, 0, 180, 60}, nullptr));
+    host.ShowWindow(SW_SHOW);
+    QApplication::setActiveWindow(host.GetWidget());
+    Button cancel, ok;
+    ASSERT_TRUE(cancel.Create(Gbk("取消"), kTabStop | BS_PUSHBUTTON, Rect{10, 10, 80, 34}, &host, IDCANCEL));
+    ASSERT_TRUE(ok.Create(Gbk("确定"), kTabStop | BS_DEFPUSHBUTTON, Rect{90, 10, 160, 34}, &host, IDOK));
+    auto face = [&ok] { return ok.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    cancel.SetFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return cancel.GetWidget()->hasFocus(); }));
+    const QImage without = face();
+    ok.SetFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return ok.GetWidget()->hasFocus(); }));
+    const QImage with = face();
+    ASSERT_EQ(with.size(), without.size());
+    const QRect ring = with.rect().adjusted(3, 3, -3, -3);
+    int inverted = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const bool onRing = (x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom()) &&
+                                ring.contains(x, y);
+            const QRgb before = without.pixel(x, y) & 0xFFFFFF, after = with.pixel(x, y) & 0xFFFFFF;
+            if (onRing && (x + y) % 2 == 0) {
+                EXPECT_EQ(after, before ^ 0xFFFFFF) << x << "," << y;
+                ++inverted;
+            } else {
+                EXPECT_EQ(after, before) << x << "," << y;
+            }
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(inverted, 60);
+    // The focus gone, so is the rectangle.
+    cancel.SetFocus();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !ok.GetWidget()->hasFocus(); }));
+    EXPECT_EQ(face(), without);
+}

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -327,5 +328,96 @@ TEST(DateTimeCtrl, TheCalendarOpensUnderTheEdgeTheStyleNamesAndStaysOnTheScreen)
         ASSERT_EQ(testutil::OpenCalendar(picker), popup);
         EXPECT_EQ(popup->geometry(), calendar);
         EXPECT_TRUE(testutil::CloseCalendar(*popup));
+    }
+}
+
+namespace {
+
+// Keys as the window system hands them over: to the active window, for its focus.
+void PickerKeys(DateTimeHost& host, const QString& keys) {
+    for (const QChar key : keys) {
+        if (key == u'>') QTest::keyClick(host.GetWidget()->windowHandle(), Qt::Key_Right);
+        else if (key == u'^') QTest::keyClick(host.GetWidget()->windowHandle(), Qt::Key_Up);
+        else if (key == u'v') QTest::keyClick(host.GetWidget()->windowHandle(), Qt::Key_Down);
+        else QTest::keyClick(host.GetWidget()->windowHandle(), key.toLatin1());
+    }
+}
+
+}  // namespace
+
+// Digits typed go to the field that has the focus, as the system's picker takes them, however
+// the picker got the focus: by Tab from the window's other stop, or by a click on a field.
+TEST(DateTimeCtrl, TypedDigitsGoToTheFocusedField) {
+    const QDateTime set(QDate(2026, 12, 5), QTime(9, 30, 7));
+    const struct {
+        const char* name;
+        bool byClick;      // else by Tab
+        int clickedField;  // by click: the field clicked
+        const char* keys;
+        QDate typed;
+    } cases[] = {
+        {"Tab, a year", false, 0, "2025", QDate(2025, 12, 5)},
+        {"Tab, a year, Right, a month", false, 0, "2024>03", QDate(2024, 3, 5)},
+        {"Tab, Right twice, a day", false, 0, ">>17", QDate(2026, 12, 17)},
+        {"a click on the month", true, 1, "07", QDate(2026, 7, 5)},
+        {"a click on the day", true, 2, "28", QDate(2026, 12, 28)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DateTimeHost host;
+        ASSERT_TRUE(host.Create(WS_POPUP, Rect{100, 100, 400, 140}, nullptr));
+        DateTimeCtrl picker;
+        ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 200, 32}, &host, 1013));
+        testutil::ShowActive(host);
+        picker.SetTime(set);
+        QDateTimeEdit* edit = picker.QtEdit();
+        if (c.byClick) {
+            auto* line = edit->findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            // Between two digits of the field in "2026-12-05": the year at 0-3, the month at
+            // 5-6, the day at 8-9.
+            const int at = c.clickedField == 0 ? 2 : c.clickedField == 1 ? 6 : 9;
+            // The text starts at the left of the edit's contents, after the line edit's margin.
+            const int left = line->contentsRect().left() + line->textMargins().left() + 2;
+            QTest::mouseClick(line, Qt::LeftButton, {},
+                              QPoint(left + line->fontMetrics().horizontalAdvance(line->text().left(at)), line->height() / 2));
+        } else {
+            picker.GetWidget()->setFocus(Qt::TabFocusReason);
+        }
+        ASSERT_TRUE(testutil::WaitUntil([&] { return edit->hasFocus(); }));
+        PickerKeys(host, QString::fromLatin1(c.keys));
+        EXPECT_EQ(picker.GetTime().date().toString(Qt::ISODate), c.typed.toString(Qt::ISODate));
+        EXPECT_EQ(picker.GetTime().time(), set.time());
+        EXPECT_FALSE(host.notes.empty()) << "a typed change is the user's";
+    }
+}
+
+// Stepping the year from 29 February ends on 28 February and stepping back stays on the 28th, as
+// the system's picker steps: no field remembers a day the month lacked. Every step is the user's.
+TEST(DateTimeCtrl, SteppingTheYearFromTheTwentyNinthOfFebruaryGivesTheTwentyEighthBothWays) {
+    const struct {
+        const char* keys;  // from the year field of 2024-02-29
+        QDate after;
+    } cases[] = {
+        {"^", QDate(2025, 2, 28)},
+        {"^v", QDate(2024, 2, 28)},
+        {"v", QDate(2023, 2, 28)},
+        {"v^", QDate(2024, 2, 28)},
+        {"^^^^", QDate(2028, 2, 28)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        DateTimeHost host;
+        ASSERT_TRUE(host.Create(WS_POPUP, Rect{100, 100, 400, 140}, nullptr));
+        DateTimeCtrl picker;
+        ASSERT_TRUE(picker.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 10, 200, 32}, &host, 1013));
+        testutil::ShowActive(host);
+        picker.SetTime(QDateTime(QDate(2024, 2, 29), QTime(8, 0, 0)));
+        testutil::FocusIn(&picker);
+        picker.QtEdit()->setCurrentSectionIndex(0);
+        PickerKeys(host, QString::fromLatin1(c.keys));
+        EXPECT_EQ(picker.GetTime().toString(Qt::ISODate), QDateTime(c.after, QTime(8, 0, 0)).toString(Qt::ISODate));
+        EXPECT_EQ(picker.QtEdit()->currentSectionIndex(), 0) << "the year field keeps the focus";
+        EXPECT_EQ(int(host.notes.size()), int(std::strlen(c.keys)));
     }
 }

@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <vector>
 
@@ -630,6 +632,54 @@ TEST(Dialog, TabGoesRoundTheDialogsOwnStopsAndShiftTabBack) {
                       dlg.GetDlgItemAs<Button>(1067)->GetCheck(),
                   c.checked ? BST_CHECKED : BST_UNCHECKED)
             << "Tab checks nothing";
+    }
+}
+
+namespace {
+
+// A group of two radio buttons with a combo box between them, as on the new-staff page: the
+// history combo follows 来自历史名册, 新建 comes after it, both buttons marked as stops.
+constexpr DlgItemTemplate kSplitGroupItems[] = {
+    {1004, CtlKind::Button, "新增", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 5, 5, 40, 14},
+    {1005, CtlKind::Button, "来自历史名册", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 24, 60, 10},
+    {1006, CtlKind::ComboBox, "甲\n乙", ItemStyle::kDropList, 70, 22, 60, 60},
+    {1007, CtlKind::Button, "新建", WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 5, 40, 40, 10},
+    {1008, CtlKind::Edit, "", ItemStyle::kEdit, 50, 40, 60, 12},
+    {1009, CtlKind::Edit, "", ItemStyle::kEdit, 50, 56, 60, 12},
+};
+const DialogTemplate kSplitGroup{253, WS_POPUP, "宋体", 9, 0, 0, 140, 80, "", PackedItems<kSplitGroupItems>};
+
+}  // namespace
+
+// The group's stop stands where its checked button stands in the window's order: Tab from the
+// checked 新建 goes on to the field after it, never back up to the combo above it.
+TEST(Dialog, TabFromACheckedRadioButtonGoesToTheStopAfterItInTheWindowsOrder) {
+    const struct {
+        int checked;
+        std::vector<int> ring;
+    } cases[] = {
+        {1005, {1004, 1005, 1006, 1008, 1009}},
+        {1007, {1004, 1006, 1007, 1008, 1009}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checked);
+        PlainDlg dlg(kSplitGroup);
+        ASSERT_TRUE(dlg.Create(nullptr));
+        ShowActive(dlg);
+        dlg.GetDlgItemAs<Button>(c.checked)->SetCheck(BST_CHECKED);
+        QWidget* window = dlg.GetWidget();
+        FocusIn(dlg.GetDlgItem(c.checked));
+        const auto at = size_t(std::find(c.ring.begin(), c.ring.end(), c.checked) - c.ring.begin());
+        const size_t n = c.ring.size();
+        for (size_t step = 1; step <= n; ++step) {
+            PressTab(window);
+            ASSERT_EQ(FocusedStop(dlg), c.ring[(at + step) % n]) << "Tab " << step;
+        }
+        for (size_t step = 1; step <= n; ++step) {
+            PressTab(window, true);
+            ASSERT_EQ(FocusedStop(dlg), c.ring[(at + n * 2 - step) % n]) << "Shift+Tab " << step;
+        }
+        EXPECT_EQ(dlg.GetDlgItemAs<Button>(c.checked)->GetCheck(), BST_CHECKED);
     }
 }
 

@@ -36,6 +36,16 @@ public:
     std::vector<LabelEnd> labelEnds;
     int rightClicks = 0;
     LRESULT keepLabel = 0;  // the answer to the end of a label edit
+    struct SelChange {
+        UINT code;
+        UINT action;
+        HTREEITEM from;
+        HTREEITEM to;
+        LPARAM toData;
+        HTREEITEM selectedThen;  // the tree's selection when the notification arrived
+    };
+    std::vector<SelChange> selChanges;
+    LRESULT refuseSelChange = 0;  // the answer to TVN_SELCHANGING
     TreeCtrl* tree = nullptr;
     std::function<void()> onClick;
 
@@ -46,6 +56,13 @@ protected:
             labelEnds.push_back({info->item.hItem, info->item.pszText ? std::optional<QByteArray>(info->item.pszText)
                                                                        : std::nullopt});
             *result = keepLabel;
+            return TRUE;
+        }
+        if (id == 1009 && (header->code == TVN_SELCHANGING || header->code == TVN_SELCHANGED) && tree) {
+            const auto* nm = reinterpret_cast<const NMTREEVIEW*>(header);
+            selChanges.push_back({header->code, nm->action, nm->itemOld.hItem, nm->itemNew.hItem, nm->itemNew.lParam,
+                                  tree->GetSelectedItem()});
+            *result = header->code == TVN_SELCHANGING ? refuseSelChange : 0;
             return TRUE;
         }
         if (id == 1009 && header->code == NM_RCLICK) {
@@ -534,4 +551,104 @@ TEST(TreeCtrl, RightClickNotifiesAndSelectsNothing) {
     EXPECT_EQ(f.host.rightClicks, 1);
     EXPECT_EQ(f.tree.GetSelectedItem(), nullptr);
     EXPECT_TRUE(f.host.clicks.empty());
+}
+
+// The keys a tree takes as Windows' tree does: each move of the selection announced as by the
+// keyboard (changing, then changed), never as a click; Left and Right fold and unfold first.
+TEST(TreeCtrl, KeysMoveTheSelectionFoldAndUnfoldAndAnnounceAKeyboardChange) {
+    TreeFixture f(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, Rect{10, 10, 250, 10 + 5 * 18});
+    f.tree.SetItemHeight(18);
+    HTREEITEM a = f.tree.InsertItem(Gbk("甲"));
+    HTREEITEM a1 = f.tree.InsertItem(Gbk("甲一"), a);
+    HTREEITEM a2 = f.tree.InsertItem(Gbk("甲二"), a);
+    HTREEITEM a2x = f.tree.InsertItem(Gbk("甲二子"), a2);
+    HTREEITEM b = f.tree.InsertItem(Gbk("乙"));
+    std::vector<HTREEITEM> many;
+    for (int i = 0; i < 8; ++i) many.push_back(f.tree.InsertItem(Gbk("丙") + QByteArray::number(i)));
+    f.tree.SetItemData(a1, 71);
+    QWidget* view = f.tree.GetWidget();
+    view->setFocus();
+    const struct {
+        Qt::Key key;
+        HTREEITEM selected;  // afterwards
+        bool moved;          // announced
+        bool aExpanded;
+        bool a2Expanded;
+    } steps[] = {
+        {Qt::Key_Down, a, true, false, false},      // no selection: the first row
+        {Qt::Key_Up, a, false, false, false},       // at the top: nothing
+        {Qt::Key_Right, a, false, true, false},     // unfolds
+        {Qt::Key_Right, a1, true, true, false},     // then its first child
+        {Qt::Key_Right, a1, false, true, false},    // no children: stays
+        {Qt::Key_Down, a2, true, true, false},
+        {Qt::Key_Right, a2, false, true, true},
+        {Qt::Key_Down, a2x, true, true, true},
+        {Qt::Key_Left, a2, true, true, true},       // to the parent
+        {Qt::Key_Left, a2, false, true, false},     // folds
+        {Qt::Key_Left, a, true, true, false},
+        {Qt::Key_Down, a1, true, true, false},
+        {Qt::Key_End, many.back(), true, true, false},
+        {Qt::Key_Home, a, true, true, false},
+        {Qt::Key_PageDown, many[0], true, true, false},  // a page of 5 rows less one: 4 rows on
+        {Qt::Key_PageDown, many[4], true, true, false},
+        {Qt::Key_PageUp, many[0], true, true, false},
+        {Qt::Key_Up, b, true, true, false},
+        {Qt::Key_Left, b, false, true, false},      // a top-level item without children: stays
+    };
+    HTREEITEM before = nullptr;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        f.host.selChanges.clear();
+        QTest::keyClick(view, step.key);
+        EXPECT_EQ(f.tree.GetSelectedItem(), step.selected);
+        EXPECT_EQ(f.tree.GetItemState(a, TVIS_EXPANDED) != 0, step.aExpanded);
+        EXPECT_EQ(f.tree.GetItemState(a2, TVIS_EXPANDED) != 0, step.a2Expanded);
+        EXPECT_TRUE(f.host.clicks.empty());
+        if (!step.moved) {
+            EXPECT_TRUE(f.host.selChanges.empty());
+        } else {
+            ASSERT_EQ(f.host.selChanges.size(), 2u);
+            for (const TreeHost::SelChange& c : f.host.selChanges) {
+                EXPECT_EQ(c.action, TVC_BYKEYBOARD);
+                EXPECT_EQ(c.from, before);
+                EXPECT_EQ(c.to, step.selected);
+                EXPECT_EQ(c.toData, step.selected == a1 ? 71 : 0);
+            }
+            EXPECT_EQ(f.host.selChanges[0].code, TVN_SELCHANGING);
+            EXPECT_EQ(f.host.selChanges[0].selectedThen, before);
+            EXPECT_EQ(f.host.selChanges[1].code, TVN_SELCHANGED);
+            EXPECT_EQ(f.host.selChanges[1].selectedThen, step.selected);
+        }
+        before = f.tree.GetSelectedItem();
+        // The selected row is in view.
+        Rect r;
+        ASSERT_TRUE(f.tree.GetItemRect(before, &r, FALSE));
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, f.tree.GetClientRect().bottom);
+    }
+
+    // A refused change keeps the selection and is not announced as made.
+    f.host.selChanges.clear();
+    f.host.refuseSelChange = 1;
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(f.tree.GetSelectedItem(), b);
+    ASSERT_EQ(f.host.selChanges.size(), 1u);
+    EXPECT_EQ(f.host.selChanges[0].code, TVN_SELCHANGING);
+    f.host.refuseSelChange = 0;
+
+    // A press on a label selects by the mouse: announced so, and its click follows.
+    QTest::keyClick(view, Qt::Key_Home);
+    f.host.selChanges.clear();
+    Rect label;
+    ASSERT_TRUE(f.tree.GetItemRect(a1, &label, TRUE));
+    f.ClickAt(f.Centre(label));
+    EXPECT_EQ(f.tree.GetSelectedItem(), a1);
+    ASSERT_EQ(f.host.selChanges.size(), 2u);
+    EXPECT_EQ(f.host.selChanges[0].action, TVC_BYMOUSE);
+    EXPECT_EQ(f.host.selChanges[1].code, TVN_SELCHANGED);
+    EXPECT_EQ(f.host.clicks.size(), 1u);
+    // Calls announce nothing.
+    f.host.selChanges.clear();
+    f.tree.SelectItem(b);
+    EXPECT_TRUE(f.host.selChanges.empty());
 }

@@ -225,6 +225,56 @@ TEST_F(OrderVoidTest, PassAndRefusalSendTheirModesAndEveryAnswerIsShown) {
     EXPECT_EQ(boxes.Count(), 2);
 }
 
+// A key that moves the highlight chooses the order as a click does: its costs, or the
+// application's record and costs, are those of the row the action then takes.
+TEST_F(OrderVoidTest, AKeyMoveShowsTheHighlightedRowsDetailsThatTheActionTakes) {
+    client.Server().SetHandler(11191, [](const ParsedRequest&) {
+        ResultSetBuilder t(QStringList{"id", "工单号", "用户名称"});
+        t.AddRow({"5001", "WX1", "张三"}).AddRow({"5003", "WX3", "城西第一中学"});
+        return DevReply::Of(t);
+    });
+    OrderVoid* voiding = ShowPage<OrderVoid>(OrderVoid::kFunctionId);
+    ASSERT_NE(voiding, nullptr);
+    Type(*voiding, OrderVoid::IDC_ORDER_NUMBER, "5");
+    PressVoid(*voiding, OrderVoid::IDC_QUERY);
+    ClickRow(voiding->OrderList(), 0);
+    WaitIdle();
+    int mark = Mark();
+    PressKey(voiding->OrderList(), Qt::Key_Down);
+    WaitIdle();
+    QList<ParsedRequest> sent = RequestsSince(mark);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].block, RequestBlock(1, voiding->GetSafeHwnd(), 11344).AddParam(" 5003").Bytes());
+    EXPECT_EQ(voiding->CostList().GetItemCount(), 1);
+    MessageBoxHook boxes;
+    mark = Mark();
+    PressVoid(*voiding, OrderVoid::IDC_APPLY);
+    sent = RequestsSince(mark, 20524);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Param(1), QStringLiteral(" 5003"));
+
+    VoidAudit* audit = ShowPage<VoidAudit>(VoidAudit::kFunctionId);
+    ASSERT_NE(audit, nullptr);
+    PressVoid(*audit, VoidAudit::IDC_QUERY);
+    ASSERT_EQ(audit->ApplicationList().GetItemCount(), 2);
+    ClickRow(audit->ApplicationList(), 0);
+    WaitIdle();
+    mark = Mark();
+    PressKey(audit->ApplicationList(), Qt::Key_Down);
+    WaitIdle();
+    sent = RequestsSince(mark);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].block, RequestBlock(1, audit->GetSafeHwnd(), 20544).AddParam("5005").Bytes());
+    EXPECT_EQ(sent[1].block, RequestBlock(1, audit->GetSafeHwnd(), 11344).AddParam(" 5005").Bytes());
+    EXPECT_EQ(audit->RecordList().GetItemTextW(0, 1), QStringLiteral("WX20240304001"));
+    EXPECT_EQ(Rows(audit->CostList()), (QList<QStringList>{{"水表费用", "260.00", "0"}}));
+    mark = Mark();
+    PressVoid(*audit, VoidAudit::IDC_PASS);
+    sent = RequestsSince(mark, 20554);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Param(1), QStringLiteral(" 5005"));
+}
+
 TEST_F(OrderVoidTest, WithoutOrderTypesTheAuditAsksForMinusOne) {
     client.Server().SetHandler(11234, [](const ParsedRequest&) { return DevReply::Of(ResultSetBuilder(QStringList{"id", "名称"})); });
     VoidAudit* page = ShowPage<VoidAudit>(VoidAudit::kFunctionId);

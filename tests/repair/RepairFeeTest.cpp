@@ -336,6 +336,49 @@ TEST_F(RepairFeeTest, DeleteActsOnTheChosenIndexAfterARefresh) {
     EXPECT_TRUE(SentNothingSince(mark));
 }
 
+// A key that moves the highlight chooses the row as a click does: 删除 takes the highlighted fee,
+// never the one a click chose before, and the ">" goes with it.
+TEST_F(RepairFeeTest, AKeyMoveChoosesTheHighlightedFeeThatDeleteTakes) {
+    RegList* page = ShowPage<RegList>(RegList::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    ClickRow(page->FeeList(), 0);
+    WaitIdle();
+    ASSERT_EQ(page->ChosenRow(), 0);
+    PressKey(page->FeeList(), Qt::Key_Down);
+    WaitIdle();
+    EXPECT_EQ(page->ChosenRow(), 1);
+    EXPECT_EQ(page->FeeList().GetItemText(0, 0), QByteArray());
+    EXPECT_EQ(page->FeeList().GetItemText(1, 0), QByteArray(">"));
+    const int mark = Mark();
+    PressFee(*page, RegList::IDC_DELETE);
+    const QList<ParsedRequest> sent = RequestsSince(mark, 11114);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Param(1), QStringLiteral("8002"));
+}
+
+// A clerk without the mouse charges: each Down in the list chooses the fee it highlights, and
+// 收费 opens the charge for that fee.
+TEST_F(RepairFeeTest, WithoutTheMouseTheKeysChooseTheFeeToCharge) {
+    ChargeList* page = ShowPage<ChargeList>(ChargeList::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->FeeList().GetItemCount(), 3);
+    int previous = -1;
+    for (int press = 0; press < 2; ++press) {
+        PressKey(page->FeeList(), Qt::Key_Down);
+        WaitIdle();
+        const int row = page->FeeList().GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(row, 0) << press;
+        EXPECT_GT(row, previous);
+        previous = row;
+        EXPECT_EQ(page->ChosenRow(), row);
+        PressFee(*page, ChargeList::IDC_CHARGE);
+        auto* dlg = dynamic_cast<WX_RepairChargeDlg*>(page->OpenDialog());
+        ASSERT_NE(dlg, nullptr) << press;
+        EXPECT_EQ(Shown(*dlg, WX_RepairChargeDlg::IDC_FEE_ID), QString::number(8001 + row));
+        dlg->ShowWindow(SW_HIDE);
+    }
+}
+
 // --- charging -----------------------------------------------------------------------------------
 
 TEST_F(RepairFeeTest, ADoubleClickChoosesAndOpensTheChargeWithTheRowsTexts) {

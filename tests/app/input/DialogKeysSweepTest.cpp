@@ -176,6 +176,33 @@ TEST_F(StaffNewKeysTest, UpOnFromHistoryReachesCreateAndSendsNothing) {
     EXPECT_FALSE(SentSince(mark));
 }
 
+// 新增管理: with 新建 checked the group's stop is 新建, where it stands: Tab from it goes on to the
+// name below it, Shift+Tab back to the history combo above it, and Tab from there to 新建 again.
+TEST_F(StaffNewKeysTest, TabFromTheCheckedCreateGoesOnToTheNameNotBackUpToTheHistory) {
+    auto* page = ShowPage<RSDA_StaffNew>(RSDA_StaffNew::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitIdle());
+    FocusOn(*page, RSDA_StaffNew::IDC_FROM_HISTORY);
+    PressIn(*page, Qt::Key_Down);
+    ASSERT_EQ(page->GetDlgItemAs<Button>(RSDA_StaffNew::IDC_CREATE)->GetCheck(), BST_CHECKED);
+    const struct {
+        Qt::Key key;
+        int to;
+    } presses[] = {{Qt::Key_Tab, RSDA_StaffNew::IDC_NAME},
+                   {Qt::Key_Backtab, RSDA_StaffNew::IDC_CREATE},
+                   {Qt::Key_Backtab, RSDA_StaffNew::IDC_HISTORY},
+                   {Qt::Key_Tab, RSDA_StaffNew::IDC_CREATE}};
+    for (const auto& p : presses) {
+        if (p.key == Qt::Key_Backtab) {
+            QTest::keyClick(page->GetWidget()->window()->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+            PressIn(*page, p.key);
+        }
+        EXPECT_EQ(Wnd::GetFocus(), page->GetDlgItem(p.to)) << p.key;
+    }
+    EXPECT_EQ(page->GetDlgItemAs<Button>(RSDA_StaffNew::IDC_CREATE)->GetCheck(), BST_CHECKED);
+}
+
 // The reading entry turns Enter into its own step from field to field; that step comes before
 // any button: Tab to 取消抄表 and Enter cancels nothing and sends nothing, and Esc neither. A
 // click on it still cancels.

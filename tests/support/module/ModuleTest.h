@@ -279,6 +279,18 @@ protected:
         int dialogs = 0;
     };
     ComboKeysSweep SweepComboKeys(const QList<layout::NamedTemplate>& dialogs = {});
+    // The list-row sweep: on every page (ShowEveryPage) as it lies against the sample data, each
+    // of its lists with two rows or more is driven twice from its first row chosen by a click:
+    // once a click on its second row, once Down. What was sent, the boxes shown and what the
+    // page shows afterwards must be the same. A list the page names ChooseOnlyByClick keeps its
+    // Part's own handling of the keys and is only counted.
+    struct ListRowSweep {
+        QStringList faults;
+        int pages = 0;
+        int lists = 0;
+        int clickOnly = 0;
+    };
+    ListRowSweep SweepListRows();
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);

@@ -54,26 +54,30 @@ QList<Wnd*> TabStops(const Wnd& window) {
     for (size_t i = 1; i < children.size(); ++i) {
         groupOf[i] = groupOf[i - 1] + ((children[i]->GetStyle() & WS_GROUP) ? 1 : 0);
     }
+    // A radio group with a stop among its buttons is one stop, where its checked button stands
+    // (one that can take the focus), else where its first radio stop stands.
+    const size_t none = children.size();
+    const size_t groups = children.empty() ? 0 : size_t(groupOf.back()) + 1;
+    std::vector<size_t> firstStop(groups, none), checkedAt(groups, none);
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Button* radio = AsRadio(children[i]);
+        if (!radio) continue;
+        const size_t g = size_t(groupOf[i]);
+        if (IsStop(radio) && firstStop[g] == none) firstStop[g] = i;
+        if (radio->GetCheck() == BST_CHECKED && checkedAt[g] == none) checkedAt[g] = i;
+    }
     QList<Wnd*> stops;
-    int radioGroupTaken = -1;
     for (size_t i = 0; i < children.size(); ++i) {
         Wnd* child = children[i];
-        if (!IsStop(child)) continue;
         if (!AsRadio(child)) {
-            stops << child;
+            if (IsStop(child)) stops << child;
             continue;
         }
-        if (radioGroupTaken == groupOf[i]) continue;
-        radioGroupTaken = groupOf[i];
-        Wnd* at = child;
-        for (size_t j = 0; j < children.size(); ++j) {
-            const Button* radio = AsRadio(children[j]);
-            if (groupOf[j] != groupOf[i] || !radio || radio->GetCheck() != BST_CHECKED) continue;
-            const DWORD s = radio->GetStyle();
-            if ((s & WS_VISIBLE) && !(s & WS_DISABLED)) at = children[j];
-            break;
-        }
-        stops << at;
+        const size_t g = size_t(groupOf[i]);
+        if (firstStop[g] == none) continue;
+        const DWORD checkedStyle = checkedAt[g] != none ? children[checkedAt[g]]->GetStyle() : 0;
+        const bool checkedTakes = checkedAt[g] != none && (checkedStyle & WS_VISIBLE) && !(checkedStyle & WS_DISABLED);
+        if (i == (checkedTakes ? checkedAt[g] : firstStop[g])) stops << child;
     }
     return stops;
 }
