@@ -70,16 +70,19 @@ bool HoldsFocus(const Control& control) {
 }
 
 // A change of the control's value that the control tells while it holds the focus is the user's.
+// The code is looked at first: a list tells a change of every row it selects, and those must
+// cost nothing here.
 bool IsUserChange(const Control& control, UINT code) {
     bool change = false;
-    if (dynamic_cast<const Edit*>(&control)) {
-        change = code == EN_CHANGE;
-    } else if (dynamic_cast<const ComboBox*>(&control)) {
-        change = code == CBN_SELCHANGE;
-    } else if (const auto* button = dynamic_cast<const Button*>(&control)) {
-        change = code == BN_CLICKED && !button->IsPushButton();
-    } else if (dynamic_cast<const DateTimeCtrl*>(&control)) {
-        change = code == DTN_DATETIMECHANGE;
+    if (code == EN_CHANGE) {
+        change = dynamic_cast<const Edit*>(&control) != nullptr;
+    } else if (code == CBN_SELCHANGE) {
+        change = dynamic_cast<const ComboBox*>(&control) != nullptr;
+    } else if (code == BN_CLICKED) {
+        const auto* button = dynamic_cast<const Button*>(&control);
+        change = button && !button->IsPushButton();
+    } else if (code == UINT(DTN_DATETIMECHANGE)) {
+        change = dynamic_cast<const DateTimeCtrl*>(&control) != nullptr;
     }
     return change && HoldsFocus(control);
 }
