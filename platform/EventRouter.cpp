@@ -222,6 +222,23 @@ bool FilterBlockedWindowInput(QWidget* window, QEvent* e) {
     }
 }
 
+// A key that reaches a window blocked by a running modal window goes to that modal window: the
+// keyboard is the modal window's from the moment it shows, as on the original platform, but the
+// window system hands it its focus only a moment later (once it is mapped, or when the window
+// manager activates it). Dropped there, the first Return or Esc typed at a new box would be lost.
+// False when no modal window runs over it (the busy state alone): the key is dropped.
+bool PassKeyToModal(QWidget* blocked, QEvent* e) {
+    QWidget* modal = ModalFor(blocked);
+    if (!modal || !modal->isVisible() || EventRouter::IsInputBlocked(modal)) return false;
+    if (e->type() == QEvent::KeyPress) ReturnActivation(blocked);
+    QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+    const auto* key = static_cast<const QKeyEvent*>(e);
+    QKeyEvent passed(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                     key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count(), key->device());
+    QCoreApplication::sendEvent(target, &passed);
+    return true;
+}
+
 // `root` ends: every modal window running over it or inside it ends, and those over them.
 void EndModalsOf(const QWidget* root) {
     std::vector<const QWidget*> ended;
@@ -467,6 +484,10 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     if (IsInputBlocked(widget)) {
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            PassKeyToModal(widget->window(), e);
+            return true;
+        }
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) ReturnActivation(widget->window());
         // The cursor still follows the disabled window (the wait cursor of the busy state).
         if (type == QEvent::MouseMove) {
