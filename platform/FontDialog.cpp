@@ -280,7 +280,7 @@ void FontDialog::ShowChoice() {
 
 int FontDialog::Choose(Wnd* owner, LOGFONT& font, COLORREF* color) {
     FontDialog dialog(font, color, owner ? owner->GetWidget() : nullptr);
-    WindowChrome::TitleAndCloseOnly(&dialog);
+    WindowChrome::FixedAtLayoutSize(&dialog);
     if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
     font = dialog.Chosen();
     if (color) *color = dialog.ChosenColor();

@@ -1,6 +1,7 @@
 #include "WindowChrome.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -43,6 +44,12 @@ void FixedPopUp(QWidget* window) {
     TitleAndCloseOnly(window);
     // The size hints are for a window manager (the offscreen platform has none).
     if (QGuiApplication::platformName() == QLatin1String("xcb")) window->setFixedSize(window->size());
+}
+
+void FixedAtLayoutSize(QWidget* window) {
+    if (!window) return;
+    TitleAndCloseOnly(window);
+    if (QLayout* layout = window->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool IsFixedSize(const QWidget* window) {

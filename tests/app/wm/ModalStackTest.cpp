@@ -1,7 +1,8 @@
 // Modal windows stacked over the main window, as the window manager and a clerk's fingers meet
 // them: a box over a modal dialog over the main window keeps the keyboard wherever the clerk
 // clicks, the dialog gets it back when the box ends, and a box ends with the window it was
-// opened over.
+// opened over. Boxes and Qt's own dialogs offer their title and close only, at a fixed size but
+// for the open-file dialog.
 #include "DesktopFixture.h"
 #include "Dlg_Date.h"
 #include "ChatFontDialog.h"
@@ -225,28 +226,50 @@ TEST_F(ModalStackTest, ABoxEndsWithTheWindowItWasOpenedOver) {
 }
 
 TEST_F(ModalStackTest, BoxesAndStandardDialogsOfferTheirTitleAndCloseOnly) {
+    // Each window but the open-file dialog at a fixed size: the window manager offers no resize,
+    // and the size hints hold it where it is; the open-file dialog is resized as the platform's is.
     const struct {
         const char* name;
+        bool fixed;
         std::function<void()> open;  // returns once the window has ended
     } cases[] = {
-        {"message box", [&] { MessageBox(&client.MainWnd(), Gbk("长度不能超过50字节"), Gbk("太长"), MB_OK | MB_ICONEXCLAMATION); }},
-        {"open-file dialog", [] { FileDialog(TRUE, "xls", "", OFN_HIDEREADONLY, "Excel文件 (*.xls)|*.xls||").DoModal(); }},
-        {"colour dialog", [&] {
+        {"message box", true,
+         [&] { MessageBox(&client.MainWnd(), Gbk("长度不能超过50字节"), Gbk("太长"), MB_OK | MB_ICONEXCLAMATION); }},
+        {"question box with a long text", true,
+         [&] {
+             MessageBox(&client.MainWnd(),
+                        Gbk("该户已有未处理的工单,继续创建将同时保留两张工单,请确认是否继续创建新的工单,"
+                            "并通知相关人员及时处理原有工单?"),
+                        Gbk("提示"), MB_YESNO | MB_ICONQUESTION);
+         }},
+        {"open-file dialog", false,
+         [] { FileDialog(TRUE, "xls", "", OFN_HIDEREADONLY, "Excel文件 (*.xls)|*.xls||").DoModal(); }},
+        {"colour dialog", true,
+         [&] {
              COLORREF color = RGB(255, 255, 255);
              ColorDialog::Choose(&client.MainWnd(), color);
          }},
-        {"font dialog", [&] {
+        {"font dialog", true,
+         [&] {
              LOGFONT font{};
              font.lfHeight = -12;
              COLORREF color = 0;
              ChatFontDialog::Choose(&client.MainWnd(), font, color, ChatFontDialog::Steps::FontOnly);
          }},
+        {"font dialog with its colour", true,
+         [&] {
+             LOGFONT font{};
+             font.lfHeight = -12;
+             COLORREF color = RGB(255, 0, 0);
+             ChatFontDialog::Choose(&client.MainWnd(), font, color, ChatFontDialog::Steps::FontAndColour);
+         }},
     };
     MessageBoxHook::Pause shown;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bool managed = false, active = false;
+        bool managed = false, active = false, limits = false;
         QStringList actions;
+        QSize size, minimum, maximum;
         QMetaObject::invokeMethod(
             qApp,
             [&] {
@@ -260,6 +283,8 @@ TEST_F(ModalStackTest, BoxesAndStandardDialogsOfferTheirTitleAndCloseOnly) {
                 if (!window) return;
                 active = WaitUntil([&] { return Active(window); }, 5000);
                 actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
+                size = window->size();
+                limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
                 if (auto* dialog = qobject_cast<QDialog*>(window.data())) dialog->done(0);
             },
             Qt::QueuedConnection);
@@ -271,6 +296,15 @@ TEST_F(ModalStackTest, BoxesAndStandardDialogsOfferTheirTitleAndCloseOnly) {
         for (const char* denied : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                    "_NET_WM_ACTION_FULLSCREEN"}) {
             EXPECT_FALSE(actions.contains(QLatin1String(denied))) << denied;
+        }
+        EXPECT_EQ(actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")), !c.fixed)
+            << actions.join(' ').toStdString();
+        if (c.fixed) {
+            EXPECT_TRUE(limits) << "no size limits";
+            EXPECT_EQ(minimum, size);
+            EXPECT_EQ(maximum, size);
+        } else {
+            EXPECT_FALSE(limits && minimum == maximum) << "held at one size";
         }
     }
 }
