@@ -76,7 +76,7 @@ protected:
     }
 
     QWindow* MainWindow() { return main.GetWidget()->windowHandle(); }
-    // A click on the main window at the middle of `widget` (or at `at`, in its coordinates).
+    // A click on the main window at `at` of `widget`, as the window system delivers it.
     void ClickAt(QWidget* widget, QPoint at) {
         QTest::mouseClick(MainWindow(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(main.GetWidget(), at));
     }
@@ -91,15 +91,13 @@ protected:
 
     static int OpenBox(BoxKind kind, Wnd* owner) {
         switch (kind) {
-            case BoxKind::kSystem:
-                return MessageBox(owner, Gbk("  退款失败!"), Gbk("提示"), MB_OKCANCEL);
-            case BoxKind::kSkinned:
-                return Dlg_Message::Show(owner, Gbk("退款失败"), Gbk("  退款金额超过已收金额!"));
-            case BoxKind::kInput: {
-                Dlg_Input input(owner);
-                input.m_prompt = Gbk("请输入票据号码");
-                return input.DoModal();
-            }
+        case BoxKind::kSystem: return MessageBox(owner, Gbk("  退款失败!"), Gbk("提示"), MB_OKCANCEL);
+        case BoxKind::kSkinned: return Dlg_Message::Show(owner, Gbk("退款失败"), Gbk("  退款金额超过已收金额!"));
+        case BoxKind::kInput: {
+            Dlg_Input input(owner);
+            input.m_prompt = Gbk("请输入票据号码");
+            return input.DoModal();
+        }
         }
         return 0;
     }
@@ -108,13 +106,15 @@ protected:
     KeysPage page;
 };
 
-// From inside the box's own loop: the key once the box shows, then a look whether it ended.
+// What the test met at the box.
 struct BoxSeen {
     bool shown = false;
     bool keyed = false;
     bool closedByTest = false;
 };
 
+// From inside the box's own loop, once it shows: the key, to the window that had the keyboard or
+// to the box once the window system has given it the focus.
 void KeyAtTheBox(QWindow* hadTheKeyboard, KeyTarget target, Qt::Key key, const std::shared_ptr<BoxSeen>& seen) {
     QMetaObject::invokeMethod(
         qApp,

@@ -66,7 +66,7 @@ protected:
     void ChargeOnce(Charge& charge, int button, const char* bill, const char* title, ReturnAt returnAt) {
         struct Seen {
             QString title;
-            bool active = false;  // the window manager made the box active (before a later Return)
+            bool active = false;  // the window manager made the box active before Return came
             bool closedByTest = false;
         };
         auto seen = std::make_shared<Seen>();
@@ -115,8 +115,9 @@ protected:
             << "the order was not loaded again";
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(seen->title, QString::fromUtf8(title));
-        if (returnAt == ReturnAt::kOnceTheBoxHasTheKeyboard)
+        if (returnAt == ReturnAt::kOnceTheBoxHasTheKeyboard) {
             EXPECT_TRUE(seen->active) << "the box did not get the keyboard";
+        }
         EXPECT_FALSE(seen->closedByTest) << "the first Return did not end the box";
         const QList<ParsedRequest> sent = RequestsSince(mark);
         ASSERT_EQ(sent.size(), 3);
