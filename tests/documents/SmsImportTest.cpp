@@ -543,6 +543,31 @@ TEST_F(SmsImportTest, AWorkbookWithAnExcel5CopyGivesTheHeadersAndPlaceholdersOfI
     EXPECT_EQ(boxes.Count(), 0);
 }
 
+TEST_F(SmsImportTest, ADateShownAsItsWeekdayFillsItsPlaceholderAsADate) {
+    // Due dates formatted as the weekday they fall on (星期一, 一, Monday, Mon), as a Chinese
+    // Excel offers them: the message gets the date, as from any other date format.
+    const QString path = WriteWorkbook(QStringLiteral("SJHM\tHH\tRQ\n"
+                                                      "#d:13800000001\t张明\t#c[$-804]aaaa:46027\n"
+                                                      "#d:13800000002\t李四\t#caaa:46028\n"
+                                                      "#d:13800000003\t王五\t#cdddd:46029.75\n"
+                                                      "#d:13800000004\t赵六\t#c[$-409]ddd:46030\n"),
+                                       QStringLiteral("weekdays.xls"));
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path);
+    d.m_template = Gbk("尊敬的&&HH&&客户:请于&&RQ&&前缴费.");
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), 4);
+        const char* const dates[] = {"2026-01-05", "2026-01-06", "2026-01-07", "2026-01-08"};
+        const char* const names[] = {"张明", "李四", "王五", "赵六"};
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(Row(dialog.List(), r).at(2).toStdString(),
+                      QStringLiteral("尊敬的%1客户:请于%2前缴费.").arg(QString::fromUtf8(names[r]), QLatin1String(dates[r])).toStdString());
+        }
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
 TEST_F(SmsImportTest, AnExcel5WorkbookOfFormulaPhonesAndADateFormulaSendsItsRowsWithTheDate) {
     // Saved by Gnumeric as Excel 5 in code page 936: phones and names are formula results, the
     // first row's date (a date-formatted cell) is =DATE(2026,1,5), the second's a typed date.

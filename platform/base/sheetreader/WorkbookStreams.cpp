@@ -984,15 +984,21 @@ NumberFormatKind FormatKind(const std::string& format) {
             last = 'm';
             i = k - 1;
         } else if (c == 'a') {
-            // AM/PM and A/P: a time of day.
+            // AM/PM and A/P: a time of day; aaa and aaaa: the day of the week (as ddd and dddd).
             std::string word;
             for (size_t k = i; k < format.size() && k < i + 5; ++k) word.push_back(lower(k));
+            size_t run = i;
+            while (run < format.size() && lower(run) == 'a') ++run;
             if (word == "am/pm") {
                 time = true;
                 i += 4;
             } else if (word.compare(0, 3, "a/p") == 0) {
                 time = true;
                 i += 2;
+            } else if (run - i >= 3) {
+                date = true;
+                last = 'd';
+                i = run - 1;
             }
         }
     }

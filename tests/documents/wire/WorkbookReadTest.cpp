@@ -779,6 +779,17 @@ TEST(WorkbookNumberFormats, DatesAndTimesAreToldByTheFormatsFirstSection) {
         {"m/d/yy h:mm", Kind::DateTime},
         {"YYYY-MM-DD HH:MM:SS", Kind::DateTime},
         {"0.00;yyyy-mm-dd", Kind::Number},
+        // The day of the week: Chinese (aaaa 星期一, aaa 一) and English (dddd, ddd).
+        {"[$-804]aaaa", Kind::Date},
+        {"aaaa", Kind::Date},
+        {"AAA", Kind::Date},
+        {"[$-804]aaa;@", Kind::Date},
+        {"dddd", Kind::Date},
+        {"[$-409]ddd", Kind::Date},
+        {"yyyy-mm-dd aaaa", Kind::Date},
+        {"aaaa h:mm", Kind::DateTime},
+        {"\"aaaa\"0", Kind::Number},
+        {"0 \\a\\a\\a", Kind::Number},
     };
     for (const auto& c : cases) EXPECT_EQ(SheetReading::FormatKind(c.format), c.kind) << c.format;
 }

@@ -34,10 +34,13 @@ struct Formula {
 };
 
 // A number shown in the built-in number format `format`, which the file names by its number
-// alone, without a format record (as Excel writes its locale's date and time formats).
+// alone, without a format record (as Excel writes its locale's date and time formats), or, where
+// `code` is given, in that format of the workbook's own (a format record, as a format the user
+// typed is saved).
 struct Formatted {
     double value = 0;
     uint16_t format = 0;
+    QString code;
 };
 
 // An empty cell, a text, an integer (stored as RK), a double (stored as NUMBER), a formula or a
@@ -77,6 +80,7 @@ QByteArray Write(const Workbook& workbook);
 
 // A readable table as a sheet: tab-separated lines, the first the header; a cell "#n:..." is
 // stored as an integer, "#d:..." as a double, "#b31:..." as a double in built-in format 31,
+// "#c<format>:..." as a double in the workbook's own format <format> (up to the last ':'),
 // "#fn:...", "#ft:...", "#fb:1" (or 0) and "#fe:7" as a formula with that number, text, boolean
 // or error code as its result, an empty cell stays empty, anything else is text.
 Sheet SheetFromTable(const QString& name, const QString& table);
