@@ -32,7 +32,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -548,9 +547,20 @@ TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvir
     EXPECT_EQ(limit("Max core file size"), both(0));
     EXPECT_EQ(limit("Max open files"), both(expected.openFiles));
     EXPECT_LE(expected.openFiles, 16u);
-    // No new socket: the filter is on where the kernel has one.
+    // The sandbox: its filter, no new privileges, and no capability, a superuser's bounding set
+    // included (what this process has there, an ordinary user cannot drop).
     EXPECT_TRUE(status.contains("\nNoNewPrivs:\t1\n")) << status.constData();
     EXPECT_TRUE(status.contains("\nSeccomp:\t2\n")) << status.constData();
+    const QByteArray own = ReadProcFile(QStringLiteral("/proc/self/status"));
+    const auto capabilities = [](const QByteArray& of, const char* set) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Cap%1:\\s+(\\S+)").arg(QLatin1String(set)),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(QString::fromLatin1(of));
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QString none = QStringLiteral("0000000000000000");
+    for (const char* set : {"Inh", "Prm", "Eff", "Amb"}) EXPECT_EQ(capabilities(status, set), none) << set;
+    if (capabilities(own, "Eff") != none) EXPECT_EQ(capabilities(status, "Bnd"), none);
     // Only what the reader uses.
     QStringList names;
     for (const QByteArray& entry : environment.split('\0')) {
@@ -561,7 +571,8 @@ TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvir
     }
 }
 
-TEST(SheetReaderLimits, ALimitedProcessMakesNoSocketWritesNoFileAndCannotRaiseItsLimits) {
+TEST(SheetReaderLimits, ALimitedProcessWritesNoFileAndCannotRaiseItsLimits) {
+    // The limits alone (the sandbox, which also refuses opening the file, has tests of its own).
     QTemporaryDir dir;
     const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("written")));
     const bool boundedMemory = SheetReading::LimitsFor(0).addressSpace != 0;
@@ -569,13 +580,8 @@ TEST(SheetReaderLimits, ALimitedProcessMakesNoSocketWritesNoFileAndCannotRaiseIt
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (!SheetReading::LimitReader(0)) ::_exit(100);
-        if (!SheetReading::DenyNetwork()) ::_exit(101);
         ::signal(SIGXFSZ, SIG_IGN);
         int failures = 0;
-        errno = 0;
-        if (::socket(AF_INET, SOCK_STREAM, 0) >= 0 || errno != EACCES) failures |= 1;
-        errno = 0;
-        if (::socket(AF_UNIX, SOCK_DGRAM, 0) >= 0 || errno != EACCES) failures |= 2;
         const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         errno = 0;
         if (fd < 0 || ::write(fd, "x", 1) != -1 || errno != EFBIG) failures |= 4;
@@ -591,7 +597,7 @@ TEST(SheetReaderLimits, ALimitedProcessMakesNoSocketWritesNoFileAndCannotRaiseIt
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 socket, 2 local socket, 4 file written, 8 memory, 16 limits raised";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4 file written, 8 memory, 16 limits raised";
 }
 
 TEST_F(WorkbookRead, APipeOrADeviceInPlaceOfAWorkbookIsNotWaitedFor) {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QtEndian>
 
@@ -255,15 +256,20 @@ QByteArray SheetStream(const Sheet& sheet, const Formats& formats, const QHash<Q
     return s;
 }
 
-// Texts as a writer stores them in code page 1252: a '?' for each character the page lacks.
-QByteArray Cp1252(const QString& text) {
+// A text of the Excel 5 copy in its code page: in 1252 as a writer that had no other stores it
+// (a '?' for each character past ASCII), in another page through Qt's converter of it.
+QByteArray Excel5Text(const QString& text, uint16_t page) {
+    if (page != 1252) {
+        QStringEncoder encoder(page == 10000 ? QByteArray("macintosh") : "cp" + QByteArray::number(page));
+        if (encoder.isValid()) return encoder.encode(text);
+    }
     QByteArray b;
     for (QChar c : text) b.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
     return b;
 }
 
 // The globals ended with a BOUNDSHEET record of each sheet (its name in UTF-16 for Excel 97, in
-// code page 1252 for Excel 5) and the EOF, then the sheets, each record pointing at its sheet's
+// the copy's code page for Excel 5) and the EOF, then the sheets, each record pointing at its sheet's
 // BOF.
 QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteArray>& sheets, bool biff8) {
     QList<int> boundAt;
@@ -277,7 +283,7 @@ QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteA
             b.append('\x01');
             b += Utf16(sheet.name);
         } else {
-            const QByteArray name = Cp1252(sheet.name);
+            const QByteArray name = Excel5Text(sheet.name, wb.excel5CodePage);
             b.append(char(name.size()));
             b += name;
         }
@@ -293,12 +299,12 @@ QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteA
     return stream;
 }
 
-// The Excel 5 copy: the same sheets, BIFF5, texts in code page 1252, no formula cells.
+// The Excel 5 copy: the same sheets, BIFF5, texts in its code page, no formula cells.
 QByteArray Excel5Stream(const Workbook& wb) {
     QByteArray globals;
     Record(globals, 0x0809, Bof(0x0005, false));
     QByteArray codepage;
-    Put16(codepage, 1252);
+    Put16(codepage, wb.excel5CodePage);
     Record(globals, 0x0042, codepage);
     QList<QByteArray> sheets;
     for (const Sheet& sheet : wb.sheets) {
@@ -313,7 +319,7 @@ QByteArray Excel5Stream(const Workbook& wb) {
                 Put16(b, uint16_t(c));
                 Put16(b, 0);
                 if (const auto* text = std::get_if<QString>(&cell)) {
-                    const QByteArray bytes = Cp1252(*text);
+                    const QByteArray bytes = Excel5Text(*text, wb.excel5CodePage);
                     Put16(b, uint16_t(bytes.size()));
                     Record(s, 0x0204, b + bytes);
                 } else {
@@ -545,8 +551,8 @@ QByteArray Write(const Workbook& workbook) {
     // The streams in directory order (what follows a stream's last EOF is never read as a
     // sheet). Small ones go into the mini stream when asked, else are padded out of it.
     QList<std::pair<QString, QByteArray>> streams;
-    if (workbook.excel5Copy) streams << std::pair{QStringLiteral("Book"), Excel5Stream(workbook)};
-    streams << std::pair{QStringLiteral("Workbook"), WorkbookStream(workbook)};
+    if (workbook.excel5Copy || !workbook.excel97) streams << std::pair{QStringLiteral("Book"), Excel5Stream(workbook)};
+    if (workbook.excel97) streams << std::pair{QStringLiteral("Workbook"), WorkbookStream(workbook)};
     const auto sectorsOf = [](qsizetype bytes, int size) { return int((bytes + size - 1) / size); };
     QByteArray mini;  // the mini stream: the small streams' mini sectors, one chain after the other
     std::vector<uint32_t> miniNext;

@@ -61,6 +61,11 @@ struct Workbook {
     // its texts stored in code page 1252 by a writer that had no other: every character past
     // ASCII (Chinese) a '?'. Formula cells are left out of it.
     bool excel5Copy = false;
+    // The Excel 5 copy's code page where it is another one, its texts stored in it (through
+    // Qt's converter of that page; what the page lacks is that converter's stand-in).
+    uint16_t excel5CodePage = 1252;
+    // Without it, the Excel 5 copy is the workbook's only stream (an Excel 5 workbook).
+    bool excel97 = true;
     // Streams smaller than 4,096 bytes kept in the compound file's mini stream, as office
     // programs keep them (else they are padded to that size).
     bool smallStreams = false;
