@@ -1,6 +1,5 @@
 #include "YKBZ_StepDialog.h"
 
-#include "Button.h"
 #include "CRuntime.h"
 #include "Clock.h"
 #include "ComboSelect.h"
