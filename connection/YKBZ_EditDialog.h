@@ -17,6 +17,7 @@
 #include "SkinDialog.h"
 
 #include <cstdint>
+#include <optional>
 
 class YKBZ_StepDialog;
 
@@ -66,12 +67,27 @@ protected:
     // A row's answer: true when it reports success; else the server's title and text, or
     // "提示" / "  未知错误类型!" without a row, and false.
     bool RowAccepted(const uint8_t* data, int length);
+    // A save whose answer the dialog does not read (the settings dialogs): once its answer has
+    // come and the list asked for again after it (`listCode`) is filled, the input that went
+    // with it counts as saved. MainLink::Send's result.
+    BOOL SendSave(const RequestBlock& block, uint32_t listCode);
 
     NetBuffer m_scratch;
 
 private:
+    // A reply of `code` came: the unread save's answer, or then its list.
+    void TakeUnreadSave(uint32_t code);
+
     uint32_t m_kind;
     int m_stepRecordId = -1;
     YKBZ_StepDialog* m_opener = nullptr;
     bool m_endedInInit = false;
+    // The save awaiting its answer and then its list, with the user's changes it sent.
+    struct UnreadSave {
+        uint32_t saveCode = 0;
+        uint32_t listCode = 0;
+        InputMark mark = 0;
+        bool answered = false;
+    };
+    std::optional<UnreadSave> m_unreadSave;
 };

@@ -27,6 +27,8 @@
 namespace {
 
 COLORREF g_bkColor = RGB(255, 255, 255);
+// The user's changes, counted (Dialog::InputMark).
+Dialog::InputMark g_inputMark = 0;
 // The dialog that Enter from a field may not end, while its default button runs.
 const Dialog* g_keptOpen = nullptr;
 COLORREF g_textColor = RGB(0, 0, 0);
@@ -164,7 +166,7 @@ Dialog::ScopedCreateFailure::ScopedCreateFailure(std::function<bool(const Dialog
 Dialog::ScopedCreateFailure::~ScopedCreateFailure() { CreateFailure() = std::move(m_previous); }
 
 BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
-    m_unsavedInput = false;
+    m_savedThrough = m_lastInput;
     const DialogTemplate& t = m_template;
     const Size bu = m_baseUnits;
     DWORD style = t.style;
@@ -296,7 +298,7 @@ int Dialog::DoModal() {
 
 void Dialog::EndDialog(int result) {
     if (g_keptOpen == this) return;  // Enter from a field over unsaved input
-    m_unsavedInput = false;
+    MarkInputSaved();
     m_result = result;
     if (m_modal) {
         m_ended = true;
@@ -547,7 +549,49 @@ BOOL Dialog::PreTranslateMessage(MSG& msg) {
 }
 
 void Dialog::NoteUserInput(const Wnd& control) {
+    const InputMark mark = ++g_inputMark;
+    bool noted = false;
     for (Wnd* w = control.GetParent(); w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
-        if (auto* dialog = dynamic_cast<Dialog*>(w); dialog && dialog->m_lockNotify == 0) dialog->m_unsavedInput = true;
+        if (auto* dialog = dynamic_cast<Dialog*>(w); dialog && dialog->m_lockNotify == 0) {
+            dialog->m_lastInput = mark;
+            noted = true;
+        }
+    }
+    if (!noted) return;
+    // A radio button's value is its group's.
+    auto* button = dynamic_cast<const Button*>(&control);
+    std::vector<Button*> group = button ? button->RadioGroup() : std::vector<Button*>{};
+    if (group.empty()) group.push_back(nullptr);
+    for (Button* member : group) {
+        const Wnd* changed = member ? member : &control;
+        if (HostBase* host = changed->IsCreated() ? HostBase::Of(changed->GetWidget()) : nullptr) host->userChange = mark;
+    }
+}
+
+Dialog::InputMark Dialog::CurrentInputMark() { return g_inputMark; }
+
+void Dialog::SaveInputWithin(const Wnd& w, InputMark mark) {
+    for (Wnd* child : w.Children()) {
+        if (child->IsTopLevel()) continue;  // a window of its own keeps its input
+        if (HostBase* host = child->IsCreated() ? HostBase::Of(child->GetWidget()) : nullptr;
+            host && host->userChange <= mark) {
+            host->userChange = 0;
+        }
+        if (auto* dialog = dynamic_cast<Dialog*>(child)) dialog->m_savedThrough = std::max(dialog->m_savedThrough, mark);
+        SaveInputWithin(*child, mark);
+    }
+}
+
+void Dialog::MarkInputSaved(InputMark mark) {
+    m_savedThrough = std::max(m_savedThrough, mark);
+    SaveInputWithin(*this, mark);
+}
+
+void Dialog::MarkAnsweredInputSaved() {
+    for (Wnd* w = Wnd::TakingReply(); w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        if (auto* dialog = dynamic_cast<Dialog*>(w)) {
+            dialog->MarkInputSaved();
+            return;
+        }
     }
 }

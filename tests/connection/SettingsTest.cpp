@@ -377,3 +377,60 @@ TEST_F(SettingsTest, EnterAndEscOnlyHideASettingsDialogAndTheMouseTakesTheHoverO
     testutil::SendMouse(staff->GetWidget(), QEvent::MouseMove, QPoint(30, 200), Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(combo.GetHover());
 }
+
+// A settings dialog reads no answer to its save: Enter from a field keeps it open over what was
+// typed, until the save has gone and the list it asks for again came; then Enter ends it as OK
+// (it hides), and what is typed afterwards is held again.
+TEST_F(SettingsTest, EnterInAFieldEndsASettingsDialogOnceItsInsertWentAndTheListCameAgain) {
+    const struct {
+        const char* name;
+        int button, slot;
+        std::vector<std::pair<int, const char*>> typed;
+        int insert;
+        uint32_t save, list;
+        ResultSetBuilder listed;
+    } cases[] = {
+        {"categories", CWnd_YKBZ::IDC_MATERIAL_KIND, CWnd_YKBZ::kMaterialKindSetSlot, {{MK::IDC_NAME, "新类别"}},
+         MK::IDC_INSERT, 8134, 8124, Rows({"id", "材料类别"}, {{"1", "管材"}, {"9", "新类别"}})},
+        {"materials", CWnd_YKBZ::IDC_MATERIAL_SPEC, CWnd_YKBZ::kMaterialSpecSetSlot,
+         {{MS::IDC_NAME, "球阀"}, {MS::IDC_SPEC, "DN20"}, {MS::IDC_UNIT, "个"}, {MS::IDC_PRICE, "12.5"}}, MS::IDC_INSERT,
+         8154, 8144, Rows(kCatalogueTitles, {{"31", "阀门", "球阀", "DN20", "个", "12.50"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = dynamic_cast<YKBZ_EditDialog*>(OpenSetting<Dialog>(c.button, c.slot));
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->GetDlgItemAs<Edit>(c.typed.front().first);
+        ASSERT_NE(field, nullptr);
+        // Enter in the first field: true while the dialog still shows.
+        const auto enterKeepsIt = [&] {
+            testutil::FocusIn(field);
+            QTest::keyClick(field->LineEdit(), Qt::Key_Return);
+            return dialog->IsWindowVisible();
+        };
+        for (const auto& [id, text] : c.typed) Type(*dialog, id, QString::fromUtf8(text));
+        EXPECT_TRUE(enterKeepsIt()) << "typed, not saved";
+        HeldRequests held;
+        held.Hold(client.Server(), c.list);
+        const int from = Mark();
+        Click(*dialog, c.insert);
+        ASSERT_TRUE(held.WaitFor(1));
+        EXPECT_EQ(CodesSince(from), (QList<uint32_t>{c.save, c.list}));
+        EXPECT_TRUE(enterKeepsIt()) << "the list has not come again";
+        const int rows = c.listed.RowCount();
+        Reply(held.At(0), c.listed);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->GetDlgItemAs<ListCtrl>(1010)->GetItemCount() == rows; }));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(FromGbk(field->GetWindowText()), QString::fromUtf8(c.typed.front().second));
+        // Typed again, it is held again; saved, Enter ends the dialog and sends nothing.
+        Type(*dialog, c.typed.front().first, QString::fromUtf8(c.typed.front().second) + "2");
+        EXPECT_TRUE(enterKeepsIt()) << "typed after the save";
+        client.Server().ClearHandler(c.list);
+        Click(*dialog, c.insert);
+        ASSERT_TRUE(WaitIdle());
+        const int after = Mark();
+        EXPECT_FALSE(enterKeepsIt()) << "saved: Enter ends it as OK";
+        EXPECT_EQ(Ykbz()->SlotDialog(c.slot), dialog);
+        EXPECT_TRUE(RequestsSince(after).isEmpty());
+    }
+}
