@@ -116,9 +116,10 @@ void SFXX_Prepay::OnCustomersReply(const uint8_t* data, int length) {
 }
 
 void SFXX_Prepay::OnPrepayReply(const uint8_t* data, int length) {
+    // Read first: an amount the answer took is emptied, one it did not take stays.
+    const OutcomeRow outcome = ReadOutcome(data, length);
     m_amount.clear();
     UpdateData(FALSE);
-    const OutcomeRow outcome = ReadOutcome(data, length);
     if (!outcome.hasRow) return;
     if (outcome.result < 0) {
         ShowMessage(outcome.title, outcome.text, TRUE);

@@ -26,7 +26,11 @@ BOOL YKBZ_EditDialog::OnInitDialog() {
 LRESULT YKBZ_EditDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_REPLY) {
         const auto* block = reinterpret_cast<const uint8_t*>(wParam);
-        if (block && lParam >= 4) OnEditorReply(wire::ReadU32(block), block + 4, int(lParam) - 4);
+        if (!block || lParam < 4) return 0;
+        const uint32_t code = wire::ReadU32(block);
+        const HWND self = GetSafeHwnd();
+        OnEditorReply(code, block + 4, int(lParam) - 4);
+        if (FromHandle(self) == this) TakeUnreadSave(code);
         return 0;
     }
     return SkinDialog::WindowProc(msg, wParam, lParam);
@@ -92,4 +96,21 @@ bool YKBZ_EditDialog::RowAccepted(const uint8_t* data, int length) {
     if (CRuntime::Atoi(cells.value(0)) > 0) return true;
     MainLink::ShowMessage(cells.value(1), cells.value(2), TRUE);
     return false;
+}
+
+BOOL YKBZ_EditDialog::SendSave(const RequestBlock& block, uint32_t listCode) {
+    const InputMark mark = CurrentInputMark();
+    if (!MainLink::Send(block)) return FALSE;
+    m_unreadSave = UnreadSave{.saveCode = block.Code(), .listCode = listCode, .mark = mark};
+    return TRUE;
+}
+
+void YKBZ_EditDialog::TakeUnreadSave(uint32_t code) {
+    if (!m_unreadSave) return;
+    if (code == m_unreadSave->saveCode) {
+        m_unreadSave->answered = true;
+    } else if (code == m_unreadSave->listCode && m_unreadSave->answered) {
+        MarkInputSaved(m_unreadSave->mark);
+        m_unreadSave.reset();
+    }
 }

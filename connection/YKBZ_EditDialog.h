@@ -6,9 +6,10 @@
 // window is busy) that sends its first requests from its initialisation, all to its own window;
 // one whose close button cannot be set up ends there, sends nothing and stays hidden.
 //
-// Its lists show ">" in column 0 on the row last clicked. A save goes row by row: one request
-// outstanding, each row sent after the previous answer reported success, the selection on the
-// row whose answer is awaited next. Ending (the close buttons, Enter, Esc, a finished save) only
+// Its lists show ">" in column 0 on the row last clicked (or reached with the keys, which the
+// dialog takes as a click on it). A save goes row by row: one request outstanding, each row sent
+// after the previous answer reported success, the selection on the row whose answer is awaited
+// next. Ending (the close buttons, Enter, Esc, a finished save) only
 // hides it; the step dialog destroys it.
 #include "ListCtrl.h"
 #include "NetBuffer.h"
@@ -16,6 +17,7 @@
 #include "SkinDialog.h"
 
 #include <cstdint>
+#include <optional>
 
 class YKBZ_StepDialog;
 
@@ -65,12 +67,27 @@ protected:
     // A row's answer: true when it reports success; else the server's title and text, or
     // "提示" / "  未知错误类型!" without a row, and false.
     bool RowAccepted(const uint8_t* data, int length);
+    // A save whose answer the dialog does not read (the settings dialogs): once its answer has
+    // come and the list asked for again after it (`listCode`) is filled, the input that went
+    // with it counts as saved. MainLink::Send's result.
+    BOOL SendSave(const RequestBlock& block, uint32_t listCode);
 
     NetBuffer m_scratch;
 
 private:
+    // A reply of `code` came: the unread save's answer, or then its list.
+    void TakeUnreadSave(uint32_t code);
+
     uint32_t m_kind;
     int m_stepRecordId = -1;
     YKBZ_StepDialog* m_opener = nullptr;
     bool m_endedInInit = false;
+    // The save awaiting its answer and then its list, with the user's changes it sent.
+    struct UnreadSave {
+        uint32_t saveCode = 0;
+        uint32_t listCode = 0;
+        InputMark mark = 0;
+        bool answered = false;
+    };
+    std::optional<UnreadSave> m_unreadSave;
 };

@@ -104,7 +104,7 @@ void YKBZ_MaterialKindSet::SaveKind(int mode) {
     }
     block.AddParam(YKBZ_StepDialog::TextLiteral(m_name));
     block.AddInt(mode);
-    MainLink::Send(block);
+    SendSave(block, MSG_KIND_LIST);
 }
 
 void YKBZ_MaterialKindSet::DeleteKind() {
@@ -120,7 +120,7 @@ void YKBZ_MaterialKindSet::DeleteKind() {
     block.AddInt(int(m_kinds.GetItemData(row)));
     block.AddParam(YKBZ_StepDialog::TextLiteral(m_name));
     block.AddParam("2");
-    MainLink::Send(block);
+    SendSave(block, MSG_KIND_LIST);
 }
 
 BOOL YKBZ_MaterialKindSet::OnEraseBkgnd(Dc& dc) {

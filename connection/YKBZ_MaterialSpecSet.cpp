@@ -162,7 +162,7 @@ void YKBZ_MaterialSpecSet::SaveMaterial(int mode) {
     const QByteArray formatted = price.Format();
     block.AddParam(formatted.size() >= 9 ? formatted : QByteArray(9 - formatted.size(), ' ') + formatted);
     block.AddInt(mode);
-    MainLink::Send(block);
+    SendSave(block, YKBZ_Requests::MSG_MATERIAL_CATALOGUE);
 }
 
 void YKBZ_MaterialSpecSet::DeleteMaterial() {
@@ -173,7 +173,7 @@ void YKBZ_MaterialSpecSet::DeleteMaterial() {
     RequestBlock block = Request(MSG_SAVE_MATERIAL);
     block.AddInt(int(m_materials.GetItemData(row)));
     block.AddParam("-1").AddParam(" ''").AddParam("'' ").AddParam("'' ").AddParam(" 0.0 ").AddParam("2");
-    MainLink::Send(block);
+    SendSave(block, YKBZ_Requests::MSG_MATERIAL_CATALOGUE);
 }
 
 BOOL YKBZ_MaterialSpecSet::OnEraseBkgnd(Dc& dc) {

@@ -123,7 +123,7 @@ void YKBZ_StaffSet::SaveStaff(int mode) {
         block.AddInt(int(m_employee.GetItemData(employee)));
     }
     block.AddInt(mode);
-    MainLink::Send(block);
+    SendSave(block, m_row.listCode);
 }
 
 BOOL YKBZ_StaffSet::OnEraseBkgnd(Dc& dc) {

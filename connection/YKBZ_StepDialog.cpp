@@ -1,6 +1,5 @@
 #include "YKBZ_StepDialog.h"
 
-#include "Button.h"
 #include "CRuntime.h"
 #include "Clock.h"
 #include "ComboSelect.h"
@@ -17,20 +16,6 @@
 #include "YKBZ_List.h"
 
 #include <algorithm>
-
-namespace {
-
-// A control's notification that its content changed: text, selection, check or date.
-bool StepFieldChange(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && lParam != 0) {
-        const UINT code = HIWORD(wParam);
-        const auto* button = dynamic_cast<const Button*>(Wnd::FromHandle(HWND(lParam)));
-        return code == EN_CHANGE || code == CBN_SELCHANGE || (code == BN_CLICKED && button && !button->IsPushButton());
-    }
-    return msg == WM_NOTIFY && lParam != 0 && reinterpret_cast<const NMHDR*>(lParam)->code == DTN_DATETIMECHANGE;
-}
-
-}  // namespace
 
 YKBZ_StepDialog::YKBZ_StepDialog(const Config& config)
     : SkinDialog(*config.dialogTemplate, nullptr, config.closeId, 0, config.cancelId), m_config(config) {
@@ -56,7 +41,7 @@ BOOL YKBZ_StepDialog::OnInitDialog() {
         return TRUE;
     }
     ApplyViewOnly();
-    m_savedEdits = m_edits;  // the set-up is no edit of the user's
+    MarkInputSaved();  // the set-up is no edit of the user's
     return TRUE;
 }
 
@@ -101,16 +86,9 @@ BOOL YKBZ_StepDialog::RequestStepRecord() {
 LRESULT YKBZ_StepDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_REPLY) {
         const auto* block = reinterpret_cast<const uint8_t*>(wParam);
-        if (block && lParam >= 4) {
-            const HWND self = GetSafeHwnd();
-            ++m_replying;
-            OnStepReply(wire::ReadU32(block), block + 4, int(lParam) - 4);
-            if (FromHandle(self)) --m_replying;  // the answer's message may outlive the dialog
-        }
+        if (block && lParam >= 4) OnStepReply(wire::ReadU32(block), block + 4, int(lParam) - 4);
         return 0;
     }
-    // A change of a field that no reply made is the user's (or follows from the user's).
-    if (m_replying == 0 && StepFieldChange(msg, wParam, lParam)) ++m_edits;
     return SkinDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -162,8 +140,8 @@ void YKBZ_StepDialog::OnStepRecord(const uint8_t* data, int length) {
         return;
     }
     ReadRecord(cells);
+    // A reload: the fields the user changed since the last save keep what the user typed.
     UpdateData(FALSE);
-    m_savedEdits = m_edits;  // the fields show the record as the server holds it
     if (!m_config.afterLoad.empty()) SendLink(m_config.afterLoad.front());
 }
 
@@ -187,7 +165,7 @@ BOOL YKBZ_StepDialog::SendStepAction(const Action& action) {
         ReleaseHeld(action);
         return TRUE;
     }
-    m_sentEdits.emplace_back(action.code, m_edits);
+    m_sentEdits.emplace_back(action.code, CurrentInputMark());
     return TRUE;
 }
 
@@ -214,7 +192,7 @@ void YKBZ_StepDialog::TakeSentEdits(const Action& action, bool saved) {
     const auto it = std::find_if(m_sentEdits.begin(), m_sentEdits.end(),
                                  [&action](const auto& sent) { return sent.first == action.code; });
     if (it == m_sentEdits.end()) return;
-    if (saved) m_savedEdits = it->second;
+    if (saved) MarkInputSaved(it->second);
     m_sentEdits.erase(it);
 }
 

@@ -17,9 +17,10 @@
 //
 // Ending (Enter, Esc, the close buttons, a successful closing action) only hides the dialog;
 // the module window's slot keeps it until the step is opened again. Enter on a focused button
-// presses that button; Enter elsewhere ends the dialog as OK does, unless a field was changed,
-// other than by a reply, since the record was loaded or an action that sent the fields
-// succeeded (its unsaved input: the platform's Enter then ends nothing).
+// presses that button; Enter elsewhere ends the dialog as OK does, unless the user changed a
+// field since the dialog opened or an action that sent the fields succeeded (its unsaved input:
+// the platform's Enter then ends nothing). A reload of the record fills only the fields the user
+// has not changed since.
 #include "NetBuffer.h"
 #include "RequestBlock.h"
 #include "SkinComboBox.h"
@@ -102,10 +103,9 @@ public:
     YKBZ_List* ApplicationList() const { return m_list; }
     // The initialisation failed (a skin bitmap or a control) and ended the dialog.
     bool EndedInInit() const { return m_endedInInit; }
-    // The user changed a field since the load, or since the last successful action sent them.
-    bool HasUnsavedEdits() const { return m_edits != m_savedEdits; }
-    // What Enter from a field may not throw away (the platform's rule).
-    bool HoldsUnsavedInput() const override { return HasUnsavedEdits(); }
+    // The user changed a field since the dialog opened, or since the last successful action
+    // sent them.
+    bool HasUnsavedEdits() const { return HoldsUnsavedInput(); }
     // The whole text as an SQL literal: quoted, quotes doubled, never cut (the editors too).
     static QByteArray TextLiteral(const QByteArray& text);
 
@@ -191,10 +191,6 @@ private:
     int m_moduleId = -1;
     bool m_endedInInit = false;
     std::vector<uint32_t> m_held;  // codes of actions whose answer is awaited
-    // The user's changes of fields, counted; the count the server holds; and the count each
-    // action awaiting its answer sent, in the order sent.
-    int m_edits = 0;
-    int m_savedEdits = 0;
-    int m_replying = 0;  // a reply is being handled: the fields it changes are no edits
-    std::vector<std::pair<uint32_t, int>> m_sentEdits;
+    // The user's changes each action awaiting its answer sent, in the order sent.
+    std::vector<std::pair<uint32_t, InputMark>> m_sentEdits;
 };

@@ -296,9 +296,11 @@ void Comm_Chat::RememberSender(const QByteArray& sender) {
     QList<QByteArray> entries;
     entries.append(sender);
     for (int i = 0; i < box->GetCount() && entries.size() < kMaxAddressees; ++i) entries.append(box->GetLBText(i));
+    // The addressee the user typed or chose stays through the rebuild.
+    const QByteArray addressee = box->GetWindowText();
     box->ResetContent();
     for (const QByteArray& e : entries) box->AddString(e);
-    box->SetWindowText(QByteArray());
+    box->SetWindowText(addressee);
 }
 
 BOOL Comm_Chat::OnChatSay(const uint8_t* cells, int length, bool primary) {
@@ -321,7 +323,8 @@ BOOL Comm_Chat::OnChatSay(const uint8_t* cells, int length, bool primary) {
     int style = toMe ? StyleToMe : StyleEveryone;
     if (shownSender == AdminName()) style = StyleAdmin;
     AppendChatLine(style, ChatLine(shownSender, shownAddressee, m->text));
-    if (ComboBox* input = InputBox()) input->SetWindowText(QByteArray());
+    // Only the user's own line empties the input: a colleague's line leaves what is typed.
+    if (ComboBox* input = InputBox(); input && m->sender == me) input->SetWindowText(QByteArray());
     if (toMe && primary) {
         const QByteArray text =
             Settings().ShieldPrivate() && m->sender != AdminName() ? GbkText::FromUtf8("[对方已屏蔽私聊!]") : m->text;

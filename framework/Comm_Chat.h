@@ -11,7 +11,9 @@
 // answers private lines with a receipt. Received text is always shown as text, and a body
 // without its three cells is ignored. Going out, the addressee is cut to the user record's
 // 50-byte name field and a receipt's quoted text to what one frame holds, at a whole
-// character; an automatic receipt never asks the user anything.
+// character; an automatic receipt never asks the user anything. The input box is emptied by
+// the user's own line and its receipt only, and the addressee box keeps its text when a new
+// sender joins its list: a colleague's line never takes away what the user is typing.
 #include "BitmapButton.h"
 #include "ChatMessage.h"
 #include "Dialog.h"

@@ -1,6 +1,7 @@
 #include "OutcomeRow.h"
 
 #include "CRuntime.h"
+#include "Dialog.h"
 #include "ResultReader.h"
 
 #include <QList>
@@ -14,5 +15,6 @@ OutcomeRow OutcomeRow::Read(const uint8_t* data, int length, NetBuffer* scratch)
     row.result = CRuntime::Atoi(row.resultText);
     row.title = cells.value(1);
     row.text = cells.value(2);
+    if (row.Saved()) Dialog::MarkAnsweredInputSaved();
     return row;
 }

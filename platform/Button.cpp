@@ -135,25 +135,32 @@ bool Button::IsPushButton() const {
 
 bool Button::IsRadio() const { return IsRadioType(GetStyle() & BS_TYPEMASK); }
 
+std::vector<Button*> Button::RadioGroup() const {
+    std::vector<Button*> group;
+    Wnd* parent = GetParent();
+    if (!IsRadio() || !parent) return group;
+    // Back to the group's WS_GROUP start, on to the next.
+    const auto& siblings = parent->Children();
+    auto self = std::find(siblings.begin(), siblings.end(), static_cast<const Wnd*>(this));
+    if (self == siblings.end()) return group;
+    auto first = self;
+    while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP)) --first;
+    for (auto it = first; it != siblings.end(); ++it) {
+        if (it != first && ((*it)->GetStyle() & WS_GROUP)) break;
+        if (auto* radio = dynamic_cast<Button*>(*it); radio && radio->IsRadio()) group.push_back(radio);
+    }
+    return group;
+}
+
 void Button::Clicked() {
     QAbstractButton* button = QtButton();
     const DWORD type = GetStyle() & BS_TYPEMASK;
     if (type == BS_AUTORADIOBUTTON) {
         QuietScope quiet(this);
         button->setChecked(true);
-        // Clear the other radio buttons of the group: back to its WS_GROUP start, on to the next.
-        if (Wnd* parent = GetParent()) {
-            const auto& siblings = parent->Children();
-            auto self = std::find(siblings.begin(), siblings.end(), static_cast<Wnd*>(this));
-            if (self != siblings.end()) {
-                auto first = self;
-                while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP)) --first;
-                for (auto it = first; it != siblings.end(); ++it) {
-                    if (it != first && ((*it)->GetStyle() & WS_GROUP)) break;
-                    auto* radio = dynamic_cast<Button*>(*it);
-                    if (radio && radio != this && radio->IsRadio()) radio->SetCheck(BST_UNCHECKED);
-                }
-            }
+        // The other radio buttons of the group are cleared.
+        for (Button* radio : RadioGroup()) {
+            if (radio != this) radio->SetCheck(BST_UNCHECKED);
         }
     } else if (type == BS_CHECKBOX || type == BS_RADIOBUTTON || type == BS_3STATE) {
         // Not automatic: the owner decides the state.
@@ -189,7 +196,7 @@ int Button::GetCheck() const {
 
 void Button::SetCheck(int check) {
     QAbstractButton* button = QtButton();
-    if (!button || !button->isCheckable()) return;
+    if (!button || !button->isCheckable() || KeepsUserValue(check == GetCheck())) return;
     QuietScope quiet(this);
     if (auto* box = qobject_cast<QCheckBox*>(button)) {
         box->setCheckState(check == BST_CHECKED         ? Qt::Checked

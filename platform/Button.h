@@ -10,6 +10,8 @@
 // (it paints nothing but what its erase step paints) and takes no clicks.
 #include "Control.h"
 
+#include <vector>
+
 class QAbstractButton;
 
 struct DrawItemInfo {
@@ -29,6 +31,9 @@ public:
     bool IsOwnerDraw() const { return (GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW; }
     bool IsPushButton() const;
     bool IsRadio() const;
+    // The radio buttons of this one's group (WS_GROUP to the next), itself among them; empty
+    // for a button that is no radio button.
+    std::vector<Button*> RadioGroup() const;
     // As the user's click: auto check boxes and radios change, BN_CLICKED is sent. Nothing
     // when disabled.
     void Click();

@@ -314,6 +314,22 @@ void ComboBox::KeepRows(const std::vector<Item>& items, const std::vector<int>& 
 }
 
 int ComboBox::ResetContentWith(const std::vector<Item>& items, int select) {
+    if (!KeepsUserValue(false)) return FillWith(items, select);
+    // A refill while a reply is handled keeps the entry the user chose, or the text typed.
+    const QString kept = GetWindowTextW();
+    FillWith(items, select);
+    QComboBox* combo = QtCombo();
+    if (!combo) return CB_ERR;
+    QuietScope quiet(this);
+    if (combo->isEditable()) {
+        combo->setEditText(kept);
+    } else {
+        combo->setCurrentIndex(kept.isEmpty() ? -1 : combo->findText(kept, Qt::MatchExactly));
+    }
+    return combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
+}
+
+int ComboBox::FillWith(const std::vector<Item>& items, int select) {
     QComboBox* combo = QtCombo();
     if (!combo) return CB_ERR;
     auto* model = qobject_cast<QStandardItemModel*>(combo->model());
@@ -420,6 +436,7 @@ int ComboBox::GetCurSel() const {
 int ComboBox::SetCurSel(int index) {
     QComboBox* combo = QtCombo();
     if (!combo) return CB_ERR;
+    if (KeepsUserValue(index == combo->currentIndex())) return combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
     QuietScope quiet(this);
     if (index < 0 || index >= combo->count()) {
         combo->setCurrentIndex(-1);
@@ -499,7 +516,7 @@ void ComboBox::ShowDropDown(BOOL show) {
 
 void ComboBox::SetWindowTextW(const QString& text) {
     QComboBox* combo = QtCombo();
-    if (combo && combo->isEditable()) combo->setEditText(text);
+    if (combo && combo->isEditable() && !KeepsUserValue(text == combo->currentText())) combo->setEditText(text);
 }
 
 QString ComboBox::GetWindowTextW() const {

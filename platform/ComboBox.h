@@ -32,6 +32,8 @@ public:
     // ResetContent, then AddString and SetItemData for each item in turn and SetCurSel(select)
     // unless select is -1: the same items, order, data, selection and text, but the list is
     // told of all the items at once. SetCurSel's result, or CB_ERR with no selection asked.
+    // A reload (Control::KeepsUserValue) keeps the text the user typed or the entry the user
+    // chose, where the new items hold it; SetCurSel and SetWindowText leave them alone.
     struct Item {
         QByteArray gbk;
         DWORD_PTR data = 0;
@@ -67,6 +69,7 @@ protected:
 
 private:
     int Find(int startAfter, const QByteArray& text, bool prefix) const;
+    int FillWith(const std::vector<Item>& items, int select);
     // Whether the list already holds the items in that order, selected and shown as filling it
     // with them would leave it.
     bool AlreadyHolds(const std::vector<Item>& items, const std::vector<int>& order, int select) const;

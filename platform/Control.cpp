@@ -50,6 +50,15 @@ Control::QuietScope::~QuietScope() {
 
 bool Control::IsQuiet() const { return Host() && Host()->quiet > 0; }
 
+bool Control::ChangedByUser() const { return Host() && Host()->userChange != 0; }
+
+bool Control::KeepsUserValue(bool same) {
+    if (!ChangedByUser()) return false;
+    if (IsTakingReply()) return true;
+    if (!same) Host()->userChange = 0;
+    return false;
+}
+
 Control* Control::OwnerOf(const QObject* widget) {
     HostBase* host = HostBase::Of(widget);
     return host ? dynamic_cast<Control*>(host->owner) : nullptr;
@@ -84,7 +93,8 @@ bool IsUserChange(const Control& control, UINT code) {
     } else if (code == UINT(DTN_DATETIMECHANGE)) {
         change = dynamic_cast<const DateTimeCtrl*>(&control) != nullptr;
     }
-    return change && HoldsFocus(control);
+    // A reply's writes are never the user's, whatever holds the focus.
+    return change && HoldsFocus(control) && !control.IsTakingReply();
 }
 
 }  // namespace

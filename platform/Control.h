@@ -14,6 +14,10 @@
 //  - Painting: the default OnPaint paints the Qt look (Default()); a skinned control overrides
 //    OnEraseBkgnd/OnPaint. OnEraseBkgnd of a control paints nothing by default (the parent's
 //    background shows through).
+//  - A value the user changed (Dialog::NoteUserInput) is kept by the value's setters while a
+//    reply to the control's window is handled (KeepsUserValue), until the program writes the
+//    value outside a reply or the dialog's input is saved: a reload fills only the fields the
+//    user has not changed since the last load or save.
 //  - Dialog templates create controls through MakeForKind: a new kind enters CtlKind and
 //    MakeForKind together (a template naming a kind MakeForKind cannot make fails to create).
 #include "DialogTemplate.h"
@@ -27,6 +31,9 @@ class Control : public Wnd {
 public:
     // A new, not yet created object for a template entry; nullptr for a value outside CtlKind.
     static std::unique_ptr<Wnd> MakeForKind(CtlKind kind, DWORD style);
+
+    // The user changed the value since the last save of the dialog around.
+    bool ChangedByUser() const;
 
 protected:
     // Blocks notifications of this control while it changes itself.
@@ -44,6 +51,11 @@ protected:
     LRESULT NotifyParent(UINT code);
     LRESULT SendNotify(NMHDR& header);
     bool IsQuiet() const;
+    // Asked by a value setter before it writes: true leaves the write undone, for one made
+    // while a reply to the window is handled (a reload) over a value the user changed since the
+    // last load or save; otherwise the write goes on, and a value other than the one shown
+    // (`same` false) is the program's from then on: the user's change is forgotten.
+    bool KeepsUserValue(bool same);
     static Control* OwnerOf(const QObject* widget);
 
     BOOL OnEraseBkgnd(Dc& dc) override;

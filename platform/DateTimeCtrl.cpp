@@ -263,6 +263,7 @@ bool DateTimeCtrl::IsTimeFormat() const {
 BOOL DateTimeCtrl::SetTime(const QDateTime& value) {
     QDateTimeEdit* edit = QtEdit();
     if (!edit || !value.isValid()) return FALSE;
+    if (KeepsUserValue(value == GetTime())) return FALSE;  // a reload keeps the date the user picked
     QuietScope quiet(this);
     edit->setProperty(kValueProperty, value);
     edit->setDateTime(value);

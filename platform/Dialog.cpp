@@ -9,6 +9,7 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "ListCtrl.h"
 #include "MessageBoxHook.h"
 #include "PressHold.h"
 #include "WindowChrome.h"
@@ -20,11 +21,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
 
 COLORREF g_bkColor = RGB(255, 255, 255);
+// The user's changes, counted (Dialog::InputMark).
+Dialog::InputMark g_inputMark = 0;
 // The dialog that Enter from a field may not end, while its default button runs.
 const Dialog* g_keptOpen = nullptr;
 COLORREF g_textColor = RGB(0, 0, 0);
@@ -162,7 +166,7 @@ Dialog::ScopedCreateFailure::ScopedCreateFailure(std::function<bool(const Dialog
 Dialog::ScopedCreateFailure::~ScopedCreateFailure() { CreateFailure() = std::move(m_previous); }
 
 BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
-    m_unsavedInput = false;
+    m_savedThrough = m_lastInput;
     const DialogTemplate& t = m_template;
     const Size bu = m_baseUnits;
     DWORD style = t.style;
@@ -294,7 +298,7 @@ int Dialog::DoModal() {
 
 void Dialog::EndDialog(int result) {
     if (g_keptOpen == this) return;  // Enter from a field over unsaved input
-    m_unsavedInput = false;
+    MarkInputSaved();
     m_result = result;
     if (m_modal) {
         m_ended = true;
@@ -364,6 +368,13 @@ BOOL Dialog::OnCommand(int id, int code) {
 
 LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_lockNotify > 0 && ((msg == WM_COMMAND && lParam != 0) || msg == WM_NOTIFY)) return 0;
+    if (msg == WM_NOTIFY && lParam) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->code == LVN_ITEMCHANGED || header->code == NM_RCLICK) {
+            auto* list = dynamic_cast<ListCtrl*>(FromHandle(header->hwndFrom));
+            if (list && list->GetParent() == this && !ChoosesOnlyByClick(*list)) return FollowList(*list, wParam, header);
+        }
+    }
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
         auto* button = dynamic_cast<Button*>(FromHandle(HWND(lParam)));
         if (button && button->IsPushButton() && button->GetParent() == this) {
@@ -374,6 +385,55 @@ LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     return Wnd::WindowProc(msg, wParam, lParam);
+}
+
+bool Dialog::ChoosesOnlyByClick(const ListCtrl& list) const {
+    return std::find(m_clickOnly.begin(), m_clickOnly.end(), &list) != m_clickOnly.end();
+}
+
+LRESULT Dialog::FollowList(ListCtrl& list, WPARAM wParam, NMHDR* header) {
+    const HWND hwnd = list.GetSafeHwnd();
+    if (header->code == NM_RCLICK) {
+        const bool moved = std::exchange(m_rightMoved, HWND(0)) == hwnd;
+        LRESULT result = 0;
+        const BOOL answered = OnNotify(int(wParam), header, &result);
+        if (moved && !answered && Wnd::FromHandle(hwnd)) ChooseAsClick(list, list.GetNextItem(-1, LVNI_SELECTED));
+        return result;
+    }
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
+    const bool selectionChanged = (nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED);
+    const bool selected = nm->uNewState & LVIS_SELECTED;
+    const unsigned change = list.SelectionChange();
+    const bool clicked = list.IsClickPending();
+    const bool rightPress = list.IsRightClickPending();
+    const LRESULT result = Wnd::WindowProc(WM_NOTIFY, wParam, LPARAM(header));
+    // A move notifies the rows left and the rows taken: the first row taken counts, or the
+    // last selected row going when none stays; once for each change. A left click's own change
+    // waits for its NM_CLICK.
+    if (!selectionChanged || clicked || !Wnd::FromHandle(hwnd)) return result;
+    if (m_chosenList == hwnd && m_chosenChange == change) return result;
+    if (!selected && list.GetNextItem(-1, LVNI_SELECTED) >= 0) return result;
+    m_chosenList = hwnd;
+    m_chosenChange = change;
+    if (rightPress) {
+        m_rightMoved = hwnd;
+        return result;
+    }
+    ChooseAsClick(list, selected ? nm->iItem : -1);
+    return result;
+}
+
+void Dialog::ChooseAsClick(ListCtrl& list, int row) {
+    NMITEMACTIVATE nm;
+    nm.hdr.hwndFrom = list.GetSafeHwnd();
+    nm.hdr.idFrom = UINT_PTR(list.GetDlgCtrlID());
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = row;
+    if (Rect r; row >= 0 && list.GetItemRect(row, &r, LVIR_LABEL)) {
+        nm.ptAction = Point{r.left + 1, (r.top + r.bottom) / 2};
+        nm.lParam = LPARAM(list.GetItemData(row));
+    }
+    SendMessage(WM_NOTIFY, WPARAM(list.GetDlgCtrlID()), LPARAM(&nm));
 }
 
 Wnd* Dialog::DefaultButton() const {
@@ -489,7 +549,49 @@ BOOL Dialog::PreTranslateMessage(MSG& msg) {
 }
 
 void Dialog::NoteUserInput(const Wnd& control) {
+    const InputMark mark = ++g_inputMark;
+    bool noted = false;
     for (Wnd* w = control.GetParent(); w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
-        if (auto* dialog = dynamic_cast<Dialog*>(w); dialog && dialog->m_lockNotify == 0) dialog->m_unsavedInput = true;
+        if (auto* dialog = dynamic_cast<Dialog*>(w); dialog && dialog->m_lockNotify == 0) {
+            dialog->m_lastInput = mark;
+            noted = true;
+        }
+    }
+    if (!noted) return;
+    // A radio button's value is its group's.
+    auto* button = dynamic_cast<const Button*>(&control);
+    std::vector<Button*> group = button ? button->RadioGroup() : std::vector<Button*>{};
+    if (group.empty()) group.push_back(nullptr);
+    for (Button* member : group) {
+        const Wnd* changed = member ? member : &control;
+        if (HostBase* host = changed->IsCreated() ? HostBase::Of(changed->GetWidget()) : nullptr) host->userChange = mark;
+    }
+}
+
+Dialog::InputMark Dialog::CurrentInputMark() { return g_inputMark; }
+
+void Dialog::SaveInputWithin(const Wnd& w, InputMark mark) {
+    for (Wnd* child : w.Children()) {
+        if (child->IsTopLevel()) continue;  // a window of its own keeps its input
+        if (HostBase* host = child->IsCreated() ? HostBase::Of(child->GetWidget()) : nullptr;
+            host && host->userChange <= mark) {
+            host->userChange = 0;
+        }
+        if (auto* dialog = dynamic_cast<Dialog*>(child)) dialog->m_savedThrough = std::max(dialog->m_savedThrough, mark);
+        SaveInputWithin(*child, mark);
+    }
+}
+
+void Dialog::MarkInputSaved(InputMark mark) {
+    m_savedThrough = std::max(m_savedThrough, mark);
+    SaveInputWithin(*this, mark);
+}
+
+void Dialog::MarkAnsweredInputSaved() {
+    for (Wnd* w = Wnd::TakingReply(); w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        if (auto* dialog = dynamic_cast<Dialog*>(w)) {
+            dialog->MarkInputSaved();
+            return;
+        }
     }
 }

@@ -38,9 +38,12 @@
 // alone. IDOK runs OnOK (UpdateData(TRUE), then EndDialog(IDOK)), IDCANCEL, Esc and WM_CLOSE run
 // OnCancel (EndDialog(IDCANCEL)).
 // Unsaved input: a change that a control tells while it holds the keyboard focus (text typed,
-// an entry chosen, a box checked, a date picked, a grid cell typed) is the user's, and every
-// dialog around the control holds it until it ends or says its fields are saved
-// (MarkInputSaved).
+// an entry chosen, a box checked, a date picked, a grid cell typed), and not while a reply to
+// its window is handled, is the user's, and every dialog around the control holds it until it
+// ends or says its fields are saved (MarkInputSaved, or MarkAnsweredInputSaved from a reply
+// that reports a successful save). Until then, or until the program writes it outside a reply,
+// the control keeps the user's value against the writes of a reply (a reload fills only the
+// fields the user has not changed since the last load or save: Control).
 // Tab and Shift+Tab (without Ctrl or Alt) are taken by the innermost dialog around the focus,
 // pop-up or child alike, whatever control holds it (multi-line edits, lists, in-place editors
 // and date pickers included): the focus goes to the next or previous of the dialog's own tab
@@ -53,6 +56,14 @@
 // auto radio button reached is checked and clicked (BN_CLICKED). Labels and frames are passed
 // over, and so are fields, which keep the arrows once they have the focus. Every other control
 // keeps the arrow keys.
+//
+// Lists: the row a user sees chosen is the row an action takes. When the user moves the
+// selection of one of the dialog's lists without a left click (the keys, a right click), the
+// dialog gets the NM_CLICK a click on the row now selected would send, so its click handling
+// chooses that row. A key that changes several rows counts once; a refill or a selection the
+// code sets is never a move. A right click that moves the selection chooses its row on release,
+// unless the dialog answers that list's NM_RCLICK itself. A list whose keys only move the
+// highlight is named with ChooseOnlyByClick.
 //
 // Notifications from controls reach OnCommand(id, code) and OnNotify; they are ignored while
 // UpdateData runs, so writing the fields back fires no EN_CHANGE handling. A push button's press
@@ -67,8 +78,10 @@
 #include "Wnd.h"
 
 #include <functional>
+#include <vector>
 
 class DataExchange;
+class ListCtrl;
 class QEventLoop;
 
 class Dialog : public Wnd {
@@ -102,9 +115,18 @@ public:
     BOOL PressFocusedButton(const MSG& msg);
     // Whether the user changed a field since the dialog was made or ended, or since
     // MarkInputSaved.
-    virtual bool HoldsUnsavedInput() const { return m_unsavedInput; }
-    // The user changed `control`: every dialog around it holds unsaved input.
+    virtual bool HoldsUnsavedInput() const { return m_lastInput > m_savedThrough; }
+    // The user changed `control` (a radio button: its group): it holds the user's value, and
+    // every dialog around it holds unsaved input.
     static void NoteUserInput(const Wnd& control);
+    // Whether the list was named with ChooseOnlyByClick.
+    bool ChoosesOnlyByClick(const ListCtrl& list) const;
+    // The user's changes so far, in order: MarkInputSaved(mark) saves those made up to the mark.
+    using InputMark = unsigned long long;
+    static InputMark CurrentInputMark();
+    // A reply reports that a save succeeded: the dialog taking it (the window the reply is
+    // for, or the nearest dialog around it) marks its input saved.
+    static void MarkAnsweredInputSaved();
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     using OpenHook = std::function<void(Dialog&)>;
@@ -142,9 +164,13 @@ protected:
     // The title a pop-up is named by (GBK), once OnInitDialog has run: its caption; a dialog
     // that paints its title itself names it.
     virtual QByteArray PopUpTitle() const;
-    // The fields went where they are kept: the input is no longer unsaved.
-    void MarkInputSaved() { m_unsavedInput = false; }
+    // The fields went where they are kept: the user's changes up to `mark` are no longer
+    // unsaved, in this dialog and the dialogs inside it, and a reload fills their fields again.
+    void MarkInputSaved(InputMark mark = CurrentInputMark());
     virtual void DoDataExchange(DataExchange& dx);
+    // A list whose selection moved by the keys or the right button does not run the dialog's
+    // click handling: the dialog's own handling of those moves stands (in the constructor).
+    void ChooseOnlyByClick(const ListCtrl& list) { m_clickOnly.push_back(&list); }
     BOOL OnCommand(int id, int code) override;
     void OnClose() override;
 
@@ -155,10 +181,25 @@ private:
     // own pop-ups end their loops, modeless dialogs it owns end and hide).
     void EndOwnedWindows();
     Wnd* DefaultButton() const;
+    // The user's changes up to `mark` of the controls and dialogs within `w` (not in windows
+    // of their own) are saved.
+    static void SaveInputWithin(const Wnd& w, InputMark mark);
     void MoveToTabStop(Wnd* from, bool back);
     // An arrow key on `from`: the focus to the group's previous or next button, round its ends;
     // an auto radio button reached is clicked. FALSE leaves the key to the control.
     BOOL MoveInGroup(Wnd* from, bool back);
+    // A notification of one of the dialog's lists that may choose a row (see the header); the
+    // result of the dialog's own handling.
+    LRESULT FollowList(ListCtrl& list, WPARAM wParam, NMHDR* header);
+    // Sends the dialog the NM_CLICK of a click on `row` of `list` (-1: below the rows).
+    void ChooseAsClick(ListCtrl& list, int row);
+
+    std::vector<const ListCtrl*> m_clickOnly;
+    // The list and selection change a move last chose a row for; the list whose selection a
+    // right press moved, chosen when its NM_RCLICK goes unanswered.
+    HWND m_chosenList = 0;
+    unsigned m_chosenChange = 0;
+    HWND m_rightMoved = 0;
 
     const DialogTemplate& m_template;
     Wnd* m_parentArg;
@@ -168,7 +209,8 @@ private:
     int m_lockNotify = 0;
     bool m_modal = false;
     bool m_ended = false;
-    bool m_unsavedInput = false;
+    InputMark m_lastInput = 0;     // the user's last change within
+    InputMark m_savedThrough = 0;  // the changes up to here are saved
 };
 
 // The dialog background and text colours (white and black unless set), as the application

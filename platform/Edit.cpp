@@ -99,6 +99,7 @@ void Edit::TextChanged() {
 }
 
 void Edit::SetWindowTextW(const QString& text) {
+    if (KeepsUserValue(text == GetWindowTextW())) return;  // a reload keeps what the user typed
     if (auto* edit = LineEdit()) {
         edit->setText(text);
     } else if (auto* multi = TextEdit()) {

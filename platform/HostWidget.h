@@ -26,6 +26,9 @@ public:
     Wnd* owner = nullptr;
     int quiet = 0;               // > 0 while the control changes itself: no notifications
     bool inputDisabled = false;  // EnableWindow(FALSE) on a window that is not a control
+    // A control's value: the serial of the user's last change since its dialog's last save, 0
+    // when none (Dialog::NoteUserInput, MarkInputSaved).
+    unsigned long long userChange = 0;
 
 protected:
     // Tells the owner that its widget is going away (the widget is being deleted by Qt).

@@ -158,6 +158,7 @@ BOOL ListCtrl::DeleteAllItems() {
     ListModel* model = Model();
     if (!model) return FALSE;
     QuietScope quiet(this);
+    if (ListView* view = View(); view && model->RowCount() > 0) view->SetRefilled(true);
     model->DeleteAllRows();
     return TRUE;
 }
@@ -237,6 +238,11 @@ BOOL ListCtrl::SetItemState(int item, UINT state, UINT mask) {
         if (state & LVIS_SELECTED) {
             sm->select(index, (single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
                                   QItemSelectionModel::Rows);
+            // A refill keeping its selection makes the selected row current too, so that the
+            // keys go on from the row the user sees chosen.
+            if (view->Refilled() && !sm->currentIndex().isValid()) {
+                sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            }
         } else {
             sm->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         }

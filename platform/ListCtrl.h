@@ -140,7 +140,8 @@ public:
     void AppendRowBlock(ListRowBlock&& rows);
 
     // --- states and selection -------------------------------------------------------------
-    // item -1 changes every item.
+    // item -1 changes every item. A row selected after DeleteAllItems while no row is current
+    // (a refill keeping its selection) becomes the current item too: the keys start from it.
     BOOL SetItemState(int item, UINT state, UINT mask);
     UINT GetItemState(int item, UINT mask) const;
     // The next item after `start` (-1: from the first) with the flags: LVNI_SELECTED (in

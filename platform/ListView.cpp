@@ -345,6 +345,7 @@ void ListView::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid()) m_refilled = false;
     ListCtrl* owner = Owner();
     if (!owner || owner->Quiet() || m_focusing || current.row() == previous.row()) return;
     if (previous.isValid()) {

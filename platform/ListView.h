@@ -52,6 +52,10 @@ public:
     bool IsClickPending() const { return m_leftPressed && !m_afterDouble; }
     // From a right press on the view until its release: the NM_RCLICK that ends it is to come.
     bool IsRightClickPending() const { return m_rightPressed; }
+    // Every row went (a refill begins) and no row has been current since: the row the refill
+    // selects again becomes the current one (ListCtrl::SetItemState).
+    bool Refilled() const { return m_refilled; }
+    void SetRefilled(bool refilled) { m_refilled = refilled; }
     // Counts the view's selection changes: the rows one change notifies share its number.
     unsigned SelectionChange() const { return m_selectionChange; }
     // The view's own handling of the mouse event being routed, now instead of after the
@@ -101,6 +105,7 @@ private:
     unsigned m_selectionChange = 0;
     bool m_afterDouble = false;
     bool m_focusing = false;
+    bool m_refilled = false;
     QString m_search;
     QElapsedTimer m_searchTimer;
 };

@@ -46,9 +46,18 @@ bool OnGuiThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
+// The windows whose reply is being handled, innermost last.
+std::vector<HWND> g_takingReply;
+
 LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Wnd* wnd = Wnd::FromHandle(hwnd);
-    return wnd ? wnd->WindowProc(msg, wParam, lParam) : 0;
+    if (!wnd) return 0;
+    if (msg != WM_NET_REPLY) return wnd->WindowProc(msg, wParam, lParam);
+    g_takingReply.push_back(hwnd);
+    struct Done {
+        ~Done() { g_takingReply.pop_back(); }
+    } done;
+    return wnd->WindowProc(msg, wParam, lParam);
 }
 
 HWND g_mainHwnd = 0;
@@ -150,6 +159,16 @@ Wnd* Wnd::FromWidget(const QWidget* widget) {
 }
 
 bool IsWindow(HWND hwnd) { return Wnd::FromHandle(hwnd) != nullptr; }
+
+Wnd* Wnd::TakingReply() { return g_takingReply.empty() ? nullptr : FromHandle(g_takingReply.back()); }
+
+bool Wnd::IsTakingReply() const {
+    if (g_takingReply.empty()) return false;
+    for (const Wnd* w = this; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        if (std::find(g_takingReply.begin(), g_takingReply.end(), w->GetSafeHwnd()) != g_takingReply.end()) return true;
+    }
+    return false;
+}
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (OnGuiThread()) return Deliver(hwnd, msg, wParam, lParam);

@@ -56,6 +56,12 @@ public:
     // for each parent up to the top-level window. TRUE swallows the key.
     virtual BOOL PreTranslateMessage(MSG& msg);
 
+    // Whether a reply (WM_NET_REPLY) to this window, or to a window around it within its
+    // top-level window, is being handled: what that handler writes into fields is a reload.
+    bool IsTakingReply() const;
+    // The window whose reply is being handled innermost, or nullptr.
+    static Wnd* TakingReply();
+
     // The live window behind a handle, or nullptr. GUI thread only.
     static Wnd* FromHandle(HWND hwnd);
     // The window a widget belongs to (the widget's own or its nearest ancestor's within its

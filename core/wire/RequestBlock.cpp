@@ -1,6 +1,7 @@
 #include "RequestBlock.h"
 
 #include "WireBytes.h"
+#include "WireProtocol.h"
 
 #include <cstring>
 
@@ -12,6 +13,8 @@ RequestBlock::RequestBlock(uint32_t kind, HWND replyWnd, uint32_t code) {
     wire::AppendU32(m_bytes, 0);
     wire::AppendU32(m_bytes, code);
 }
+
+uint32_t RequestBlock::Code() const { return wire::ReadU32(Data() + kHeaderSize); }
 
 RequestBlock& RequestBlock::AddParam(const QByteArray& bytes) {
     wire::AppendCell(m_bytes, bytes);

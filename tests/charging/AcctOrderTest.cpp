@@ -5,6 +5,7 @@
 #include "AcctOrderFixture.h"
 
 #include "Clock.h"
+#include "GridEdit.h"
 
 using namespace acctorder_test;
 
@@ -516,4 +517,51 @@ TEST_F(AcctOrderTest, AnArrowKeyChoosesTheEntryAsAClickAndARefillDoesNot) {
     Press(*order, A::IDC_ENTRY_QUERY);
     EXPECT_EQ(CodesSince(mark), QList<uint32_t>{17554});
     EXPECT_EQ(order->Entries().GetNextItem(-1, LVNI_SELECTED), 1);
+}
+
+// A cell's edit committed with Return sends the entry and lists the entries again; the refill
+// keeps the edited row selected and current, so Up and Down go on from it, as from a click.
+TEST_F(AcctOrderTest, AfterACellEditEndedByReturnAndTheRefillTheArrowsGoOnFromTheEditedRow) {
+    ASSERT_NE(ShowOrders(), nullptr);
+    const ResultSetBuilder entries = Entries({{"12", "1001", "18", "36.90", "17.10", "0.00", "50001"},
+                                              {"13", "1003", "14", "28.70", "13.30", "1.20", "50006"},
+                                              {"14", "1005", "31", "63.55", "29.45", "0.00", "50019"}});
+    const struct {
+        int edited;
+        Qt::Key key;
+        int to;
+        const char* id;
+    } cases[] = {{2, Qt::Key_Up, 1, "13"}, {0, Qt::Key_Down, 1, "13"}, {1, Qt::Key_Down, 2, "14"}};
+    GridListCtrl& grid = order->Entries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        ListEntries(entries);
+        ChooseEntry(c.edited);
+        // The fee typed into the cell and Return.
+        ListView* view = grid.View();
+        view->Sync();
+        Rect r;
+        ASSERT_TRUE(grid.GetSubItemRect(c.edited, 4, LVIR_LABEL, r));
+        const QPoint at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        GridEdit* edit = grid.GetGridEdit();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return edit->LineEdit()->hasFocus(); }));
+        edit->LineEdit()->selectAll();
+        QTest::keyClicks(edit->LineEdit(), "9.5");
+        int mark = Mark();
+        QTest::keyClick(edit->LineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(ParamsOf(mark, 17606).value(3), QByteArray("9.50"));
+        EXPECT_EQ(CodesSince(mark).back(), 17554u) << "the entries again";
+        EXPECT_TRUE(view->hasFocus());
+        EXPECT_EQ(grid.GetNextItem(-1, LVNI_SELECTED), c.edited);
+        EXPECT_EQ(grid.GetNextItem(-1, LVNI_FOCUSED), c.edited);
+        mark = Mark();
+        PressKey(grid, c.key);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(grid.GetNextItem(-1, LVNI_SELECTED), c.to);
+        EXPECT_EQ(ParamsOf(mark, 17564), QList<QByteArray>{c.id});
+        EXPECT_EQ(order->CurrentEntry(), c.to);
+    }
 }

@@ -151,8 +151,9 @@ TEST_F(BillTest, ASecondShowingKeepsTheOnceCombosButTheBuyHandlerStartsAgain) {
     Show<Bill_OrderCreate>(kOrderCreate);
     EXPECT_EQ(create->TypeCombo().GetCurSel(), 2);
     EXPECT_EQ(create->TypeCombo().GetCount(), 3);
-    EXPECT_EQ(Text(*create, 1001), QString()) << "the texts are emptied on every showing";
-    EXPECT_EQ(Text(*create, 1016), QString());
+    // The texts are emptied on every showing, but for what the clerk typed and did not save.
+    EXPECT_EQ(Text(*create, 1001), QStringLiteral("A100"));
+    EXPECT_EQ(Text(*create, 1016), QStringLiteral("5"));
     Show<Bill_CodeSet>(kCodeSet);
     EXPECT_EQ(codes->TypeCombo().GetCurSel(), 2);
     EXPECT_EQ(codes->TypeCombo().GetCount(), 3);

@@ -169,7 +169,7 @@ TEST_F(PrepayTest, ThePrepaymentByteForByteWithTheAmountExact) {
     }
 }
 
-TEST_F(PrepayTest, TheReplyEmptiesTheAmountThenShowsOrOpensAndQueriesAgain) {
+TEST_F(PrepayTest, TheReplyEmptiesTheAmountItTookThenShowsOrOpensAndQueriesAgain) {
     ASSERT_NE(ShowPrepay(), nullptr);
     MessageBoxHook boxes;
     // Accepted: the receipt opens as a web page.
@@ -205,11 +205,12 @@ TEST_F(PrepayTest, TheReplyEmptiesTheAmountThenShowsOrOpensAndQueriesAgain) {
         ASSERT_EQ(boxes.Count(), count + 1) << c.row.join(',').toStdString();
         EXPECT_EQ(boxes.Last().Caption(), QString::fromUtf8(c.caption)) << c.row.join(',').toStdString();
         EXPECT_EQ(boxes.Last().Text(), QString::fromUtf8(c.text)) << c.row.join(',').toStdString();
-        EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QString());
+        // A refusal took nothing: the amount typed stays.
+        EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), c.row[0] == "-1" ? QStringLiteral("20") : QString());
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16314, 16234, 16254})) << c.row.join(',').toStdString();
     }
     EXPECT_EQ(opened.size(), 1);
-    // Refused (1007 in the sample): the message, the amount emptied, the customer again.
+    // Refused (1007 in the sample): the message, the amount kept, the customer again.
     client.Server().ClearHandler(16314);
     Find("1007");
     Type(*prepay, Pp::IDC_AMOUNT, "30");
@@ -218,14 +219,14 @@ TEST_F(PrepayTest, TheReplyEmptiesTheAmountThenShowsOrOpensAndQueriesAgain) {
     ASSERT_EQ(boxes.Count(), 6);
     EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  该用户已销户,不能预收!"));
-    EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QString());
+    EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QStringLiteral("30"));
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{16314, 16234, 16254}));
-    // No row: only the amount is emptied.
+    // No row: nothing more, and nothing said the amount was taken: it stays.
     Answer(16314, AcctTable({"结果", "标题", "内容"}, {}));
-    Type(*prepay, Pp::IDC_AMOUNT, "30");
+    Type(*prepay, Pp::IDC_AMOUNT, "40");
     mark = Mark();
     Press(*prepay, Pp::IDC_PREPAY);
     EXPECT_EQ(CodesSince(mark), QList<uint32_t>{16314});
-    EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QString());
+    EXPECT_EQ(prepay->GetDlgItem(Pp::IDC_AMOUNT)->GetWindowTextW(), QStringLiteral("40"));
     EXPECT_EQ(boxes.Count(), 6);
 }

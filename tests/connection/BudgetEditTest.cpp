@@ -204,7 +204,7 @@ TEST_F(BudgetEditTest, ARowSendsItsElevenParametersWithExactAmounts) {
 TEST_F(BudgetEditTest, ASaveSendsEveryRowInOrderThenTheSurveyReloadsAndTheEditorEnds) {
     M* editor = OpenBudgetEdit(*survey);
     ASSERT_NE(editor, nullptr);
-    // An unsent edit in the survey is replaced by the stored record.
+    // A field of the survey that no one typed in shows the stored record again.
     SetText(*survey, YKBZ_Survey::IDC_NOTE, "未保存的备注");
     boxes.Clear();
     const int from = Mark();

@@ -165,3 +165,24 @@ TEST_F(FinalAccountsTest, TheBudgetRowsAreNotFetchedWhileASaveRuns) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(CodesSince(later), QList<uint32_t>{8834});
 }
+
+// The editor's save makes the step load its list and record again: the message the clerk typed
+// and has not saved stays, the note no one typed in shows the stored record.
+TEST_F(FinalAccountsTest, TheMessageTypedSurvivesTheReloadAfterTheEditorsSaveAndTheNoteIsRefreshed) {
+    FA* step = FinalAccounts();
+    ASSERT_NE(step, nullptr);
+    Type(*step, FA::IDC_MESSAGE, QStringLiteral("材料已点清"));
+    Answer(FA::MSG_LOAD_FINAL_ACCOUNTS, Rows({"id", "业务编号", "决算日期", "备注", "留言"},
+                                             {{"602", "2024008", "2024-02-20 14:00:00", "决算已核", "服务器留言"}}));
+    Click(*step, FA::IDC_EDIT);
+    ASSERT_TRUE(WaitIdle());
+    ME* editor = step->FinalAccountsEdit();
+    ASSERT_NE(editor, nullptr);
+    const int from = Mark();
+    Click(*editor, ME::IDC_SAVE);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CodesSince(from).mid(CodesSince(from).size() - 2), (QList<uint32_t>{8814, 8794}));
+    EXPECT_EQ(FromGbk(step->GetDlgItemText(FA::IDC_MESSAGE)), QStringLiteral("材料已点清"));
+    EXPECT_EQ(FromGbk(step->GetDlgItemText(FA::IDC_NOTE)), QStringLiteral("决算已核"));
+    EXPECT_TRUE(step->HasUnsavedEdits());
+}

@@ -205,6 +205,48 @@ TEST_F(SettingsTest, CategoryNamesAreTrimmedCheckedAndSentWhole) {
     EXPECT_EQ(modify[0].params, (QList<QByteArray>{"2", "'" + Gbk("阀门类") + "'", "0"}));
 }
 
+TEST_F(SettingsTest, ACategoryReachedByTheKeysIsTheOneModifiedAndDeletedWithItsOwnName) {
+    MK* kinds = OpenSetting<MK>(CWnd_YKBZ::IDC_MATERIAL_KIND, CWnd_YKBZ::kMaterialKindSetSlot);
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(kinds->Kinds().GetItemCount(), 4);  // 管材, 阀门, 水表, 配件
+    const struct {
+        int clicked;
+        Qt::Key key;
+        int reached;
+        QByteArray id;
+        QString name;
+    } cases[] = {
+        {0, Qt::Key_Down, 1, "2", "阀门"},
+        {3, Qt::Key_Up, 2, "3", "水表"},
+        {0, Qt::Key_End, 3, "4", "配件"},
+        {2, Qt::Key_Home, 0, "1", "管材"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ClickRow(kinds->Kinds(), c.clicked);
+        ASSERT_TRUE(WaitIdle());
+        PressKey(kinds->Kinds(), c.key);
+        ASSERT_TRUE(WaitIdle());
+        // The row the keys reached is the one chosen: its name in the field, the sign on it alone.
+        EXPECT_EQ(kinds->Kinds().GetNextItem(-1, LVNI_SELECTED), c.reached);
+        EXPECT_EQ(FromGbk(kinds->GetDlgItemText(MK::IDC_NAME)), c.name);
+        EXPECT_EQ(kinds->CurrentRow(), c.reached);
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(SettingsCell(kinds->Kinds(), row, 0), row == c.reached ? ">" : "") << row;
+        const QList<ParsedRequest> modify = Press(*kinds, MK::IDC_MODIFY, 8134);
+        ASSERT_EQ(modify.size(), 1);
+        EXPECT_EQ(modify[0].params, (QList<QByteArray>{c.id, "'" + Gbk(c.name) + "'", "0"}));
+    }
+    // 删 除 sends the reached row's id with that row's name.
+    ClickRow(kinds->Kinds(), 0);
+    ASSERT_TRUE(WaitIdle());
+    PressKey(kinds->Kinds(), Qt::Key_Down);
+    ASSERT_TRUE(WaitIdle());
+    boxes.PushAnswer(IDYES);
+    const QList<ParsedRequest> removed = Press(*kinds, MK::IDC_DELETE, 8134);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0].params, (QList<QByteArray>{"2", "'" + Gbk("阀门") + "'", "2"}));
+}
+
 TEST_F(SettingsTest, DeletingACategoryAsksFirstWithTheNameLastExchanged) {
     MK* kinds = OpenSetting<MK>(CWnd_YKBZ::IDC_MATERIAL_KIND, CWnd_YKBZ::kMaterialKindSetSlot);
     ASSERT_NE(kinds, nullptr);
@@ -334,4 +376,61 @@ TEST_F(SettingsTest, EnterAndEscOnlyHideASettingsDialogAndTheMouseTakesTheHoverO
     ASSERT_TRUE(combo.GetHover());
     testutil::SendMouse(staff->GetWidget(), QEvent::MouseMove, QPoint(30, 200), Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(combo.GetHover());
+}
+
+// A settings dialog reads no answer to its save: Enter from a field keeps it open over what was
+// typed, until the save has gone and the list it asks for again came; then Enter ends it as OK
+// (it hides), and what is typed afterwards is held again.
+TEST_F(SettingsTest, EnterInAFieldEndsASettingsDialogOnceItsInsertWentAndTheListCameAgain) {
+    const struct {
+        const char* name;
+        int button, slot;
+        std::vector<std::pair<int, const char*>> typed;
+        int insert;
+        uint32_t save, list;
+        ResultSetBuilder listed;
+    } cases[] = {
+        {"categories", CWnd_YKBZ::IDC_MATERIAL_KIND, CWnd_YKBZ::kMaterialKindSetSlot, {{MK::IDC_NAME, "新类别"}},
+         MK::IDC_INSERT, 8134, 8124, Rows({"id", "材料类别"}, {{"1", "管材"}, {"9", "新类别"}})},
+        {"materials", CWnd_YKBZ::IDC_MATERIAL_SPEC, CWnd_YKBZ::kMaterialSpecSetSlot,
+         {{MS::IDC_NAME, "球阀"}, {MS::IDC_SPEC, "DN20"}, {MS::IDC_UNIT, "个"}, {MS::IDC_PRICE, "12.5"}}, MS::IDC_INSERT,
+         8154, 8144, Rows(kCatalogueTitles, {{"31", "阀门", "球阀", "DN20", "个", "12.50"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = dynamic_cast<YKBZ_EditDialog*>(OpenSetting<Dialog>(c.button, c.slot));
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->GetDlgItemAs<Edit>(c.typed.front().first);
+        ASSERT_NE(field, nullptr);
+        // Enter in the first field: true while the dialog still shows.
+        const auto enterKeepsIt = [&] {
+            testutil::FocusIn(field);
+            QTest::keyClick(field->LineEdit(), Qt::Key_Return);
+            return dialog->IsWindowVisible();
+        };
+        for (const auto& [id, text] : c.typed) Type(*dialog, id, QString::fromUtf8(text));
+        EXPECT_TRUE(enterKeepsIt()) << "typed, not saved";
+        HeldRequests held;
+        held.Hold(client.Server(), c.list);
+        const int from = Mark();
+        Click(*dialog, c.insert);
+        ASSERT_TRUE(held.WaitFor(1));
+        EXPECT_EQ(CodesSince(from), (QList<uint32_t>{c.save, c.list}));
+        EXPECT_TRUE(enterKeepsIt()) << "the list has not come again";
+        const int rows = c.listed.RowCount();
+        Reply(held.At(0), c.listed);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->GetDlgItemAs<ListCtrl>(1010)->GetItemCount() == rows; }));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(FromGbk(field->GetWindowText()), QString::fromUtf8(c.typed.front().second));
+        // Typed again, it is held again; saved, Enter ends the dialog and sends nothing.
+        Type(*dialog, c.typed.front().first, QString::fromUtf8(c.typed.front().second) + "2");
+        EXPECT_TRUE(enterKeepsIt()) << "typed after the save";
+        client.Server().ClearHandler(c.list);
+        Click(*dialog, c.insert);
+        ASSERT_TRUE(WaitIdle());
+        const int after = Mark();
+        EXPECT_FALSE(enterKeepsIt()) << "saved: Enter ends it as OK";
+        EXPECT_EQ(Ykbz()->SlotDialog(c.slot), dialog);
+        EXPECT_TRUE(RequestsSince(after).isEmpty());
+    }
 }

@@ -338,3 +338,65 @@ TEST_F(SurveyTest, TheEditorsLiveInTheSurveyAndGoWithIt) {
     EXPECT_FALSE(IsWindow(b));
     EXPECT_FALSE(IsWindow(w));
 }
+
+// An editor's save makes the survey load its lists and its record again: what the clerk typed
+// into the survey and has not saved stays, and the fields no one typed in show the stored
+// record. 保存 sends what the clerk sees; its success marks it saved, so the next reload fills
+// those fields from the record too.
+TEST_F(SurveyTest, TypedFieldsSurviveTheReloadAfterAnEditorsSaveAndTheOthersAreRefreshed) {
+    const struct {
+        const char* name;
+        int button, save;
+        QList<uint32_t> reload;
+    } cases[] = {
+        {"budget", S::IDC_BUDGET_EDIT, YKBZ_MaterialEdit::IDC_SAVE, {8584, 8664, 8545}},
+        {"water use", S::IDC_WATER_TYPE_EDIT, YKBZ_WaterTypeEdit::IDC_SAVE, {8664, 8545}},
+    };
+    const auto text = [](Wnd& survey, int id) { return FromGbk(survey.GetDlgItemText(id)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YKBZ_Survey* survey = OpenSurvey();
+        ASSERT_NE(survey, nullptr);
+        ASSERT_EQ(text(*survey, S::IDC_NOTE), QStringLiteral("楼道一层有表井"));
+        // Saves the editor the button opens; the codes it caused, ending with the reload.
+        const auto editorSaves = [&] {
+            Click(*survey, c.button);
+            EXPECT_TRUE(WaitIdle());
+            Dialog* editor = c.button == S::IDC_BUDGET_EDIT ? static_cast<Dialog*>(survey->BudgetEdit())
+                                                            : static_cast<Dialog*>(survey->WaterTypeEdit());
+            EXPECT_NE(editor, nullptr);
+            if (!editor) return;
+            const int from = Mark();
+            Click(*editor, c.save);
+            EXPECT_TRUE(WaitIdle());
+            const QList<uint32_t> codes = CodesSince(from);
+            EXPECT_EQ(codes.mid(codes.size() - c.reload.size()), c.reload);
+            EXPECT_FALSE(editor->IsWindowVisible()) << "the save ended the editor";
+        };
+        Type(*survey, S::IDC_MESSAGE, QStringLiteral("请尽快安装"));
+        Type(*survey, S::IDC_READING, "1300");
+        // The stored record changed meanwhile.
+        Answer(S::MSG_LOAD_SURVEY, SurveyRecord({"2024002", "0100231", "1288", "0", "20", "机械水表", "DN20", "王芳",
+                                                 "2024-03-09 14:30:00", "表井已清理", "服务器留言"}));
+        editorSaves();
+        EXPECT_EQ(text(*survey, S::IDC_MESSAGE), QStringLiteral("请尽快安装"));
+        EXPECT_EQ(text(*survey, S::IDC_READING), QStringLiteral("1300"));
+        EXPECT_EQ(text(*survey, S::IDC_NOTE), QStringLiteral("表井已清理"));
+        EXPECT_TRUE(survey->HasUnsavedEdits());
+
+        Answer(S::MSG_SAVE_SURVEY, ResultSetBuilder::Outcome(1, "提示", "  保存成功"));
+        const QList<ParsedRequest> save = Press(*survey, S::IDC_SAVE, S::MSG_SAVE_SURVEY);
+        ASSERT_EQ(save.size(), 1);
+        EXPECT_EQ(save[0].params.value(3), QByteArray("1300"));
+        EXPECT_EQ(save[0].params.value(10), SurveyLit("表井已清理"));
+        EXPECT_EQ(save[0].params.value(12), SurveyLit("请尽快安装"));
+        EXPECT_FALSE(survey->HasUnsavedEdits());
+        Answer(S::MSG_LOAD_SURVEY, SurveyRecord({"2024002", "0100231", "1301", "0", "20", "机械水表", "DN20", "王芳",
+                                                 "2024-03-09 14:30:00", "表井", "已安排"}));
+        editorSaves();
+        EXPECT_EQ(text(*survey, S::IDC_MESSAGE), QStringLiteral("已安排"));
+        EXPECT_EQ(text(*survey, S::IDC_READING), QStringLiteral("1301"));
+        client.Server().ClearHandler(S::MSG_LOAD_SURVEY);
+        client.Server().ClearHandler(S::MSG_SAVE_SURVEY);
+    }
+}

@@ -13,6 +13,7 @@
 #include "MessageBoxHook.h"
 #include "TestUtil.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -188,7 +189,7 @@ TEST_F(ChatTwoClientsTest, ShieldedPrivateLineAnswersWithTheShieldNotice) {
     ASSERT_TRUE(testutil::WaitUntil([&] { return !Text(rb).isEmpty(); }));
     EXPECT_EQ(Text(rb), U("[我]对[张明]说: [对方已屏蔽私聊!]\n"));
     EXPECT_EQ(Text(*ra), QString());
-    EXPECT_EQ(ra->InputBox()->GetWindowTextW(), QString());  // emptied though not shown
+    EXPECT_EQ(ra->InputBox()->GetWindowTextW(), U("正在输入"));  // a colleague's line leaves it
     auto receipt = ChatMessage::Parse(Received(wire::MSG_CHAT_ECHO).value(0).BroadcastBody());
     ASSERT_TRUE(receipt);
     EXPECT_EQ(receipt->text, Gbk("[对方已屏蔽私聊!]"));
@@ -294,4 +295,38 @@ TEST_F(ChatTwoClientsTest, EnterInTheInputOfAModuleWindowsChatSendsTheLine) {
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(ra->InputBox()->GetWindowTextW(), U("留着"));
     EXPECT_TRUE(ra->IsWindowVisible());
+}
+
+// A line half typed stays while colleagues talk, in the input and in the addressee box, and
+// goes with the clerk's own line, sent from another module window, and with its receipt.
+TEST_F(ChatTwoClientsTest, AHalfTypedLineSurvivesAColleaguesLineAndGoesWithMyOwnLineAndItsReceipt) {
+    Comm_Chat* a1 = OpenRoom(6);
+    Comm_Chat* a2 = OpenRoom(7);
+    ASSERT_NE(a1, nullptr);
+    ASSERT_NE(a2, nullptr);
+    Comm_Chat& b1 = b->AddRoom();
+    ASSERT_TRUE(client.WaitIdle());
+    // The clerk types into the first room's boxes.
+    ModuleTest::Type(*a1, 1014, U("李华"));
+    ModuleTest::Type(*a1, 1012, U("下午开会"));
+    // A colleague's line for everyone, then one for me: both shown, the typing stays.
+    int lines = 0;
+    for (const char* to : {"", "张明"}) {
+        Type(b1, to, "收到");
+        ++lines;
+        ASSERT_TRUE(testutil::WaitUntil([&] { return Text(*a1).count(QLatin1Char('\n')) == lines; })) << to;
+        EXPECT_EQ(a1->InputBox()->GetWindowTextW(), U("下午开会")) << to;
+        EXPECT_EQ(a1->AddresseeBox()->GetWindowTextW(), U("李华")) << to;
+    }
+    EXPECT_EQ(a1->AddresseeBox()->GetLBText(0), Gbk("王芳"));  // the new sender joined the list
+    // My own line for everyone, sent from the second room, empties the first room's input.
+    Type(*a2, "", "马上到");
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Text(*a1).endsWith(U("[我]对[所有人]说: 马上到\n")); }));
+    EXPECT_EQ(a1->InputBox()->GetWindowTextW(), QString());
+    // My private line goes to nobody's room but the addressee's; its receipt empties mine.
+    ModuleTest::Type(*a1, 1012, U("再打一行"));
+    Type(*a2, "王芳", "文件在桌上");
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Text(*a1).endsWith(U("[我]对[王芳]说: 文件在桌上\n")); }));
+    EXPECT_EQ(a1->InputBox()->GetWindowTextW(), QString());
+    EXPECT_EQ(Text(b1).count(U("文件在桌上")), 1);
 }

@@ -81,21 +81,27 @@ TEST_F(Comm_ChatTest, ReceivedTextIsShownAsTextNeverAsMarkup) {
     EXPECT_EQ(room->History()->GetPictureCount(), 0);
 }
 
-TEST_F(Comm_ChatTest, ShieldsDropTheirLinesButStillEmptyTheInput) {
+TEST_F(Comm_ChatTest, ShieldsDropTheirLinesAndOnlyMyOwnLinesEmptyTheInput) {
     Reload("[Shield]\r\nnormal=1\r\nsecret=1\r\n");
+    // Others' lines, shown or shielded, leave what is typed.
     room->InputBox()->SetWindowTextW(U("正在输入"));
     Deliver(kSay, "公开", "李华", "");
-    EXPECT_EQ(room->InputBox()->GetWindowTextW(), QString());
-    room->InputBox()->SetWindowTextW(U("正在输入"));
+    EXPECT_EQ(room->InputBox()->GetWindowTextW(), U("正在输入"));
     Deliver(kSay, "私聊", "李华", "张明");
-    EXPECT_EQ(room->InputBox()->GetWindowTextW(), QString());
+    EXPECT_EQ(room->InputBox()->GetWindowTextW(), U("正在输入"));
     EXPECT_EQ(HistoryText(), QString());
     // The administrator's lines and my receipts are never shielded.
     Deliver(kSay, "通知", "系统管理员", "张明");
     Deliver(kSay, "全体通知", "系统管理员", "");
+    EXPECT_EQ(room->InputBox()->GetWindowTextW(), U("正在输入"));
     Deliver(kEcho, "[对方已屏蔽私聊!]", "张明", "李华");
+    EXPECT_EQ(room->InputBox()->GetWindowTextW(), QString());  // my receipt
     EXPECT_EQ(HistoryText(), U("[系统管理员]对[我]说: 通知\n[系统管理员]对[所有人]说: 全体通知\n"
                                "[我]对[李华]说: [对方已屏蔽私聊!]\n"));
+    // My own line empties it, shielded or not.
+    room->InputBox()->SetWindowTextW(U("正在输入"));
+    Deliver(kSay, "我说的", "张明", "");
+    EXPECT_EQ(room->InputBox()->GetWindowTextW(), QString());
     // A line for someone else leaves the input alone.
     room->InputBox()->SetWindowTextW(U("保留"));
     Deliver(kSay, "别人的", "李华", "王芳");
@@ -113,7 +119,7 @@ TEST_F(Comm_ChatTest, AddresseeListKeepsTwentyRecentSendersWithoutPrefixes) {
     ASSERT_EQ(box->GetCount(), 20);
     EXPECT_EQ(box->GetLBText(0), "user21");
     EXPECT_EQ(box->GetLBText(19), "user02");  // the oldest left
-    EXPECT_EQ(box->GetWindowTextW(), QString());  // rebuilding empties the box
+    EXPECT_EQ(box->GetWindowTextW(), U("user05"));  // the addressee chosen stays through the rebuild
     // Known senders, a sender that begins a listed name (any letter case), and my own name
     // change nothing; also senders of lines for others are remembered.
     box->SetWindowTextW(U("typed"));

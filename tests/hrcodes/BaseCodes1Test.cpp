@@ -225,8 +225,10 @@ TEST_F(CodeTableTest, BaseCodes1AnswersAreShownAndReloadTheTable) {
             EXPECT_EQ(boxes.Last().Caption(), c.title) << c.what;
             EXPECT_EQ(boxes.Last().Text(), c.text) << c.what;
         }
-        // After a reload the fields are empty; without one they keep what was typed.
-        EXPECT_EQ(Text(*baseCodes, kId), c.reloads ? QString() : QStringLiteral("2")) << c.what;
+        // After a reload the fields are empty, but for what a refusal did not take; without one
+        // they keep what was typed.
+        const bool taken = c.reloads && QString::fromUtf8(c.what) != QStringLiteral("refused");
+        EXPECT_EQ(Text(*baseCodes, kId), taken ? QString() : QStringLiteral("2")) << c.what;
     }
 }
 

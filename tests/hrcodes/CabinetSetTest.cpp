@@ -138,8 +138,10 @@ TEST_F(CodeTableTest, CabinetSaveSendsFifteenParametersAndItsAnswerReloadsTheLis
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{64044, 64034}));
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  库柜名称不能为空!"));
 
-    // The reload emptied the record: an empty ID sends nothing.
-    ASSERT_EQ(Text(*page, RSDA_CabinetSet::IDC_ID), QString());
+    // The reload emptied the record but for the ID typed, which the refusal did not take; an
+    // empty ID sends nothing.
+    ASSERT_EQ(Text(*page, RSDA_CabinetSet::IDC_ID), QStringLiteral("125"));
+    Type(*page, RSDA_CabinetSet::IDC_ID, "");
     mark = Mark();
     Click(*page, RSDA_CabinetSet::IDC_SAVE);
     EXPECT_FALSE(SentSince(mark));

@@ -9,6 +9,7 @@
 #include "ModuleWnd.h"
 #include "Comm_L.h"
 #include "Comm_Tree.h"
+#include "WndActivation.h"
 
 using namespace codes_test;
 using testutil::U32;
@@ -40,7 +41,7 @@ TEST_F(CodeTableTest, TheTablesLoadOneAfterTheOtherEachAfterTheReplyBefore) {
     EXPECT_EQ(page->List(2).GetItemCount(), 2);
 }
 
-TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndClearsEveryRecord) {
+TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndClearsEveryRecordButWhatWasTyped) {
     const QDateTime now(QDate(2025, 6, 30), QTime(9, 15, 0));
     Clock::Fixed clock(now);
     CodeTablePage* page = ShowSheet();
@@ -49,15 +50,19 @@ TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndClearsEveryRecord) {
         Type(*page, 1001, "9");
         Type(*page, 1017, "typed");
         Type(*page, 1020, "typed");
+        testutil::FocusIn(page->GetDlgItem(1059));  // the clerk's own click
         Tick(*page, 1059, true);
         const int mark = Mark();
         Navigate(kSheetNode);
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{kLoadA, kLoadB, kLoadC})) << showing;
-        for (int id : {1001, 1002, 1015, 1016, 1017, 1019, 1020}) EXPECT_EQ(Text(*page, id), QString()) << id;
+        for (int id : {1002, 1015, 1016, 1019}) EXPECT_EQ(Text(*page, id), QString()) << id;
+        // What the clerk typed and ticked, and no save took, stays.
+        EXPECT_EQ(Text(*page, 1001), QStringLiteral("9"));
+        for (int id : {1017, 1020}) EXPECT_EQ(Text(*page, id), QStringLiteral("typed")) << id;
+        EXPECT_TRUE(Ticked(*page, 1059));
         // A cleared amount reads as the sheet says, a cleared date is now.
         EXPECT_EQ(Text(*page, 1018), QStringLiteral("0.00"));
         EXPECT_FALSE(Ticked(*page, 1022));
-        EXPECT_FALSE(Ticked(*page, 1059));
         EXPECT_EQ(page->GetDlgItemAs<DateTimeCtrl>(1013)->GetTime().date(), now.date());
     }
     // A reload without data keeps the list's rows, and the chain goes on.

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ComboBox.h"
 #include "DataExchange.h"
+#include "DateTimeCtrl.h"
 #include "Edit.h"
 #include "Gbk.h"
 #include "ListCtrl.h"
@@ -12,6 +13,9 @@
 #include "WndActivation.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QFontInfo>
 #include <QImage>
 #include <QPointer>
@@ -1111,6 +1115,148 @@ TEST(Dialog, EnterFromAFieldEndsNoModelessDialogHoldingTypedInput) {
         }
         dlg.DestroyWindow();
     }
+}
+
+// A reply's writes into a dialog (a reload) fill only the fields the user has not changed since
+// the last save: what was typed, chosen, ticked, checked or picked stays, every other field takes
+// the reply's value, and the reply's own writes are never the user's input. A reply reporting a
+// save marks the input saved, and the next reload fills every field; a write outside a reply
+// (the user's own choice of a row) fills the field as ever and counts as its load.
+TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
+    static constexpr DlgItemTemplate items[] = {
+        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {1002, CtlKind::Edit, "", ItemStyle::kEdit, 5, 20, 60, 12},
+        {1003, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 35, 60, 60},
+        {1004, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 70, 35, 60, 60},
+        {1005, CtlKind::Button, "销户", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 50, 60, 10},
+        {1006, CtlKind::Button, "甲", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 62, 30, 10},
+        {1007, CtlKind::Button, "乙", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 62, 30, 10},
+        {1008, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP | DTS_SHORTDATEFORMAT, 5, 75, 60, 12},
+    };
+    static const DialogTemplate tpl{266, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", PackedItems<items>};
+    struct Record {
+        QByteArray a, b, typed;
+        int pick = 0, check = BST_UNCHECKED, radio = 0;
+        QDateTime date;
+    };
+    // Each reply fills the record in: the edits, the check box, the radio group and the date
+    // through the data exchange, the combos refilled and selected, the second edit once more
+    // by hand.
+    struct Reloading : Dialog {
+        using Dialog::Dialog;
+        Record record;
+        bool reportsSave = false;
+        void Saved(InputMark mark) { MarkInputSaved(mark); }
+        void DoDataExchange(DataExchange& dx) override {
+            DDX_Text(dx, 1001, record.a);
+            DDX_Text(dx, 1002, record.b);
+            DDX_Check(dx, 1005, record.check);
+            DDX_Radio(dx, 1006, record.radio);
+            DDX_DateTimeCtrl(dx, 1008, record.date);
+        }
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg != WM_NET_REPLY) return Dialog::WindowProc(msg, wParam, lParam);
+            if (reportsSave) MarkAnsweredInputSaved();
+            GetDlgItemAs<ComboBox>(1003)->ResetContentWith({{Gbk("甲"), 1}, {Gbk("乙"), 2}, {Gbk("丙"), 3}}, 0);
+            GetDlgItemAs<ComboBox>(1003)->SetCurSel(record.pick);
+            GetDlgItemAs<ComboBox>(1004)->SetWindowText(record.typed);
+            UpdateData(FALSE);
+            SetDlgItemText(1002, record.b);
+            return 0;
+        }
+    };
+    Reloading dlg(tpl);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    testutil::ShowActive(dlg);
+    const auto reply = [&] { ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0); };
+    const QDateTime loadedDate(QDate(2024, 3, 1), QTime(8, 0, 0));
+    dlg.record = Record{"a1", "b1", "c1", 0, BST_UNCHECKED, 0, loadedDate};
+    reply();
+    EXPECT_FALSE(dlg.HoldsUnsavedInput());
+    auto* edit = dlg.GetDlgItemAs<Edit>(1001);
+    auto* list = dlg.GetDlgItemAs<ComboBox>(1003);
+    auto* typedCombo = dlg.GetDlgItemAs<ComboBox>(1004);
+    auto* check = dlg.GetDlgItemAs<Button>(1005);
+    auto* second = dlg.GetDlgItemAs<Button>(1007);
+    auto* picker = dlg.GetDlgItemAs<DateTimeCtrl>(1008);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(typedCombo->GetWindowText(), "c1");
+
+    // The user types, chooses, ticks, checks and picks.
+    FocusIn(edit);
+    QTest::keyClicks(edit->LineEdit(), "x");
+    FocusIn(list);
+    QTest::keyClick(list->GetWidget(), Qt::Key_Down);
+    ASSERT_EQ(list->GetCurSel(), 1);
+    FocusIn(typedCombo);
+    QTest::keyClicks(typedCombo->QtCombo()->lineEdit(), "y");
+    FocusIn(check);
+    check->Click();
+    FocusIn(second);
+    second->Click();
+    FocusIn(picker);
+    picker->QtEdit()->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(picker->GetWidget(), Qt::Key_Up);
+    const QDateTime picked(QDate(2024, 3, 2), QTime(8, 0, 0));
+    ASSERT_EQ(picker->GetTime(), picked);
+    const Dialog::InputMark beforeSecond = Dialog::CurrentInputMark();
+    for (Control* c : std::initializer_list<Control*>{edit, list, typedCombo, check, second, picker}) {
+        EXPECT_TRUE(c->ChangedByUser()) << c->GetDlgCtrlID();
+    }
+    // The second edit, focused, is written by the reply only.
+    FocusIn(dlg.GetDlgItem(1002));
+    EXPECT_TRUE(dlg.HoldsUnsavedInput());
+
+    dlg.record = Record{"a2", "b2", "c2", 2, BST_UNCHECKED, 0, loadedDate.addDays(10)};
+    reply();
+    EXPECT_EQ(dlg.GetDlgItemText(1001), "a1x");
+    EXPECT_EQ(dlg.GetDlgItemText(1002), "b2");
+    EXPECT_FALSE(dlg.GetDlgItemAs<Edit>(1002)->ChangedByUser()) << "a reply's write is no input of the user's";
+    EXPECT_EQ(list->GetCurSel(), 1) << "the refilled list keeps the entry chosen";
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(typedCombo->GetWindowText(), "c1y");
+    EXPECT_EQ(check->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(dlg.GetDlgItemAs<Button>(1006)->GetCheck(), BST_UNCHECKED) << "the radio group is one value";
+    EXPECT_EQ(second->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(picker->GetTime(), picked);
+    EXPECT_TRUE(dlg.HoldsUnsavedInput());
+
+    // A save of what was there before the last change: that change is still the user's.
+    FocusIn(edit);
+    QTest::keyClicks(edit->LineEdit(), "z");
+    dlg.Saved(beforeSecond);
+    EXPECT_TRUE(edit->ChangedByUser());
+    EXPECT_FALSE(list->ChangedByUser());
+    EXPECT_TRUE(dlg.HoldsUnsavedInput());
+    reply();
+    EXPECT_EQ(dlg.GetDlgItemText(1001), "a1xz");
+    EXPECT_EQ(list->GetCurSel(), 2);
+    EXPECT_EQ(check->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(dlg.GetDlgItemAs<Button>(1006)->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(picker->GetTime(), loadedDate.addDays(10));
+
+    // A reply that reports the save: every field takes the reload.
+    dlg.reportsSave = true;
+    dlg.record = Record{"a3", "b3", "c3", 1, BST_CHECKED, 1, loadedDate};
+    reply();
+    EXPECT_FALSE(dlg.HoldsUnsavedInput());
+    EXPECT_EQ(dlg.GetDlgItemText(1001), "a3");
+    EXPECT_EQ(typedCombo->GetWindowText(), "c3");
+    EXPECT_FALSE(edit->ChangedByUser());
+
+    // Outside a reply the program's write fills a typed field, as the user's own choice does,
+    // and loads it: the next reload fills it too.
+    dlg.reportsSave = false;
+    FocusIn(edit);
+    QTest::keyClicks(edit->LineEdit(), "w");
+    dlg.record.a = "row";
+    dlg.UpdateData(FALSE);
+    EXPECT_EQ(dlg.GetDlgItemText(1001), "row");
+    EXPECT_FALSE(edit->ChangedByUser());
+    dlg.record.a = "a4";
+    reply();
+    EXPECT_EQ(dlg.GetDlgItemText(1001), "a4");
+    dlg.DestroyWindow();
 }
 
 // A focused control that is disabled keeps the focus from every other control: no button takes

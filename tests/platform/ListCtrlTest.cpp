@@ -435,6 +435,53 @@ TEST(ListCtrl, EverySelectionChangeByTheUserIsNoticed) {
     EXPECT_TRUE(row6Got);
 }
 
+// A refill that keeps the selection (every row deleted, the rows put in again, the selected row
+// selected again) makes that row the current one too: Up and Down go on from the row the user
+// sees chosen, in a single- and a multi-selection list, whatever was current before. A row
+// selected in a list that was not refilled leaves the current row as it is.
+TEST(ListCtrl, ARefillKeepingTheSelectionMakesTheSelectedRowCurrent) {
+    const struct {
+        const char* what;
+        DWORD style;
+        int selected, before;
+        Qt::Key key;
+        int after;
+    } cases[] = {
+        {"single, Up", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 3, 3, Qt::Key_Up, 2},
+        {"single, Down", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, Qt::Key_Down, 1},
+        {"single, current elsewhere before", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 5, 1, Qt::Key_Down, 6},
+        {"multiple, Up", LVS_REPORT | LVS_SHOWSELALWAYS, 4, 4, Qt::Key_Up, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListFixture f(c.style);
+        f.list.SetItemState(c.before, LVIS_FOCUSED, LVIS_FOCUSED);
+        f.list.SetItemState(c.selected, LVIS_SELECTED, LVIS_SELECTED);
+        f.Focus();
+        // The refill, as the result readers make it.
+        f.list.DeleteAllItems();
+        for (int i = 0; i < 10; ++i) {
+            f.list.InsertItem(i, QByteArray());
+            f.list.SetItemText(i, 1, QByteArray::number(2000 + i));
+        }
+        EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), -1);
+        f.list.SetItemState(c.selected, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), c.selected);
+        EXPECT_EQ(f.list.GetItemState(c.selected, LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+        EXPECT_TRUE(f.host.notices.empty()) << "calls are silent";
+        QTest::keyClick(f.View(), c.key);
+        EXPECT_EQ(f.Selected(), std::vector<int>{c.after});
+        EXPECT_FALSE(f.host.Of(LVN_ITEMCHANGED).empty());
+    }
+    // Without a refill a selection by call moves no current row, nor makes one.
+    ListFixture f;
+    f.list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), -1);
+    f.list.SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
+    f.list.SetItemState(6, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 1);
+}
+
 TEST(ListCtrl, HomeAndEndGoToTheFirstAndLastRowAndAClickIsPendingUntilItsRelease) {
     ListFixture f;
     f.list.SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

@@ -242,7 +242,7 @@ TEST_F(OrderCreateTest, CreatingAnEmptyFormSendsTheSixteenParametersUnchecked) {
                                    "'0571-8803101'", "'13700000004'", "40", "3", "2", "'换闸门'", "'O''Neil'", "1"}));
 }
 
-TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheForm) {
+TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheFormButForTheNumberTyped) {
     const struct {
         int flag;
         bool emptied;
@@ -262,7 +262,9 @@ TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheForm) {
         ASSERT_EQ(boxes.Count(), 1) << c.flag;
         EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
         EXPECT_EQ(boxes.Last().Text(), c.flag < 0 ? QStringLiteral("  户号不存在,工单未创建!") : QStringLiteral("  工单创建成功!"));
-        EXPECT_EQ(Filled(), (c.emptied ? std::map<int, QString>{} : before)) << c.flag;
+        // The customer number the clerk typed is no stored value: a refusal leaves it.
+        const std::map<int, QString> typed{{C::IDC_CUSTOMER, QStringLiteral("1001")}};
+        EXPECT_EQ(Filled(), (c.emptied ? typed : before)) << c.flag;
         EXPECT_EQ(EnabledNewValues(), (std::vector<int>{C::IDC_NEW_USER_NAME, C::IDC_NEW_FULL_NAME})) << c.flag;
         // No re-query of the list.
         EXPECT_EQ(CodesSince(mark), QList<uint32_t>{C::MSG_CREATE_ORDER}) << c.flag;
@@ -276,7 +278,7 @@ TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheForm) {
     WaitIdle();
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  户号不存在,工单未创建!"));
-    EXPECT_TRUE(Filled().empty());
+    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, QStringLiteral("8888")}}));
     client.Server().SetHandler(C::MSG_CREATE_ORDER, [](const ParsedRequest&) {
         return DevReply::Of(ResultSetBuilder(QStringList{"结果", "标题", "内容"}));
     });
@@ -335,7 +337,7 @@ TEST_F(OrderCreateTest, HeaderClicksSortTheListFlippingTheDirection) {
     EXPECT_EQ(list.GetItemData(0), DWORD_PTR(5003));
 }
 
-TEST_F(OrderCreateTest, ASecondShowAsksAgainKeepsTheCombosAndEmptiesTheForm) {
+TEST_F(OrderCreateTest, ASecondShowAsksAgainKeepsTheCombosAndEmptiesTheFormButWhatWasTyped) {
     Choose(page->OrderTypeCombo(), 2);
     Check("1001");
     Choose(*page->Combo(C::IDC_REASON), 5);
@@ -352,7 +354,9 @@ TEST_F(OrderCreateTest, ASecondShowAsksAgainKeepsTheCombosAndEmptiesTheForm) {
     EXPECT_EQ(page->Combo(C::IDC_NEW_METER_TYPE)->GetCount(), 3);
     EXPECT_EQ(page->Combo(C::IDC_NEW_METER_TYPE)->GetCurSel(), type);
     EXPECT_EQ(Selected(*page->Combo(C::IDC_REASON)), QStringLiteral("铜接管坏"));
-    EXPECT_TRUE(Filled().empty());
+    // What the clerk typed and no save took stays; the stored values go.
+    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, QStringLiteral("1001")},
+                                                {C::IDC_REMARK, QStringLiteral("未保存的备注")}}));
     EXPECT_EQ(EnabledNewValues(), (std::vector<int>{C::IDC_NEW_ADDRESS, C::IDC_NEW_POSITION}));
     EXPECT_EQ(page->StoredDate(C::IDC_FIRST_DAY).date(), QDate(2024, 1, 2));
     EXPECT_EQ(page->OrderList().GetItemCount(), 4);

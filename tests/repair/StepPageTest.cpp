@@ -349,7 +349,7 @@ TEST_F(StepPageTest, AnEmptyModelComboChoosesNothing) {
     EXPECT_EQ(page->ShownOrder(), std::optional<int>(701));
 }
 
-TEST_F(StepPageTest, TypedInputIsLostWhenARowIsChosenOrThePaneCleared) {
+TEST_F(StepPageTest, TypedInputIsLostWhenARowIsChosenButKeptWhenAShowingClearsThePane) {
     ASSERT_NE(Show(), nullptr);
     Query();
     Type(*page, 1061, QStringLiteral("已核对"));
@@ -360,14 +360,15 @@ TEST_F(StepPageTest, TypedInputIsLostWhenARowIsChosenOrThePaneCleared) {
     EXPECT_EQ(Shown(*page, 1062), QString());
     EXPECT_EQ(Shown(*page, 1001), QStringLiteral("张三"));
 
-    // Typed again, it is lost again at the next choice, and at a showing (which clears the
-    // pane and writes every stored value).
+    // Typed again, it is lost again at the next choice; a showing clears the pane with the
+    // list's reply, which leaves what was typed since.
     Type(*page, 1061, QStringLiteral("再核"));
     ChooseRow(1);
     EXPECT_EQ(Shown(*page, 1061), QString());
     Type(*page, 1061, QStringLiteral("三核"));
     Navigate(kAuditId);
-    EXPECT_EQ(Shown(*page, 1061), QString());
+    EXPECT_EQ(Pane(), EmptyPane());
+    EXPECT_EQ(Shown(*page, 1061), QStringLiteral("三核"));
 }
 
 // --- the keyboard ---------------------------------------------------------------------------------
@@ -416,12 +417,12 @@ TEST_F(StepPageTest, AKeyboardSelectionChoosesTheOrderARefillDoesNotAndAClickCou
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
     EXPECT_TRUE(Marked().empty());
 
-    // A key now chooses the row it selects.
+    // A key now chooses the row it selects, going on from the highlighted row.
     mark = Mark();
     PressKey(list, Qt::Key_Up);
     WaitIdle();
     const int up = page->SelectedStepRow();
-    ASSERT_GE(up, 0);
+    ASSERT_EQ(up, 1);
     EXPECT_EQ(Marked(), std::vector<int>{up});
     QList<ParsedRequest> costs = RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS);
     ASSERT_EQ(costs.size(), 1);
@@ -446,6 +447,7 @@ TEST_F(StepPageTest, AKeyboardSelectionChoosesTheOrderARefillDoesNotAndAClickCou
 
     // A shorter list moves the current index to row 0 without a ">" and selects nothing: the
     // key that selects row 0 chooses it although the index already names it.
+    ChooseRow(2);
     stepList = ResultSetBuilder(kListTitles);
     for (int r = 0; r < 2; ++r) {
         QStringList cells;
@@ -609,16 +611,28 @@ TEST_F(StepPageTest, AfterAnActionTheSamePositionIsHighlightedWithoutAMark) {
     EXPECT_EQ(page->SelectedStepRow(), 1);
     EXPECT_TRUE(Marked().empty());
     EXPECT_EQ(Pane(), EmptyPane());
-    // The dispatch-like page clears its note with the pane.
-    EXPECT_EQ(Shown(*page, 1061), QString());
+    // The dispatch-like page clears its note with the pane, but not the note typed that the
+    // refusal left unsaved.
+    EXPECT_EQ(Shown(*page, 1061), QStringLiteral("备注"));
     EXPECT_FALSE(page->SelectedRowIsShownOrder());
-    // The button again acts on the highlighted row.
-    const int mark = Mark();
+    // The button again acts on the highlighted row, with the note.
+    int mark = Mark();
     Click(*page, 1004);
     WaitIdle();
-    const QList<ParsedRequest> sent = RequestsSince(mark, 11424);
+    QList<ParsedRequest> sent = RequestsSince(mark, 11424);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].Param(1), QStringLiteral("702"));
+    EXPECT_EQ(sent[0].Param(7), QStringLiteral("'备注'"));
+    // A dispatch that succeeds saved the note: the pane's clearing takes it.
+    outcome = ResultSetBuilder::Outcome(1, "提示", "  派工成功!");
+    Click(*page, 1004);
+    WaitIdle();
+    EXPECT_EQ(Shown(*page, 1061), QString());
+    mark = Mark();
+    Click(*page, 1004);
+    WaitIdle();
+    sent = RequestsSince(mark, 11424);
+    ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].Param(7), QStringLiteral("''"));
 }
 
