@@ -17,7 +17,9 @@ run_folder() {
   fi
 }
 # The watcher: $0 the folder's name without its random end. It says the folder's name on its
-# standard output, then waits for the end of its standard input.
+# standard output, then waits for the end of its standard input. A short-lived program of the
+# script (xauth, say) may still write into the folder while it is removed: the removal is tried
+# again while the folder stays.
 # shellcheck disable=SC2016
 run_folder_watcher='trap "" HUP INT TERM QUIT PIPE
 dir="$(mktemp -d "$0-XXXXXX")" && cd -- "$dir" && dir="$(pwd -P)" && made="$(stat -c %d:%i .)" || exit 1
@@ -25,7 +27,11 @@ printf "%s\n" "$dir" || :
 exec >/dev/null
 cat >/dev/null
 cd /
-[ "$(stat -c %d:%i -- "$dir" 2>/dev/null)" = "$made" ] && exec rm -rf -- "$dir"'
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  [ "$(stat -c %d:%i -- "$dir" 2>/dev/null)" = "$made" ] || exit 0
+  rm -rf -- "$dir" 2>/dev/null && exit 0
+  sleep 0.2
+done'
 
 
 # tied PROGRAM ARGS...: runs a program that the kernel ends when this script ends (a

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +109,14 @@ void StartRun(QProcess& run, const QTemporaryDir& bin, const QTemporaryDir& runs
 QByteArray RunSaid(const QTemporaryDir& bin) {
     QFile said(bin.filePath(QStringLiteral("said")));
     return said.open(QIODevice::ReadOnly) ? said.readAll() : QByteArray();
+}
+
+// What a folder holds, for a message.
+QString LeftIn(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found.join(QStringLiteral(", "));
 }
 
 // The processes of a run, whatever they are now and whoever their parent: every program the run
@@ -213,7 +222,8 @@ TEST(RunScript, KilledAtAnyMomentOfItsStartItLeavesNothing) {
         EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000))
             << "still running: " << ProcessesOfTheRun(runs).size() << " processes, the first "
             << (ProcessesOfTheRun(runs).isEmpty() ? QByteArray() : RunningProgram(ProcessesOfTheRun(runs).first())).toStdString();
-        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000))
+            << "the run's folder stays: " << LeftIn(runs.path()).toStdString();
         EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(port); }, 10000)) << "still listening on " << port;
         if (HasFailure()) break;
     }

@@ -4,7 +4,7 @@
 #   copy:  while it copies the suites into its folder, and at moments of its start before that:
 #          nothing it started keeps running, and what it leaves is the user's alone and unlocked,
 #          so that the next run removes it (as it removes what an earlier form of the script
-#          left as root).
+#          left).
 # (What outlives the kill is killed here afterwards, so that a failure leaves nothing either.)
 # Its folder, which a killed run leaves to the next run, is removed here as that run removes it.
 # Usage: ftp_as_nobody_checks.sh <source dir> <the build's bin folder> suite|copy
@@ -58,22 +58,22 @@ all_gone() {
 # The run folders there are now.
 folders() { for d in "$prefix"*; do [ -e "$d" ] && echo "$d"; done; true; }
 
-# What a killed run left: the user's alone, and gone after the next run's clean-up. A new folder
-# that is locked is another run's (this machine's other checkouts may test it meanwhile): nothing
-# of the killed run is left to hold a lock.
+# What a killed run left: the user's alone, and gone after the next run's clean-up. A folder
+# that is locked is a live run's (this machine's other checkouts may test the script meanwhile):
+# nothing of the killed run is left to hold a lock.
 left_for_the_next_run() {
-  local when="$1" before="$2" d left=()
-  for d in $(comm -13 <(printf '%s\n' "$before") <(folders)); do
+  local when="$1" before="$2" d new
+  new="$(comm -13 <(printf '%s\n' "$before") <(folders))"
+  for d in $new; do
     flock -n "$d" true 2>/dev/null || continue
-    left+=("$d")
     if [ -n "$(find "$d" ! -user nobody -print -quit)" ]; then
       fail "$when: $d holds what the user does not own: $(find "$d" ! -user nobody -printf '%u %p, ' | head -c 300)"
     fi
   done
   remove_leftovers
-  for d in "${left[@]}"; do
-    if [ -e "$d" ]; then
-      fail "$when: the next run leaves $d"
+  for d in $new; do
+    if [ -e "$d" ] && flock -n "$d" true 2>/dev/null; then
+      fail "$when: the next run leaves $d: $(find "$d" -printf '%u %m %p, ' | head -c 300)"
       rm -rf -- "$d"
     fi
   done
@@ -114,21 +114,24 @@ suite)
   left_for_the_next_run "killed while a suite ran" "$before"
   ;;
 copy)
-  # What an earlier form of the script left as root, killed during its copy: removed by the next
-  # run once the lock file in it is free, kept while it is held.
-  for held in yes no; do
-    d="$(mktemp -d "${prefix}XXXXXXXXXX")"
-    : >"$d/lock"
-    mkdir "$d/run" && : >"$d/run/core_tests"
-    if [ "$held" = yes ]; then exec {holder}<"$d/lock" && flock -n "$holder"; fi
-    remove_leftovers
-    if [ "$held" = yes ]; then
-      [ -e "$d/run/core_tests" ] || fail "an earlier run's folder whose lock is held was removed"
-      exec {holder}<&-
-    else
-      [ ! -e "$d" ] || fail "an earlier run's folder left as root stays"
-    fi
-    rm -rf -- "$d"
+  # What an earlier form of the script left, killed during its copy as root or while a suite ran
+  # as the user: removed by the next run once the lock file in it is free, kept while it is held.
+  for owner in root nobody; do
+    for held in yes no; do
+      d="$(mktemp -d /tmp/tarnwick-ftp-as-nobody.XXXXXXXXXX)"
+      : >"$d/lock"
+      mkdir "$d/run" && : >"$d/run/core_tests"
+      chown -R "$owner" "$d"
+      if [ "$held" = yes ]; then exec {holder}<"$d/lock" && flock -n "$holder"; fi
+      remove_leftovers
+      if [ "$held" = yes ]; then
+        [ -e "$d/run/core_tests" ] || fail "an earlier run's folder ($owner's) whose lock is held was removed"
+        exec {holder}<&-
+      else
+        [ ! -e "$d" ] || fail "an earlier run's folder left as $owner stays"
+      fi
+      rm -rf -- "$d"
+    done
   done
   # Killed at moments of its start (each time is the moment of the kill).
   for at in 0 0.02 0.05 0.1 0.2 0.3 0.5; do
