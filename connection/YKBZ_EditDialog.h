@@ -6,9 +6,10 @@
 // window is busy) that sends its first requests from its initialisation, all to its own window;
 // one whose close button cannot be set up ends there, sends nothing and stays hidden.
 //
-// Its lists show ">" in column 0 on the row last clicked. A save goes row by row: one request
-// outstanding, each row sent after the previous answer reported success, the selection on the
-// row whose answer is awaited next. Ending (the close buttons, Enter, Esc, a finished save) only
+// Its lists show ">" in column 0 on the row last clicked (or reached with the keys, which the
+// dialog takes as a click on it). A save goes row by row: one request outstanding, each row sent
+// after the previous answer reported success, the selection on the row whose answer is awaited
+// next. Ending (the close buttons, Enter, Esc, a finished save) only
 // hides it; the step dialog destroys it.
 #include "ListCtrl.h"
 #include "NetBuffer.h"

@@ -176,15 +176,20 @@ int DXPT_SmsImport::ReadWorkbook() {
     ExcelWorkbook::Sheet sheet;
     QByteArray error;
     bool read = false;
-    try {
-        read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error, makeRows, prepare);
-        if (!sheet.fields.isEmpty()) makeRows(sheet);
-    } catch (const std::bad_alloc&) {
-        // Memory ran out: nothing of the reading is kept, and it ends as an unreadable workbook.
-        sheet = {};
+    const auto keepNothing = [&] {
         rows = {};
         used = 0;
         tooLong = 0;
+    };
+    try {
+        read = ExcelWorkbook::ReadSheet(m_path, m_sheet, &sheet, &error, makeRows, prepare);
+        if (!sheet.fields.isEmpty()) makeRows(sheet);
+        // A reading past a bound keeps no sheet: nor any row made from it while it came.
+        if (!read && sheet.fields.isEmpty()) keepNothing();
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: nothing of the reading is kept, and it ends as an unreadable workbook.
+        sheet = {};
+        keepNothing();
         read = false;
         error = GbkText::FromUtf8("无法打开工作簿");
     }

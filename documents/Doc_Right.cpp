@@ -92,12 +92,8 @@ LRESULT Doc_Right::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void Doc_Right::OnDepartmentClick() {
-    Point at;
-    GetCursorPos(&at);
-    m_departments.ScreenToClient(&at);
-    const int row = m_departments.HitTest(at);
-    if (row < 0) return;
+void Doc_Right::OnDepartmentClick(int row) {
+    if (row < 0 || row >= m_departments.GetItemCount()) return;
     RequestBlock block(kKind, GetSafeHwnd(), MSG_STAFF);
     block.AddInt(int(m_departments.GetItemData(row)));
     MainLink::Send(block);
@@ -152,7 +148,9 @@ BOOL Doc_Right::OnCommand(int id, int code) {
 
 BOOL Doc_Right::OnNotify(int id, NMHDR* header, LRESULT* result) {
     if (header && id == IDC_DEPARTMENTS && header->code == NM_CLICK) {
-        OnDepartmentClick();
+        // The row under the click as the list tells it, not under the cursor: a department the
+        // keys move to comes as a click on its row, wherever the mouse rests.
+        OnDepartmentClick(reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem);
         *result = 0;
         return TRUE;
     }

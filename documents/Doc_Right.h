@@ -79,7 +79,8 @@ protected:
     BOOL OnEraseBkgnd(Dc& dc) override;
 
 private:
-    void OnDepartmentClick();
+    // The staff of the department in `row` of the departments list; nothing beside the rows.
+    void OnDepartmentClick(int row);
     // The selected rows of `source` at the end of `target`, each id once.
     static void AddSelected(ListCtrl& source, ListCtrl& target);
     static void RemoveSelected(ListCtrl& target);

@@ -25,13 +25,7 @@
 // heading (control 1000) the focus. A permission page takes the request codes its frame writes
 // into it through SetRequestCodes. A change request's reply is read with ReadOutcome (or shown
 // at once with ShowOutcome); a list named with SortOnHeaderClick sorts on a header click.
-//
-// The row a clerk sees chosen is the row an action takes: when the user moves the selection of
-// one of the page's lists without a left click (the keys, a right click), the page gets the
-// NM_CLICK a click on the row now selected would send, and its click handling chooses that row.
-// A key that changes several rows counts once; a refill is never a move. A right click that
-// moves the selection chooses its row on release, unless the page answers that list's
-// NM_RCLICK itself. A list whose keys only move the highlight is named with ChooseOnlyByClick.
+
 #include "Dialog.h"
 #include "ImageList.h"
 #include "ListSetup.h"
@@ -79,8 +73,6 @@ public:
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG& msg) override;
-    // Whether the list was named with ChooseOnlyByClick.
-    bool ChoosesOnlyByClick(const ListCtrl& list) const;
 
     // How the page paints its background.
     struct Look {
@@ -171,9 +163,6 @@ protected:
     // with every click and the first sorting descending, or ascending with `descending` TRUE
     // (the flag flips before each sort; in the constructor).
     void SortOnHeaderClick(ListCtrl& list, BOOL descending = FALSE) { m_sorted.push_back(SortedList{&list, descending}); }
-    // A list whose selection moved by the keys or the right button does not run the page's click
-    // handling: the page's own handling of those moves stands (in the constructor).
-    void ChooseOnlyByClick(ListCtrl& list) { m_clickOnly.push_back(&list); }
     // The text of the item selected in the function tree of the module window that hosts the
     // page; empty without one.
     QByteArray SelectedFunctionText() const;
@@ -225,17 +214,5 @@ private:
     std::vector<PageListEntry> m_lists;
     ListCtrl* m_pageList = nullptr;
     std::vector<SortedList> m_sorted;
-    std::vector<ListCtrl*> m_clickOnly;
-    // The list and selection change a move last chose a row for; the list whose selection a
-    // right press moved, chosen when its NM_RCLICK goes unanswered.
-    HWND m_chosenList = 0;
-    unsigned m_chosenChange = 0;
-    HWND m_rightMoved = 0;
     Look m_look;
-
-    // A notification of one of the page's lists that may choose a row (see the header); the
-    // result of the page's own handling.
-    LRESULT FollowList(ListCtrl& list, WPARAM wParam, NMHDR* header);
-    // Sends the page the NM_CLICK of a click on `row` of `list` (-1: below the rows).
-    void ChooseAsClick(ListCtrl& list, int row);
 };

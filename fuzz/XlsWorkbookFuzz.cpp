@@ -27,6 +27,10 @@ void BuildRows(const ExcelWorkbook::Sheet& sheet) {
         last = end;
     }
     for (const QByteArray& field : sheet.fields) FUZZ_CHECK(!field.isEmpty());
+    // Within what a sheet may hold, whatever came.
+    using Frames = ExcelWorkbook::SheetFrames;
+    FUZZ_CHECK(sheet.RecordCount() <= Frames::kMaxRecords && sheet.fields.size() <= Frames::kMaxFields);
+    FUZZ_CHECK(sheet.texts.size() + 4 * qsizetype(sheet.ends.size()) <= Frames::kMaxHeld);
     const int found = SmsImportRows::PhoneField(sheet.fields, "SJHM");
     const int phone = found >= 0 ? found : 0;
     SmsImportRows::MessageMaker messages("&&HH&&/$$QFJE$$/&&QFQS&&", sheet.fields, phone);

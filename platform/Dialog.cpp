@@ -9,6 +9,7 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
+#include "ListCtrl.h"
 #include "MessageBoxHook.h"
 #include "PressHold.h"
 #include "WindowChrome.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -364,6 +366,13 @@ BOOL Dialog::OnCommand(int id, int code) {
 
 LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_lockNotify > 0 && ((msg == WM_COMMAND && lParam != 0) || msg == WM_NOTIFY)) return 0;
+    if (msg == WM_NOTIFY && lParam) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->code == LVN_ITEMCHANGED || header->code == NM_RCLICK) {
+            auto* list = dynamic_cast<ListCtrl*>(FromHandle(header->hwndFrom));
+            if (list && list->GetParent() == this && !ChoosesOnlyByClick(*list)) return FollowList(*list, wParam, header);
+        }
+    }
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
         auto* button = dynamic_cast<Button*>(FromHandle(HWND(lParam)));
         if (button && button->IsPushButton() && button->GetParent() == this) {
@@ -374,6 +383,55 @@ LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     return Wnd::WindowProc(msg, wParam, lParam);
+}
+
+bool Dialog::ChoosesOnlyByClick(const ListCtrl& list) const {
+    return std::find(m_clickOnly.begin(), m_clickOnly.end(), &list) != m_clickOnly.end();
+}
+
+LRESULT Dialog::FollowList(ListCtrl& list, WPARAM wParam, NMHDR* header) {
+    const HWND hwnd = list.GetSafeHwnd();
+    if (header->code == NM_RCLICK) {
+        const bool moved = std::exchange(m_rightMoved, HWND(0)) == hwnd;
+        LRESULT result = 0;
+        const BOOL answered = OnNotify(int(wParam), header, &result);
+        if (moved && !answered && Wnd::FromHandle(hwnd)) ChooseAsClick(list, list.GetNextItem(-1, LVNI_SELECTED));
+        return result;
+    }
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
+    const bool selectionChanged = (nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED);
+    const bool selected = nm->uNewState & LVIS_SELECTED;
+    const unsigned change = list.SelectionChange();
+    const bool clicked = list.IsClickPending();
+    const bool rightPress = list.IsRightClickPending();
+    const LRESULT result = Wnd::WindowProc(WM_NOTIFY, wParam, LPARAM(header));
+    // A move notifies the rows left and the rows taken: the first row taken counts, or the
+    // last selected row going when none stays; once for each change. A left click's own change
+    // waits for its NM_CLICK.
+    if (!selectionChanged || clicked || !Wnd::FromHandle(hwnd)) return result;
+    if (m_chosenList == hwnd && m_chosenChange == change) return result;
+    if (!selected && list.GetNextItem(-1, LVNI_SELECTED) >= 0) return result;
+    m_chosenList = hwnd;
+    m_chosenChange = change;
+    if (rightPress) {
+        m_rightMoved = hwnd;
+        return result;
+    }
+    ChooseAsClick(list, selected ? nm->iItem : -1);
+    return result;
+}
+
+void Dialog::ChooseAsClick(ListCtrl& list, int row) {
+    NMITEMACTIVATE nm;
+    nm.hdr.hwndFrom = list.GetSafeHwnd();
+    nm.hdr.idFrom = UINT_PTR(list.GetDlgCtrlID());
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = row;
+    if (Rect r; row >= 0 && list.GetItemRect(row, &r, LVIR_LABEL)) {
+        nm.ptAction = Point{r.left + 1, (r.top + r.bottom) / 2};
+        nm.lParam = LPARAM(list.GetItemData(row));
+    }
+    SendMessage(WM_NOTIFY, WPARAM(list.GetDlgCtrlID()), LPARAM(&nm));
 }
 
 Wnd* Dialog::DefaultButton() const {

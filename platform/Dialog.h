@@ -54,6 +54,14 @@
 // over, and so are fields, which keep the arrows once they have the focus. Every other control
 // keeps the arrow keys.
 //
+// Lists: the row a user sees chosen is the row an action takes. When the user moves the
+// selection of one of the dialog's lists without a left click (the keys, a right click), the
+// dialog gets the NM_CLICK a click on the row now selected would send, so its click handling
+// chooses that row. A key that changes several rows counts once; a refill or a selection the
+// code sets is never a move. A right click that moves the selection chooses its row on release,
+// unless the dialog answers that list's NM_RCLICK itself. A list whose keys only move the
+// highlight is named with ChooseOnlyByClick.
+//
 // Notifications from controls reach OnCommand(id, code) and OnNotify; they are ignored while
 // UpdateData runs, so writing the fields back fires no EN_CHANGE handling. A push button's press
 // is handled as PressHold's press: while a press of it awaits its answer, and for the double-click
@@ -67,8 +75,10 @@
 #include "Wnd.h"
 
 #include <functional>
+#include <vector>
 
 class DataExchange;
+class ListCtrl;
 class QEventLoop;
 
 class Dialog : public Wnd {
@@ -105,6 +115,8 @@ public:
     virtual bool HoldsUnsavedInput() const { return m_unsavedInput; }
     // The user changed `control`: every dialog around it holds unsaved input.
     static void NoteUserInput(const Wnd& control);
+    // Whether the list was named with ChooseOnlyByClick.
+    bool ChoosesOnlyByClick(const ListCtrl& list) const;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     using OpenHook = std::function<void(Dialog&)>;
@@ -145,6 +157,9 @@ protected:
     // The fields went where they are kept: the input is no longer unsaved.
     void MarkInputSaved() { m_unsavedInput = false; }
     virtual void DoDataExchange(DataExchange& dx);
+    // A list whose selection moved by the keys or the right button does not run the dialog's
+    // click handling: the dialog's own handling of those moves stands (in the constructor).
+    void ChooseOnlyByClick(const ListCtrl& list) { m_clickOnly.push_back(&list); }
     BOOL OnCommand(int id, int code) override;
     void OnClose() override;
 
@@ -159,6 +174,18 @@ private:
     // An arrow key on `from`: the focus to the group's previous or next button, round its ends;
     // an auto radio button reached is clicked. FALSE leaves the key to the control.
     BOOL MoveInGroup(Wnd* from, bool back);
+    // A notification of one of the dialog's lists that may choose a row (see the header); the
+    // result of the dialog's own handling.
+    LRESULT FollowList(ListCtrl& list, WPARAM wParam, NMHDR* header);
+    // Sends the dialog the NM_CLICK of a click on `row` of `list` (-1: below the rows).
+    void ChooseAsClick(ListCtrl& list, int row);
+
+    std::vector<const ListCtrl*> m_clickOnly;
+    // The list and selection change a move last chose a row for; the list whose selection a
+    // right press moved, chosen when its NM_RCLICK goes unanswered.
+    HWND m_chosenList = 0;
+    unsigned m_chosenChange = 0;
+    HWND m_rightMoved = 0;
 
     const DialogTemplate& m_template;
     Wnd* m_parentArg;

@@ -6,17 +6,25 @@
 #include "SheetReading.h"
 #include "WritablePages.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
-
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <new>
 
 #include <fcntl.h>
@@ -31,10 +39,16 @@ const char* const kDriverName = "Microsoft Excel Driver (*.xls)";
 
 namespace {
 
-// A reader that sends nothing for this long is taken for hung (looping on a hostile file).
-constexpr int kXlsSilenceMs = 30000;
-// All texts of a sheet together stay below this, whatever the file claims.
-constexpr qsizetype kXlsMaxTexts = qsizetype(256) << 20;
+// On the application's thread a slice of the reading lasts no longer, so that its event loop
+// paints and answers between slices.
+constexpr std::chrono::milliseconds kSlice{8};
+// A reader that closed its output is looked at this often until it ended (at once, as a rule).
+constexpr int kEndPollMs = 2;
+
+int& DeadlineOverride() {
+    static int ms = 0;
+    return ms;
+}
 
 // ASCII letters lowered, every other byte kept (GBK's second bytes included).
 QByteArray AsciiLower(const QByteArray& gbk) {
@@ -71,6 +85,151 @@ struct StartedReader {
         }
     }
 };
+
+// The reader's output taken as it comes: its frames checked into the sheet, the caller told of
+// new records, and once the stream is whole, whether the reader ended well.
+class ReaderOutput {
+public:
+    enum class Outcome { Going, Ended, Unopened, PastBound };
+
+    ReaderOutput(StartedReader& reader, Sheet& sheet, const std::function<void(const Sheet&)>& onRecords)
+        : m_reader(reader), m_sheet(sheet), m_frames(&sheet), m_onRecords(onRecords) {}
+
+    // Takes what the pipe holds, for one slice at most; false once the reading is over.
+    bool Slice();
+    // The reading ends now (`why`: past its deadline or a bound, or unreadable): the reader is
+    // killed and waited for.
+    void Stop(Outcome why);
+
+    bool Whole() const { return m_whole; }
+    Outcome Result() const { return m_outcome; }
+    SheetFrames::End Ending() const { return m_frames.Ending(); }
+    const std::exception_ptr& Thrown() const { return m_thrown; }
+
+private:
+    StartedReader& m_reader;
+    Sheet& m_sheet;
+    SheetFrames m_frames;
+    const std::function<void(const Sheet&)>& m_onRecords;
+    size_t m_announced = 0;
+    bool m_whole = false;  // the stream came to its end by itself
+    Outcome m_outcome = Outcome::Going;
+    std::exception_ptr m_thrown;  // the callback's
+};
+
+bool ReaderOutput::Slice() {
+    if (m_outcome != Outcome::Going) return false;
+    const auto until = std::chrono::steady_clock::now() + kSlice;
+    char buffer[64 * 1024];  // what a pipe holds
+    while (!m_whole) {
+        const ssize_t n = ::read(m_reader.pipe, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // the rest is on its way
+        if (n < 0) {
+            Stop(Outcome::Unopened);
+            return false;
+        }
+        if (n == 0) {
+            m_whole = true;
+            break;
+        }
+        bool fed = false;
+        try {
+            fed = m_frames.Feed(buffer, n);
+        } catch (const std::bad_alloc&) {
+            Stop(Outcome::PastBound);  // no memory for the texts: as past a bound
+            return false;
+        }
+        if (!fed) {
+            Stop(m_frames.PastBound() ? Outcome::PastBound : Outcome::Unopened);
+            return false;
+        }
+        if (m_onRecords && m_sheet.ends.size() != m_announced) {
+            m_announced = m_sheet.ends.size();
+            try {
+                m_onRecords(m_sheet);
+            } catch (...) {
+                m_thrown = std::current_exception();
+                Stop(Outcome::Unopened);
+                return false;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= until) return true;
+    }
+    // The stream is whole; the reading is once the reader ended by itself, with status 0.
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(m_reader.pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return true;  // it closed its output and is about to end
+    m_reader.pid = -1;
+    m_outcome = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Ended : Outcome::Unopened;
+    return false;
+}
+
+void ReaderOutput::Stop(Outcome why) {
+    if (m_outcome != Outcome::Going) return;
+    m_outcome = why;
+    if (m_reader.pid > 0) {
+        ::kill(m_reader.pid, SIGKILL);
+        ReaderEndedWell(m_reader.pid);
+        m_reader.pid = -1;
+    }
+}
+
+// Takes the reader's output until the reading is over or `deadline` passed.
+void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) {
+    using Outcome = ReaderOutput::Outcome;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        // In slices from a loop of its own that keeps user input for later: windows paint and
+        // answer, timers and the connection go on, and nothing the user does starts anything
+        // until the reading is over.
+        QEventLoop loop;
+        QSocketNotifier readable(qintptr(pipe), QSocketNotifier::Read);
+        QTimer ending;  // the reader closed its output: whether it ended
+        ending.setInterval(kEndPollMs);
+        QTimer late;
+        late.setSingleShot(true);
+        late.setTimerType(Qt::PreciseTimer);
+        const auto over = [&] {
+            readable.setEnabled(false);
+            ending.stop();
+            late.stop();
+            loop.quit();
+        };
+        QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+            if (!output.Slice()) {
+                over();
+            } else if (output.Whole()) {
+                readable.setEnabled(false);
+                ending.start();
+            }
+        });
+        QObject::connect(&ending, &QTimer::timeout, &loop, [&] {
+            if (!output.Slice()) over();
+        });
+        QObject::connect(&late, &QTimer::timeout, &loop, [&] {
+            output.Stop(Outcome::PastBound);
+            over();
+        });
+        late.start(int(std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max())));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    // Elsewhere the thread only waits for the reader.
+    while (output.Slice()) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            output.Stop(Outcome::PastBound);
+            return;
+        }
+        const int wait = int(std::min<qint64>(left, output.Whole() ? kEndPollMs : std::numeric_limits<int>::max()));
+        pollfd p{pipe, POLLIN, 0};
+        ::poll(&p, output.Whole() ? 0 : 1, wait);
+    }
+}
 
 // The reader's environment: only what it uses (iconv's module folder where one is named, and
 // a sanitizer's settings in such builds), nothing of the desktop session.
@@ -123,6 +282,12 @@ qsizetype SheetFrames::TakeFrames(const char* data, qsizetype size) {
         const char* frame = data + at;
         const uint32_t length = qFromLittleEndian<uint32_t>(frame + 1);
         const bool fits = length <= kMaxPayload;
+        // A frame that would take the sheet past what it may hold is refused before its
+        // payload is gathered (a record's payload is what the sheet keeps of it, to the byte).
+        if (fits && (frame[0] == kRecord || frame[0] == kFields) && m_held + qsizetype(length) > kMaxHeld) {
+            m_broken = m_pastBound = true;
+            return -1;
+        }
         if (fits && size - at - 5 < qsizetype(length)) break;  // the rest is still on its way
         if (!fits || !Take(frame[0], frame + 5, length)) {
             m_broken = true;
@@ -158,7 +323,12 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
     Sheet& sheet = *m_sheet;
     if (kind == kFields) {
         if (count == 0) return false;
+        if (count > kMaxFields) {
+            m_pastBound = true;
+            return false;
+        }
         m_fieldsSeen = true;
+        m_held += qsizetype(size);
         sheet.fields.reserve(count);
         for (uint32_t at = 0; at < size;) {
             const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
@@ -168,15 +338,22 @@ bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
         return true;
     }
     if (count != sheet.fields.size()) return false;
-    if (sheet.texts.size() + qsizetype(size) > kXlsMaxTexts) return false;
-    // Grown by doubling, each new stretch made writable at once (ReadSheet makes room for about
-    // what the file holds before the first record).
-    if (sheet.texts.capacity() - sheet.texts.size() < qsizetype(size)) {
-        sheet.texts.reserve(std::max<qsizetype>(sheet.texts.size() * 2 + qsizetype(size), 4 << 10));
+    if (sheet.RecordCount() >= kMaxRecords) {
+        m_pastBound = true;
+        return false;
+    }
+    m_held += qsizetype(size);
+    // Grown by doubling, never past what the bounds let the sheet hold, each new stretch made
+    // writable at once (ReadSheet makes room for about what the file holds before the first
+    // record).
+    const qsizetype textsNeeded = sheet.texts.size() + qsizetype(size) - 4 * count;
+    if (sheet.texts.capacity() < textsNeeded) {
+        sheet.texts.reserve(std::clamp<qsizetype>(sheet.texts.size() * 2 + qsizetype(size), 4 << 10, std::max(kMaxHeld, textsNeeded)));
         WritablePages::Prefault(sheet.texts.data() + sheet.texts.size(), size_t(sheet.texts.capacity() - sheet.texts.size()));
     }
     if (sheet.ends.capacity() - sheet.ends.size() < size_t(count)) {
-        sheet.ends.reserve(std::max<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 10));
+        const size_t most = size_t(kMaxRecords * sheet.fields.size());
+        sheet.ends.reserve(std::clamp<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 10, std::max(most, sheet.ends.size() + size_t(count))));
         WritablePages::Prefault(sheet.ends.data() + sheet.ends.size(), (sheet.ends.capacity() - sheet.ends.size()) * sizeof(uint32_t));
     }
     // The record's texts in one piece of the block: lengths out, bytes copied.
@@ -206,6 +383,10 @@ QString ReaderProgram() {
 }
 
 void SetReaderProgramOverride(const QString& path) { ReaderOverride() = path; }
+
+int ReadingDeadlineMs() { return DeadlineOverride() > 0 ? DeadlineOverride() : kReadingDeadlineMs; }
+
+void SetReadingDeadlineOverride(int ms) { DeadlineOverride() = std::max(ms, 0); }
 
 bool InstalledDrivers(QByteArray* list) {
     if (!list) return false;
@@ -251,6 +432,8 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     // Room for many records, so that the reader goes on while this process works on earlier
     // ones (a smaller pipe only means more waiting).
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
+    // This end is read as far as it holds something, never waited on by a read.
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     // The reader gets the pipe as its output, nothing else of this process, and signals as a
     // new program has them. A reader that cannot be started ends like one that cannot read.
     posix_spawn_file_actions_t actions;
@@ -281,46 +464,31 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     ::close(fds[1]);
     if (spawned != 0) return fail(unopened);
     started.pid = pid;
+    // One deadline for everything from here on, however the reader spreads what it sends.
+    const QDeadlineTimer deadline(ReadingDeadlineMs(), Qt::PreciseTimer);
     // While the reader starts and opens the workbook (it sends nothing until then), the sheet's
     // texts, about half the file, and its offsets, an eighth, are made writable at once.
-    const qsizetype expected = qsizetype(std::clamp<qint64>(fileSize, 0, kXlsMaxTexts));
+    const qsizetype expected = qsizetype(std::clamp<qint64>(fileSize, 0, SheetFrames::kMaxHeld));
     out.texts.reserve(std::max<qsizetype>(expected / 2, 64 << 10));
     WritablePages::Prefault(out.texts.data(), size_t(out.texts.capacity()));
     out.ends.reserve(size_t(std::max<qsizetype>(expected / 32, 4 << 10)));
     WritablePages::Prefault(out.ends.data(), out.ends.capacity() * sizeof(uint32_t));
     if (whileOpening) whileOpening();
 
-    SheetFrames frames(&out);
-    bool whole = false;  // the stream came to its end by itself
-    size_t announced = 0;
-    char buffer[64 * 1024];  // what a pipe holds
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, kXlsSilenceMs);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;  // silent too long, or poll failed
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) whole = true;
-        bool fed = false;
-        try {
-            fed = n > 0 && frames.Feed(buffer, n);
-        } catch (const std::bad_alloc&) {
-            fed = false;  // no memory for the texts: as unreadable as a broken stream
-        }
-        if (!fed) break;
-        if (onRecords && out.ends.size() != announced) {
-            announced = out.ends.size();
-            onRecords(out);
-        }
-    }
+    ReaderOutput output(started, out, onRecords);
+    TakeOutput(output, fds[0], deadline);
     ::close(fds[0]);
     started.pipe = -1;
-    if (!whole) ::kill(pid, SIGKILL);
-    const bool ended = ReaderEndedWell(pid);
-    started.pid = -1;
-    const SheetFrames::End end = frames.Ending();
-    if (!whole || !ended || end == SheetFrames::End::None || end == SheetFrames::End::Unopened) return fail(unopened);
+    if (output.Thrown()) std::rethrow_exception(output.Thrown());
+    switch (output.Result()) {
+    case ReaderOutput::Outcome::Ended: break;
+    case ReaderOutput::Outcome::PastBound:
+        out = {};  // nothing of a reading past a bound is kept
+        return fail(unopened);
+    default: return fail(unopened);
+    }
+    const SheetFrames::End end = output.Ending();
+    if (end == SheetFrames::End::None || end == SheetFrames::End::Unopened) return fail(unopened);
     if (end == SheetFrames::End::NoSheet) return fail(GbkText::FromUtf8("找不到子表 ") + sheetName);
     return true;
 }

@@ -10,8 +10,9 @@
 // error text, never a crash: it is read in a program of its own, the
 // sheet reader (a fault in reading a hostile file stays there), which sends the texts back
 // over a pipe in frames that this process checks before it takes them; a reader
-// that cannot be started, crashes, is killed, falls silent or sends anything malformed ends in
-// the error text.
+// that cannot be started, crashes, is killed or sends anything malformed ends in the error
+// text, and so does one that sends more than a sheet holds or takes longer than the reading's
+// deadline (it is then killed, and nothing of what it sent is kept).
 #include "SheetReading.h"
 
 #include <QByteArray>
@@ -52,13 +53,26 @@ struct Sheet {
 // Reads the sheet `sheetName` (GBK; the name before a final "$", letters compared without
 // regard to ASCII case) of the workbook at `path`. The sheet's first row that holds a value
 // gives the field names, every later row is a record. False with the error's text (GBK):
-// "无法打开工作簿", or "找不到子表 " and the name; `sheet` then holds what was read.
+// "无法打开工作簿", or "找不到子表 " and the name; `sheet` then holds what was read, except
+// after a reading past a bound (SheetFrames' bounds, the deadline): `sheet` is then empty, and
+// a caller that worked on its records as they came keeps nothing of them either.
 // `onRecords`, when given, is called while the reading goes on, each time more records came,
 // with the sheet as read so far: the caller works on them while the reader reads the rest.
 // `whileOpening`, when given, is called once the reader has started, before anything it sends
 // is taken: the caller prepares while the reader opens the workbook.
+// On the application's thread the reader's output is taken in slices from a local event loop
+// that leaves out user input until the reading ends: windows paint, timers and the connection
+// go on meanwhile. An exception of a callback ends the reading (the reader killed) and is
+// thrown on from here.
 bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error,
                const std::function<void(const Sheet&)>& onRecords = {}, const std::function<void()>& whileOpening = {});
+
+// The whole reading, from the reader's start to its end, takes no longer: a large workbook
+// reads in well under a second, and the reader's own CPU time is bounded alike.
+constexpr int kReadingDeadlineMs = 60000;
+// The deadline in use: kReadingDeadlineMs, or what tests set (0 or less ends the override).
+int ReadingDeadlineMs();
+void SetReadingDeadlineOverride(int ms);
 
 // The sheet reader program started for each read: the one beside the running program, and no
 // other (without it a read ends in the error text and starts nothing). Tests, benchmarks and
@@ -79,12 +93,22 @@ public:
     static constexpr char kEnd = SheetReading::kEnd;
     // A frame's payload is never longer (the texts of one BIFF row are far shorter).
     static constexpr uint32_t kMaxPayload = 64u << 20;
+    // What one sheet may hold, whatever the reader sends: the records and fields of a sheet of
+    // the largest workbook (65,536 rows of 256 columns), and the bytes this process keeps of
+    // them, each cell counted with its text and its 4-byte end (an empty cell is not free).
+    static constexpr qsizetype kMaxRecords = 65536;
+    static constexpr qsizetype kMaxFields = 256;
+    static constexpr qsizetype kMaxHeld = qsizetype(256) << 20;
 
     explicit SheetFrames(Sheet* sheet) : m_sheet(sheet) {}
     // Takes the next bytes of the stream; false once it is malformed (and from then on).
     bool Feed(const char* data, qsizetype size);
     // How the reading ended; None until a well-formed end frame came.
     End Ending() const { return m_broken ? End::None : m_end; }
+    // The stream went past one of the bounds above (and counts as broken).
+    bool PastBound() const { return m_pastBound; }
+    // The bytes the sheet holds of what came, as the bounds count them.
+    qsizetype Held() const { return m_held; }
 
 private:
     // The whole frames at the start of `data`: how many bytes they took; -1 when malformed.
@@ -95,7 +119,9 @@ private:
     Sheet* m_sheet;
     QByteArray m_pending;
     bool m_broken = false;
+    bool m_pastBound = false;
     bool m_fieldsSeen = false;
+    qsizetype m_held = 0;
     End m_end = End::None;
 };
 

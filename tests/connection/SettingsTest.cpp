@@ -205,6 +205,48 @@ TEST_F(SettingsTest, CategoryNamesAreTrimmedCheckedAndSentWhole) {
     EXPECT_EQ(modify[0].params, (QList<QByteArray>{"2", "'" + Gbk("阀门类") + "'", "0"}));
 }
 
+TEST_F(SettingsTest, ACategoryReachedByTheKeysIsTheOneModifiedAndDeletedWithItsOwnName) {
+    MK* kinds = OpenSetting<MK>(CWnd_YKBZ::IDC_MATERIAL_KIND, CWnd_YKBZ::kMaterialKindSetSlot);
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(kinds->Kinds().GetItemCount(), 4);  // 管材, 阀门, 水表, 配件
+    const struct {
+        int clicked;
+        Qt::Key key;
+        int reached;
+        QByteArray id;
+        QString name;
+    } cases[] = {
+        {0, Qt::Key_Down, 1, "2", "阀门"},
+        {3, Qt::Key_Up, 2, "3", "水表"},
+        {0, Qt::Key_End, 3, "4", "配件"},
+        {2, Qt::Key_Home, 0, "1", "管材"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ClickRow(kinds->Kinds(), c.clicked);
+        ASSERT_TRUE(WaitIdle());
+        PressKey(kinds->Kinds(), c.key);
+        ASSERT_TRUE(WaitIdle());
+        // The row the keys reached is the one chosen: its name in the field, the sign on it alone.
+        EXPECT_EQ(kinds->Kinds().GetNextItem(-1, LVNI_SELECTED), c.reached);
+        EXPECT_EQ(FromGbk(kinds->GetDlgItemText(MK::IDC_NAME)), c.name);
+        EXPECT_EQ(kinds->CurrentRow(), c.reached);
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(SettingsCell(kinds->Kinds(), row, 0), row == c.reached ? ">" : "") << row;
+        const QList<ParsedRequest> modify = Press(*kinds, MK::IDC_MODIFY, 8134);
+        ASSERT_EQ(modify.size(), 1);
+        EXPECT_EQ(modify[0].params, (QList<QByteArray>{c.id, "'" + Gbk(c.name) + "'", "0"}));
+    }
+    // 删 除 sends the reached row's id with that row's name.
+    ClickRow(kinds->Kinds(), 0);
+    ASSERT_TRUE(WaitIdle());
+    PressKey(kinds->Kinds(), Qt::Key_Down);
+    ASSERT_TRUE(WaitIdle());
+    boxes.PushAnswer(IDYES);
+    const QList<ParsedRequest> removed = Press(*kinds, MK::IDC_DELETE, 8134);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0].params, (QList<QByteArray>{"2", "'" + Gbk("阀门") + "'", "2"}));
+}
+
 TEST_F(SettingsTest, DeletingACategoryAsksFirstWithTheNameLastExchanged) {
     MK* kinds = OpenSetting<MK>(CWnd_YKBZ::IDC_MATERIAL_KIND, CWnd_YKBZ::kMaterialKindSetSlot);
     ASSERT_NE(kinds, nullptr);

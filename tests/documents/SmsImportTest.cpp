@@ -12,6 +12,7 @@
 #include "SmsImportRows.h"
 #include "WndActivation.h"
 #include "XlsWriter.h"
+#include "hostile/HostileReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace sms_test;
 
@@ -543,6 +545,31 @@ TEST_F(SmsImportTest, AWorkbookWithAnExcel5CopyGivesTheHeadersAndPlaceholdersOfI
     EXPECT_EQ(boxes.Count(), 0);
 }
 
+TEST_F(SmsImportTest, ADateShownAsItsWeekdayFillsItsPlaceholderAsADate) {
+    // Due dates formatted as the weekday they fall on (星期一, 一, Monday, Mon), as a Chinese
+    // Excel offers them: the message gets the date, as from any other date format.
+    const QString path = WriteWorkbook(QStringLiteral("SJHM\tHH\tRQ\n"
+                                                      "#d:13800000001\t张明\t#c[$-804]aaaa:46027\n"
+                                                      "#d:13800000002\t李四\t#caaa:46028\n"
+                                                      "#d:13800000003\t王五\t#cdddd:46029.75\n"
+                                                      "#d:13800000004\t赵六\t#c[$-409]ddd:46030\n"),
+                                       QStringLiteral("weekdays.xls"));
+    ASSERT_NE(OpenModule(), nullptr);
+    DxImport d;
+    Fill(d, path);
+    d.m_template = Gbk("尊敬的&&HH&&客户:请于&&RQ&&前缴费.");
+    Run(d, [&](DxImport& dialog) {
+        ASSERT_EQ(dialog.List().GetItemCount(), 4);
+        const char* const dates[] = {"2026-01-05", "2026-01-06", "2026-01-07", "2026-01-08"};
+        const char* const names[] = {"张明", "李四", "王五", "赵六"};
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(Row(dialog.List(), r).at(2).toStdString(),
+                      QStringLiteral("尊敬的%1客户:请于%2前缴费.").arg(QString::fromUtf8(names[r]), QLatin1String(dates[r])).toStdString());
+        }
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
 TEST_F(SmsImportTest, AnExcel5WorkbookOfFormulaPhonesAndADateFormulaSendsItsRowsWithTheDate) {
     // Saved by Gnumeric as Excel 5 in code page 936: phones and names are formula results, the
     // first row's date (a date-formatted cell) is =DATE(2026,1,5), the second's a typed date.
@@ -693,4 +720,58 @@ TEST_F(SmsImportTest, MessagesPastWhatAnImportTakesTogetherLeaveTheirRowsOut) {
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  有40条记录的短信内容过长,未导入!"));
+}
+
+TEST_F(SmsImportTest, AReaderPastABoundOrTheDeadlineLeavesNothingInTheListWhileTheWindowsGoOnPainting) {
+    // Readers gone bad, each sending well-formed frames as the file names: rows are made from
+    // their first records before the reading goes past its bound.
+    auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+    ASSERT_NE(page, nullptr);
+    constexpr int kDeadlineMs = 1500;
+    // While the dialog opens, a timer of this thread asks the page to paint again and again.
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    page->GetWidget()->installEventFilter(&paints);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        page->GetWidget()->update();
+    });
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
+    for (const hostile::Plan& c : {hostile::kCells, hostile::kBytes, hostile::kTrickle}) {
+        const QString path = hostile::Write(c, dir.filePath(QStringLiteral("plan.xls")));
+        ASSERT_FALSE(path.isEmpty());
+        ExcelWorkbook::SetReadingDeadlineOverride(c.lastsLong ? kDeadlineMs : 0);
+        boxes.Clear();
+        DxImport d;
+        Fill(d, path);
+        ticks = 0;
+        paints.count = 0;
+        int ticksWhileReading = -1, paintsWhileReading = -1;
+        timer.start();
+        Run(d, [&](DxImport& dialog) {
+            ticksWhileReading = ticks;
+            paintsWhileReading = paints.count;
+            EXPECT_EQ(dialog.List().GetItemCount(), 0) << c.what;
+            EXPECT_TRUE(dialog.GetDlgItemText(DxImport::IDC_COUNT).isEmpty()) << c.what;
+        });
+        timer.stop();
+        ASSERT_EQ(boxes.Count(), 1) << c.what;
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("数据库错误: 无法打开工作簿")) << c.what;
+        if (c.lastsLong) {
+            // The reading lasted its deadline, during which the event loop ran: about 150 ticks.
+            EXPECT_GE(ticksWhileReading, 10) << c.what;
+            EXPECT_GE(paintsWhileReading, 3) << c.what;
+        }
+    }
+    ExcelWorkbook::SetReadingDeadlineOverride(0);
+    ExcelWorkbook::SetReaderProgramOverride({});
+    page->GetWidget()->removeEventFilter(&paints);
 }

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace SheetReading {
 
@@ -56,44 +62,122 @@ bool LimitReader(size_t fileSize) {
     return ok;
 }
 
-bool DenyNetwork() {
+namespace {
+
+constexpr uint32_t kAllow = SECCOMP_RET_ALLOW;
+constexpr uint32_t kRefuse = SECCOMP_RET_ERRNO | (uint32_t(EPERM) & SECCOMP_RET_DATA);
+
+// The filter's program, call by call: each check ends in a verdict, so a call that is not the
+// one checked goes on to the next check with its number still loaded.
+class Filter {
+public:
+    std::vector<sock_filter> code;
+
+    void Load(uint32_t offset) { code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset)); }
+    void Verdict(uint32_t action) { code.push_back(BPF_STMT(BPF_RET | BPF_K, action)); }
+    // The system call `nr`, whatever its arguments.
+    void Allow(uint32_t nr) {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1));
+        Verdict(kAllow);
+    }
+    // `nr` where the low 32 bits of its argument `arg` (an int: the kernel reads no more) are
+    // one of `values`.
+    void AllowWhen(uint32_t nr, int arg, std::initializer_list<uint32_t> values) {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, uint8_t(2 + 2 * values.size())));
+        Load(ArgLow(arg));
+        for (uint32_t value : values) {
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 1));
+            Verdict(kAllow);
+        }
+        Verdict(kRefuse);
+    }
+    // `nr` where its argument `arg` has none of `bits`.
+    void AllowWithout(uint32_t nr, int arg, uint32_t bits) {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 4));
+        Load(ArgLow(arg));
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1));
+        Verdict(kRefuse);
+        Verdict(kAllow);
+    }
+
+private:
+    static uint32_t ArgLow(int arg) {
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the low half of an argument comes first");
+        return uint32_t(offsetof(seccomp_data, args) + sizeof(uint64_t) * size_t(arg));
+    }
+};
+
+// Empties every capability set. Without a capability to begin with (an ordinary user) there is
+// nothing to drop: no new privileges then keep it so, and the bounding set cannot be changed.
+bool DropCapabilities() {
+    if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL) return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, sets) != 0) return false;
+    bool any = false;
+    for (const auto& set : sets) any = any || set.effective || set.permitted || set.inheritable;
+    if (!any) return true;
+    // The bounding set first (dropping needs CAP_SETPCAP, which goes last): what a program the
+    // process started could ever gain. The kernel says where its capabilities end.
+    for (unsigned long cap = 0; ::prctl(PR_CAPBSET_READ, cap, 0, 0, 0) >= 0; ++cap) {
+        if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+    }
+    header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    std::memset(sets, 0, sizeof sets);
+    return ::syscall(SYS_capset, &header, sets) == 0;
+}
+
+}  // namespace
+
+bool EnterSandbox() {
 #if defined(__x86_64__)
     constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
     constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#elif defined(__i386__)
-    constexpr uint32_t kArch = AUDIT_ARCH_I386;
 #else
     return false;
 #endif
-#if defined(__NR_socketcall)
-    // Where sockets are also made through socketcall(2), that call is denied too.
-    constexpr uint32_t kSocketCall = __NR_socketcall;
-#else
-    constexpr uint32_t kSocketCall = __NR_socket;
-#endif
-    constexpr uint32_t kDenied = SECCOMP_RET_ERRNO | (uint32_t(EACCES) & SECCOMP_RET_DATA);
-    sock_filter filter[] = {
-        // Calls of another ABI (x32, or 32-bit calls of a 64-bit process) are denied whole.
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(ENOSYS) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    if (!DropCapabilities()) return false;
+    Filter filter;
+    filter.code.reserve(64);
+    // Calls of another ABI (32-bit calls of this 64-bit process, x32 ones) are refused whole.
+    filter.Load(offsetof(seccomp_data, arch));
+    filter.code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0));
+    filter.Verdict(kRefuse);
+    filter.Load(offsetof(seccomp_data, nr));
 #if defined(__x86_64__)
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1),  // the x32 numbers
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(ENOSYS) & SECCOMP_RET_DATA)),
+    filter.code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 0, 1));
+    filter.Verdict(kRefuse);
 #endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kSocketCall, 2, 0),
-        // io_uring can open sockets of its own.
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, kDenied),
-    };
-    const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    // Without privileges a filter needs no_new_privs: nothing the process starts gains any.
+    // Memory: the heap, maps of its own and advice on them; nothing made executable.
+    for (uint32_t nr : {__NR_brk, __NR_munmap, __NR_mremap, __NR_madvise}) filter.Allow(nr);
+    filter.AllowWithout(__NR_mmap, 2, PROT_EXEC);
+    filter.AllowWithout(__NR_mprotect, 2, PROT_EXEC);
+    // The frames go to standard output; the sanitizers' reports (in their builds) to standard
+    // error.
+#ifdef TARNWICK_ADDRESS_SANITIZER
+    filter.AllowWhen(__NR_write, 0, {STDOUT_FILENO, STDERR_FILENO});
+#else
+    filter.AllowWhen(__NR_write, 0, {STDOUT_FILENO});
+#endif
+    // The C library's and the C++ runtime's locks (a first pthread_once wakes waiters even when
+    // there are none, and a failed wake aborts), and abort(), which signals the process itself.
+    for (uint32_t nr : {__NR_futex, __NR_rt_sigprocmask, __NR_rt_sigreturn, __NR_getpid, __NR_gettid, __NR_restart_syscall}) {
+        filter.Allow(nr);
+    }
+    filter.AllowWhen(__NR_tgkill, 0, {uint32_t(::getpid())});
+#ifdef TARNWICK_ADDRESS_SANITIZER
+    // The address sanitizer takes down its signal stack as the process ends.
+    filter.Allow(__NR_sigaltstack);
+#endif
+    for (uint32_t nr : {__NR_exit, __NR_exit_group}) filter.Allow(nr);
+    filter.Verdict(kRefuse);
+    if (filter.code.size() > BPF_MAXINSNS) return false;
+    const sock_fprog program{static_cast<unsigned short>(filter.code.size()), filter.code.data()};
+    // Without privileges a filter needs no_new_privs: nothing the process could start gains any.
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
-    return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    // For every thread of the process, where a library started one.
+    return ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
 }
 
 }  // namespace SheetReading

@@ -1,7 +1,8 @@
 #pragma once
-// The bounds the sheet reader program puts on itself before it opens a workbook: whatever a
-// hostile file makes of the reading, the process cannot take more than a bounded share of the
-// machine's memory or time, write a file, open many descriptors or reach the network.
+// The bounds the sheet reader program puts on itself before it reads a workbook: whatever a
+// hostile file makes of the reading (code of its own run in the reader included), the process
+// cannot take more than a bounded share of the machine's memory or time, and can do nothing
+// beyond its memory, its standard output and its end.
 #include <cstddef>
 #include <cstdint>
 
@@ -30,8 +31,12 @@ ReaderLimits LimitsFor(size_t fileSize);
 // file included); false when one could not be set. Allocates nothing.
 bool LimitReader(size_t fileSize);
 
-// Denies the calling process (and what it would start) every new socket, through a seccomp
-// filter that needs no privilege; false where the kernel offers none.
-bool DenyNetwork();
+// Makes the calling process a sandbox for good: every capability dropped (a superuser's
+// bounding set included, so none can come back), no new privileges, and a seccomp filter that
+// allows only what the reading needs once its file is mapped and its converters are open:
+// memory (never executable), writing to standard output, the C library's locks and its
+// aborting, and the end. Every other system call fails with EPERM (calls of another ABI
+// included). False, with no filter set, where one of these could not be done.
+bool EnterSandbox();
 
 }  // namespace SheetReading

@@ -73,9 +73,6 @@ int main(int argc, char** argv) {
     const int fd = OpenWorkbook(argv[1], &size);
     // Bounded before anything of the file is read: a reader that cannot bound itself reads nothing.
     if (!SheetReading::LimitReader(size)) return 2;
-    SheetReading::DenyNetwork();  // where the kernel offers no filter, the limits alone hold
-    // The cells and their texts: about twice the file's size, taken at once instead of page by page.
-    WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 2 + (4 << 20), 4 << 20, 256 << 20));
     // The file is read where the page cache holds it, not copied (a file cut short meanwhile
     // ends the reader by a signal, which the client takes for an unreadable workbook).
     const char* data = nullptr;
@@ -84,6 +81,13 @@ int main(int argc, char** argv) {
         if (mapped != MAP_FAILED) data = static_cast<const char*>(mapped);
     }
     if (fd >= 0) ::close(fd);
+    // The converters' modules are files too: loaded now, since the sandbox opens none.
+    SheetReading::OpenConverters();
+    // The cells and their texts: about twice the file's size, taken at once instead of page by page.
+    WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 2 + (4 << 20), 4 << 20, 256 << 20));
+    // Before a byte of the file is read: from here on, whatever the file makes of the reading,
+    // the process has its memory, its output and its end, nothing else.
+    if (!SheetReading::EnterSandbox()) return 2;
     try {
         SheetReading::ReadWorkbookSheet(data, data ? size : 0, wanted, WriteOut);
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -304,18 +305,22 @@ void AppendUtf8(uint32_t code, std::string* out) {
     }
 }
 
+// The code pages iconv knows as "CP" and their number.
+constexpr uint16_t kNumberedPages[] = {437, 720, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869,
+                                       874, 932, 936, 949, 950, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258};
+// The code pages iconv knows by another name, and Windows' Western one, which any other page
+// reads as.
+constexpr uint16_t kNamedPages[] = {367, 1361, 10000, 32768, 1252};
+
 // The iconv name of a workbook's code page (its CODEPAGE record); Windows' Western one where the
 // record is missing or names none iconv has.
 const char* CodePageName(uint16_t page) {
-    switch (page) {
-    case 437: case 720: case 737: case 775: case 850: case 852: case 855: case 857: case 858:
-    case 860: case 861: case 862: case 863: case 864: case 865: case 866: case 869: case 874:
-    case 932: case 936: case 949: case 950:
-    case 1250: case 1251: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258: {
+    if (std::find(std::begin(kNumberedPages), std::end(kNumberedPages), page) != std::end(kNumberedPages)) {
         static thread_local char name[16];
         std::snprintf(name, sizeof name, "CP%u", unsigned(page));
         return name;
     }
+    switch (page) {
     case 367: return "ASCII";
     case 1361: return "JOHAB";
     case 10000: case 32768: return "MACINTOSH";
@@ -942,6 +947,12 @@ void Put(char*& o, int value, int digits) {
 
 }  // namespace
 
+void OpenConverters() {
+    ThreadConverter("GBK", "UTF-8");
+    for (uint16_t page : kNumberedPages) ThreadConverter("UTF-8", CodePageName(page));
+    for (uint16_t page : kNamedPages) ThreadConverter("UTF-8", CodePageName(page));
+}
+
 NumberFormatKind FormatKind(const std::string& format) {
     bool date = false;
     bool time = false;
@@ -984,15 +995,21 @@ NumberFormatKind FormatKind(const std::string& format) {
             last = 'm';
             i = k - 1;
         } else if (c == 'a') {
-            // AM/PM and A/P: a time of day.
+            // AM/PM and A/P: a time of day; aaa and aaaa: the day of the week (as ddd and dddd).
             std::string word;
             for (size_t k = i; k < format.size() && k < i + 5; ++k) word.push_back(lower(k));
+            size_t run = i;
+            while (run < format.size() && lower(run) == 'a') ++run;
             if (word == "am/pm") {
                 time = true;
                 i += 4;
             } else if (word.compare(0, 3, "a/p") == 0) {
                 time = true;
                 i += 2;
+            } else if (run - i >= 3) {
+                date = true;
+                last = 'd';
+                i = run - 1;
             }
         }
     }

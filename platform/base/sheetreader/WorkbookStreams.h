@@ -25,6 +25,11 @@ namespace SheetReading {
 char ReadWorkbookSheet(const char* file, size_t size, const std::string& wanted,
                        const std::function<void(const std::string& frames)>& flush);
 
+// Opens every converter the reading may use on the calling thread (GBK's, and one from each
+// code page an Excel 5 workbook may name): iconv loads a conversion's module from a file when
+// it is first opened, and the reader opens no file once it reads.
+void OpenConverters();
+
 // The kind of a number format's text (the first of its sections): what its digits show.
 enum class NumberFormatKind { Number, Date, Time, DateTime };
 NumberFormatKind FormatKind(const std::string& format);

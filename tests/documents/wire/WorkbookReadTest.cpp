@@ -12,9 +12,11 @@
 #include "WorkbookCipher.h"
 #include "WorkbookStreams.h"
 #include "XlsWriter.h"
+#include "../hostile/HostileReader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,7 +34,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -415,6 +416,65 @@ TEST(SheetFrames, AnythingMalformedEndsTheStreamAndKeepsOnlyWholeRecords) {
     }
 }
 
+TEST(SheetFrames, ASheetTakesAtMost65536RecordsOf256FieldsWithTheirEndsCounted) {
+    using Frames = ExcelWorkbook::SheetFrames;
+    {
+        QList<QByteArray> names;
+        for (int i = 1; i <= Frames::kMaxFields + 1; ++i) names << "F" + QByteArray::number(i);
+        ExcelWorkbook::Sheet sheet;
+        Frames frames(&sheet);
+        const QByteArray tooMany = SheetFrame('F', names);
+        EXPECT_FALSE(frames.Feed(tooMany.constData(), tooMany.size()));
+        EXPECT_TRUE(frames.PastBound());
+        EXPECT_TRUE(sheet.fields.isEmpty());
+    }
+    // Records of empty cells only: each cell is an end kept in the sheet, 4 bytes for nothing.
+    QList<QByteArray> names;
+    for (int i = 1; i <= Frames::kMaxFields; ++i) names << "F" + QByteArray::number(i);
+    const QByteArray fields = SheetFrame('F', names);
+    const QByteArray empty = SheetFrame('R', QList<QByteArray>(Frames::kMaxFields));
+    ExcelWorkbook::Sheet sheet;
+    Frames frames(&sheet);
+    ASSERT_TRUE(frames.Feed(fields.constData(), fields.size()));
+    for (qsizetype r = 0; r < Frames::kMaxRecords; ++r) ASSERT_TRUE(frames.Feed(empty.constData(), empty.size())) << r;
+    EXPECT_EQ(sheet.RecordCount(), Frames::kMaxRecords);
+    EXPECT_EQ(frames.Held(), fields.size() - 5 + Frames::kMaxRecords * Frames::kMaxFields * 4);
+    EXPECT_EQ(sheet.texts.size(), 0);
+    EXPECT_LE(sheet.ends.capacity(), size_t(Frames::kMaxRecords * Frames::kMaxFields)) << "grown no further than the bound";
+    EXPECT_FALSE(frames.Feed(empty.constData(), empty.size()));
+    EXPECT_TRUE(frames.PastBound());
+    EXPECT_EQ(frames.Ending(), Frames::End::None);
+    EXPECT_EQ(sheet.RecordCount(), Frames::kMaxRecords);
+}
+
+TEST(SheetFrames, ASheetHoldsNoMoreBytesThanItsBoundAndAFrameBeyondIsRefusedBeforeItsPayloadComes) {
+    using Frames = ExcelWorkbook::SheetFrames;
+    const QByteArray fields = SheetFrame('F', {"A"});
+    ExcelWorkbook::Sheet sheet;
+    Frames frames(&sheet);
+    ASSERT_TRUE(frames.Feed(fields.constData(), fields.size()));
+    // Records of one text each up to the bound to the byte, 16 MB at a time.
+    constexpr qsizetype kPiece = qsizetype(16) << 20;
+    QByteArray record = SheetFrame('R', {QByteArray(kPiece - 4, 'x')});
+    qsizetype left = Frames::kMaxHeld - frames.Held();
+    while (left > 0) {
+        const qsizetype payload = std::min(left, kPiece);
+        qToLittleEndian(uint32_t(payload), record.data() + 1);
+        qToLittleEndian(uint32_t(payload - 4), record.data() + 5);
+        ASSERT_TRUE(frames.Feed(record.constData(), 5 + payload)) << left;
+        left -= payload;
+    }
+    EXPECT_EQ(frames.Held(), Frames::kMaxHeld);
+    EXPECT_EQ(sheet.texts.size() + 4 * qsizetype(sheet.ends.size()) + (fields.size() - 5), Frames::kMaxHeld);
+    EXPECT_LE(sheet.texts.capacity(), Frames::kMaxHeld) << "grown no further than the bound";
+    const qsizetype records = sheet.RecordCount();
+    // One more empty cell would pass it: its frame's head alone ends the stream.
+    const QByteArray one = SheetFrame('R', {QByteArray()});
+    EXPECT_FALSE(frames.Feed(one.constData(), 5));
+    EXPECT_TRUE(frames.PastBound());
+    EXPECT_EQ(sheet.RecordCount(), records);
+}
+
 TEST_F(WorkbookRead, AReaderThatCannotStartOrSendsNoSheetEndsInTheErrorText) {
     const QString path = SaveTable(QStringLiteral("SJHM\tHH\n13800000001\t0102\n"));
     ASSERT_EQ(Read(path).RecordCount(), 1);
@@ -495,6 +555,58 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     EXPECT_EQ(error, Gbk("无法打开工作簿"));
 }
 
+TEST_F(WorkbookRead, AReaderPastABoundOrTheDeadlineIsKilledAndNothingItSentIsKept) {
+    // A reader gone bad sends well-formed frames, as the file it is given says.
+    const QString planned = dir.filePath(QStringLiteral("plan.xls"));
+    constexpr int kDeadlineMs = 1000;
+    struct Outcome {
+        bool read;
+        QByteArray error;
+        qsizetype fields;
+        qsizetype records;
+        qsizetype came;  // records the caller was told of while they came
+        qint64 elapsedMs;
+        QStringList readers;  // this process's readers once the reading is over
+    };
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
+    for (const hostile::Plan& c : {hostile::kCells, hostile::kTrickle, hostile::kLinger}) {
+        const QString path = hostile::Write(c, planned);
+        ASSERT_FALSE(path.isEmpty());
+        ExcelWorkbook::SetReadingDeadlineOverride(c.lastsLong ? kDeadlineMs : 0);
+        const auto read = [&] {
+            ExcelWorkbook::Sheet sheet;
+            QByteArray error;
+            qsizetype came = 0;
+            QElapsedTimer clock;
+            clock.start();
+            const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error,
+                                                       [&](const ExcelWorkbook::Sheet& so) { came = so.RecordCount(); });
+            return Outcome{read, error, sheet.fields.size(), sheet.RecordCount(), came, clock.elapsed(), ReaderProcesses()};
+        };
+        // On the application's thread, from its event loop, and on a thread of its own.
+        for (const bool elsewhere : {false, true}) {
+            const Outcome o = elsewhere ? std::async(std::launch::async, read).get() : read();
+            const std::string where = std::string(c.what) + (elsewhere ? ", on a thread of its own" : "");
+            EXPECT_FALSE(o.read) << where;
+            EXPECT_EQ(o.error, Gbk("无法打开工作簿")) << where;
+            EXPECT_GT(o.came, 0) << where << ": records had come";
+            EXPECT_EQ(o.fields, 0) << where;
+            EXPECT_EQ(o.records, 0) << where;
+            EXPECT_EQ(o.readers, QStringList()) << where << ": the reader was ended and waited for";
+            if (c.lastsLong) EXPECT_GE(o.elapsedMs, kDeadlineMs) << where;
+        }
+    }
+    // At the bound itself the same reader's sheet is taken whole.
+    ExcelWorkbook::SetReadingDeadlineOverride(0);
+    ExcelWorkbook::Sheet sheet;
+    QByteArray error;
+    EXPECT_TRUE(ExcelWorkbook::ReadSheet(hostile::Write(hostile::kCellsAtTheBound, planned), "Sheet1$", &sheet, &error));
+    EXPECT_EQ(sheet.fields.size(), ExcelWorkbook::SheetFrames::kMaxFields);
+    EXPECT_EQ(sheet.RecordCount(), ExcelWorkbook::SheetFrames::kMaxRecords);
+    ExcelWorkbook::SetReaderProgramOverride({});
+    EXPECT_EQ(ExcelWorkbook::ReadingDeadlineMs(), ExcelWorkbook::kReadingDeadlineMs);
+}
+
 TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvironment) {
     // More records than the pipe holds: while this process takes the first ones, the reader
     // waits to send the rest, and is looked at then.
@@ -548,9 +660,20 @@ TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvir
     EXPECT_EQ(limit("Max core file size"), both(0));
     EXPECT_EQ(limit("Max open files"), both(expected.openFiles));
     EXPECT_LE(expected.openFiles, 16u);
-    // No new socket: the filter is on where the kernel has one.
+    // The sandbox: its filter, no new privileges, and no capability, a superuser's bounding set
+    // included (what this process has there, an ordinary user cannot drop).
     EXPECT_TRUE(status.contains("\nNoNewPrivs:\t1\n")) << status.constData();
     EXPECT_TRUE(status.contains("\nSeccomp:\t2\n")) << status.constData();
+    const QByteArray own = ReadProcFile(QStringLiteral("/proc/self/status"));
+    const auto capabilities = [](const QByteArray& of, const char* set) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Cap%1:\\s+(\\S+)").arg(QLatin1String(set)),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(QString::fromLatin1(of));
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QString none = QStringLiteral("0000000000000000");
+    for (const char* set : {"Inh", "Prm", "Eff", "Amb"}) EXPECT_EQ(capabilities(status, set), none) << set;
+    if (capabilities(own, "Eff") != none) EXPECT_EQ(capabilities(status, "Bnd"), none);
     // Only what the reader uses.
     QStringList names;
     for (const QByteArray& entry : environment.split('\0')) {
@@ -561,7 +684,8 @@ TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvir
     }
 }
 
-TEST(SheetReaderLimits, ALimitedProcessMakesNoSocketWritesNoFileAndCannotRaiseItsLimits) {
+TEST(SheetReaderLimits, ALimitedProcessWritesNoFileAndCannotRaiseItsLimits) {
+    // The limits alone (the sandbox, which also refuses opening the file, has tests of its own).
     QTemporaryDir dir;
     const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("written")));
     const bool boundedMemory = SheetReading::LimitsFor(0).addressSpace != 0;
@@ -569,13 +693,8 @@ TEST(SheetReaderLimits, ALimitedProcessMakesNoSocketWritesNoFileAndCannotRaiseIt
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (!SheetReading::LimitReader(0)) ::_exit(100);
-        if (!SheetReading::DenyNetwork()) ::_exit(101);
         ::signal(SIGXFSZ, SIG_IGN);
         int failures = 0;
-        errno = 0;
-        if (::socket(AF_INET, SOCK_STREAM, 0) >= 0 || errno != EACCES) failures |= 1;
-        errno = 0;
-        if (::socket(AF_UNIX, SOCK_DGRAM, 0) >= 0 || errno != EACCES) failures |= 2;
         const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         errno = 0;
         if (fd < 0 || ::write(fd, "x", 1) != -1 || errno != EFBIG) failures |= 4;
@@ -591,7 +710,7 @@ TEST(SheetReaderLimits, ALimitedProcessMakesNoSocketWritesNoFileAndCannotRaiseIt
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 socket, 2 local socket, 4 file written, 8 memory, 16 limits raised";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4 file written, 8 memory, 16 limits raised";
 }
 
 TEST_F(WorkbookRead, APipeOrADeviceInPlaceOfAWorkbookIsNotWaitedFor) {
@@ -779,6 +898,17 @@ TEST(WorkbookNumberFormats, DatesAndTimesAreToldByTheFormatsFirstSection) {
         {"m/d/yy h:mm", Kind::DateTime},
         {"YYYY-MM-DD HH:MM:SS", Kind::DateTime},
         {"0.00;yyyy-mm-dd", Kind::Number},
+        // The day of the week: Chinese (aaaa 星期一, aaa 一) and English (dddd, ddd).
+        {"[$-804]aaaa", Kind::Date},
+        {"aaaa", Kind::Date},
+        {"AAA", Kind::Date},
+        {"[$-804]aaa;@", Kind::Date},
+        {"dddd", Kind::Date},
+        {"[$-409]ddd", Kind::Date},
+        {"yyyy-mm-dd aaaa", Kind::Date},
+        {"aaaa h:mm", Kind::DateTime},
+        {"\"aaaa\"0", Kind::Number},
+        {"0 \\a\\a\\a", Kind::Number},
     };
     for (const auto& c : cases) EXPECT_EQ(SheetReading::FormatKind(c.format), c.kind) << c.format;
 }

@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "LayoutCheck.h"
+#include "ListCtrl.h"
 #include "TabRingCheck.h"
 #include "Wnd.h"
 
@@ -57,6 +58,11 @@ const char* KeyName(Qt::Key key) {
 BOOL CommandLog::OnCommand(int id, int code) {
     commands.emplace_back(id, code);
     return Dialog::OnCommand(id, code);
+}
+
+BOOL CommandLog::OnNotify(int id, NMHDR* header, LRESULT* result) {
+    if (header && header->code == NM_CLICK) clicks.emplace_back(id, reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem);
+    return Dialog::OnNotify(id, header, result);
 }
 
 Walk WalkGroups(Wnd& window, const QString& name) {

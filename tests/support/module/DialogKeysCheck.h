@@ -38,9 +38,11 @@ class CommandLog : public Dialog {
 public:
     using Dialog::Dialog;
     std::vector<std::pair<int, int>> commands;  // (id, code) in order
+    std::vector<std::pair<int, int>> clicks;    // (list id, row) of each NM_CLICK, in order
 
 protected:
     BOOL OnCommand(int id, int code) override;
+    BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
 };
 
 // Presses Enter on each push button of `dialog` (shown again after a press that ended it).

@@ -1,22 +1,26 @@
-// ModuleTest::SweepListRows: on every page, a key that moves a list's selection chooses the row as
-// a click on it does.
+// ModuleTest::SweepListRows: in every window with a list, pages and pop-ups alike, a key that
+// moves a list's selection chooses the row as a click on it does.
 #include "ModuleTest.h"
 
 #include "Button.h"
 #include "ComboBox.h"
 #include "DateTimeCtrl.h"
+#include "DialogKeysCheck.h"
 #include "MessageBoxHook.h"
+#include "PopupMenu.h"
 #include "TestUtil.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// What the page shows, control by control: texts, checks, combo choices, every list's cells and
-// selection, the tree's selection.
+// What the window shows, control by control: texts, checks, combo choices, every list's cells
+// and selection, the tree's selection.
 void CollectShown(const Wnd& window, QStringList& shown) {
     for (const Wnd* child : window.Children()) {
         const QString name = QString::number(child->GetDlgCtrlID());
@@ -54,42 +58,70 @@ void CollectShown(const Wnd& window, QStringList& shown) {
     }
 }
 
-// The requests since `mark` (code and parameters), the boxes shown and the page as it shows.
+// The requests since the take began (code and parameters), the boxes shown, what the window was
+// told (where it keeps that) and the window as it shows.
 struct Outcome {
     QStringList sent;
     QStringList boxes;
+    QStringList told;
     QStringList shown;
 };
 
+// Whether the template holds a list.
+bool HoldsList(const DialogTemplate& dialog) {
+    return std::any_of(dialog.items.begin(), dialog.items.end(),
+                       [](const DlgItemTemplate& item) { return item.kind == CtlKind::ListCtrl; });
+}
+
+// The shown dialog made from `dialog` (a modeless pop-up), or nullptr.
+Dialog* ShownDialogOf(const DialogTemplate* dialog) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* shown = dynamic_cast<Dialog*>(Wnd::FromWidget(widget));
+        if (shown && &shown->GetTemplate() == dialog && shown->IsWindowVisible()) return shown;
+    }
+    return nullptr;
+}
+
+// Gives every list of a window made from its template alone three rows to move through.
+void FillLists(Dialog& dialog) {
+    for (Wnd* child : dialog.Children()) {
+        auto* list = dynamic_cast<ListCtrl*>(child);
+        if (!list) continue;
+        if (list->GetColumnCount() == 0) list->InsertColumn(0, "row", LVCFMT_LEFT, 80);
+        for (int row = list->GetItemCount(); row < 3; ++row) list->InsertItem(row, QByteArray::number(row + 1));
+    }
+}
+
 }  // namespace
 
-ModuleTest::ListRowSweep ModuleTest::SweepListRows() {
+ModuleTest::ListRowSweep ModuleTest::SweepListRows(const QList<layout::NamedTemplate>& dialogs,
+                                                  const QList<ListPopUp>& popUps) {
     ListRowSweep sweep;
-    ShowEveryPage([&](int functionId, ModulePage& page) {
-        ++sweep.pages;
+    // Each list of `window` with two rows or more: row 1 taken from row 0 by a click and by Down.
+    const auto sweepLists = [&](Dialog& window, const QString& name, const std::function<QStringList()>& told) {
         std::vector<HWND> lists;
-        for (Wnd* child : page.Children()) {
+        for (Wnd* child : window.Children()) {
             if (auto* list = dynamic_cast<ListCtrl*>(child)) lists.push_back(list->GetSafeHwnd());
         }
-        const HWND pageHwnd = page.GetSafeHwnd();
+        const HWND windowHwnd = window.GetSafeHwnd();
         for (const HWND hwnd : lists) {
             auto* list = dynamic_cast<ListCtrl*>(Wnd::FromHandle(hwnd));
-            if (!list || !Wnd::FromHandle(pageHwnd) || !list->IsWindowVisible() || !list->IsWindowEnabled() ||
+            if (!list || !Wnd::FromHandle(windowHwnd) || !list->IsWindowVisible() || !list->IsWindowEnabled() ||
                 list->GetItemCount() < 2) {
                 continue;
             }
-            const QString where = QStringLiteral("page %1, list %2").arg(functionId).arg(list->GetDlgCtrlID());
-            if (page.ChoosesOnlyByClick(*list)) {
+            const QString where = name + QStringLiteral(", list %1").arg(list->GetDlgCtrlID());
+            if (window.ChoosesOnlyByClick(*list)) {
                 ++sweep.clickOnly;
                 continue;
             }
             ++sweep.lists;
-            // Row 1 taken from row 0, once by a click on it and once by Down.
-            auto takeRowOne = [&](const std::function<void()>& take) {
+            const auto takeRowOne = [&](const std::function<void()>& take) {
                 ClickRow(*list, 0);
                 WaitIdle();
                 MessageBoxHook boxes;
                 const int mark = Mark();
+                const qsizetype toldBefore = told ? told().size() : 0;
                 take();
                 WaitIdle();
                 Outcome outcome;
@@ -99,20 +131,21 @@ ModuleTest::ListRowSweep ModuleTest::SweepListRows() {
                     outcome.sent << QStringLiteral("%1(%2)").arg(r.code).arg(params.join(u','));
                 }
                 for (const MessageBoxHook::Shown& box : boxes.Records()) outcome.boxes << box.Text();
-                if (Wnd::FromHandle(pageHwnd)) CollectShown(page, outcome.shown);
+                if (told && Wnd::FromHandle(windowHwnd)) outcome.told = told().mid(toldBefore);
+                if (Wnd::FromHandle(windowHwnd)) CollectShown(window, outcome.shown);
                 return outcome;
             };
             const Outcome clicked = takeRowOne([&] { ClickRow(*list, 1); });
             if (!Wnd::FromHandle(hwnd) || list->GetItemCount() < 2) continue;
             const Outcome keyed = takeRowOne([&] { PressKey(*list, Qt::Key_Down); });
-            if (keyed.sent != clicked.sent) {
-                sweep.faults << where + QStringLiteral(": Down sent [%1], a click on the row sent [%2]")
-                                            .arg(keyed.sent.join(u' '), clicked.sent.join(u' '));
-            }
-            if (keyed.boxes != clicked.boxes) {
-                sweep.faults << where + QStringLiteral(": Down showed [%1], a click on the row showed [%2]")
-                                            .arg(keyed.boxes.join(u' '), clicked.boxes.join(u' '));
-            }
+            const auto differ = [&](const QStringList& byKey, const QStringList& byClick, const char* what) {
+                if (byKey == byClick) return;
+                sweep.faults << where + QStringLiteral(": Down %1 [%2], a click on the row [%3]")
+                                            .arg(QLatin1String(what), byKey.join(u' '), byClick.join(u' '));
+            };
+            differ(keyed.sent, clicked.sent, "sent");
+            differ(keyed.boxes, clicked.boxes, "showed");
+            differ(keyed.told, clicked.told, "told the window");
             for (int i = 0; i < std::max(keyed.shown.size(), clicked.shown.size()); ++i) {
                 const QString byKey = keyed.shown.value(i), byClick = clicked.shown.value(i);
                 if (byKey == byClick) continue;
@@ -120,6 +153,66 @@ ModuleTest::ListRowSweep ModuleTest::SweepListRows() {
                 break;
             }
         }
+    };
+
+    const ShownTemplates shown = WalkShownWindows(sweep, [&](Dialog& window, const QString& name) {
+        sweepLists(window, name, {});
+    });
+    if (!shown.shown) return sweep;
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    QList<const DialogTemplate*> swept = shown.pages + shown.windows;
+
+    for (const ListPopUp& popUp : popUps) {
+        SCOPED_TRACE(popUp.name);
+        swept << popUp.dialog;
+        const QString name = QStringLiteral("pop-up ") + QLatin1String(popUp.name);
+        bool visited = false;
+        const auto visit = [&](Dialog& dialog) {
+            visited = true;
+            ++sweep.popUps;
+            WaitIdle();  // what it loads on opening
+            if (popUp.prepare) {
+                popUp.prepare(dialog);
+                WaitIdle();
+            }
+            const int driven = sweep.lists + sweep.clickOnly;
+            sweepLists(dialog, name, {});
+            if (sweep.lists + sweep.clickOnly == driven) sweep.faults << name + QStringLiteral(": no list of two rows");
+            dialog.EndDialog(IDCANCEL);
+        };
+        {
+            // A modal pop-up is swept from its own start, before its loop runs.
+            Dialog::ScopedOpenHook hook([&](Dialog& dialog) {
+                if (!visited && &dialog.GetTemplate() == popUp.dialog) {
+                    visit(dialog);
+                } else if (visited || !popUp.answer || !popUp.answer(dialog)) {
+                    dialog.EndDialog(IDCANCEL);
+                }
+            });
+            popUp.open();
+            WaitIdle();
+            if (Dialog* modeless = visited ? nullptr : ShownDialogOf(popUp.dialog)) visit(*modeless);
+        }
+        WaitIdle();
+        if (!visited) sweep.faults << name + QStringLiteral(": did not open");
+    }
+
+    Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+    QList<layout::NamedTemplate> withLists;
+    for (const layout::NamedTemplate& named : dialogs) {
+        if (named.dialog && HoldsList(*named.dialog)) withLists << named;
+    }
+    MakeEveryDialog(withLists, swept, [&](const layout::NamedTemplate& named, Dialog& dialog) {
+        ++sweep.dialogs;
+        auto& log = static_cast<dialogkeys::CommandLog&>(dialog);
+        FillLists(log);
+        dialog.ShowWindow(SW_SHOW);
+        sweepLists(dialog, QStringLiteral("dialog ") + QLatin1String(named.name), [&log] {
+            QStringList told;
+            for (const auto& [id, row] : log.clicks) told << QStringLiteral("NM_CLICK %1 row %2").arg(id).arg(row);
+            return told;
+        });
     });
     return sweep;
 }

@@ -279,18 +279,34 @@ protected:
         int dialogs = 0;
     };
     ComboKeysSweep SweepComboKeys(const QList<layout::NamedTemplate>& dialogs = {});
-    // The list-row sweep: on every page (ShowEveryPage) as it lies against the sample data, each
-    // of its lists with two rows or more is driven twice from its first row chosen by a click:
-    // once a click on its second row, once Down. What was sent, the boxes shown and what the
-    // page shows afterwards must be the same. A list the page names ChooseOnlyByClick keeps its
-    // Part's own handling of the keys and is only counted.
-    struct ListRowSweep {
+    // A pop-up of the module that holds lists, as the list-row sweep opens it: `open` does what
+    // a user does to open it (or runs it as its opener does); `answer` answers a modal dialog on
+    // the way there (true when it did; the others are cancelled); `prepare` does what a user does
+    // in it before its lists are driven (rows added by hand). The sweep takes the pop-up by its
+    // template: a modal one as it starts, a modeless one shown once `open` returns.
+    struct ListPopUp {
+        const char* name;
+        const DialogTemplate* dialog;
+        std::function<void()> open;
+        std::function<bool(Dialog&)> answer = {};
+        std::function<void(Dialog&)> prepare = {};
+    };
+    // The list-row sweep: every page (ShowEveryPage) as it lies against the sample data, the
+    // module window and every other dialog shown inside it, then each of `popUps` opened and
+    // loaded, then every template of `dialogs` with a list that none of those windows has, made
+    // into a window of its own (shown, two rows in each list). Each list with two rows or more is
+    // driven twice from its first row chosen by a click: once a click on its second row, once
+    // Down. What was sent, the boxes shown, what the window was told and what it shows
+    // afterwards must be the same. A list its window names ChooseOnlyByClick keeps its own
+    // handling of the keys and is only counted. A pop-up that does not open, or opens without a
+    // list of two rows to drive, is a fault.
+    struct ListRowSweep : WindowCounts {
         QStringList faults;
-        int pages = 0;
+        int popUps = 0;
         int lists = 0;
         int clickOnly = 0;
     };
-    ListRowSweep SweepListRows();
+    ListRowSweep SweepListRows(const QList<layout::NamedTemplate>& dialogs = {}, const QList<ListPopUp>& popUps = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QtEndian>
 
@@ -212,9 +213,18 @@ void SharedTexts(QByteArray& globals, const QStringList& texts, int uses) {
     for (qsizetype i = 1; i < bodies.size(); ++i) Record(globals, 0x003C, bodies[i]);
 }
 
+// The number formats the sheets show numbers in: the workbook's own by their code (numbered
+// from 164, as writers number them), and the cell XF of each format's number.
+struct Formats {
+    QHash<QString, uint16_t> own;
+    QHash<uint16_t, uint16_t> xf;
+    uint16_t Number(const Formatted& f) const { return f.code.isEmpty() ? f.format : own.value(f.code); }
+    uint16_t Xf(const Formatted& f) const { return xf.value(Number(f)); }
+};
+
 // A sheet's texts as LABEL records, or as LABELSST records pointing into `shared` when given;
-// numbers in a built-in format with the XF `formatXf` gives that format.
-QByteArray SheetStream(const Sheet& sheet, const QHash<uint16_t, uint16_t>& formatXf, const QHash<QString, int>* shared = nullptr) {
+// numbers in a format with the XF `formats` gives that format.
+QByteArray SheetStream(const Sheet& sheet, const Formats& formats, const QHash<QString, int>* shared = nullptr) {
     QByteArray s;
     Record(s, 0x0809, Bof(0x0010));
     Dimensions(s, sheet, true);
@@ -226,7 +236,7 @@ QByteArray SheetStream(const Sheet& sheet, const QHash<uint16_t, uint16_t>& form
             Put16(b, uint16_t(r));
             Put16(b, uint16_t(c));
             const auto* formatted = std::get_if<Formatted>(&row[c]);
-            Put16(b, formatted ? formatXf.value(formatted->format) : kCellXf);
+            Put16(b, formatted ? formats.Xf(*formatted) : kCellXf);
             if (const auto* text = std::get_if<QString>(&row[c]); text && shared) {
                 Put32(b, uint32_t(shared->value(*text)));
                 Record(s, 0x00FD, b);  // LABELSST
@@ -246,15 +256,20 @@ QByteArray SheetStream(const Sheet& sheet, const QHash<uint16_t, uint16_t>& form
     return s;
 }
 
-// Texts as a writer stores them in code page 1252: a '?' for each character the page lacks.
-QByteArray Cp1252(const QString& text) {
+// A text of the Excel 5 copy in its code page: in 1252 as a writer that had no other stores it
+// (a '?' for each character past ASCII), in another page through Qt's converter of it.
+QByteArray Excel5Text(const QString& text, uint16_t page) {
+    if (page != 1252) {
+        QStringEncoder encoder(page == 10000 ? QByteArray("macintosh") : "cp" + QByteArray::number(page));
+        if (encoder.isValid()) return encoder.encode(text);
+    }
     QByteArray b;
     for (QChar c : text) b.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
     return b;
 }
 
 // The globals ended with a BOUNDSHEET record of each sheet (its name in UTF-16 for Excel 97, in
-// code page 1252 for Excel 5) and the EOF, then the sheets, each record pointing at its sheet's
+// the copy's code page for Excel 5) and the EOF, then the sheets, each record pointing at its sheet's
 // BOF.
 QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteArray>& sheets, bool biff8) {
     QList<int> boundAt;
@@ -268,7 +283,7 @@ QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteA
             b.append('\x01');
             b += Utf16(sheet.name);
         } else {
-            const QByteArray name = Cp1252(sheet.name);
+            const QByteArray name = Excel5Text(sheet.name, wb.excel5CodePage);
             b.append(char(name.size()));
             b += name;
         }
@@ -284,12 +299,12 @@ QByteArray WithSheets(QByteArray globals, const Workbook& wb, const QList<QByteA
     return stream;
 }
 
-// The Excel 5 copy: the same sheets, BIFF5, texts in code page 1252, no formula cells.
+// The Excel 5 copy: the same sheets, BIFF5, texts in its code page, no formula cells.
 QByteArray Excel5Stream(const Workbook& wb) {
     QByteArray globals;
     Record(globals, 0x0809, Bof(0x0005, false));
     QByteArray codepage;
-    Put16(codepage, 1252);
+    Put16(codepage, wb.excel5CodePage);
     Record(globals, 0x0042, codepage);
     QList<QByteArray> sheets;
     for (const Sheet& sheet : wb.sheets) {
@@ -304,7 +319,7 @@ QByteArray Excel5Stream(const Workbook& wb) {
                 Put16(b, uint16_t(c));
                 Put16(b, 0);
                 if (const auto* text = std::get_if<QString>(&cell)) {
-                    const QByteArray bytes = Cp1252(*text);
+                    const QByteArray bytes = Excel5Text(*text, wb.excel5CodePage);
                     Put16(b, uint16_t(bytes.size()));
                     Record(s, 0x0204, b + bytes);
                 } else {
@@ -475,15 +490,32 @@ QByteArray WorkbookStream(const Workbook& wb) {
     Record(globals, 0x0022, datemode);
     for (int i = 0; i < 15; ++i) Record(globals, 0x00E0, Xf(true));
     Record(globals, 0x00E0, Xf(false));
-    // A cell XF for each built-in format a number is shown in.
-    QHash<uint16_t, uint16_t> formatXf;
+    // A format record for each format of the workbook's own, then a cell XF for each format a
+    // number is shown in.
+    Formats formats;
     for (const Sheet& sheet : wb.sheets) {
         for (const Row& row : sheet.rows) {
             for (const Cell& cell : row) {
                 const auto* formatted = std::get_if<Formatted>(&cell);
-                if (!formatted || formatXf.contains(formatted->format)) continue;
-                formatXf.insert(formatted->format, uint16_t(16 + formatXf.size()));
-                Record(globals, 0x00E0, Xf(false, formatted->format));
+                if (!formatted || formatted->code.isEmpty() || formats.own.contains(formatted->code)) continue;
+                const uint16_t number = uint16_t(164 + formats.own.size());
+                formats.own.insert(formatted->code, number);
+                QByteArray b;
+                Put16(b, number);
+                Put16(b, uint16_t(formatted->code.size()));
+                b.append('\x01');
+                b += Utf16(formatted->code);
+                Record(globals, 0x041E, b);
+            }
+        }
+    }
+    for (const Sheet& sheet : wb.sheets) {
+        for (const Row& row : sheet.rows) {
+            for (const Cell& cell : row) {
+                const auto* formatted = std::get_if<Formatted>(&cell);
+                if (!formatted || formats.xf.contains(formats.Number(*formatted))) continue;
+                formats.xf.insert(formats.Number(*formatted), uint16_t(16 + formats.xf.size()));
+                Record(globals, 0x00E0, Xf(false, formats.Number(*formatted)));
             }
         }
     }
@@ -507,7 +539,7 @@ QByteArray WorkbookStream(const Workbook& wb) {
     }
     // The sheet records point at their sheet's BOF: their size first, then the offsets.
     QList<QByteArray> sheets;
-    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet, formatXf, wb.sharedTexts ? &shared : nullptr);
+    for (const Sheet& sheet : wb.sheets) sheets << SheetStream(sheet, formats, wb.sharedTexts ? &shared : nullptr);
     QByteArray stream = WithSheets(globals, wb, sheets, true);
     if (wb.defaultPassword != Password::None) Encrypt(stream, wb.defaultPassword);
     return stream;
@@ -519,8 +551,8 @@ QByteArray Write(const Workbook& workbook) {
     // The streams in directory order (what follows a stream's last EOF is never read as a
     // sheet). Small ones go into the mini stream when asked, else are padded out of it.
     QList<std::pair<QString, QByteArray>> streams;
-    if (workbook.excel5Copy) streams << std::pair{QStringLiteral("Book"), Excel5Stream(workbook)};
-    streams << std::pair{QStringLiteral("Workbook"), WorkbookStream(workbook)};
+    if (workbook.excel5Copy || !workbook.excel97) streams << std::pair{QStringLiteral("Book"), Excel5Stream(workbook)};
+    if (workbook.excel97) streams << std::pair{QStringLiteral("Workbook"), WorkbookStream(workbook)};
     const auto sectorsOf = [](qsizetype bytes, int size) { return int((bytes + size - 1) / size); };
     QByteArray mini;  // the mini stream: the small streams' mini sectors, one chain after the other
     std::vector<uint32_t> miniNext;
@@ -651,6 +683,8 @@ Sheet SheetFromTable(const QString& name, const QString& table) {
             if (cell.isEmpty()) row << Empty{};
             else if (cell.startsWith(QLatin1String("#n:"))) row << cell.mid(3).toInt();
             else if (cell.startsWith(QLatin1String("#d:"))) row << cell.mid(3).toDouble();
+            else if (cell.startsWith(QLatin1String("#c")) && cell.lastIndexOf(':') > 2)
+                row << Formatted{cell.mid(cell.lastIndexOf(':') + 1).toDouble(), 0, cell.mid(2, cell.lastIndexOf(':') - 2)};
             else if (cell.startsWith(QLatin1String("#b")) && cell.indexOf(':') > 2)
                 row << Formatted{cell.mid(cell.indexOf(':') + 1).toDouble(), uint16_t(cell.mid(2, cell.indexOf(':') - 2).toUInt())};
             else if (cell.startsWith(QLatin1String("#fn:"))) row << Formula::Number(cell.mid(4).toDouble());

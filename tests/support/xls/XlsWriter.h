@@ -34,10 +34,13 @@ struct Formula {
 };
 
 // A number shown in the built-in number format `format`, which the file names by its number
-// alone, without a format record (as Excel writes its locale's date and time formats).
+// alone, without a format record (as Excel writes its locale's date and time formats), or, where
+// `code` is given, in that format of the workbook's own (a format record, as a format the user
+// typed is saved).
 struct Formatted {
     double value = 0;
     uint16_t format = 0;
+    QString code;
 };
 
 // An empty cell, a text, an integer (stored as RK), a double (stored as NUMBER), a formula or a
@@ -58,6 +61,11 @@ struct Workbook {
     // its texts stored in code page 1252 by a writer that had no other: every character past
     // ASCII (Chinese) a '?'. Formula cells are left out of it.
     bool excel5Copy = false;
+    // The Excel 5 copy's code page where it is another one, its texts stored in it (through
+    // Qt's converter of that page; what the page lacks is that converter's stand-in).
+    uint16_t excel5CodePage = 1252;
+    // Without it, the Excel 5 copy is the workbook's only stream (an Excel 5 workbook).
+    bool excel97 = true;
     // Streams smaller than 4,096 bytes kept in the compound file's mini stream, as office
     // programs keep them (else they are padded to that size).
     bool smallStreams = false;
@@ -77,6 +85,7 @@ QByteArray Write(const Workbook& workbook);
 
 // A readable table as a sheet: tab-separated lines, the first the header; a cell "#n:..." is
 // stored as an integer, "#d:..." as a double, "#b31:..." as a double in built-in format 31,
+// "#c<format>:..." as a double in the workbook's own format <format> (up to the last ':'),
 // "#fn:...", "#ft:...", "#fb:1" (or 0) and "#fe:7" as a formula with that number, text, boolean
 // or error code as its result, an empty cell stays empty, anything else is text.
 Sheet SheetFromTable(const QString& name, const QString& table);

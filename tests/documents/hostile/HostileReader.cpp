@@ -1,0 +1,98 @@
+// A sheet reader gone bad, for the tests: started by the client in place of
+// tarnwick-sheet-reader (PATH SHEET), it sends well-formed frames in ways the client must bound.
+// What it does is the first word of the file at PATH, which the test writes:
+//   cells N      256 fields, then N records of a phone and 255 empty cells
+//   bytes N      the fields SJHM and A, then N records of a phone and 1 MB in A
+//   trickle MS   the fields SJHM and HH and one record at once, then a second record one byte
+//                every MS milliseconds (a minute at 20), then the end
+//   linger       one whole sheet and its end, then its output closed and it waits for good
+// Records are followed by the end frame. It ends with the process that started it, or when the
+// client stops reading (its write fails).
+#include "SheetReading.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+void Put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+}
+
+std::string Frame(char kind, const std::vector<std::string>& texts) {
+    std::string payload;
+    for (const std::string& t : texts) {
+        Put32(payload, uint32_t(t.size()));
+        payload += t;
+    }
+    std::string out(1, kind);
+    Put32(out, uint32_t(payload.size()));
+    return out + payload;
+}
+
+std::string End() { return std::string(1, SheetReading::kEnd) + std::string("\1\0\0\0", 4) + char(SheetReading::kEndRead); }
+
+void Send(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) std::_Exit(3);  // the client stopped reading
+        at += size_t(n);
+    }
+}
+
+void Pause(long ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (argc < 2) return 2;
+    char what[64] = {};
+    long n = 0;
+    FILE* f = std::fopen(argv[1], "r");
+    if (!f || std::fscanf(f, "%63s %ld", what, &n) < 1) return 2;
+    std::fclose(f);
+    const std::string mode = what;
+    if (mode == "cells") {
+        std::vector<std::string> fields{"SJHM"};
+        for (int i = 2; i <= 256; ++i) fields.push_back("F" + std::to_string(i));
+        Send(Frame(SheetReading::kFields, fields));
+        std::vector<std::string> cells(256);
+        cells[0] = "13800000001";
+        const std::string record = Frame(SheetReading::kRecord, cells);
+        for (long i = 0; i < n; ++i) Send(record);
+    } else if (mode == "bytes") {
+        Send(Frame(SheetReading::kFields, {"SJHM", "A"}));
+        const std::string record = Frame(SheetReading::kRecord, {"13800000001", std::string(1 << 20, 'x')});
+        for (long i = 0; i < n; ++i) Send(record);
+    } else if (mode == "trickle") {
+        Send(Frame(SheetReading::kFields, {"SJHM", "HH"}));
+        Send(Frame(SheetReading::kRecord, {"13800000001", "501"}));
+        const std::string slow = Frame(SheetReading::kRecord, {"13800000002", std::string(size_t(60000 / n), '5')});
+        for (char c : slow) {
+            Send(std::string(1, c));
+            Pause(n);
+        }
+    } else if (mode == "linger") {
+        Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", "501"}) + End());
+        ::close(STDOUT_FILENO);
+        for (;;) ::pause();
+    } else {
+        return 2;
+    }
+    Send(End());
+    return 0;
+}
