@@ -69,7 +69,7 @@ QString InstanceLock::LockFolder() {
     const QString cache = CacheHome();
     if (cache.isEmpty()) return {};
     ::mkdir(QFile::encodeName(cache).constData(), 0700);
-    return OwnFolder(cache + QStringLiteral("/tarnwick"));
+    return OwnFolder(cache + QStringLiteral("/tarnwick-lock"));
 }
 
 QString InstanceLock::LockPath(const QByteArray& name) {

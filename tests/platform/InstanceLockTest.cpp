@@ -149,7 +149,7 @@ TEST(InstanceLock, KeptOnlyInAFolderOfTheUsersOwn) {
         const char* what;
         Planted runtime;  // what XDG_RUNTIME_DIR names (None: unset)
         Planted mine;     // what is at $TMPDIR/tarnwick-<uid> before the client starts
-        Planted cache;    // what is at $XDG_CACHE_HOME/tarnwick before the client starts
+        Planted cache;    // what is at $XDG_CACHE_HOME/tarnwick-lock before the client starts
         LockIn in;
     };
     const Case cases[] = {
@@ -175,7 +175,7 @@ TEST(InstanceLock, KeptOnlyInAFolderOfTheUsersOwn) {
         const QString runtime = tmp.filePath(QStringLiteral("runtime"));
         const QString mine = tmp.path() + QStringLiteral("/tarnwick-") + QString::number(geteuid());
         const QString cacheHome = tmp.filePath(QStringLiteral("cache"));
-        const QString cache = cacheHome + QStringLiteral("/tarnwick");
+        const QString cache = cacheHome + QStringLiteral("/tarnwick-lock");
         ASSERT_EQ(mkdir(QFile::encodeName(cacheHome).constData(), 0700), 0);
         if (!PlantLockFolder(runtime, c.runtime) || !PlantLockFolder(mine, c.mine) || !PlantLockFolder(cache, c.cache)) {
             ASSERT_NE(geteuid(), 0u) << "root plants every case";
@@ -224,7 +224,7 @@ TEST(InstanceLock, ATakenTemporaryNameStillLocksOutASecondInstance) {
     EnvGuard homeEnv("HOME", home);
 
     const QByteArray name = UniqueName("taken");
-    EXPECT_EQ(InstanceLock::LockPath(name), home + QStringLiteral("/.cache/tarnwick/") + QString::fromLatin1(name) + ".lock");
+    EXPECT_EQ(InstanceLock::LockPath(name), home + QStringLiteral("/.cache/tarnwick-lock/") + QString::fromLatin1(name) + ".lock");
     InstanceLock first;
     ASSERT_TRUE(first.Acquire(name));
     ASSERT_TRUE(first.Held());
