@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -81,6 +82,17 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "devserver: bad option %s %s\n", arg.c_str(), value);
             Usage(stderr);
+            return 2;
+        }
+    }
+
+    // The descriptor must be open for writing before anything else is opened here: a number that
+    // was free at the start would otherwise name whatever this process opens first (its data
+    // files, its listening socket), which the line would then be written to and closed.
+    if (readyFd >= 0) {
+        const int flags = ::fcntl(readyFd, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            std::fprintf(stderr, "devserver: --ready-fd %d: descriptor %d is not open for writing\n", readyFd, readyFd);
             return 2;
         }
     }

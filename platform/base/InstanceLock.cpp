@@ -30,6 +30,25 @@ QString FileName(const QByteArray& name) {
     return QString::fromLatin1(name.toPercentEncoding()) + QStringLiteral(".lock");
 }
 
+// The folder when it is the user's own (made 0700 when missing), else empty.
+QString OwnFolder(const QString& folder) {
+    if (folder.isEmpty() || !folder.startsWith('/')) return {};
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    const int fd = OpenOwnFolder(folder);
+    if (fd < 0) return {};
+    ::close(fd);
+    return folder;
+}
+
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else .cache in the home
+// (none without a home: Qt gives "/" then).
+QString CacheHome() {
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.startsWith('/')) return cache;
+    const QString home = QDir::homePath();
+    return home.startsWith('/') && home != QLatin1String("/") ? home + QStringLiteral("/.cache") : QString();
+}
+
 }  // namespace
 
 InstanceLock::~InstanceLock() { Release(); }
@@ -41,14 +60,16 @@ QString InstanceLock::LockFolder() {
         ::close(fd);
         return runtime;
     }
-    // A folder of the user's own in the shared temporary folder: made 0700 when missing; one that
-    // another user made first, or that is open to others, is not used.
-    const QString mine = QDir::tempPath() + QStringLiteral("/tarnwick-") + QString::number(::geteuid());
-    ::mkdir(QFile::encodeName(mine).constData(), 0700);
-    fd = OpenOwnFolder(mine);
-    if (fd < 0) return {};
-    ::close(fd);
-    return mine;
+    // A folder of the user's own in the shared temporary folder, made 0700 when missing.
+    const QString folder = OwnFolder(QDir::tempPath() + QStringLiteral("/tarnwick-") + QString::number(::geteuid()));
+    if (!folder.isEmpty()) return folder;
+    // Its name is known to every local user: one that another user made first, or that is open
+    // to others or a link, is not used. The lock then goes to the user's cache folder, which
+    // only the user can write to, so that it is still taken and every instance finds it there.
+    const QString cache = CacheHome();
+    if (cache.isEmpty()) return {};
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);
+    return OwnFolder(cache + QStringLiteral("/tarnwick-lock"));
 }
 
 QString InstanceLock::LockPath(const QByteArray& name) {

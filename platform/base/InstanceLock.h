@@ -21,9 +21,10 @@ public:
     void Release();
 
     // The folder of the locks: $XDG_RUNTIME_DIR when it is the user's own, else
-    // "tarnwick-<uid>" in the temporary folder ($TMPDIR or /tmp), made for the purpose. Either
-    // must be a folder (not a link) that the user owns with mode 0700; empty when neither is
-    // (another user made it first, or it was opened to others).
+    // "tarnwick-<uid>" in the temporary folder ($TMPDIR or /tmp), made for the purpose, else,
+    // where another user made that name first or it was opened to others, "tarnwick-lock" in
+    // the user's cache folder ($XDG_CACHE_HOME or ~/.cache), made for the purpose. Each must be a
+    // folder (not a link) that the user owns with mode 0700; empty when none is.
     static QString LockFolder();
     // The file that carries the lock of that name in that folder; empty without a folder.
     static QString LockPath(const QByteArray& name);

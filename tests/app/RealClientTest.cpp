@@ -6,6 +6,7 @@
 #include "ElfVersionNote.h"
 #include "LoggedInClient.h"
 #include "TestUtil.h"
+#include "TiedProgram.h"
 #include "VirtualDisplay.h"
 #include "WireProtocol.h"
 #include "XDisplayProbe.h"
@@ -23,7 +24,6 @@
 #include <csignal>
 #include <set>
 
-#include <sys/prctl.h>
 
 using testutil::WaitUntil;
 
@@ -72,11 +72,6 @@ int DistinctColours(const QImage& image, const QRect& area) {
         for (int x = area.left(); x <= area.right(); ++x) colours.insert(image.pixel(x, y));
     }
     return int(colours.size());
-}
-
-// The programs this test starts end with it, however it ends.
-void EndWithTheTest(QProcess& process) {
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 // Stops a program this test started, and waits for it.
@@ -142,7 +137,7 @@ TEST(RealClient, LogsInOnAVirtualDisplayAndShowsTheMainWindowWithItsBars) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.filePath(QStringLiteral("runtime")));
     client.setProcessEnvironment(env);
-    EndWithTheTest(client);
+    client.setChildProcessModifier(tied::EndWithThisProcess());
     client.start(exe, {});
     ASSERT_TRUE(client.waitForStarted(5000));
 

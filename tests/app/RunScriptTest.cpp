@@ -1,14 +1,21 @@
 // The README's run command, on a machine without a display: it starts the stand-in server, a
 // virtual display of its own and the client; when the run is killed (SIGKILL: no clean-up of its
-// own runs), the server stops listening, and no server, display, client or folder of it stays.
-// The run starts from a copy of the built programs, so that the port it writes into the
-// client's cfg.htm is the copy's. With its port held by another program, the run starts no
-// client and ends with its line, and nothing connects to that program.
+// own runs), at any moment of its start too, the server stops listening, and no server, display,
+// client or folder of it stays. The run starts from a copy of the built programs, so that the
+// port it writes into the client's cfg.htm is the copy's. With its port held by another program,
+// the run starts no client and ends with its line, and nothing connects to that program; when
+// its server ends, the run ends with its line, the client and display with it, and a program
+// that takes the port next gets no connection. Every run is tied to the test that starts it: a
+// killed test leaves none running.
 #include "ProcessTable.h"
 #include "TestUtil.h"
+#include "TiedProgram.h"
 #include "VirtualDisplay.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +35,7 @@ namespace {
 
 using testutil::ChildrenOf;
 using testutil::ListeningOn;
+using testutil::ProcessesWithEnvironment;
 using testutil::RunningProgram;
 using testutil::WaitUntil;
 
@@ -49,13 +57,17 @@ void CopyTheBuiltPrograms(const QTemporaryDir& bin) {
     }
 }
 
-// A loopback socket bound to a port the kernel picks, listening when `listens`; its port.
+// A loopback socket bound to *port, or to a port the kernel picks when it is 0, listening when
+// `listens`; it sets *port. -1 when the port cannot be had.
 int LoopbackSocket(bool listens, quint16* port) {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s < 0) return -1;
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(*port);
     socklen_t size = sizeof at;
     if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
         ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) != 0 || (listens && ::listen(s, 16) != 0)) {
@@ -66,8 +78,19 @@ int LoopbackSocket(bool listens, quint16* port) {
     return s;
 }
 
+// A port free now: the kernel's pick for a socket bound and closed again.
+quint16 FreePort() {
+    quint16 port = 0;
+    const int probe = LoopbackSocket(false, &port);
+    if (probe < 0) return 0;
+    ::close(probe);
+    return port;
+}
+
 // scripts/run-built on the programs in `bin`, as from a user's shell without a display or a
-// session's runtime folder, its temporary folder `runs`, its server on `port`.
+// session's runtime folder, its temporary folder `runs`, its server on `port`. It ends with the
+// test, however the test ends. What it and its programs say goes to a file beside the programs
+// (RunSaid), not to a pipe that would break under them when the test ends.
 void StartRun(QProcess& run, const QTemporaryDir& bin, const QTemporaryDir& runs, quint16 port) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"}) {
@@ -77,7 +100,41 @@ void StartRun(QProcess& run, const QTemporaryDir& bin, const QTemporaryDir& runs
     env.insert(QStringLiteral("TARNWICK_PORT"), QString::number(port));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
+    run.setStandardOutputFile(bin.filePath(QStringLiteral("said")));
+    run.setChildProcessModifier(tied::EndWithThisProcess());
     run.start(QStringLiteral("bash"), {QStringLiteral(TARNWICK_SOURCE_DIR "/scripts/run-built"), bin.path()});
+}
+
+// What the run and its programs have said.
+QByteArray RunSaid(const QTemporaryDir& bin) {
+    QFile said(bin.filePath(QStringLiteral("said")));
+    return said.open(QIODevice::ReadOnly) ? said.readAll() : QByteArray();
+}
+
+// What a folder holds, for a message.
+QString LeftIn(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found.join(QStringLiteral(", "));
+}
+
+// The processes of a run, whatever they are now and whoever their parent: every program the run
+// starts carries its temporary folder in the environment it was started with.
+QList<qint64> ProcessesOfTheRun(const QTemporaryDir& runs) {
+    return ProcessesWithEnvironment("TMPDIR=" + QFile::encodeName(runs.path()));
+}
+
+// Waits until the run has its server listening, its display and its client; the programs by
+// name.
+bool WaitUntilUp(const QProcess& run, quint16 port, QMap<QByteArray, qint64>* started) {
+    return WaitUntil(
+        [&] {
+            *started = RunScriptChildren(run.processId());
+            return ListeningOn(port) && started->contains("devserver") && started->contains("Xvfb") &&
+                   started->contains("Tarnwick");
+        },
+        60000);
 }
 
 }  // namespace
@@ -93,8 +150,8 @@ TEST(RunScript, APortHeldByAnotherProgramStartsNoClientAndConnectsToNothing) {
     QProcess run;
     StartRun(run, bin, runs, port);
     ASSERT_TRUE(run.waitForStarted());
-    ASSERT_TRUE(run.waitForFinished(60000)) << run.readAll().toStdString();
-    const QByteArray said = run.readAll();
+    ASSERT_TRUE(run.waitForFinished(60000)) << RunSaid(bin).toStdString();
+    const QByteArray said = RunSaid(bin);
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(run.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains("run: devserver does not listen on port " + QByteArray::number(port) +
@@ -113,24 +170,14 @@ TEST(RunScript, AKilledRunLeavesNoServerDisplayClientOrFolder) {
     QTemporaryDir bin, runs;
     ASSERT_TRUE(bin.isValid() && runs.isValid());
     ASSERT_NO_FATAL_FAILURE(CopyTheBuiltPrograms(bin));
-    // A port free now: the kernel's pick for a socket bound and closed again.
-    quint16 port = 0;
-    const int probe = LoopbackSocket(false, &port);
-    ASSERT_GE(probe, 0);
-    ::close(probe);
+    const quint16 port = FreePort();
+    ASSERT_NE(port, 0);
 
     QProcess run;
     StartRun(run, bin, runs, port);
     ASSERT_TRUE(run.waitForStarted());
     QMap<QByteArray, qint64> started;
-    const bool allUp = WaitUntil(
-        [&] {
-            started = RunScriptChildren(run.processId());
-            return ListeningOn(port) && started.contains("devserver") && started.contains("Xvfb") &&
-                   started.contains("Tarnwick");
-        },
-        60000);
-    ASSERT_TRUE(allUp) << run.readAll().toStdString();
+    ASSERT_TRUE(WaitUntilUp(run, port, &started)) << RunSaid(bin).toStdString();
     // The run's display is of its own: a high number, no socket file under /tmp.
     const QStringList folders = QDir(runs.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
@@ -147,5 +194,126 @@ TEST(RunScript, AKilledRunLeavesNoServerDisplayClientOrFolder) {
     for (auto it = started.cbegin(); it != started.cend(); ++it) {
         EXPECT_TRUE(WaitUntil([&] { return RunningProgram(it.value()).isEmpty(); }, 10000)) << it.key().toStdString();
     }
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000)) << "a process of the run stays";
     EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+}
+
+// Killed at any moment of its start (its folder being made, its server starting and saying its
+// port, its display starting), the run leaves no process and no folder.
+TEST(RunScript, KilledAtAnyMomentOfItsStartItLeavesNothing) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    ASSERT_NO_FATAL_FAILURE(CopyTheBuiltPrograms(bin));
+    for (int at = 0; at <= 200; at += 5) {
+        SCOPED_TRACE(testing::Message() << "killed " << at << " ms after its start");
+        QTemporaryDir runs;
+        ASSERT_TRUE(runs.isValid());
+        const quint16 port = FreePort();
+        ASSERT_NE(port, 0);
+        QProcess run;
+        QElapsedTimer since;
+        since.start();
+        StartRun(run, bin, runs, port);
+        ASSERT_TRUE(run.waitForStarted());
+        // The moment of the kill itself, not a wait for anything.
+        while (since.elapsed() < at) QThread::usleep(200);
+        ::kill(pid_t(run.processId()), SIGKILL);
+        ASSERT_TRUE(run.waitForFinished(10000));
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000))
+            << "still running: " << ProcessesOfTheRun(runs).size() << " processes, the first "
+            << (ProcessesOfTheRun(runs).isEmpty() ? QByteArray() : RunningProgram(ProcessesOfTheRun(runs).first())).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000))
+            << "the run's folder stays: " << LeftIn(runs.path()).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(port); }, 10000)) << "still listening on " << port;
+        if (HasFailure()) break;
+    }
+}
+
+// When its server ends, the run ends within seconds with its line, the client and the display
+// with it: a program that takes the port as soon as the server has let it go gets no connection.
+TEST(RunScript, EndsWithItsServerAndNothingOfItReachesTheNextHolderOfThePort) {
+    QTemporaryDir bin, runs;
+    ASSERT_TRUE(bin.isValid() && runs.isValid());
+    ASSERT_NO_FATAL_FAILURE(CopyTheBuiltPrograms(bin));
+    quint16 port = FreePort();
+    ASSERT_NE(port, 0);
+
+    QProcess run;
+    StartRun(run, bin, runs, port);
+    ASSERT_TRUE(run.waitForStarted());
+    QMap<QByteArray, qint64> started;
+    ASSERT_TRUE(WaitUntilUp(run, port, &started)) << RunSaid(bin).toStdString();
+
+    ::kill(pid_t(started.value("devserver")), SIGKILL);
+    int other = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (other = LoopbackSocket(true, &port)) >= 0; }, 10000)) << "the port stays taken";
+    ASSERT_TRUE(run.waitForFinished(10000)) << "the run goes on without its server";
+    const QByteArray said = RunSaid(bin);
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(said.contains("run: devserver has ended; the client ends with it\n")) << said.toStdString();
+    for (auto it = started.cbegin(); it != started.cend(); ++it) {
+        EXPECT_TRUE(WaitUntil([&] { return RunningProgram(it.value()).isEmpty(); }, 10000)) << it.key().toStdString();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000)) << "a process of the run stays";
+    EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+    // Nothing of the run is left to connect now, and nothing did: the queue is empty.
+    const int reached = ::accept(other, nullptr, nullptr);
+    EXPECT_LT(reached, 0) << "a connection reached the port's next holder";
+    EXPECT_EQ(errno, EAGAIN);
+    if (reached >= 0) ::close(reached);
+    ::close(other);
+}
+
+// This test program killed while a run it started is up (the run of
+// AKilledRunLeavesNoServerDisplayClientOrFolder, in a second process of this program, stopped
+// before it ends the run itself): the run, its server, display and client end, and the run's
+// folder goes with the program's own temporary folder.
+TEST(RunScript, AKilledTestLeavesNoRunBehind) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QProcess test;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    test.setProcessEnvironment(env);
+    test.setStandardOutputFile(QProcess::nullDevice());
+    test.setStandardErrorFile(QProcess::nullDevice());
+    test.setChildProcessModifier(tied::EndWithThisProcess());
+    test.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=RunScript.AKilledRunLeavesNoServerDisplayClientOrFolder")});
+    ASSERT_TRUE(test.waitForStarted());
+    const qint64 tester = test.processId();
+
+    // The run, and the other test stopped as soon as it has started it: the run comes up alone.
+    qint64 runBuilt = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (qint64 child : ChildrenOf(tester)) {
+                if (RunningProgram(child) == "bash") runBuilt = child;
+            }
+            return runBuilt != 0;
+        },
+        60000))
+        << "the test started no run";
+    ::kill(pid_t(tester), SIGSTOP);
+    QMap<QByteArray, qint64> started;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            started = RunScriptChildren(runBuilt);
+            return started.contains("devserver") && started.contains("Xvfb") && started.contains("Tarnwick");
+        },
+        60000))
+        << "the run did not come up";
+    started.insert("bash", runBuilt);
+
+    ::kill(pid_t(tester), SIGKILL);
+    ASSERT_TRUE(test.waitForFinished(10000));
+    EXPECT_EQ(test.exitStatus(), QProcess::CrashExit);
+    for (auto it = started.cbegin(); it != started.cend(); ++it) {
+        const bool ended = WaitUntil([&] { return RunningProgram(it.value()) != it.key(); }, 10000);
+        EXPECT_TRUE(ended) << it.key().toStdString() << " outlives the test";
+        // Nothing tied it to the test: it is ended here, so that a failure leaves nothing either.
+        if (!ended) ::kill(pid_t(it.value()), SIGKILL);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return QDir(tmp.path()).isEmpty(); }, 10000)) << "a folder of the run or the test stays";
 }

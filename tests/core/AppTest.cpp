@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -157,7 +158,8 @@ TEST(AppInstance, SecondInstanceRunsWithoutTheLock) {
 TEST(AppInstance, ALockFilePlantedByAnotherUserDoesNotStopTheClient) {
     // A shared folder as the runtime folder, with the lock's file made first by somebody else
     // (root gives it to "nobody"; another user, a file we cannot write), and our folder in the
-    // temporary folder opened to all: the client starts all the same.
+    // temporary folder opened to all: the client starts all the same, and holds its lock in
+    // its cache folder, which only it can reach.
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QByteArray shared = QFile::encodeName(tmp.filePath(QStringLiteral("shared")));
@@ -172,16 +174,22 @@ TEST(AppInstance, ALockFilePlantedByAnotherUserDoesNotStopTheClient) {
     ASSERT_EQ(mkdir(mine.constData(), 0700), 0);
     ASSERT_EQ(chmod(mine.constData(), 0777), 0);
 
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTmp = qgetenv("TMPDIR");
+    const QByteArray cache = QFile::encodeName(tmp.path()) + "/cache";
+    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTmp = qgetenv("TMPDIR"), savedCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_RUNTIME_DIR", shared);
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("XDG_CACHE_HOME", cache);
     {
         App app;
         EXPECT_TRUE(app.CreateInstanceMutex()) << "the client would end here without a word";
-        EXPECT_FALSE(app.HoldsInstanceMutex()) << "no lock in a folder others can reach";
+        EXPECT_TRUE(app.HoldsInstanceMutex());
+        EXPECT_EQ(QFileInfo(InstanceLock::LockPath(App::kMutexName)).absolutePath(), QString::fromLocal8Bit(cache + "/tarnwick-lock"))
+            << "a lock in a folder others can reach";
     }
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
     qputenv("TMPDIR", savedTmp);
+    if (hadCache) qputenv("XDG_CACHE_HOME", savedCache); else qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST(AppConnect, HostNameInLinkDoesNotConnect) {

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kProgram = QStringLiteral(TARNWICK_RUN_DIR "/devserver");
@@ -75,5 +79,71 @@ TEST(DevServerProgram, BadOptionsAndDataAreReported) {
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+    }
+}
+
+// --ready-fd names a descriptor the caller opened for writing: the port line goes there and the
+// descriptor is closed, the server listening on. A descriptor not open (or open for reading
+// only) is refused before anything is opened, so the line can never land on, nor the close hit,
+// a file or socket of the server's own.
+TEST(DevServerProgram, ReadyFdMustBeOpenForWriting) {
+    constexpr int kFd = 5;
+    struct Case { const char* what; int (*open)(int* keep); bool refused; };
+    const Case cases[] = {
+        {"not open", [](int*) { return -1; }, true},
+        {"open for reading only", [](int*) { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }, true},
+        {"a pipe's write end", [](int* keep) {
+             int ends[2];
+             if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+             *keep = ends[0];
+             return ends[1];
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int readEnd = -1;
+        const int given = c.open(&readEnd);
+        QProcess p;
+        // In the child: the descriptor at kFd, or kFd closed.
+        p.setChildProcessModifier([given] {
+            if (given >= 0) ::dup2(given, kFd); else ::close(kFd);
+        });
+        p.start(kProgram, {"--port", "0", "--data", testutil::SampleDataDir(), "--ready-fd", QString::number(kFd)});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        if (given >= 0) ::close(given);
+        if (c.refused) {
+            ASSERT_TRUE(p.waitForFinished(10000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 2);
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_TRUE(err.contains(QStringLiteral("devserver: --ready-fd 5: descriptor 5 is not open for writing\n")))
+                << err.toStdString();
+            EXPECT_EQ(p.readAllStandardOutput(), QByteArray()) << "it listened";
+            continue;
+        }
+        // The port line, then the end of the pipe.
+        QByteArray line;
+        for (;;) {
+            pollfd ready{readEnd, POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "no port line";
+            char buffer[64];
+            const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+            ASSERT_GE(n, 0);
+            if (n == 0) break;
+            line.append(buffer, n);
+        }
+        ::close(readEnd);
+        ASSERT_TRUE(line.endsWith('\n')) << line.toStdString();
+        const uint16_t port = uint16_t(line.trimmed().toUInt());
+        ASSERT_GT(port, 0) << line.toStdString();
+        // Its listening socket is whole: a client is asked for its login.
+        RawWireClient client;
+        ASSERT_TRUE(client.Connect(port));
+        const auto ask = client.ReadMessage();
+        ASSERT_TRUE(ask);
+        EXPECT_EQ(ask->Code(), wire::MSG_LOGIN_ASK);
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
     }
 }

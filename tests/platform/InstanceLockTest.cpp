@@ -39,16 +39,19 @@ struct ChildGuard {
     pid_t pid;
 };
 
-// Points XDG_RUNTIME_DIR at a private folder for one test, then puts it back.
-class RuntimeDirGuard {
+// Sets an environment variable for one test (unsets it for a null value), then puts it back.
+class EnvGuard {
 public:
-    explicit RuntimeDirGuard(const QString& dir) : m_old(qgetenv("XDG_RUNTIME_DIR")), m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-        if (dir.isNull()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull()) qunsetenv(name); else qputenv(name, QFile::encodeName(value));
     }
-    ~RuntimeDirGuard() {
-        if (m_had) qputenv("XDG_RUNTIME_DIR", m_old); else qunsetenv("XDG_RUNTIME_DIR");
+    ~EnvGuard() {
+        if (m_had) qputenv(m_name, m_old); else qunsetenv(m_name);
     }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
 private:
+    const char* m_name;
     QByteArray m_old;
     bool m_had;
 };
@@ -84,20 +87,6 @@ TEST(InstanceLock, DestructorReleasesAndNamesAreIndependent) {
     ASSERT_TRUE(again.Acquire(a));
     EXPECT_TRUE(again.Held());
 }
-
-// Points TMPDIR at a folder for one test, then puts it back.
-class TmpDirGuard {
-public:
-    explicit TmpDirGuard(const QString& dir) : m_old(qgetenv("TMPDIR")), m_had(qEnvironmentVariableIsSet("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(dir));
-    }
-    ~TmpDirGuard() {
-        if (m_had) qputenv("TMPDIR", m_old); else qunsetenv("TMPDIR");
-    }
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 // What another local user could have made: a folder of that user (made here as root and given to
 // "nobody"; as another user the test cannot), or one of ours opened to others.
@@ -136,9 +125,9 @@ bool PlantLockFolder(const QString& path, Planted how) {
 TEST(InstanceLock, LivesInTheRuntimeFolderWhenItIsTheUsersOwn) {
     QTemporaryDir dir, tmp;
     ASSERT_TRUE(dir.isValid() && tmp.isValid());
-    TmpDirGuard tmpEnv(tmp.path());
+    EnvGuard tmpEnv("TMPDIR", tmp.path());
     const QByteArray name = UniqueName("path/with slash");
-    RuntimeDirGuard env(dir.path());
+    EnvGuard env("XDG_RUNTIME_DIR", dir.path());
     const QString path = InstanceLock::LockPath(name);
     EXPECT_EQ(QFileInfo(path).absolutePath(), dir.path());
     InstanceLock lock;
@@ -147,29 +136,36 @@ TEST(InstanceLock, LivesInTheRuntimeFolderWhenItIsTheUsersOwn) {
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
+// Where the lock goes, for a case of what is planted.
+enum class LockIn { Runtime, Mine, Cache, Nowhere };
+
 // The runtime folder is used only when it is the user's own (a folder, owned, mode 0700); else
 // the lock goes to a folder of the user's own in the temporary folder, and where that one was
-// made by somebody else or opened to others, the client runs without the lock: nobody else can
-// make the file or hold it, and nothing another user plants stops the client.
+// made by somebody else or opened to others, to one in the user's cache folder; where that one
+// is not the user's own either, the client runs without the lock. Nobody else can make the file
+// or hold it, and nothing another user plants stops the client or switches the lock off.
 TEST(InstanceLock, KeptOnlyInAFolderOfTheUsersOwn) {
     struct Case {
         const char* what;
         Planted runtime;  // what XDG_RUNTIME_DIR names (None: unset)
         Planted mine;     // what is at $TMPDIR/tarnwick-<uid> before the client starts
-        bool inRuntime;   // the lock is in the runtime folder
-        bool inMine;      // the lock is in $TMPDIR/tarnwick-<uid>
+        Planted cache;    // what is at $XDG_CACHE_HOME/tarnwick-lock before the client starts
+        LockIn in;
     };
     const Case cases[] = {
-        {"no runtime folder", Planted::None, Planted::None, false, true},
-        {"runtime folder open to all", Planted::OurFolderOpenToAll, Planted::None, false, true},
-        {"runtime folder readable by all", Planted::OurFolderReadable, Planted::None, false, true},
-        {"runtime folder a link", Planted::LinkToOurFolder, Planted::None, false, true},
-        {"runtime folder shared, another's lock file in it", Planted::StickyWithForeignFile, Planted::None, false, true},
-        {"runtime folder another user's", Planted::OtherUsersFolder, Planted::None, false, true},
-        {"own folder made by another user", Planted::None, Planted::OtherUsersFolder, false, false},
-        {"own folder open to all", Planted::None, Planted::OurFolderOpenToAll, false, false},
-        {"own folder a link", Planted::None, Planted::LinkToOurFolder, false, false},
-        {"own folder shared, another's lock file in it", Planted::None, Planted::StickyWithForeignFile, false, false},
+        {"no runtime folder", Planted::None, Planted::None, Planted::None, LockIn::Mine},
+        {"runtime folder open to all", Planted::OurFolderOpenToAll, Planted::None, Planted::None, LockIn::Mine},
+        {"runtime folder readable by all", Planted::OurFolderReadable, Planted::None, Planted::None, LockIn::Mine},
+        {"runtime folder a link", Planted::LinkToOurFolder, Planted::None, Planted::None, LockIn::Mine},
+        {"runtime folder shared, another's lock file in it", Planted::StickyWithForeignFile, Planted::None, Planted::None, LockIn::Mine},
+        {"runtime folder another user's", Planted::OtherUsersFolder, Planted::None, Planted::None, LockIn::Mine},
+        {"own folder made by another user", Planted::None, Planted::OtherUsersFolder, Planted::None, LockIn::Cache},
+        {"own folder open to all", Planted::None, Planted::OurFolderOpenToAll, Planted::None, LockIn::Cache},
+        {"own folder a link", Planted::None, Planted::LinkToOurFolder, Planted::None, LockIn::Cache},
+        {"own folder shared, another's lock file in it", Planted::None, Planted::StickyWithForeignFile, Planted::None, LockIn::Cache},
+        {"own folder another user's, cache folder too", Planted::None, Planted::OtherUsersFolder, Planted::OtherUsersFolder, LockIn::Nowhere},
+        {"own folder open to all, cache folder a link", Planted::None, Planted::OurFolderOpenToAll, Planted::LinkToOurFolder, LockIn::Nowhere},
+        {"own folder a link, cache folder readable by all", Planted::None, Planted::LinkToOurFolder, Planted::OurFolderReadable, LockIn::Nowhere},
     };
     int tried = 0;
     for (const Case& c : cases) {
@@ -178,30 +174,75 @@ TEST(InstanceLock, KeptOnlyInAFolderOfTheUsersOwn) {
         ASSERT_TRUE(tmp.isValid());
         const QString runtime = tmp.filePath(QStringLiteral("runtime"));
         const QString mine = tmp.path() + QStringLiteral("/tarnwick-") + QString::number(geteuid());
-        if (!PlantLockFolder(runtime, c.runtime) || !PlantLockFolder(mine, c.mine)) {
+        const QString cacheHome = tmp.filePath(QStringLiteral("cache"));
+        const QString cache = cacheHome + QStringLiteral("/tarnwick-lock");
+        ASSERT_EQ(mkdir(QFile::encodeName(cacheHome).constData(), 0700), 0);
+        if (!PlantLockFolder(runtime, c.runtime) || !PlantLockFolder(mine, c.mine) || !PlantLockFolder(cache, c.cache)) {
             ASSERT_NE(geteuid(), 0u) << "root plants every case";
             continue;  // another user's folder: only root can make one here
         }
         ++tried;
-        TmpDirGuard tmpEnv(tmp.path());
-        RuntimeDirGuard env(c.runtime == Planted::None ? QString() : runtime);
+        EnvGuard tmpEnv("TMPDIR", tmp.path());
+        EnvGuard cacheEnv("XDG_CACHE_HOME", cacheHome);
+        EnvGuard env("XDG_RUNTIME_DIR", c.runtime == Planted::None ? QString() : runtime);
         const QByteArray name = QByteArray("IF_KORVEL_SYS_MAIN_MUTEX");
         const QString path = InstanceLock::LockPath(name);
         InstanceLock lock;
         EXPECT_TRUE(lock.Acquire(name)) << "the client ends at once";
-        EXPECT_EQ(lock.Held(), c.inRuntime || c.inMine);
-        EXPECT_EQ(!path.isEmpty() && QFileInfo(path).absolutePath() == runtime, c.inRuntime) << path.toStdString();
-        EXPECT_EQ(!path.isEmpty() && QFileInfo(path).absolutePath() == mine, c.inMine) << path.toStdString();
-        if (c.inMine) {
+        EXPECT_EQ(lock.Held(), c.in != LockIn::Nowhere);
+        const QString folder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+        EXPECT_EQ(folder == runtime, c.in == LockIn::Runtime) << path.toStdString();
+        EXPECT_EQ(folder == mine, c.in == LockIn::Mine) << path.toStdString();
+        EXPECT_EQ(folder == cache, c.in == LockIn::Cache) << path.toStdString();
+        EXPECT_EQ(path.isEmpty(), c.in == LockIn::Nowhere) << path.toStdString();
+        if (c.in == LockIn::Mine || c.in == LockIn::Cache) {
             struct stat st {};
-            ASSERT_EQ(lstat(QFile::encodeName(mine).constData(), &st), 0);
+            ASSERT_EQ(lstat(QFile::encodeName(folder).constData(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             EXPECT_EQ(st.st_uid, geteuid());
             EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_TRUE(QFileInfo::exists(path));
         }
         lock.Release();
     }
-    EXPECT_GE(tried, 7);
+    EXPECT_GE(tried, 10);
+}
+
+// With the temporary folder's name taken by another user (as root, a folder of "nobody"; else
+// one of ours opened to all), the lock is in .cache of the home when XDG_CACHE_HOME is unset, and
+// a second instance, another process, finds it there held.
+TEST(InstanceLock, ATakenTemporaryNameStillLocksOutASecondInstance) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString mine = tmp.path() + QStringLiteral("/tarnwick-") + QString::number(geteuid());
+    ASSERT_TRUE(PlantLockFolder(mine, geteuid() == 0 ? Planted::OtherUsersFolder : Planted::OurFolderOpenToAll));
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    ASSERT_EQ(mkdir(QFile::encodeName(home).constData(), 0700), 0);
+    EnvGuard tmpEnv("TMPDIR", tmp.path());
+    EnvGuard runtimeEnv("XDG_RUNTIME_DIR", QString());
+    EnvGuard cacheEnv("XDG_CACHE_HOME", QString());
+    EnvGuard homeEnv("HOME", home);
+
+    const QByteArray name = UniqueName("taken");
+    EXPECT_EQ(InstanceLock::LockPath(name), home + QStringLiteral("/.cache/tarnwick-lock/") + QString::fromLatin1(name) + ".lock");
+    InstanceLock first;
+    ASSERT_TRUE(first.Acquire(name));
+    ASSERT_TRUE(first.Held());
+    // In another process: held there; once the first lets go, taken.
+    for (const bool released : {false, true}) {
+        if (released) first.Release();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            InstanceLock second;
+            const bool ok = second.Acquire(name);
+            _exit(!ok ? 2 : second.Held() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), released ? 1 : 0) << "0: not held, 1: held, 2: Acquire failed";
+    }
 }
 
 TEST(InstanceLock, FailsOnlyWhenTheLockCannotBeMade) {

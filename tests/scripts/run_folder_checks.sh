@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# scripts/run-folder.sh's folder watcher: a run's folder goes when the run is killed, and a
-# folder the run removed itself is not removed again by name: whatever someone made under that
-# name since stays.
+# scripts/run-folder.sh's folder watcher: a run's folder goes when the run is killed, also while
+# the folder is being made, and a folder the run removed itself is not removed again by name:
+# whatever someone made under that name since stays.
 # Usage: run_folder_checks.sh <source dir>
 set -euo pipefail
 source_dir="$1"
@@ -51,5 +51,17 @@ wait "$run" 2>/dev/null || true
 wait_until eval '! watcher_runs "$folder"' || fail "the watcher does not end"
 [ "$(cat "$folder/file" 2>/dev/null)" = theirs ] || fail "the watcher removed a folder it did not make"
 rm -rf "$folder"
+
+# killed at any moment of making its folder: none stays (each time is the moment of the kill)
+mkdir "$scratch/early"
+for at in 0 0.001 0.002 0.003 0.005 0.008 0.01 0.015 0.02 0.03 0.05; do
+  TMPDIR="$scratch/early" bash -c '. "$1"; run_folder tarnwick-check
+    while :; do read -r _ || :; done </dev/zero' _ "$source_dir/scripts/run-folder.sh" &
+  run=$!
+  sleep "$at"
+  kill -KILL "$run"
+  wait "$run" 2>/dev/null || true
+  wait_until eval '[ -z "$(ls -A "$scratch/early")" ]' || fail "killed after $at s: its folder stays"
+done
 
 [ "$fails" -eq 0 ]

@@ -37,6 +37,21 @@ inline QList<qint64> ChildrenOf(qint64 pid) {
     return children;
 }
 
+// The processes, zombies left out, whose environment as they were started holds `entry`
+// ("NAME=value"); only this user's are readable (all, as root).
+inline QList<qint64> ProcessesWithEnvironment(const QByteArray& entry) {
+    QList<qint64> found;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly)) continue;
+        if (environ.readAll().split('\0').contains(entry) && !RunningProgram(pid).isEmpty()) found << pid;
+    }
+    return found;
+}
+
 // The local addresses (hex, as the kernel lists them) of the TCP listeners on `port`.
 inline QList<QByteArray> ListenersOn(uint16_t port) {
     QList<QByteArray> out;

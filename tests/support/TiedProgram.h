@@ -3,6 +3,7 @@
 // kernel sends them SIGKILL when their parent goes (PR_SET_PDEATHSIG, set in the child, which
 // then checks that its parent has not gone already). For the servers and displays that tests and
 // benchmarks start. Header-only, so that the benchmarks use it without the test support library.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,17 @@ inline pid_t Start(const Spawn& spawn) {
     if (!spawn.dir.empty() && chdir(spawn.dir.c_str()) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
+}
+
+// For QProcess::setChildProcessModifier: the program ends with this process as one that Start
+// started does (the kernel ties it to the thread that starts it), and at once when this process
+// has already gone.
+inline std::function<void()> EndWithThisProcess() {
+    const pid_t parent = getpid();
+    return [parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+    };
 }
 
 // Whether the program has ended (reaped here when it has).
