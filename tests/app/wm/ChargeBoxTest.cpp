@@ -62,8 +62,8 @@ protected:
     }
 
     // The bill number and 12.5 typed, `button` clicked: the answer's box titled `title` must end
-    // by one Return, and the order load again with its fields reset.
-    void ChargeOnce(Charge& charge, int button, const char* bill, const char* title, ReturnAt returnAt) {
+    // by one Return, and the order load again; `taken` when the server took the charge.
+    void ChargeOnce(Charge& charge, int button, const char* bill, const char* title, bool taken, ReturnAt returnAt) {
         struct Seen {
             QString title;
             bool active = false;  // the window manager made the box active before Return came
@@ -124,9 +124,10 @@ protected:
         EXPECT_EQ(sent[0].code, button == Charge::IDC_REFUND ? Charge::MSG_REFUND : Charge::MSG_COLLECT);
         EXPECT_EQ(sent[1].code, Charge::MSG_ORDER_COSTS);
         EXPECT_EQ(sent[2].code, Charge::MSG_PAYMENTS);
-        // Loaded anew: the fields reset.
-        EXPECT_EQ(charge.GetDlgItem(Charge::IDC_BILL)->GetWindowTextW(), QString());
-        EXPECT_EQ(charge.GetDlgItem(Charge::IDC_AMOUNT)->GetWindowTextW(), QStringLiteral("0.00"));
+        // Loaded anew: a charge taken resets the fields; a refused one leaves what was typed.
+        EXPECT_EQ(charge.GetDlgItem(Charge::IDC_BILL)->GetWindowTextW(), taken ? QString() : QString::fromLatin1(bill));
+        EXPECT_EQ(charge.GetDlgItem(Charge::IDC_AMOUNT)->GetWindowTextW(),
+                  taken ? QStringLiteral("0.00") : QStringLiteral("12.5"));
     }
 };
 
@@ -156,16 +157,17 @@ TEST_F(ChargeBoxTest, TheAnswersBoxEndsOnTheFirstReturnAndTheOrderReloads) {
         int button;
         const char* bill;
         const char* title;
+        bool taken;
         ReturnAt returnAt;
     } cases[] = {
-        {Charge::IDC_COLLECT, "b1", "提示", ReturnAt::kOnceTheBoxHasTheKeyboard},
-        {Charge::IDC_REFUND, "b2", "退款失败", ReturnAt::kOnceTheBoxHasTheKeyboard},
-        {Charge::IDC_COLLECT, "b3", "提示", ReturnAt::kTheMomentItShows},
-        {Charge::IDC_REFUND, "b4", "退款失败", ReturnAt::kTheMomentItShows},
+        {Charge::IDC_COLLECT, "b1", "提示", true, ReturnAt::kOnceTheBoxHasTheKeyboard},
+        {Charge::IDC_REFUND, "b2", "退款失败", false, ReturnAt::kOnceTheBoxHasTheKeyboard},
+        {Charge::IDC_COLLECT, "b3", "提示", true, ReturnAt::kTheMomentItShows},
+        {Charge::IDC_REFUND, "b4", "退款失败", false, ReturnAt::kTheMomentItShows},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.title
                                         << (c.returnAt == ReturnAt::kTheMomentItShows ? ", Return at once" : ""));
-        ChargeOnce(*charge, c.button, c.bill, c.title, c.returnAt);
+        ChargeOnce(*charge, c.button, c.bill, c.title, c.taken, c.returnAt);
     }
 }
