@@ -34,7 +34,7 @@ QAbstractButton* ClickableButtonOf(QWidget* window, const std::vector<const QWid
         if (b == window->focusWidget() || b->width() < 8 || b->height() < 8) continue;
         const QPoint centre = b->mapToGlobal(b->rect().center());
         bool covered = !screen.contains(centre);
-        for (const QWidget* o : over) covered |= o && o->frameGeometry().contains(centre);
+        for (const QWidget* o : over) covered |= o && desktop_test::DesktopCover(o).contains(centre);
         if (!covered) return b;
     }
     return nullptr;

@@ -46,9 +46,17 @@ private:
     QPointer<QWidget> m_window;
 };
 
-// A point of `under` on the screen that none of `over` covers, near the status bar first.
+// What a top-level window covers on the screen: its frame, and at least its client area. Qt
+// reads the frame's margins from the window system, and while the window manager re-parents a
+// window they can be briefly wrong (a frame of 1 x 1 over a client area of 300 x 150).
+inline QRect DesktopCover(const QWidget* window) {
+    return window->frameGeometry().united(window->geometry());
+}
+
+// A point of `under`'s client area on the screen that none of `over` covers, near the status bar
+// first.
 inline QPoint DesktopPointBeside(const QWidget* under, std::initializer_list<const QWidget*> over) {
-    const QRect u = under->frameGeometry().intersected(QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight));
+    const QRect u = under->geometry().intersected(QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight));
     const QPoint candidates[] = {
         {u.left() + u.width() / 2, u.bottom() - 8},
         {u.left() + 8, u.bottom() - 8},
@@ -58,7 +66,7 @@ inline QPoint DesktopPointBeside(const QWidget* under, std::initializer_list<con
     };
     for (const QPoint& p : candidates) {
         bool covered = !u.contains(p);
-        for (const QWidget* o : over) covered |= o && o->frameGeometry().contains(p);
+        for (const QWidget* o : over) covered |= o && DesktopCover(o).contains(p);
         if (!covered) return p;
     }
     return {};
