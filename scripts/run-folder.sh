@@ -35,8 +35,15 @@ done'
 
 
 # tied PROGRAM ARGS...: runs a program that the kernel ends when this script ends (a
-# parent-death signal, set before the program runs and checked against this script's pid).
-# Call it in a subshell or with &: it replaces the shell it runs in.
+# parent-death signal, SIGKILL, set before the program runs and checked against this script's
+# pid). Call it in a subshell or with &: it replaces the shell it runs in.
 tied() {
-  exec setpriv --pdeathsig KILL -- /bin/sh -c '[ "$PPID" = "$0" ] || exit 1; exec "$@"' "$$" "$@"
+  tied_by KILL "$@"
+}
+# tied_by SIGNAL PROGRAM ARGS...: the same with another signal. An X server takes TERM: killed
+# while it starts, it would leave its compiled keymap in the machine's shared folder.
+tied_by() {
+  local signal="$1"
+  shift
+  exec setpriv --pdeathsig "$signal" -- /bin/sh -c '[ "$PPID" = "$0" ] || exit 1; exec "$@"' "$$" "$@"
 }

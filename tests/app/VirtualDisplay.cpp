@@ -111,6 +111,7 @@ bool VirtualDisplay::StartOn(int number, const Options& options, std::string* er
     spawn.env = tied::EnvironmentWith({{"XDG_RUNTIME_DIR", m_folder + "/runtime"}});
     spawn.keep = ready[1];
     spawn.dir = m_folder;
+    spawn.deathSignal = SIGTERM;
     m_pid = tied::Start(spawn);
     close(ready[1]);
     // The server writes its number once it takes clients; it ends at once when the number is taken.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <signal.h>
@@ -209,6 +210,13 @@ void PrepareTestEnvironment() {
     if (!std::getenv("XDG_RUNTIME_DIR")) {
         const std::string runtime = mine + "/runtime";
         if (mkdir(runtime.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    // What the programs of a test would keep in the user's folders (the X server's shader cache,
+    // Qt's settings and caches) stays in the test's folder too.
+    for (const auto& [variable, name] : {std::pair{"XDG_CACHE_HOME", "/cache"}, std::pair{"XDG_CONFIG_HOME", "/config"},
+                                         std::pair{"XDG_DATA_HOME", "/data"}}) {
+        const std::string folder = mine + name;
+        if (mkdir(folder.c_str(), 0700) == 0) setenv(variable, folder.c_str(), 1);
     }
 }
 

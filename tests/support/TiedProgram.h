@@ -1,6 +1,6 @@
 #pragma once
 // Programs that end with the process that started them, however it ends (a kill included): the
-// kernel sends them SIGKILL when their parent goes (PR_SET_PDEATHSIG, set in the child, which
+// kernel sends them SIGKILL (or the signal they are started with) when their parent goes (PR_SET_PDEATHSIG, set in the child, which
 // then checks that its parent has not gone already). For the servers and displays that tests and
 // benchmarks start. Header-only, so that the benchmarks use it without the test support library.
 #include <functional>
@@ -26,6 +26,9 @@ struct Spawn {
     int out = -1;                   // its stdout; /dev/null when -1
     int keep = -1;                  // a descriptor it keeps at its number (its others are closed)
     std::string dir;                // its working folder; this process's when empty
+    // What the kernel sends it when this process goes. An X server takes SIGTERM: killed while it
+    // starts, it would leave its compiled keymap in the machine's shared folder.
+    int deathSignal = SIGKILL;
 };
 
 // This process's environment with `replaced` set (name, value) in place of what it had.
@@ -55,7 +58,7 @@ inline pid_t Start(const Spawn& spawn) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     // The child: only calls that are safe between fork and exec.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_PDEATHSIG, spawn.deathSignal);
     if (getppid() != parent) _exit(127);
     sigset_t none;
     sigemptyset(&none);
