@@ -137,6 +137,33 @@ bool WaitUntilUp(const QProcess& run, quint16 port, QMap<QByteArray, qint64>* st
         60000);
 }
 
+// A run of copies of the built programs on a free port, up: its server listening, its display
+// and its client started.
+struct RunThatIsUp {
+    QTemporaryDir bin, runs;
+    quint16 port = 0;
+    QProcess run;
+    QMap<QByteArray, qint64> started;
+
+    void Start() {
+        ASSERT_TRUE(bin.isValid() && runs.isValid());
+        ASSERT_NO_FATAL_FAILURE(CopyTheBuiltPrograms(bin));
+        port = FreePort();
+        ASSERT_NE(port, 0);
+        StartRun(run, bin, runs, port);
+        ASSERT_TRUE(run.waitForStarted());
+        ASSERT_TRUE(WaitUntilUp(run, port, &started)) << RunSaid(bin).toStdString();
+    }
+    // Nothing of the run is left: no program it started, no process of its own, no folder.
+    void ExpectNothingLeft() const {
+        for (auto it = started.cbegin(); it != started.cend(); ++it) {
+            EXPECT_TRUE(WaitUntil([&] { return RunningProgram(it.value()).isEmpty(); }, 10000)) << it.key().toStdString();
+        }
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000)) << "a process of the run stays";
+        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+    }
+};
+
 }  // namespace
 
 TEST(RunScript, APortHeldByAnotherProgramStartsNoClientAndConnectsToNothing) {
@@ -167,35 +194,22 @@ TEST(RunScript, APortHeldByAnotherProgramStartsNoClientAndConnectsToNothing) {
 }
 
 TEST(RunScript, AKilledRunLeavesNoServerDisplayClientOrFolder) {
-    QTemporaryDir bin, runs;
-    ASSERT_TRUE(bin.isValid() && runs.isValid());
-    ASSERT_NO_FATAL_FAILURE(CopyTheBuiltPrograms(bin));
-    const quint16 port = FreePort();
-    ASSERT_NE(port, 0);
-
-    QProcess run;
-    StartRun(run, bin, runs, port);
-    ASSERT_TRUE(run.waitForStarted());
-    QMap<QByteArray, qint64> started;
-    ASSERT_TRUE(WaitUntilUp(run, port, &started)) << RunSaid(bin).toStdString();
+    RunThatIsUp up;
+    ASSERT_NO_FATAL_FAILURE(up.Start());
     // The run's display is of its own: a high number, no socket file under /tmp.
-    const QStringList folders = QDir(runs.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders = QDir(up.runs.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
-    QFile number(runs.filePath(folders[0] + "/display"));
+    QFile number(up.runs.filePath(folders[0] + "/display"));
     ASSERT_TRUE(number.open(QIODevice::ReadOnly));
     const QByteArray display = number.readAll().trimmed();
     EXPECT_GE(display.toInt(), VirtualDisplay::kLowestNumber);
     EXPECT_FALSE(QFileInfo::exists("/tmp/.X11-unix/X" + display));
     EXPECT_FALSE(QFileInfo::exists("/tmp/.X" + display + "-lock"));
 
-    ::kill(pid_t(run.processId()), SIGKILL);
-    ASSERT_TRUE(run.waitForFinished(10000));
-    EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(port); }, 10000)) << "still listening on " << port;
-    for (auto it = started.cbegin(); it != started.cend(); ++it) {
-        EXPECT_TRUE(WaitUntil([&] { return RunningProgram(it.value()).isEmpty(); }, 10000)) << it.key().toStdString();
-    }
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000)) << "a process of the run stays";
-    EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+    ::kill(pid_t(up.run.processId()), SIGKILL);
+    ASSERT_TRUE(up.run.waitForFinished(10000));
+    EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(up.port); }, 10000)) << "still listening on " << up.port;
+    up.ExpectNothingLeft();
 }
 
 // Killed at any moment of its start (its folder being made, its server starting and saying its
@@ -232,31 +246,19 @@ TEST(RunScript, KilledAtAnyMomentOfItsStartItLeavesNothing) {
 // When its server ends, the run ends within seconds with its line, the client and the display
 // with it: a program that takes the port as soon as the server has let it go gets no connection.
 TEST(RunScript, EndsWithItsServerAndNothingOfItReachesTheNextHolderOfThePort) {
-    QTemporaryDir bin, runs;
-    ASSERT_TRUE(bin.isValid() && runs.isValid());
-    ASSERT_NO_FATAL_FAILURE(CopyTheBuiltPrograms(bin));
-    quint16 port = FreePort();
-    ASSERT_NE(port, 0);
+    RunThatIsUp up;
+    ASSERT_NO_FATAL_FAILURE(up.Start());
 
-    QProcess run;
-    StartRun(run, bin, runs, port);
-    ASSERT_TRUE(run.waitForStarted());
-    QMap<QByteArray, qint64> started;
-    ASSERT_TRUE(WaitUntilUp(run, port, &started)) << RunSaid(bin).toStdString();
-
-    ::kill(pid_t(started.value("devserver")), SIGKILL);
+    ::kill(pid_t(up.started.value("devserver")), SIGKILL);
     int other = -1;
+    quint16 port = up.port;
     ASSERT_TRUE(WaitUntil([&] { return (other = LoopbackSocket(true, &port)) >= 0; }, 10000)) << "the port stays taken";
-    ASSERT_TRUE(run.waitForFinished(10000)) << "the run goes on without its server";
-    const QByteArray said = RunSaid(bin);
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 1);
+    ASSERT_TRUE(up.run.waitForFinished(10000)) << "the run goes on without its server";
+    const QByteArray said = RunSaid(up.bin);
+    EXPECT_EQ(up.run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(up.run.exitCode(), 1);
     EXPECT_TRUE(said.contains("run: devserver has ended; the client ends with it\n")) << said.toStdString();
-    for (auto it = started.cbegin(); it != started.cend(); ++it) {
-        EXPECT_TRUE(WaitUntil([&] { return RunningProgram(it.value()).isEmpty(); }, 10000)) << it.key().toStdString();
-    }
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000)) << "a process of the run stays";
-    EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+    up.ExpectNothingLeft();
     // Nothing of the run is left to connect now, and nothing did: the queue is empty.
     const int reached = ::accept(other, nullptr, nullptr);
     EXPECT_LT(reached, 0) << "a connection reached the port's next holder";
