@@ -12,6 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef TARNWICK_ASAN
+// Qt's X platform loads Mesa's software driver to learn what OpenGL offers and unloads it again.
+// The driver keeps what it allocated once in its own globals, and once it is unloaded the leak
+// checker finds those blocks held by nothing, in a library it can no longer name (so no
+// suppression reaches them). Libraries stay loaded until the program ends: their globals are
+// scanned and a real leak in one of them is named.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
@@ -22,7 +31,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("DISPLAY", desktop.Display().c_str(), 1);
-    setenv("XAUTHORITY", desktop.XAuthority().c_str(), 1);
     setenv("XAUTHORITY", desktop.XAuthority().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     testutil::PrepareTestEnvironment();
