@@ -57,6 +57,11 @@ void CopyTheBuiltPrograms(const QTemporaryDir& bin) {
     }
 }
 
+// How long what a run started may take to end once it is told to, or once its owner is killed:
+// on a loaded machine the kernel has been seen to hold a process it has just made (the folder's
+// watcher running rm) for more than ten seconds. The waits end as soon as it has gone.
+constexpr int kGoneWithinMs = 60000;
+
 // A loopback socket bound to *port, or to a port the kernel picks when it is 0, listening when
 // `listens`; it sets *port. -1 when the port cannot be had.
 int LoopbackSocket(bool listens, quint16* port) {
@@ -125,6 +130,21 @@ QList<qint64> ProcessesOfTheRun(const QTemporaryDir& runs) {
     return ProcessesWithEnvironment("TMPDIR=" + QFile::encodeName(runs.path()));
 }
 
+// The programs with their state and arguments, for a message.
+QByteArray RunningPrograms(const QList<qint64>& pids) {
+    QByteArray names;
+    for (qint64 pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QByteArray line = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid)), wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+        const QByteArray state = stat.open(QIODevice::ReadOnly) ? stat.readAll().mid(0, 80) : QByteArray();
+        const QByteArray waits = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
+        names += QByteArray::number(pid) + " " + RunningProgram(pid) + " {" + state + "} waits in " + waits + " [" +
+                 line.replace('\0', ' ').trimmed().left(60) + "]; ";
+    }
+    return names;
+}
+
 // Waits until the run has its server listening, its display and its client; the programs by
 // name.
 bool WaitUntilUp(const QProcess& run, quint16 port, QMap<QByteArray, qint64>* started) {
@@ -157,10 +177,10 @@ struct RunThatIsUp {
     // Nothing of the run is left: no program it started, no process of its own, no folder.
     void ExpectNothingLeft() const {
         for (auto it = started.cbegin(); it != started.cend(); ++it) {
-            EXPECT_TRUE(WaitUntil([&] { return RunningProgram(it.value()).isEmpty(); }, 10000)) << it.key().toStdString();
+            EXPECT_TRUE(WaitUntil([&] { return RunningProgram(it.value()).isEmpty(); }, kGoneWithinMs)) << it.key().toStdString();
         }
-        EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000)) << "a process of the run stays";
-        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, kGoneWithinMs)) << "a process of the run stays";
+        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, kGoneWithinMs)) << "the run's folder stays";
     }
 };
 
@@ -190,7 +210,7 @@ TEST(RunScript, APortHeldByAnotherProgramStartsNoClientAndConnectsToNothing) {
     EXPECT_EQ(errno, EAGAIN);
     if (reached >= 0) ::close(reached);
     ::close(other);
-    EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000)) << "the run's folder stays";
+    EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, kGoneWithinMs)) << "the run's folder stays";
 }
 
 TEST(RunScript, AKilledRunLeavesNoServerDisplayClientOrFolder) {
@@ -207,8 +227,8 @@ TEST(RunScript, AKilledRunLeavesNoServerDisplayClientOrFolder) {
     EXPECT_FALSE(QFileInfo::exists("/tmp/.X" + display + "-lock"));
 
     ::kill(pid_t(up.run.processId()), SIGKILL);
-    ASSERT_TRUE(up.run.waitForFinished(10000));
-    EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(up.port); }, 10000)) << "still listening on " << up.port;
+    ASSERT_TRUE(up.run.waitForFinished(kGoneWithinMs));
+    EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(up.port); }, kGoneWithinMs)) << "still listening on " << up.port;
     up.ExpectNothingLeft();
 }
 
@@ -232,13 +252,12 @@ TEST(RunScript, KilledAtAnyMomentOfItsStartItLeavesNothing) {
         // The moment of the kill itself, not a wait for anything.
         while (since.elapsed() < at) QThread::usleep(200);
         ::kill(pid_t(run.processId()), SIGKILL);
-        ASSERT_TRUE(run.waitForFinished(10000));
-        EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, 10000))
-            << "still running: " << ProcessesOfTheRun(runs).size() << " processes, the first "
-            << (ProcessesOfTheRun(runs).isEmpty() ? QByteArray() : RunningProgram(ProcessesOfTheRun(runs).first())).toStdString();
-        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, 10000))
+        ASSERT_TRUE(run.waitForFinished(kGoneWithinMs));
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesOfTheRun(runs).isEmpty(); }, kGoneWithinMs))
+            << "still running: " << RunningPrograms(ProcessesOfTheRun(runs)).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, kGoneWithinMs))
             << "the run's folder stays: " << LeftIn(runs.path()).toStdString();
-        EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(port); }, 10000)) << "still listening on " << port;
+        EXPECT_TRUE(WaitUntil([&] { return !ListeningOn(port); }, kGoneWithinMs)) << "still listening on " << port;
         if (HasFailure()) break;
     }
 }
@@ -252,8 +271,8 @@ TEST(RunScript, EndsWithItsServerAndNothingOfItReachesTheNextHolderOfThePort) {
     ::kill(pid_t(up.started.value("devserver")), SIGKILL);
     int other = -1;
     quint16 port = up.port;
-    ASSERT_TRUE(WaitUntil([&] { return (other = LoopbackSocket(true, &port)) >= 0; }, 10000)) << "the port stays taken";
-    ASSERT_TRUE(up.run.waitForFinished(10000)) << "the run goes on without its server";
+    ASSERT_TRUE(WaitUntil([&] { return (other = LoopbackSocket(true, &port)) >= 0; }, kGoneWithinMs)) << "the port stays taken";
+    ASSERT_TRUE(up.run.waitForFinished(kGoneWithinMs)) << "the run goes on without its server";
     const QByteArray said = RunSaid(up.bin);
     EXPECT_EQ(up.run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(up.run.exitCode(), 1);
@@ -309,13 +328,13 @@ TEST(RunScript, AKilledTestLeavesNoRunBehind) {
     started.insert("bash", runBuilt);
 
     ::kill(pid_t(tester), SIGKILL);
-    ASSERT_TRUE(test.waitForFinished(10000));
+    ASSERT_TRUE(test.waitForFinished(kGoneWithinMs));
     EXPECT_EQ(test.exitStatus(), QProcess::CrashExit);
     for (auto it = started.cbegin(); it != started.cend(); ++it) {
-        const bool ended = WaitUntil([&] { return RunningProgram(it.value()) != it.key(); }, 10000);
+        const bool ended = WaitUntil([&] { return RunningProgram(it.value()) != it.key(); }, kGoneWithinMs);
         EXPECT_TRUE(ended) << it.key().toStdString() << " outlives the test";
         // Nothing tied it to the test: it is ended here, so that a failure leaves nothing either.
         if (!ended) ::kill(pid_t(it.value()), SIGKILL);
     }
-    EXPECT_TRUE(WaitUntil([&] { return QDir(tmp.path()).isEmpty(); }, 10000)) << "a folder of the run or the test stays";
+    EXPECT_TRUE(WaitUntil([&] { return QDir(tmp.path()).isEmpty(); }, kGoneWithinMs)) << "a folder of the run or the test stays";
 }

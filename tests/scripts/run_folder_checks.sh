@@ -12,9 +12,11 @@ fail() { echo "FAIL: $*" >&2; fails=$((fails + 1)); }
 
 # Whether a watcher of that folder still runs (its folder is among its arguments).
 watcher_runs() { grep -qsaF -- "$1" /proc/[0-9]*/cmdline; }
+# Up to a minute: on a loaded machine the kernel has been seen to hold a process it has just made
+# for more than ten seconds.
 wait_until() {
   local i
-  for i in $(seq 200); do
+  for i in $(seq 1200); do
     "$@" && return 0
     sleep 0.05
   done
