@@ -6,10 +6,8 @@
 # Usage: bench_checks.sh <source dir>
 set -euo pipefail
 source_dir="$1"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-fails=0
-fail() { echo "FAIL: $*" >&2; fails=$((fails + 1)); }
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 mkdir -p "$scratch/checkout/scripts" "$scratch/tools"
 cp "$source_dir/scripts/bench" "$scratch/checkout/scripts/bench"
@@ -37,4 +35,4 @@ done <<'CASES'
 0|0|bench: the benchmarks did not build; no figures|yes
 CASES
 
-[ "$fails" -eq 0 ]
+finish

@@ -22,10 +22,9 @@ fi
 # shellcheck source=/dev/null
 . "$source_dir/.ci/ftp-tests-as-nobody"
 : "${prefix:?}"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-fails=0
-fail() { echo "FAIL: $*" >&2; fails=$((fails + 1)); }
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
+log="$scratch/log"
 
 # "pid uid name" of every process below <pid>.
 below() {
@@ -176,4 +175,4 @@ copy)
   exit 2
   ;;
 esac
-[ "$fails" -eq 0 ]
+finish

@@ -5,13 +5,10 @@
 set -euo pipefail
 source_dir="$1"
 case_name="$2"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 # shellcheck source=/dev/null
 source "$source_dir/scripts/install-deps"
-
-fails=0
-fail() { echo "FAIL: $*" >&2; fails=$((fails + 1)); }
 
 # A system root holding the given passwd lines, with the files userdel also edits.
 make_root() {
@@ -150,4 +147,4 @@ CASES
   exit 2
   ;;
 esac
-[ "$fails" -eq 0 ]
+finish

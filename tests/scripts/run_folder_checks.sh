@@ -5,10 +5,8 @@
 # Usage: run_folder_checks.sh <source dir>
 set -euo pipefail
 source_dir="$1"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-fails=0
-fail() { echo "FAIL: $*" >&2; fails=$((fails + 1)); }
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 # Whether a watcher of that folder still runs (its folder is among its arguments).
 watcher_runs() { grep -qsaF -- "$1" /proc/[0-9]*/cmdline; }
@@ -66,4 +64,4 @@ for at in 0 0.001 0.002 0.003 0.005 0.008 0.01 0.015 0.02 0.03 0.05; do
   wait_until eval '[ -z "$(ls -A "$scratch/early")" ]' || fail "killed after $at s: its folder stays"
 done
 
-[ "$fails" -eq 0 ]
+finish
