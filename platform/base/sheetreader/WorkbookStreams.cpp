@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -305,27 +304,27 @@ void AppendUtf8(uint32_t code, std::string* out) {
     }
 }
 
-// The code pages iconv knows as "CP" and their number.
-constexpr uint16_t kNumberedPages[] = {437, 720, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869,
-                                       874, 932, 936, 949, 950, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258};
-// The code pages iconv knows by another name, and Windows' Western one, which any other page
-// reads as.
-constexpr uint16_t kNamedPages[] = {367, 1361, 10000, 32768, 1252};
+// The code pages a workbook's CODEPAGE record may name that iconv has, by iconv's name; any
+// other, and a missing record, reads as Windows' Western one.
+struct CodePage {
+    uint16_t page;
+    const char* name;
+};
+constexpr CodePage kCodePages[] = {
+    {367, "ASCII"}, {437, "CP437"}, {720, "CP720"}, {737, "CP737"}, {775, "CP775"}, {850, "CP850"},
+    {852, "CP852"}, {855, "CP855"}, {857, "CP857"}, {858, "CP858"}, {860, "CP860"}, {861, "CP861"},
+    {862, "CP862"}, {863, "CP863"}, {864, "CP864"}, {865, "CP865"}, {866, "CP866"}, {869, "CP869"},
+    {874, "CP874"}, {932, "CP932"}, {936, "CP936"}, {949, "CP949"}, {950, "CP950"}, {1250, "CP1250"},
+    {1251, "CP1251"}, {1253, "CP1253"}, {1254, "CP1254"}, {1255, "CP1255"}, {1256, "CP1256"},
+    {1257, "CP1257"}, {1258, "CP1258"}, {1361, "JOHAB"}, {10000, "MACINTOSH"}, {32768, "MACINTOSH"},
+};
+constexpr const char* kWesternPage = "CP1252";
 
-// The iconv name of a workbook's code page (its CODEPAGE record); Windows' Western one where the
-// record is missing or names none iconv has.
 const char* CodePageName(uint16_t page) {
-    if (std::find(std::begin(kNumberedPages), std::end(kNumberedPages), page) != std::end(kNumberedPages)) {
-        static thread_local char name[16];
-        std::snprintf(name, sizeof name, "CP%u", unsigned(page));
-        return name;
+    for (const CodePage& known : kCodePages) {
+        if (known.page == page) return known.name;
     }
-    switch (page) {
-    case 367: return "ASCII";
-    case 1361: return "JOHAB";
-    case 10000: case 32768: return "MACINTOSH";
-    default: return "CP1252";
-    }
+    return kWesternPage;
 }
 
 // Pieces of a record and the CONTINUE records after it, read as one: texts may go on from one
@@ -949,8 +948,8 @@ void Put(char*& o, int value, int digits) {
 
 void OpenConverters() {
     ThreadConverter("GBK", "UTF-8");
-    for (uint16_t page : kNumberedPages) ThreadConverter("UTF-8", CodePageName(page));
-    for (uint16_t page : kNamedPages) ThreadConverter("UTF-8", CodePageName(page));
+    for (const CodePage& known : kCodePages) ThreadConverter("UTF-8", known.name);
+    ThreadConverter("UTF-8", kWesternPage);
 }
 
 NumberFormatKind FormatKind(const std::string& format) {
