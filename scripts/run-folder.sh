@@ -45,5 +45,9 @@ tied() {
 tied_by() {
   local signal="$1"
   shift
-  exec setpriv --pdeathsig "$signal" -- /bin/sh -c '[ "$PPID" = "$0" ] || exit 1; exec "$@"' "$$" "$@"
+  exec setpriv --pdeathsig "$signal" -- /bin/sh -c "$tie_check" "$$" "$@"
 }
+# What the shell of a tied program runs once its parent-death signal is set: $0 the pid of the
+# parent it is tied to, which it checks (a parent gone already ends it at once), then the program.
+# shellcheck disable=SC2016
+tie_check='[ "$PPID" = "$0" ] || exit 1; exec "$@"'
