@@ -1,8 +1,9 @@
 #pragma once
 // Programs that end with the process that started them, however it ends (a kill included): the
-// kernel sends them SIGKILL (or the signal they are started with) when their parent goes (PR_SET_PDEATHSIG, set in the child, which
-// then checks that its parent has not gone already). For the servers and displays that tests and
-// benchmarks start. Header-only, so that the benchmarks use it without the test support library.
+// kernel sends them SIGKILL (or the signal they are started with) when their parent goes
+// (PR_SET_PDEATHSIG, set in the child, which then checks that its parent has not gone already).
+// For the servers and displays that tests and benchmarks start. Header-only, so that the
+// benchmarks use it without the test support library.
 #include <functional>
 #include <string>
 #include <vector>

@@ -163,10 +163,7 @@ TEST_F(BlockedWindowTest, APressOnABlockedWindowChangesNothingInIt) {
                     ADD_FAILURE() << "no button of the main window to press";
                     return false;
                 }
-                const QPoint at = target->mapToGlobal(target->rect().center());
-                desktop_test::DesktopPressWatch watch(main);
-                if (!probe.ClickAt(at.x(), at.y())) return false;
-                const bool reached = WaitUntil([&] { return watch.presses > 0; }, 5000);
+                const bool reached = ClickOn(target);
                 // The activation the window manager gave the main window goes back first.
                 WaitUntil([&] { return Active(modal); }, 3000);
                 QTest::qWait(200);

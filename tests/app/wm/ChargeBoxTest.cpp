@@ -36,13 +36,7 @@ protected:
     }
     // A click in the middle of control `id` of `page` through the desktop; true once it has
     // reached the page's window.
-    bool ClickControl(Wnd& page, int id) {
-        QWidget* control = page.GetDlgItem(id)->GetWidget();
-        const QPoint at = control->mapToGlobal(control->rect().center());
-        if (!QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight).contains(at)) return false;
-        desktop_test::DesktopPressWatch watch(control->window());
-        return probe.ClickAt(at.x(), at.y()) && WaitUntil([&] { return watch.presses > 0; }, 5000);
-    }
+    bool ClickControl(Wnd& page, int id) { return ClickOn(page.GetDlgItem(id)->GetWidget()); }
     // A click in field `id`, its old text erased (End, then Backspace) and `keys` typed on the
     // desktop's keyboard (ASCII: their keysyms).
     bool TypeInto(Wnd& page, int id, const char* keys) {

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <initializer_list>
+#include <optional>
 
 namespace desktop_test {
 
@@ -113,11 +114,21 @@ protected:
     bool ClickBeside(QWidget* under, std::initializer_list<const QWidget*> over) {
         const QPoint at = DesktopPointBeside(under, over);
         if (at.isNull()) return false;
-        DesktopPressWatch watch(under);
-        if (!probe.ClickAt(at.x(), at.y())) return false;
-        const bool reached = WaitUntil([&] { return watch.presses > 0; }, 5000);
+        const bool reached = ClickReaching(under->window(), at);
         QTest::qWait(300);
         return reached;
+    }
+    // Clicks `widget` at `at` (its middle when not given) through the desktop and waits until the
+    // press has reached its window; false for a point off the screen.
+    bool ClickOn(QWidget* widget, std::optional<QPoint> at = {}) {
+        const QPoint screen = widget->mapToGlobal(at.value_or(widget->rect().center()));
+        if (!QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight).contains(screen)) return false;
+        return ClickReaching(widget->window(), screen);
+    }
+    // Clicks the screen at `at` and waits until the press has reached the top-level `window`.
+    bool ClickReaching(QWidget* window, QPoint at) {
+        DesktopPressWatch watch(window);
+        return probe.ClickAt(at.x(), at.y()) && WaitUntil([&] { return watch.presses > 0; }, 5000);
     }
 
     XDisplayProbe probe;

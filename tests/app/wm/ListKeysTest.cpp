@@ -18,18 +18,13 @@ constexpr unsigned long kDesktopDownKey = 0xff54;
 
 class DesktopListKeysTest : public WindowManagerTest {
 protected:
-    // A click through XTEST at a point of a widget.
-    bool ClickOnScreen(const QWidget* widget, QPoint at) {
-        const QPoint screen = widget->mapToGlobal(at);
-        return probe.ClickAt(screen.x(), screen.y());
-    }
     // A click in the middle of row `row`, column 1, of a list.
     bool ClickListRow(ListCtrl& list, int row) {
         ListView* view = list.View();
         view->Sync();
         Rect r;
         if (!list.GetSubItemRect(row, 1, LVIR_LABEL, r)) return false;
-        return ClickOnScreen(view->viewport(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset());
+        return ClickOn(view->viewport(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->AreaOffset());
     }
 };
 
@@ -56,8 +51,7 @@ TEST_F(DesktopListKeysTest, TheCategoryReachedByDownIsModifiedWithItsOwnName) {
     EXPECT_EQ(kinds->Kinds().GetItemText(0, 0), QByteArray());
 
     const int mark = Mark();
-    QWidget* modify = kinds->GetDlgItem(MK::IDC_MODIFY)->GetWidget();
-    ASSERT_TRUE(ClickOnScreen(modify, modify->rect().center()));
+    ASSERT_TRUE(ClickOn(kinds->GetDlgItem(MK::IDC_MODIFY)->GetWidget()));
     ASSERT_TRUE(client.Server().WaitForRequest(MK::MSG_SAVE_KIND, 5000, mark).has_value()) << "修 改 sent nothing";
     ASSERT_TRUE(WaitIdle());
     const QList<ParsedRequest> sent = RequestsSince(mark, MK::MSG_SAVE_KIND);
