@@ -145,16 +145,27 @@ QByteArray RunningPrograms(const QList<qint64>& pids) {
     return names;
 }
 
-// Waits until the run has its server listening, its display and its client; the programs by
-// name.
+// The run's server, display and client have started (the programs by name); WaitUntilUp waits
+// for that and its server listening.
+bool AllStarted(const QMap<QByteArray, qint64>& started) {
+    return started.contains("devserver") && started.contains("Xvfb") && started.contains("Tarnwick");
+}
 bool WaitUntilUp(const QProcess& run, quint16 port, QMap<QByteArray, qint64>* started) {
     return WaitUntil(
         [&] {
             *started = RunScriptChildren(run.processId());
-            return ListeningOn(port) && started->contains("devserver") && started->contains("Xvfb") &&
-                   started->contains("Tarnwick");
+            return ListeningOn(port) && AllStarted(*started);
         },
         60000);
+}
+
+// Nothing ever connected to the listening socket `listener` (its queue is empty); it is closed.
+void ExpectNoConnectionReached(int listener, const char* holder) {
+    const int reached = ::accept(listener, nullptr, nullptr);
+    EXPECT_LT(reached, 0) << "a connection reached " << holder;
+    EXPECT_EQ(errno, EAGAIN);
+    if (reached >= 0) ::close(reached);
+    ::close(listener);
 }
 
 // A run of copies of the built programs on a free port, up: its server listening, its display
@@ -204,12 +215,7 @@ TEST(RunScript, APortHeldByAnotherProgramStartsNoClientAndConnectsToNothing) {
     EXPECT_TRUE(said.contains("run: devserver does not listen on port " + QByteArray::number(port) +
                               "; the client is not started\n"))
         << said.toStdString();
-    // Nothing ever connected to the other program: its queue is empty.
-    const int reached = ::accept(other, nullptr, nullptr);
-    EXPECT_LT(reached, 0) << "a connection reached the other program";
-    EXPECT_EQ(errno, EAGAIN);
-    if (reached >= 0) ::close(reached);
-    ::close(other);
+    ExpectNoConnectionReached(other, "the other program");
     EXPECT_TRUE(WaitUntil([&] { return QDir(runs.path()).isEmpty(); }, kGoneWithinMs)) << "the run's folder stays";
 }
 
@@ -278,12 +284,8 @@ TEST(RunScript, EndsWithItsServerAndNothingOfItReachesTheNextHolderOfThePort) {
     EXPECT_EQ(up.run.exitCode(), 1);
     EXPECT_TRUE(said.contains("run: devserver has ended; the client ends with it\n")) << said.toStdString();
     up.ExpectNothingLeft();
-    // Nothing of the run is left to connect now, and nothing did: the queue is empty.
-    const int reached = ::accept(other, nullptr, nullptr);
-    EXPECT_LT(reached, 0) << "a connection reached the port's next holder";
-    EXPECT_EQ(errno, EAGAIN);
-    if (reached >= 0) ::close(reached);
-    ::close(other);
+    // Nothing of the run is left to connect now, and nothing did.
+    ExpectNoConnectionReached(other, "the port's next holder");
 }
 
 // This test program killed while a run it started is up (the run of
@@ -321,7 +323,7 @@ TEST(RunScript, AKilledTestLeavesNoRunBehind) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             started = RunScriptChildren(runBuilt);
-            return started.contains("devserver") && started.contains("Xvfb") && started.contains("Tarnwick");
+            return AllStarted(started);
         },
         60000))
         << "the run did not come up";
