@@ -134,8 +134,7 @@ TEST(AppSettings, ScrambleMaskIsASettingWithTheBuiltInDefault) {
 TEST(AppInstance, SecondInstanceRunsWithoutTheLock) {
     // A runtime folder of our own, so that parallel test processes do not share the lock.
     QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    testutil::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
     {
         App first;
         App second;
@@ -152,7 +151,6 @@ TEST(AppInstance, SecondInstanceRunsWithoutTheLock) {
     App third;
     EXPECT_TRUE(third.CreateInstanceMutex());
     EXPECT_TRUE(third.HoldsInstanceMutex());
-    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST(AppInstance, ALockFilePlantedByAnotherUserDoesNotStopTheClient) {
@@ -174,22 +172,15 @@ TEST(AppInstance, ALockFilePlantedByAnotherUserDoesNotStopTheClient) {
     ASSERT_EQ(mkdir(mine.constData(), 0700), 0);
     ASSERT_EQ(chmod(mine.constData(), 0777), 0);
 
-    const QByteArray cache = QFile::encodeName(tmp.path()) + "/cache";
-    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTmp = qgetenv("TMPDIR"), savedCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_RUNTIME_DIR", shared);
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    qputenv("XDG_CACHE_HOME", cache);
-    {
-        App app;
-        EXPECT_TRUE(app.CreateInstanceMutex()) << "the client would end here without a word";
-        EXPECT_TRUE(app.HoldsInstanceMutex());
-        EXPECT_EQ(QFileInfo(InstanceLock::LockPath(App::kMutexName)).absolutePath(), QString::fromLocal8Bit(cache + "/tarnwick-lock"))
-            << "a lock in a folder others can reach";
-    }
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    qputenv("TMPDIR", savedTmp);
-    if (hadCache) qputenv("XDG_CACHE_HOME", savedCache); else qunsetenv("XDG_CACHE_HOME");
+    const QString cache = tmp.filePath(QStringLiteral("cache"));
+    testutil::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", QFile::decodeName(shared));
+    testutil::EnvGuard tmpEnv("TMPDIR", tmp.path());
+    testutil::EnvGuard cacheEnv("XDG_CACHE_HOME", cache);
+    App app;
+    EXPECT_TRUE(app.CreateInstanceMutex()) << "the client would end here without a word";
+    EXPECT_TRUE(app.HoldsInstanceMutex());
+    EXPECT_EQ(QFileInfo(InstanceLock::LockPath(App::kMutexName)).absolutePath(), cache + QStringLiteral("/tarnwick-lock"))
+        << "a lock in a folder others can reach";
 }
 
 TEST(AppConnect, HostNameInLinkDoesNotConnect) {
@@ -312,13 +303,11 @@ TEST(AppSkin, MissingSkinOrImageListBitmapStopsWithItsMessage) {
             dlg.EndDialog(IDCANCEL);
         });
         QTemporaryDir runtime;
-        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        testutil::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
         EXPECT_FALSE(app.InitInstance());
         EXPECT_EQ(dialogs, 0);
         EXPECT_EQ(boxes.Count(), 2);
         app.ExitInstance();
-        qputenv("XDG_RUNTIME_DIR", savedRuntime);
     }
 }
 
@@ -332,8 +321,7 @@ TEST(AppStartup, LoginThenMainWindowThenShutDown) {
     LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
     folder.WriteCfg(QString("[Svr]\r\nport=%1\r\n[custom]\r\nDefaultPassword=517\r\nuser0=10001\r\n").arg(server.Port()));
     QTemporaryDir runtime;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    testutil::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
 
     App app;
     std::vector<int> opened;
@@ -376,15 +364,13 @@ TEST(AppStartup, LoginThenMainWindowThenShutDown) {
     EXPECT_EQ(app.User().number, -1) << "the record and its password are wiped";
     EXPECT_TRUE(app.User().Password().isEmpty());
     ASSERT_TRUE(server.WaitForClientCount(0));
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 TEST(AppStartup, CancelledLoginEndsTheProcess) {
     AppFolder folder;
     LinkSkin(folder, QStringLiteral(TARNWICK_RUN_DIR "/source/Skin.rcc"));
     QTemporaryDir runtime;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    testutil::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
     App app;
     std::vector<int> opened;
     bool afterLoginRan = false;
@@ -397,5 +383,4 @@ TEST(AppStartup, CancelledLoginEndsTheProcess) {
     EXPECT_EQ(opened, (std::vector<int>{129})) << "no main window after a cancelled login";
     EXPECT_FALSE(afterLoginRan) << "nor what follows a login";
     app.ExitInstance();
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

@@ -1,4 +1,5 @@
 #include "InstanceLock.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,22 +40,7 @@ struct ChildGuard {
     pid_t pid;
 };
 
-// Sets an environment variable for one test (unsets it for a null value), then puts it back.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull()) qunsetenv(name); else qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvGuard() {
-        if (m_had) qputenv(m_name, m_old); else qunsetenv(m_name);
-    }
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
+using testutil::EnvGuard;
 
 }  // namespace
 

@@ -168,8 +168,7 @@ TEST(FtpTestServer, EndsWithTheProcessThatStartedItEvenWhenThatIsKilled) {
 }
 
 TEST(TestEnvironment, RuntimeFolderIsMadeFreshAndPrivate) {
-    const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    testutil::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", QString());
     QList<QByteArray> made;
     for (int i = 0; i < 2; ++i) {
         qunsetenv("XDG_RUNTIME_DIR");
@@ -183,5 +182,4 @@ TEST(TestEnvironment, RuntimeFolderIsMadeFreshAndPrivate) {
         made << dir;
     }
     EXPECT_NE(made[0], made[1]) << "made fresh each time, never one that exists already";
-    if (had) qputenv("XDG_RUNTIME_DIR", saved); else qunsetenv("XDG_RUNTIME_DIR");
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QThread>
@@ -77,5 +78,23 @@ std::string PrivateFolder(const char* prefix);
 // folder of the process (`PrivateFolder`) that holds the temporary files ($TMPDIR) and the
 // runtime folder when the session has none (XDG_RUNTIME_DIR, mode 0700).
 void PrepareTestEnvironment();
+
+// Sets an environment variable for one test (unsets it for a null value), then puts it back.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull()) qunsetenv(name); else qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvGuard() {
+        if (m_had) qputenv(m_name, m_old); else qunsetenv(m_name);
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
 
 }  // namespace testutil
