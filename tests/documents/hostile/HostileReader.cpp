@@ -8,6 +8,7 @@
 //   linger       one whole sheet and its end, then its output closed and it waits for good
 // Records are followed by the end frame. It ends with the process that started it, or when the
 // client stops reading (its write fails).
+#include "ReaderFrames.h"
 #include "SheetReading.h"
 
 #include <cstdint>
@@ -24,22 +25,8 @@
 
 namespace {
 
-void Put32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
-}
-
-std::string Frame(char kind, const std::vector<std::string>& texts) {
-    std::string payload;
-    for (const std::string& t : texts) {
-        Put32(payload, uint32_t(t.size()));
-        payload += t;
-    }
-    std::string out(1, kind);
-    Put32(out, uint32_t(payload.size()));
-    return out + payload;
-}
-
-std::string End() { return std::string(1, SheetReading::kEnd) + std::string("\1\0\0\0", 4) + char(SheetReading::kEndRead); }
+using reader_frames::End;
+using reader_frames::Frame;
 
 void Send(const std::string& bytes) {
     for (size_t at = 0; at < bytes.size();) {
@@ -87,12 +74,12 @@ int main(int argc, char** argv) {
             Pause(n);
         }
     } else if (mode == "linger") {
-        Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", "501"}) + End());
+        Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", "501"}) + End(SheetReading::kEndRead));
         ::close(STDOUT_FILENO);
         for (;;) ::pause();
     } else {
         return 2;
     }
-    Send(End());
+    Send(End(SheetReading::kEndRead));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "WorkbookStreams.h"
 #include "XlsWriter.h"
 #include "../hostile/HostileReader.h"
+#include "../hostile/ReaderFrames.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -346,18 +347,12 @@ namespace {
 
 // One frame as the reading child sends it.
 QByteArray SheetFrame(char kind, const QList<QByteArray>& texts) {
-    QByteArray payload;
-    for (const QByteArray& text : texts) {
-        char length[4];
-        qToLittleEndian(uint32_t(text.size()), length);
-        payload.append(length, 4).append(text);
-    }
-    char length[4];
-    qToLittleEndian(uint32_t(payload.size()), length);
-    return QByteArray(1, kind) + QByteArray(length, 4) + payload;
+    std::vector<std::string> payload;
+    for (const QByteArray& text : texts) payload.push_back(text.toStdString());
+    return QByteArray::fromStdString(reader_frames::Frame(kind, payload));
 }
 
-QByteArray SheetEnd(char how) { return QByteArray("E\x01\0\0\0", 5) + how; }
+QByteArray SheetEnd(char how) { return QByteArray::fromStdString(reader_frames::End(how)); }
 
 }  // namespace
 
