@@ -59,19 +59,25 @@ folders() { for d in "$prefix"*; do [ -e "$d" ] && echo "$d"; done; true; }
 
 # What a killed run left: the user's alone, and gone after the next run's clean-up. A folder
 # that is locked is a live run's (this machine's other checkouts may test the script meanwhile):
-# nothing of the killed run is left to hold a lock.
+# nothing of the killed run is left to hold a lock. Another run's clean-up may be removing a
+# leftover meanwhile (holding its lock): it is given a moment to be gone.
 left_for_the_next_run() {
-  local when="$1" before="$2" d new
+  local when="$1" before="$2" d new leftovers=()
   new="$(comm -13 <(printf '%s\n' "$before") <(folders))"
   for d in $new; do
-    flock -n "$d" true 2>/dev/null || continue
+    unlocked "$d" || continue
+    leftovers+=("$d")
     if [ -n "$(find "$d" ! -user nobody -print -quit)" ]; then
       fail "$when: $d holds what the user does not own: $(find "$d" ! -user nobody -printf '%u %p, ' | head -c 300)"
     fi
   done
   remove_leftovers
-  for d in $new; do
-    if [ -e "$d" ] && flock -n "$d" true 2>/dev/null; then
+  for d in "${leftovers[@]}"; do
+    for _ in $(seq 100); do
+      { [ -e "$d" ] && ! unlocked "$d"; } || break
+      sleep 0.05
+    done
+    if [ -e "$d" ]; then
       fail "$when: the next run leaves $d: $(find "$d" -printf '%u %m %p, ' | head -c 300)"
       rm -rf -- "$d"
     fi
