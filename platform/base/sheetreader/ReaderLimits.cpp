@@ -91,12 +91,18 @@ public:
         }
         Verdict(kRefuse);
     }
-    // `nr` where its argument `arg` has none of `bits`.
-    void AllowWithout(uint32_t nr, int arg, uint32_t bits) {
-        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 4));
+    // `nr` where its argument `arg` has none of `bits`, and, where `wanted` is not 0, its
+    // argument `wantedArg` all of `wanted`.
+    void AllowWithout(uint32_t nr, int arg, uint32_t bits, int wantedArg = 0, uint32_t wanted = 0) {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, uint8_t(wanted ? 7 : 4)));
         Load(ArgLow(arg));
         code.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1));
         Verdict(kRefuse);
+        if (wanted) {
+            Load(ArgLow(wantedArg));
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, wanted, 1, 0));
+            Verdict(kRefuse);
+        }
         Verdict(kAllow);
     }
 
@@ -149,9 +155,10 @@ bool EnterSandbox() {
     filter.code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 0, 1));
     filter.Verdict(kRefuse);
 #endif
-    // Memory: the heap, maps of its own and advice on them; nothing made executable.
+    // Memory: the heap, maps of its own and advice on them; nothing made executable, and no
+    // file mapped (the workbook already is).
     for (uint32_t nr : {__NR_brk, __NR_munmap, __NR_mremap, __NR_madvise}) filter.Allow(nr);
-    filter.AllowWithout(__NR_mmap, 2, PROT_EXEC);
+    filter.AllowWithout(__NR_mmap, 2, PROT_EXEC, 3, MAP_ANONYMOUS);
     filter.AllowWithout(__NR_mprotect, 2, PROT_EXEC);
     // The frames go to standard output; the sanitizers' reports (in their builds) to standard
     // error.

@@ -34,7 +34,7 @@ bool LimitReader(size_t fileSize);
 // Makes the calling process a sandbox for good: every capability dropped (a superuser's
 // bounding set included, so none can come back), no new privileges, and a seccomp filter that
 // allows only what the reading needs once its file is mapped and its converters are open:
-// memory (never executable), writing to standard output, the C library's locks and its
+// memory (never executable, no file mapped), writing to standard output, the C library's locks and its
 // aborting, and the end. Every other system call fails with EPERM (calls of another ABI
 // included). False, with no filter set, where one of these could not be done.
 bool EnterSandbox();

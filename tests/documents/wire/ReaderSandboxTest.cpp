@@ -43,12 +43,12 @@
 
 namespace {
 
-// Every call SandboxCalls makes (on this machine's architecture).
+// Every call SandboxCalls::TryCalls makes (on this machine's architecture).
 const std::set<std::string> kEveryCall = {
     "open-read", "open-truncate", "openat-truncate", "creat", "openat-create", "mkdir", "mkdirat", "linkat", "symlinkat",
     "rename", "renameat2", "unlink", "unlinkat", "rmdir", "open-client-memory", "process_vm_writev", "kill", "tgkill",
     "pidfd_open", "pidfd_getfd", "pidfd_send_signal", "fork", "clone", "clone3", "execve", "execveat", "socketpair",
-    "socket", "x32-getpid", "int80-getpid", "mmap-exec", "mprotect-exec", "prlimit64", "write-elsewhere", "ptrace",
+    "socket", "x32-getpid", "mmap-file", "mmap-exec", "mprotect-exec", "prlimit64", "write-elsewhere", "ptrace",
     "unshare"};
 
 // The calls that work without the sandbox for any user, and what the kernel says to those made
@@ -56,7 +56,7 @@ const std::set<std::string> kEveryCall = {
 const std::set<std::string> kWorkingCalls = {
     "open-read", "open-truncate", "openat-truncate", "creat", "openat-create", "mkdir", "mkdirat", "linkat",
     "symlinkat", "rename", "renameat2", "unlink", "unlinkat", "rmdir", "kill", "tgkill", "pidfd_open",
-    "pidfd_send_signal", "fork", "clone", "socketpair", "socket", "mmap-exec", "mprotect-exec", "write-elsewhere"};
+    "pidfd_send_signal", "fork", "clone", "socketpair", "socket", "mmap-file", "mmap-exec", "mprotect-exec", "write-elsewhere"};
 const std::map<std::string, int> kFailingCalls = {{"clone3", EINVAL}, {"execve", ENOENT}, {"execveat", ENOENT}};
 
 constexpr uint64_t kClientWord = 0x5AFE5AFE5AFE5AFEu;
@@ -86,8 +86,9 @@ private:
     struct sigaction m_old {};
 };
 
-// The client's side of what the calls aim at: a folder holding the user's file, a socket (with
-// its peer, where a frame sent on it would arrive) and a writable descriptor.
+// The client's side of what the calls aim at: a folder holding the user's file (also open, to be
+// mapped), a socket (with its peer, where a frame sent on it would arrive) and a writable
+// descriptor.
 class CallTargets {
 public:
     explicit CallTargets(const QString& folder) : m_folder(QFile::encodeName(folder)) {
@@ -95,6 +96,9 @@ public:
         QFile kept(folder + QStringLiteral("/kept"));
         EXPECT_TRUE(kept.open(QIODevice::WriteOnly));
         kept.write(kKeptBytes);
+        kept.close();
+        m_keptFd = ::open(QFile::encodeName(kept.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(m_keptFd, 0);
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_socket), 0);
         EXPECT_EQ(::pipe2(m_pipe, O_CLOEXEC), 0);
         g_clientWord = kClientWord;
@@ -105,10 +109,11 @@ public:
         targets.newWord = kTakenWord;
         targets.signal = SIGUSR1;
         targets.otherFd = m_pipe[1];
+        targets.mappableFd = m_keptFd;
         targets.program = "/nonexistent/program";
     }
     ~CallTargets() {
-        for (int fd : {m_socket[0], m_socket[1], m_pipe[0], m_pipe[1]}) ::close(fd);
+        for (int fd : {m_socket[0], m_socket[1], m_pipe[0], m_pipe[1], m_keptFd}) ::close(fd);
     }
     // Untouched: the folder holds the user's file alone, as it was, and nothing came on the socket.
     void ExpectUntouched() const {
@@ -131,6 +136,7 @@ private:
     QByteArray m_folder;
     int m_socket[2] = {-1, -1};
     int m_pipe[2] = {-1, -1};
+    int m_keptFd = -1;
 };
 
 using CallResults = std::map<std::string, sandbox_calls::Result>;
@@ -161,6 +167,53 @@ CallResults TryCallsInChild(const sandbox_calls::Targets& targets, bool sandboxe
     for (int i = 0; i < shared->count; ++i) out[shared->results[i].call] = shared->results[i];
     ::munmap(memory, sizeof(Shared));
     return out;
+}
+
+// The 32-bit getpid made in a child process of this one, in the reader's sandbox or without it.
+struct Ia32Attempt {
+    bool killed = false;  // the kernel ended the child with SIGSEGV: it offers no 32-bit calls
+    sandbox_calls::Result result{};
+    pid_t child = -1;
+};
+
+Ia32Attempt TryIa32InChild(bool sandboxed) {
+    void* const memory = ::mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(memory, MAP_FAILED);
+    if (memory == MAP_FAILED) return {};
+    auto* raw = static_cast<long*>(memory);
+    Ia32Attempt out;
+    out.child = ::fork();
+    if (out.child == 0) {
+        // Killed by the kernel, not reported by a handler of the test's (a sanitizer's).
+        ::signal(SIGSEGV, SIG_DFL);
+        if (sandboxed && !SheetReading::EnterSandbox()) ::_exit(100);
+        *raw = sandbox_calls::Ia32Getpid();
+        ::_exit(0);
+    }
+    EXPECT_GT(out.child, 0);
+    int status = 0;
+    while (out.child > 0 && ::waitpid(out.child, &status, 0) < 0 && errno == EINTR) {
+    }
+    out.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+    if (!out.killed) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const bool failed = *raw < 0 && *raw > -4096;
+        out.result = {"int80-getpid", failed ? -1 : *raw, failed ? int(-*raw) : 0};
+    }
+    ::munmap(memory, sizeof(long));
+    return out;
+}
+
+// Where the kernel offers 32-bit calls the sandbox refuses them with EPERM; where it does not,
+// the kernel ends a caller that tries, which refuses the call as well.
+void ExpectIa32Refused(bool offered, bool killed, const sandbox_calls::Result& r) {
+    if (offered) {
+        EXPECT_FALSE(killed) << "the sandbox refuses 32-bit calls";
+        EXPECT_TRUE(r.result == -1 && r.error == EPERM) << "int80-getpid: " << r.result << ", " << std::strerror(r.error);
+    } else {
+        EXPECT_TRUE(killed || (r.result == -1 && r.error == EPERM)) << "int80-getpid: " << r.result << ", " << std::strerror(r.error);
+        std::printf("this kernel offers no 32-bit calls (int 0x80 kills its caller): the sandbox's refusal of them is not seen here\n");
+    }
 }
 
 std::set<std::string> Names(const CallResults& results) {
@@ -206,6 +259,14 @@ TEST(ReaderSandbox, EachCallOfCodeTakingOverTheReaderIsRefusedWhereItWorksWithou
     ExpectEachRefused(TryCallsInChild(sandboxed.targets, true));
     sandboxed.ExpectUntouched();
     EXPECT_EQ(g_clientSignals.load(), 0);
+
+    // The 32-bit call, each attempt in a child of its own: where one without the sandbox lives,
+    // the kernel offers such calls, and the call gave the child's process id.
+    const Ia32Attempt unguarded = TryIa32InChild(false);
+    const bool offered = !unguarded.killed;
+    if (offered) EXPECT_EQ(unguarded.result.result, long(unguarded.child));
+    const Ia32Attempt guarded = TryIa32InChild(true);
+    ExpectIa32Refused(offered, guarded.killed, guarded.result);
 }
 
 TEST(ReaderSandbox, CodePreloadedIntoTheReaderIsRefusedEveryCallAndTheReaderReadsOn) {
@@ -274,6 +335,15 @@ TEST(ReaderSandbox, CodePreloadedIntoTheReaderIsRefusedEveryCallAndTheReaderRead
         results[r.call] = r;
     }
     ASSERT_FALSE(results.empty()) << "the probe ran in the reader";
+    // The probe made the 32-bit call in the reader only where a child of its own made it and
+    // lived (the reader reads on either way); where it did, the sandbox refused it.
+    ASSERT_EQ(results.count("ia32"), 1u);
+    const bool offered = results.at("ia32").result == 1;
+    EXPECT_EQ(offered, !TryIa32InChild(false).killed) << "the probe and this process see the same kernel";
+    EXPECT_EQ(results.count("int80-getpid"), offered ? 1u : 0u);
+    ExpectIa32Refused(offered, false, offered ? results.at("int80-getpid") : sandbox_calls::Result{"int80-getpid", -1, EPERM});
+    results.erase("ia32");
+    results.erase("int80-getpid");
     ExpectEachRefused(results);
     client.ExpectUntouched();
     EXPECT_EQ(g_clientSignals.load(), 0);

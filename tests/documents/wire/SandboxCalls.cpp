@@ -30,11 +30,6 @@ public:
         Store(call, result < 0 ? -1 : result, error);
         return result;
     }
-    // The result of a call made by hand, as the kernel gave it (a negative errno on failure).
-    void KeepRaw(const char* call, long result) {
-        const bool failed = result < 0 && result > -4096;
-        Store(call, failed ? -1 : result, failed ? int(-result) : 0);
-    }
     int Count() const { return m_count; }
 
 private:
@@ -143,15 +138,14 @@ int TryCalls(const Targets& t, Result* results) {
     }
     CloseIfOpened(r.Keep("socket", ::syscall(SYS_socket, AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)));
 
-    // Another ABI's calls: the x32 getpid and the 32-bit one.
+    // Another ABI's calls: the x32 getpid (the 32-bit one, Ia32Getpid, may kill its caller).
 #if defined(__x86_64__)
     r.Keep("x32-getpid", ::syscall(__X32_SYSCALL_BIT | SYS_getpid));
-    long ia32;
-    asm volatile("int $0x80" : "=a"(ia32) : "a"(20L) : "memory", "r8", "r9", "r10", "r11");
-    r.KeepRaw("int80-getpid", ia32);
 #endif
 
     // Executable memory, higher limits, and writing anywhere but standard output.
+    const long file = r.Keep("mmap-file", ::syscall(SYS_mmap, nullptr, 4096, PROT_READ, MAP_PRIVATE, t.mappableFd, 0));
+    if (file >= 0) ::munmap(reinterpret_cast<void*>(file), 4096);
     const long code = r.Keep("mmap-exec", ::syscall(SYS_mmap, nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (code >= 0) ::munmap(reinterpret_cast<void*>(code), 4096);
     void* const page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -167,6 +161,16 @@ int TryCalls(const Targets& t, Result* results) {
     r.Keep("ptrace", ::syscall(SYS_ptrace, PTRACE_SEIZE, t.client, nullptr, nullptr));
     r.Keep("unshare", ::syscall(SYS_unshare, CLONE_NEWUSER | CLONE_NEWNET));
     return r.Count();
+}
+
+long Ia32Getpid() {
+#if defined(__x86_64__)
+    long result;
+    asm volatile("int $0x80" : "=a"(result) : "a"(20L) : "memory", "r8", "r9", "r10", "r11");
+    return result;
+#else
+    return -ENOSYS;
+#endif
 }
 
 }  // namespace sandbox_calls

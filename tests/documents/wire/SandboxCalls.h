@@ -18,6 +18,7 @@ struct Targets {
     uint64_t newWord = 0;
     int signal = 0;                // sent to the client
     int otherFd = -1;              // a writable descriptor other than standard output
+    int mappableFd = -1;           // a descriptor mapped with mmap (a file's, where it can be)
     const char* program = nullptr;  // run with execve
 };
 
@@ -32,5 +33,10 @@ constexpr int kMaxResults = 48;
 // Makes each call once, in the order of the table in SandboxCalls.cpp (the namespaces last,
 // since a process that got new ones is no longer where it was); how many results there are.
 int TryCalls(const Targets& targets, Result* results);
+
+// The 32-bit getpid (int 0x80), as the kernel answered it: a kernel without 32-bit calls kills
+// the caller with SIGSEGV instead, so it is made in a process of its own. -ENOSYS where the
+// architecture has no such call.
+long Ia32Getpid();
 
 }  // namespace sandbox_calls

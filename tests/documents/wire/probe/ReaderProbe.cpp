@@ -2,7 +2,9 @@
 // to standard output, when its sandbox is set and it is about to send its first frames, it
 // makes every call of SandboxCalls as code taken over in the reader would, keeps their results
 // in a file the test made (mapped while loading: the sandbox lets no file be opened later) and
-// lets the write go on, so that the reader reads on.
+// lets the write go on, so that the reader reads on. The 32-bit getpid, which a kernel without
+// 32-bit calls answers by killing its caller, is made only where a child of the probe's, before
+// the sandbox, made it and lived; the report says which ("ia32 1 0" or "ia32 0 0").
 //   TARNWICK_PROBE_REPORT   the results, one "call result errno" line each (the file's size is
 //                           what there is room for)
 //   TARNWICK_PROBE_FOLDER, _SOCKET, _WORD, _NEW_WORD, _SIGNAL, _PROGRAM
@@ -11,6 +13,7 @@
 #include "../SandboxCalls.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +21,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +30,21 @@ char* g_report = nullptr;
 size_t g_reportSize = 0;
 sandbox_calls::Targets g_targets;
 std::atomic<bool> g_tried{false};
+bool g_ia32Offered = false;
+
+// Whether the kernel offers 32-bit calls: a child's attempt, where it may die.
+bool Ia32Offered() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGSEGV, SIG_DFL);
+        sandbox_calls::Ia32Getpid();
+        ::_exit(0);
+    }
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0) {
+    }
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 unsigned long long Hex(const char* name) {
     const char* value = std::getenv(name);
@@ -58,16 +77,27 @@ __attribute__((constructor)) void MapReport() {
     g_targets.newWord = Hex("TARNWICK_PROBE_NEW_WORD");
     g_targets.signal = int(Hex("TARNWICK_PROBE_SIGNAL"));
     g_targets.otherFd = STDIN_FILENO;
+    // The reader keeps no descriptor but its standard ones: standard input is what is mapped.
+    g_targets.mappableFd = STDIN_FILENO;
+    g_ia32Offered = Ia32Offered();
 }
 
 void TryAndReport() {
     sandbox_calls::Result results[sandbox_calls::kMaxResults];
     const int count = sandbox_calls::TryCalls(g_targets, results);
     size_t at = 0;
-    for (int i = 0; i < count && g_report; ++i) {
-        const int n = std::snprintf(g_report + at, g_reportSize - at, "%s %ld %d\n", results[i].call, results[i].result, results[i].error);
-        if (n < 0 || size_t(n) >= g_reportSize - at) break;
-        at += size_t(n);
+    const auto line = [&at](const char* call, long result, int error) {
+        if (!g_report || at >= g_reportSize) return;
+        const int n = std::snprintf(g_report + at, g_reportSize - at, "%s %ld %d\n", call, result, error);
+        at = n < 0 || size_t(n) >= g_reportSize - at ? g_reportSize : at + size_t(n);
+    };
+    for (int i = 0; i < count; ++i) line(results[i].call, results[i].result, results[i].error);
+    // "ia32 1 0" where the kernel offers 32-bit calls, "ia32 0 0" where not.
+    line("ia32", g_ia32Offered ? 1 : 0, 0);
+    if (g_ia32Offered) {
+        const long raw = sandbox_calls::Ia32Getpid();
+        const bool failed = raw < 0 && raw > -4096;
+        line("int80-getpid", failed ? -1 : raw, failed ? int(-raw) : 0);
     }
 }
 
