@@ -62,32 +62,32 @@ QString& ReaderOverride() {
     return path;
 }
 
-// Waits for the reader; true when it ended by itself with status 0.
-bool ReaderEndedWell(pid_t pid) {
-    int status = 0;
-    pid_t r;
-    do {
-        r = ::waitpid(pid, &status, 0);
-    } while (r < 0 && errno == EINTR);
-    return r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Ends the reader's process group (the reader leads it: whatever it started ends with it) and
+// waits for the reader. The group is signalled before the reader is waited for, while its
+// number cannot be another's.
+void EndReader(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
 }
 
 // A started reader and the end of its pipe: however the reading ends (an exception of the
-// caller's callback included), the pipe is closed and the reader ended and waited for.
+// caller's callback included), the pipe is closed and the reader's group ended, the reader
+// waited for.
 struct StartedReader {
     pid_t pid = -1;
     int pipe = -1;
     ~StartedReader() {
         if (pipe >= 0) ::close(pipe);
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ReaderEndedWell(pid);
-        }
+        EndReader(pid);
     }
 };
 
 // The reader's output taken as it comes: its frames checked into the sheet, the caller told of
-// new records, and once the stream is whole, whether the reader ended well.
+// new records, and once the stream is whole (its end frame came, or the pipe's end), whether
+// the reader ended well.
 class ReaderOutput {
 public:
     enum class Outcome { Going, Ended, Unopened, PastBound };
@@ -95,27 +95,59 @@ public:
     ReaderOutput(StartedReader& reader, Sheet& sheet, const std::function<void(const Sheet&)>& onRecords)
         : m_reader(reader), m_sheet(sheet), m_frames(&sheet), m_onRecords(onRecords) {}
 
+    SheetFrames& Frames() { return m_frames; }
     // Takes what the pipe holds, for one slice at most; false once the reading is over.
     bool Slice();
-    // The reading ends now (`why`: past its deadline or a bound, or unreadable): the reader is
-    // killed and waited for.
+    // The reading ends now (`why`: past its deadline or a bound, or unreadable): the reader's
+    // group is killed and the reader waited for.
     void Stop(Outcome why);
 
+    // Nothing more is taken from the pipe: what is left is the reader's end.
     bool Whole() const { return m_whole; }
     Outcome Result() const { return m_outcome; }
     SheetFrames::End Ending() const { return m_frames.Ending(); }
     const std::exception_ptr& Thrown() const { return m_thrown; }
 
 private:
+    // Feeds `n` bytes to the frames and tells the caller of new records; false once the
+    // reading is over.
+    bool Take(const char* data, ssize_t n);
+
     StartedReader& m_reader;
     Sheet& m_sheet;
     SheetFrames m_frames;
     const std::function<void(const Sheet&)>& m_onRecords;
-    size_t m_announced = 0;
-    bool m_whole = false;  // the stream came to its end by itself
+    qsizetype m_announced = 0;
+    bool m_whole = false;
+    bool m_closed = false;  // the pipe's end came
     Outcome m_outcome = Outcome::Going;
     std::exception_ptr m_thrown;  // the callback's
 };
+
+bool ReaderOutput::Take(const char* data, ssize_t n) {
+    bool fed = false;
+    try {
+        fed = m_frames.Feed(data, n);
+    } catch (const std::bad_alloc&) {
+        Stop(Outcome::PastBound);  // no memory for the texts: as past a bound
+        return false;
+    }
+    if (!fed) {
+        Stop(m_frames.PastBound() ? Outcome::PastBound : Outcome::Unopened);
+        return false;
+    }
+    if (m_onRecords && m_sheet.RecordCount() != m_announced) {
+        m_announced = m_sheet.RecordCount();
+        try {
+            m_onRecords(m_sheet);
+        } catch (...) {
+            m_thrown = std::current_exception();
+            Stop(Outcome::Unopened);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool ReaderOutput::Slice() {
     if (m_outcome != Outcome::Going) return false;
@@ -130,52 +162,35 @@ bool ReaderOutput::Slice() {
             return false;
         }
         if (n == 0) {
-            m_whole = true;
+            m_whole = m_closed = true;
             break;
         }
-        bool fed = false;
-        try {
-            fed = m_frames.Feed(buffer, n);
-        } catch (const std::bad_alloc&) {
-            Stop(Outcome::PastBound);  // no memory for the texts: as past a bound
-            return false;
-        }
-        if (!fed) {
-            Stop(m_frames.PastBound() ? Outcome::PastBound : Outcome::Unopened);
-            return false;
-        }
-        if (m_onRecords && m_sheet.ends.size() != m_announced) {
-            m_announced = m_sheet.ends.size();
-            try {
-                m_onRecords(m_sheet);
-            } catch (...) {
-                m_thrown = std::current_exception();
-                Stop(Outcome::Unopened);
-                return false;
-            }
-        }
+        if (!Take(buffer, n)) return false;
+        // After the end frame nothing more is waited for (a process the reader left behind may
+        // hold the pipe open).
+        if (m_frames.Ending() != SheetFrames::End::None) m_whole = true;
         if (std::chrono::steady_clock::now() >= until) return true;
     }
     // The stream is whole; the reading is once the reader ended by itself, with status 0.
-    int status = 0;
-    pid_t r;
+    siginfo_t info{};
+    int r;
     do {
-        r = ::waitpid(m_reader.pid, &status, WNOHANG);
+        r = ::waitid(P_PID, id_t(m_reader.pid), &info, WEXITED | WNOHANG | WNOWAIT);
     } while (r < 0 && errno == EINTR);
-    if (r == 0) return true;  // it closed its output and is about to end
-    m_reader.pid = -1;
-    m_outcome = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Ended : Outcome::Unopened;
+    if (r == 0 && info.si_pid == 0) return true;  // it sent its end and is about to end
+    const bool well = r == 0 && info.si_code == CLD_EXITED && info.si_status == 0;
+    // What it wrote after its end breaks the stream.
+    const ssize_t after = m_closed ? 0 : ::read(m_reader.pipe, buffer, sizeof buffer);
+    if (after > 0 && !Take(buffer, after)) return false;
+    EndReader(m_reader.pid);
+    m_outcome = well ? Outcome::Ended : Outcome::Unopened;
     return false;
 }
 
 void ReaderOutput::Stop(Outcome why) {
     if (m_outcome != Outcome::Going) return;
     m_outcome = why;
-    if (m_reader.pid > 0) {
-        ::kill(m_reader.pid, SIGKILL);
-        ReaderEndedWell(m_reader.pid);
-        m_reader.pid = -1;
-    }
+    EndReader(m_reader.pid);
 }
 
 // Takes the reader's output until the reading is over or `deadline` passed.
@@ -231,19 +246,21 @@ void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) 
     }
 }
 
-// The reader's environment: only what it uses (iconv's module folder where one is named, and
+QByteArray& ConverterFolderOverride() {
+    static QByteArray folder;
+    return folder;
+}
+
+// The reader's environment: only what it uses (iconv's module folder where a test names one, and
 // a sanitizer's settings in such builds), nothing of the desktop session.
 std::vector<QByteArray> ReaderEnvironment() {
-    static const char* const kKept[] = {
-        "GCONV_PATH",
-#ifdef TARNWICK_ADDRESS_SANITIZER
-        "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
-#endif
-    };
     std::vector<QByteArray> out;
-    for (const char* name : kKept) {
+    if (!ConverterFolderOverride().isEmpty()) out.push_back("GCONV_PATH=" + ConverterFolderOverride());
+#ifdef TARNWICK_ADDRESS_SANITIZER
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = ::getenv(name)) out.push_back(QByteArray(name) + '=' + value);
     }
+#endif
     return out;
 }
 
@@ -259,116 +276,163 @@ QList<QByteArray> Sheet::Record(qsizetype record) const {
     return out;
 }
 
+void SheetFrames::Prepare(qsizetype texts, size_t cells) {
+    MakeRoom(std::clamp<qsizetype>(texts, 0, kAhead), std::min(cells, size_t(kAhead / 4)));
+}
+
+void SheetFrames::MakeRoom(qsizetype texts, size_t cells) {
+    Sheet& sheet = *m_sheet;
+    const qsizetype textsNeeded = sheet.texts.size() + texts;
+    if (sheet.texts.capacity() < textsNeeded) {
+        sheet.texts.reserve(textsNeeded <= kSmallRoom ? std::max(textsNeeded, std::clamp<qsizetype>(2 * sheet.texts.capacity(), 4 << 10, kSmallRoom))
+                                                      : std::max(textsNeeded, kMaxHeld));
+        m_textsWritable = sheet.texts.size();
+    }
+    if (textsNeeded > m_textsWritable) {
+        const qsizetype to = std::min(sheet.texts.capacity(), textsNeeded + kAhead);
+        WritablePages::Prefault(sheet.texts.data() + m_textsWritable, size_t(to - m_textsWritable));
+        m_textsWritable = to;
+    }
+    const size_t endsNeeded = sheet.ends.size() + cells;
+    if (sheet.ends.capacity() < endsNeeded) {
+        const size_t small = size_t(kSmallRoom / 4);
+        const size_t most = size_t(kMaxRecords * kMaxFields);
+        sheet.ends.reserve(endsNeeded <= small ? std::max(endsNeeded, std::clamp<size_t>(2 * sheet.ends.capacity(), 1 << 10, small))
+                                               : std::max(endsNeeded, most));
+        m_endsWritable = sheet.ends.size();
+    }
+    if (endsNeeded > m_endsWritable) {
+        const size_t to = std::min(sheet.ends.capacity(), endsNeeded + size_t(kAhead / 4));
+        WritablePages::Prefault(sheet.ends.data() + m_endsWritable, (to - m_endsWritable) * sizeof(uint32_t));
+        m_endsWritable = to;
+    }
+}
+
 bool SheetFrames::Feed(const char* data, qsizetype size) {
     if (m_broken) return false;
-    if (size <= 0) return true;
-    // Whole frames are taken where they lie; only a frame cut by the pipe waits in m_pending.
-    if (m_pending.isEmpty()) {
-        const qsizetype used = TakeFrames(data, size);
-        if (used < 0) return false;
-        m_pending.append(data + used, size - used);
-        return true;
+    while (size > 0) {
+        if (m_headHave < 5) {
+            const int n = int(std::min<qsizetype>(5 - m_headHave, size));
+            std::memcpy(m_head + m_headHave, data, size_t(n));
+            m_headHave += n;
+            data += n;
+            size -= n;
+            if (m_headHave < 5) return true;
+            if (!Begin()) return false;
+        } else {
+            const uint32_t n = uint32_t(std::min<qsizetype>(m_left, size));
+            if (!TakePayload(data, n)) return false;
+            data += n;
+            size -= n;
+        }
+        if (m_left == 0 && !Finish()) return false;
     }
-    m_pending.append(data, size);
-    const qsizetype used = TakeFrames(m_pending.constData(), m_pending.size());
-    if (used < 0) return false;
-    m_pending.remove(0, used);
     return true;
 }
 
-qsizetype SheetFrames::TakeFrames(const char* data, qsizetype size) {
-    qsizetype at = 0;
-    while (size - at >= 5) {
-        const char* frame = data + at;
-        const uint32_t length = qFromLittleEndian<uint32_t>(frame + 1);
-        const bool fits = length <= kMaxPayload;
-        // A frame that would take the sheet past what it may hold is refused before its
-        // payload is gathered (a record's payload is what the sheet keeps of it, to the byte).
-        if (fits && (frame[0] == kRecord || frame[0] == kFields) && m_held + qsizetype(length) > kMaxHeld) {
-            m_broken = m_pastBound = true;
-            return -1;
-        }
-        if (fits && size - at - 5 < qsizetype(length)) break;  // the rest is still on its way
-        if (!fits || !Take(frame[0], frame + 5, length)) {
-            m_broken = true;
-            return -1;
-        }
-        at += 5 + qsizetype(length);
-    }
-    return at;
-}
-
-bool SheetFrames::Take(char kind, const char* payload, uint32_t size) {
-    if (m_end != End::None) return false;  // nothing after the end
-    if (kind == kEnd) {
-        if (size != 1) return false;
-        switch (payload[0]) {
-        case SheetReading::kEndRead: m_end = End::Read; return true;
-        case SheetReading::kEndUnopened: m_end = End::Unopened; return true;
-        case SheetReading::kEndNoSheet: m_end = End::NoSheet; return true;
-        default: return false;
-        }
-    }
-    if (kind != kFields && kind != kRecord) return false;
-    if ((kind == kFields) == m_fieldsSeen) return false;  // fields once, and before any record
-    // The texts first checked, then taken: a malformed frame leaves the sheet as it was.
-    qsizetype count = 0;
-    for (uint32_t at = 0; at < size; ++count) {
-        if (size - at < 4) return false;
-        const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
-        if (length > size - at - 4) return false;
-        if (kind == kFields && length == 0) return false;  // an empty header cell makes no field
-        at += 4 + length;
-    }
-    Sheet& sheet = *m_sheet;
-    if (kind == kFields) {
-        if (count == 0) return false;
-        if (count > kMaxFields) {
-            m_pastBound = true;
-            return false;
-        }
-        m_fieldsSeen = true;
-        m_held += qsizetype(size);
-        sheet.fields.reserve(count);
-        for (uint32_t at = 0; at < size;) {
-            const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
-            sheet.fields << QByteArray(payload + at + 4, length);
-            at += 4 + length;
-        }
+bool SheetFrames::Begin() {
+    m_kind = m_head[0];
+    m_size = m_left = qFromLittleEndian<uint32_t>(m_head + 1);
+    m_lengthHave = 0;
+    m_inText = false;
+    m_recordTextsAt = m_sheet->texts.size();
+    if (m_end != End::None) return Malformed();  // nothing after the end
+    if (m_kind == kEnd) return m_size == 1 ? true : Malformed();
+    if (m_kind != kFields && m_kind != kRecord) return Malformed();
+    if ((m_kind == kFields) == m_fieldsSeen) return Malformed();  // fields once, and before any record
+    // Fields and records are what the sheet keeps of them, to the byte: one past the bound, or a
+    // record too many, is refused before its payload comes.
+    const Sheet& sheet = *m_sheet;
+    if (m_held + qsizetype(m_size) > kMaxHeld || (m_kind == kRecord && sheet.RecordCount() >= kMaxRecords)) return PastTheBound();
+    if (m_size > kMaxPayload) return Malformed();
+    if (m_kind == kFields) {
+        if (m_size == 0) return Malformed();  // no field at all
+        m_names.clear();
         return true;
     }
-    if (count != sheet.fields.size()) return false;
-    if (sheet.RecordCount() >= kMaxRecords) {
-        m_pastBound = true;
-        return false;
+    if (m_size < 4 * uint32_t(sheet.fields.size())) return Malformed();  // a length for every text
+    m_cellEnds.clear();
+    return true;
+}
+
+bool SheetFrames::TakePayload(const char* data, uint32_t size) {
+    if (m_kind == kEnd) {
+        switch (data[0]) {
+        case SheetReading::kEndRead: m_end = End::Read; break;
+        case SheetReading::kEndUnopened: m_end = End::Unopened; break;
+        case SheetReading::kEndNoSheet: m_end = End::NoSheet; break;
+        default: return Malformed();
+        }
+        m_left = 0;
+        return true;
     }
-    m_held += qsizetype(size);
-    // Grown by doubling, never past what the bounds let the sheet hold, each new stretch made
-    // writable at once (ReadSheet makes room for about what the file holds before the first
-    // record).
-    const qsizetype textsNeeded = sheet.texts.size() + qsizetype(size) - 4 * count;
-    if (sheet.texts.capacity() < textsNeeded) {
-        sheet.texts.reserve(std::clamp<qsizetype>(sheet.texts.size() * 2 + qsizetype(size), 4 << 10, std::max(kMaxHeld, textsNeeded)));
-        WritablePages::Prefault(sheet.texts.data() + sheet.texts.size(), size_t(sheet.texts.capacity() - sheet.texts.size()));
+    while (size > 0) {
+        if (!m_inText) {
+            const int n = int(std::min<uint32_t>(4 - uint32_t(m_lengthHave), size));
+            std::memcpy(m_length + m_lengthHave, data, size_t(n));
+            m_lengthHave += n;
+            data += n;
+            size -= uint32_t(n);
+            m_left -= uint32_t(n);
+            if (m_lengthHave < 4) return true;
+            if (!BeginText()) return false;
+            continue;
+        }
+        const uint32_t n = std::min(m_textLeft, size);
+        if (m_kind == kFields) {
+            m_names.last().append(data, n);
+        } else {
+            MakeRoom(n, 0);
+            m_sheet->texts.append(data, n);
+        }
+        data += n;
+        size -= n;
+        m_left -= n;
+        m_textLeft -= n;
+        if (m_textLeft == 0) {
+            if (m_kind == kRecord) m_cellEnds.push_back(uint32_t(m_sheet->texts.size()));
+            m_inText = false;
+            m_lengthHave = 0;
+        }
     }
-    if (sheet.ends.capacity() - sheet.ends.size() < size_t(count)) {
-        const size_t most = size_t(kMaxRecords * sheet.fields.size());
-        sheet.ends.reserve(std::clamp<size_t>(sheet.ends.size() * 2 + size_t(count), 1 << 10, std::max(most, sheet.ends.size() + size_t(count))));
-        WritablePages::Prefault(sheet.ends.data() + sheet.ends.size(), (sheet.ends.capacity() - sheet.ends.size()) * sizeof(uint32_t));
+    return true;
+}
+
+bool SheetFrames::BeginText() {
+    m_textLeft = qFromLittleEndian<uint32_t>(m_length);
+    if (m_textLeft > m_left) return Malformed();  // longer than its frame
+    m_inText = true;
+    if (m_kind == kFields) {
+        if (m_textLeft == 0) return Malformed();  // an empty header cell makes no field
+        if (m_names.size() == kMaxFields) return PastTheBound();
+        m_names.append(QByteArray());
+        m_names.last().reserve(qsizetype(m_textLeft));
+        return true;
     }
-    // The record's texts in one piece of the block: lengths out, bytes copied.
-    const qsizetype from = sheet.texts.size();
-    sheet.texts.resize(from + qsizetype(size) - 4 * count);
-    char* to = sheet.texts.data() + from;
-    uint32_t end = uint32_t(from);
-    for (uint32_t at = 0; at < size;) {
-        const uint32_t length = qFromLittleEndian<uint32_t>(payload + at);
-        std::memcpy(to, payload + at + 4, length);
-        to += length;
-        end += length;
-        sheet.ends.push_back(end);
-        at += 4 + length;
+    if (qsizetype(m_cellEnds.size()) == m_sheet->fields.size()) return Malformed();  // a text too many
+    if (m_textLeft == 0) {
+        m_cellEnds.push_back(uint32_t(m_sheet->texts.size()));
+        m_inText = false;
+        m_lengthHave = 0;
     }
+    return true;
+}
+
+bool SheetFrames::Finish() {
+    m_headHave = 0;
+    if (m_kind == kEnd) return true;
+    if (m_inText || m_lengthHave != 0) return Malformed();  // a text cut by the frame's end
+    Sheet& sheet = *m_sheet;
+    if (m_kind == kFields) {
+        sheet.fields = std::move(m_names);
+        m_names = {};
+        m_fieldsSeen = true;
+    } else {
+        if (qsizetype(m_cellEnds.size()) != sheet.fields.size()) return Malformed();  // a text too few
+        MakeRoom(0, m_cellEnds.size());
+        sheet.ends.insert(sheet.ends.end(), m_cellEnds.begin(), m_cellEnds.end());
+    }
+    m_held += qsizetype(m_size);
     return true;
 }
 
@@ -383,6 +447,8 @@ QString ReaderProgram() {
 }
 
 void SetReaderProgramOverride(const QString& path) { ReaderOverride() = path; }
+
+void SetReaderConverterFolderOverride(const QByteArray& folder) { ConverterFolderOverride() = folder; }
 
 int ReadingDeadlineMs() { return DeadlineOverride() > 0 ? DeadlineOverride() : kReadingDeadlineMs; }
 
@@ -434,8 +500,9 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
     // This end is read as far as it holds something, never waited on by a read.
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    // The reader gets the pipe as its output, nothing else of this process, and signals as a
-    // new program has them. A reader that cannot be started ends like one that cannot read.
+    // The reader gets the pipe as its output, nothing else of this process, signals as a new
+    // program has them, and a process group of its own, which ends with the reading. A reader
+    // that cannot be started ends like one that cannot read.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -454,7 +521,8 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     }
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     StartedReader started;
     started.pipe = fds[0];
     pid_t pid = -1;
@@ -466,16 +534,13 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     started.pid = pid;
     // One deadline for everything from here on, however the reader spreads what it sends.
     const QDeadlineTimer deadline(ReadingDeadlineMs(), Qt::PreciseTimer);
-    // While the reader starts and opens the workbook (it sends nothing until then), the sheet's
-    // texts, about half the file, and its offsets, an eighth, are made writable at once.
+    // While the reader starts and opens the workbook (it sends nothing until then), room for the
+    // sheet's texts, about half the file, and its ends, a 32nd.
+    ReaderOutput output(started, out, onRecords);
     const qsizetype expected = qsizetype(std::clamp<qint64>(fileSize, 0, SheetFrames::kMaxHeld));
-    out.texts.reserve(std::max<qsizetype>(expected / 2, 64 << 10));
-    WritablePages::Prefault(out.texts.data(), size_t(out.texts.capacity()));
-    out.ends.reserve(size_t(std::max<qsizetype>(expected / 32, 4 << 10)));
-    WritablePages::Prefault(out.ends.data(), out.ends.capacity() * sizeof(uint32_t));
+    output.Frames().Prepare(std::max<qsizetype>(expected / 2, 64 << 10), size_t(std::max<qsizetype>(expected / 32, 4 << 10)));
     if (whileOpening) whileOpening();
 
-    ReaderOutput output(started, out, onRecords);
     TakeOutput(output, fds[0], deadline);
     ::close(fds[0]);
     started.pipe = -1;

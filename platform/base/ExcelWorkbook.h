@@ -79,12 +79,17 @@ void SetReadingDeadlineOverride(int ms);
 // fuzz targets that run from other folders name theirs; an empty text ends the override.
 QString ReaderProgram();
 void SetReaderProgramOverride(const QString& path);
+// The reader gets no variable of this process's environment; only tests name a folder of iconv
+// modules for it (GCONV_PATH). An empty text ends the override.
+void SetReaderConverterFolderOverride(const QByteArray& folder);
 
 // A number as the driver wrote it: at least one decimal, at most 15 significant digits, never
 // in exponent form (501 gives "501.0", 125.5 "125.5").
 QByteArray NumberText(double value);
 
-// The frames the sheet reader sends (SheetReading.h), taken apart as they arrive.
+// The frames the sheet reader sends (SheetReading.h), taken apart as they arrive: a record's
+// texts go into the sheet as they come, nothing is gathered twice, and a frame whose length its
+// kind cannot have is refused once its head is in.
 class SheetFrames {
 public:
     enum class End { None, Read, Unopened, NoSheet };
@@ -99,8 +104,16 @@ public:
     static constexpr qsizetype kMaxRecords = 65536;
     static constexpr qsizetype kMaxFields = 256;
     static constexpr qsizetype kMaxHeld = qsizetype(256) << 20;
+    // Beyond what the sheet holds this process takes no more than this for it: the pages made
+    // writable ahead of the texts and of the ends, each at most kAhead, and a small block that
+    // is copied once when the sheet outgrows it (see MakeRoom).
+    static constexpr qsizetype kAhead = qsizetype(4) << 20;
+    static constexpr qsizetype kSmallRoom = qsizetype(1) << 20;
 
     explicit SheetFrames(Sheet* sheet) : m_sheet(sheet) {}
+    // Room made before anything comes, for a sheet of about `texts` bytes of texts and `cells`
+    // cells (at most kAhead of each made writable now).
+    void Prepare(qsizetype texts, size_t cells);
     // Takes the next bytes of the stream; false once it is malformed (and from then on).
     bool Feed(const char* data, qsizetype size);
     // How the reading ended; None until a well-formed end frame came.
@@ -111,18 +124,49 @@ public:
     qsizetype Held() const { return m_held; }
 
 private:
-    // The whole frames at the start of `data`: how many bytes they took; -1 when malformed.
-    qsizetype TakeFrames(const char* data, qsizetype size);
-    // One whole frame; false when it is malformed.
-    bool Take(char kind, const char* payload, uint32_t size);
+    // A frame's head is in: whether its kind may come now with that length.
+    bool Begin();
+    // Bytes of the frame's payload (at most what is left of it); false when malformed.
+    bool TakePayload(const char* data, uint32_t size);
+    // A text's length is in: whether it fits the frame, and where its bytes go.
+    bool BeginText();
+    // The frame's payload is in.
+    bool Finish();
+    // The sheet's blocks can take `texts` more bytes and `cells` more ends: grown by doubling up
+    // to kSmallRoom, beyond that reserved once at the most the bounds let them hold (address
+    // space only, never copied again), and made writable at most kAhead beyond what they hold.
+    void MakeRoom(qsizetype texts, size_t cells);
+    bool Malformed() {
+        if (m_sheet && m_kind == kRecord) m_sheet->texts.truncate(m_recordTextsAt);
+        m_broken = true;
+        return false;
+    }
+    bool PastTheBound() {
+        m_pastBound = true;
+        return Malformed();
+    }
 
     Sheet* m_sheet;
-    QByteArray m_pending;
     bool m_broken = false;
     bool m_pastBound = false;
     bool m_fieldsSeen = false;
     qsizetype m_held = 0;
     End m_end = End::None;
+    // The frame being taken: its head, then its payload; in it, a text's length, then its bytes.
+    char m_head[5] = {};
+    int m_headHave = 0;
+    char m_kind = 0;
+    uint32_t m_size = 0;  // the payload's length
+    uint32_t m_left = 0;  // what is still to come of it
+    char m_length[4] = {};
+    int m_lengthHave = 0;
+    uint32_t m_textLeft = 0;
+    bool m_inText = false;
+    QList<QByteArray> m_names;       // a fields frame's texts
+    std::vector<uint32_t> m_cellEnds;  // a record's ends, in the sheet's texts
+    qsizetype m_recordTextsAt = 0;     // where the record's texts begin
+    qsizetype m_textsWritable = 0;     // texts made writable up to here
+    size_t m_endsWritable = 0;         // ends made writable up to here
 };
 
 }  // namespace ExcelWorkbook

@@ -12,10 +12,14 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +55,28 @@ void WriteOut(const std::string& frames) {
     }
 }
 
+// Every descriptor but standard input, output and error: the reader keeps nothing its caller
+// gave it.
+void CloseInherited() {
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3u, ~0u, 0u) == 0) return;
+#endif
+    // A kernel without close_range: those the process lists, else every number it may have.
+    if (DIR* const dir = ::opendir("/proc/self/fd")) {
+        std::vector<int> open;
+        while (const dirent* entry = ::readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (fd > 2 && fd != ::dirfd(dir)) open.push_back(fd);
+        }
+        ::closedir(dir);
+        for (int fd : open) ::close(fd);
+        return;
+    }
+    rlimit files{};
+    const rlim_t most = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? std::min<rlim_t>(files.rlim_max, 1 << 20) : 1 << 16;
+    for (rlim_t fd = 3; fd < most; ++fd) ::close(int(fd));
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -61,6 +87,7 @@ int HexDigit(char c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CloseInherited();
     if (argc != 3) return 2;
     std::string wanted;
     for (const char* h = argv[2]; h[0]; h += 2) {
@@ -86,7 +113,11 @@ int main(int argc, char** argv) {
     // The cells and their texts: about twice the file's size, taken at once instead of page by page.
     WritablePages::ReserveFreshHeap(std::clamp<size_t>(size * 2 + (4 << 20), 4 << 20, 256 << 20));
     // Before a byte of the file is read: from here on, whatever the file makes of the reading,
-    // the process has its memory, its output and its end, nothing else.
+    // the process has its memory, its output and its end, nothing else (whatever loading the
+    // converters left open closed too).
+#ifdef SYS_close_range
+    ::syscall(SYS_close_range, 3u, ~0u, 0u);
+#endif
     if (!SheetReading::EnterSandbox()) return 2;
     try {
         SheetReading::ReadWorkbookSheet(data, data ? size : 0, wanted, WriteOut);

@@ -6,6 +6,13 @@
 //   trickle MS   the fields SJHM and HH and one record at once, then a second record one byte
 //                every MS milliseconds (a minute at 20), then the end
 //   linger       one whole sheet and its end, then its output closed and it waits for good
+//   flood        256 fields, then records of 256 texts of 4 KB each for as long as it is read
+//   orphan       starts a process that keeps its output open and waits (for five minutes at
+//                most), then sends the fields SJHM, HH and GROUP, one record of a phone, that
+//                process's id and "own" or "shared" (whether it leads a process group of its own),
+//                and the end, and ends
+//   announce K   the fields SJHM and HH, then the head of a frame of kind K announcing 64 MB,
+//                and nothing more: it waits for good
 // Records are followed by the end frame. It ends with the process that started it, or when the
 // client stops reading (its write fails).
 #include "ReaderFrames.h"
@@ -22,6 +29,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+
 
 namespace {
 
@@ -48,10 +56,11 @@ int main(int argc, char** argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc < 2) return 2;
     char what[64] = {};
-    long n = 0;
+    char argument[64] = {};
     FILE* f = std::fopen(argv[1], "r");
-    if (!f || std::fscanf(f, "%63s %ld", what, &n) < 1) return 2;
+    if (!f || std::fscanf(f, "%63s %63s", what, argument) < 1) return 2;
     std::fclose(f);
+    const long n = std::strtol(argument, nullptr, 10);
     const std::string mode = what;
     if (mode == "cells") {
         std::vector<std::string> fields{"SJHM"};
@@ -73,6 +82,27 @@ int main(int argc, char** argv) {
             Send(std::string(1, c));
             Pause(n);
         }
+    } else if (mode == "flood") {
+        std::vector<std::string> fields;
+        for (int i = 1; i <= 256; ++i) fields.push_back("F" + std::to_string(i));
+        Send(Frame(SheetReading::kFields, fields));
+        const std::string record = Frame(SheetReading::kRecord, std::vector<std::string>(256, std::string(4096, 'x')));
+        for (;;) Send(record);
+    } else if (mode == "orphan") {
+        const pid_t left = ::fork();
+        if (left < 0) return 2;
+        if (left == 0) {
+            ::alarm(300);
+            for (;;) ::pause();
+        }
+        Send(Frame(SheetReading::kFields, {"SJHM", "HH", "GROUP"}) +
+             Frame(SheetReading::kRecord, {"13800000001", std::to_string(left), ::getpgrp() == ::getpid() ? "own" : "shared"}));
+    } else if (mode == "announce") {
+        Send(Frame(SheetReading::kFields, {"SJHM", "HH"}));
+        std::string head(1, argument[0]);
+        reader_frames::Put32(head, 64u << 20);
+        Send(head);
+        for (;;) ::pause();
     } else if (mode == "linger") {
         Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", "501"}) + End(SheetReading::kEndRead));
         ::close(STDOUT_FILENO);

@@ -19,6 +19,10 @@ inline constexpr Plan kCellsAtTheBound{"cells 65536", false, "the records a shee
 inline constexpr Plan kBytes{"bytes 257", false, "records of 1 MB past the bytes a sheet holds"};
 inline constexpr Plan kTrickle{"trickle 20", true, "a record sent one byte every 20 ms, a minute long"};
 inline constexpr Plan kLinger{"linger", true, "a whole sheet, then the output closed and the reader waiting for ever"};
+inline constexpr Plan kFlood{"flood", false, "records of 256 texts of 4 KB, for as long as they are read"};
+inline constexpr Plan kOrphan{"orphan", false, "a whole sheet from a reader that leaves a process holding its output"};
+inline constexpr Plan kEndAnnounced{"announce E", true, "an end frame announcing 64 MB, and nothing after its head"};
+inline constexpr Plan kUnknownAnnounced{"announce X", true, "a frame of no kind announcing 64 MB, and nothing after its head"};
 
 // The plan written as `path`; `path`, or an empty text when it cannot be written.
 inline QString Write(const Plan& plan, const QString& path) {

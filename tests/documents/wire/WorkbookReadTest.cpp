@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -34,6 +35,8 @@
 #include <random>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -470,6 +473,77 @@ TEST(SheetFrames, ASheetHoldsNoMoreBytesThanItsBoundAndAFrameBeyondIsRefusedBefo
     EXPECT_EQ(sheet.RecordCount(), records);
 }
 
+TEST(SheetFrames, AFrameWhoseLengthItsKindCannotHaveIsRefusedOnceItsHeadIsIn) {
+    using Frames = ExcelWorkbook::SheetFrames;
+    const QByteArray fields = SheetFrame('F', {"A", "B"});
+    const QByteArray record = SheetFrame('R', {"1", "2"});
+    const auto head = [](char kind, uint32_t length) {
+        QByteArray out(5, kind);
+        qToLittleEndian(length, out.data() + 1);
+        return out;
+    };
+    constexpr uint32_t k64Mb = 64u << 20;
+    const struct {
+        const char* what;
+        QByteArray before;  // taken whole
+        QByteArray head;    // refused alone, before any of its payload
+        bool pastBound;
+    } cases[] = {
+        {"an end announcing 64 MB", fields + record, head('E', k64Mb), false},
+        {"an end announcing 2 bytes", fields, head('E', 2), false},
+        {"an end announcing none", fields, head('E', 0), false},
+        {"a frame of no kind announcing 64 MB", fields + record, head('X', k64Mb), false},
+        {"a frame of no kind first", {}, head('\0', 1), false},
+        {"fields longer than any frame", {}, head('F', Frames::kMaxPayload + 1), false},
+        {"fields without a text", {}, head('F', 0), false},
+        {"fields twice", fields, head('F', 8), false},
+        {"a record before the fields", {}, head('R', 8), false},
+        {"a record too short for a length per field", fields, head('R', 7), false},
+        {"a record longer than any frame", fields, head('R', Frames::kMaxPayload + 1), false},
+        {"a record past what the sheet may hold", fields + record, head('R', uint32_t(Frames::kMaxHeld) - 8), true},
+        {"a frame after the end", fields + record + SheetEnd(0), head('R', 8), false},
+    };
+    for (const auto& c : cases) {
+        ExcelWorkbook::Sheet sheet;
+        Frames frames(&sheet);
+        ASSERT_TRUE(frames.Feed(c.before.constData(), c.before.size())) << c.what;
+        const qsizetype held = frames.Held();
+        EXPECT_FALSE(frames.Feed(c.head.constData(), c.head.size())) << c.what;
+        EXPECT_EQ(frames.PastBound(), c.pastBound) << c.what;
+        EXPECT_EQ(frames.Ending(), Frames::End::None) << c.what;
+        EXPECT_EQ(frames.Held(), held) << c.what;
+        EXPECT_EQ(sheet.RecordCount(), c.before.contains(record) ? 1 : 0) << c.what;
+        EXPECT_EQ(sheet.texts.size(), c.before.contains(record) ? 2 : 0) << c.what << ": nothing of it kept";
+    }
+}
+
+TEST(SheetFrames, ARecordCutAnywhereByThePipeIsTakenIntoTheSheetAsItComesAndAMalformedOneLeavesNoText) {
+    // A record's texts go into the sheet's texts as they come, never gathered first; the sheet
+    // counts the record once it is whole.
+    using Frames = ExcelWorkbook::SheetFrames;
+    const QByteArray fields = SheetFrame('F', {"A", "B", "C"});
+    const QByteArray whole = SheetFrame('R', {"", QByteArray(300000, 'y'), "z"});
+    ExcelWorkbook::Sheet sheet;
+    Frames frames(&sheet);
+    ASSERT_TRUE(frames.Feed(fields.constData(), fields.size()));
+    ASSERT_TRUE(frames.Feed(whole.constData(), 5 + 4 + 4 + 1000));
+    EXPECT_EQ(sheet.RecordCount(), 0);
+    EXPECT_EQ(sheet.texts.size(), 1000) << "the text's first bytes are in the sheet";
+    ASSERT_TRUE(frames.Feed(whole.constData() + 1013, whole.size() - 1013));
+    ASSERT_EQ(sheet.RecordCount(), 1);
+    EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"", QByteArray(300000, 'y'), "z"}));
+    EXPECT_EQ(frames.Held(), fields.size() - 5 + whole.size() - 5);
+    // A record whose last text is cut by its frame's end: the texts of its earlier ones are taken
+    // out again.
+    QByteArray cut = SheetFrame('R', {"1", QByteArray(5000, 'q'), "3"});
+    qToLittleEndian(uint32_t(cut.size() - 5 - 1), cut.data() + 1);
+    cut.chop(1);
+    EXPECT_FALSE(frames.Feed(cut.constData(), cut.size()));
+    EXPECT_EQ(sheet.RecordCount(), 1);
+    EXPECT_EQ(sheet.texts.size(), 300001);
+    EXPECT_EQ(sheet.ends.size(), 3u);
+}
+
 TEST_F(WorkbookRead, AReaderThatCannotStartOrSendsNoSheetEndsInTheErrorText) {
     const QString path = SaveTable(QStringLiteral("SJHM\tHH\n13800000001\t0102\n"));
     ASSERT_EQ(Read(path).RecordCount(), 1);
@@ -500,8 +574,9 @@ QByteArray ReadProcFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The processes this process started in its own process group and has not waited for: the
-// readers (the tests' folder watchers have a group of their own).
+// The readers this process started and has not waited for: its children that lead a process
+// group of their own and write into a pipe (the tests' folder watchers, in groups of their own
+// too, write nowhere).
 QStringList ReaderProcesses() {
     QStringList children;
     for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -513,7 +588,10 @@ QStringList ReaderProcesses() {
         // The fields after the command's closing parenthesis: state, parent, group.
         const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(child));
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLong() == long(::getpgrp())) readers << child;
+        char output[64] = {};
+        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/fd/1").arg(child));
+        const bool toPipe = ::readlink(link.constData(), output, sizeof output - 1) > 0 && std::strncmp(output, "pipe:", 5) == 0;
+        if (fields.size() > 2 && fields[2].toLong() == child.toLong() && toPipe) readers << child;
     }
     return readers;
 }
@@ -602,6 +680,184 @@ TEST_F(WorkbookRead, AReaderPastABoundOrTheDeadlineIsKilledAndNothingItSentIsKep
     EXPECT_EQ(ExcelWorkbook::ReadingDeadlineMs(), ExcelWorkbook::kReadingDeadlineMs);
 }
 
+TEST_F(WorkbookRead, AFrameAnnouncingMoreThanItsKindHoldsEndsTheReadingAtItsHead) {
+    // The reader sends such a head and then nothing: the reading ends at once, not at its
+    // deadline, and nothing of it is kept.
+    constexpr int kDeadlineMs = 30000;
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
+    ExcelWorkbook::SetReadingDeadlineOverride(kDeadlineMs);
+    for (const hostile::Plan& c : {hostile::kEndAnnounced, hostile::kUnknownAnnounced}) {
+        const QString path = hostile::Write(c, dir.filePath(QStringLiteral("plan.xls")));
+        ASSERT_FALSE(path.isEmpty());
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error)) << c.what;
+        EXPECT_LT(clock.elapsed(), kDeadlineMs) << c.what << ": ended before its deadline";
+        EXPECT_EQ(error, Gbk("无法打开工作簿")) << c.what;
+        EXPECT_EQ(sheet.RecordCount(), 0) << c.what;
+        EXPECT_EQ(ReaderProcesses(), QStringList()) << c.what;
+    }
+    ExcelWorkbook::SetReadingDeadlineOverride(0);
+    ExcelWorkbook::SetReaderProgramOverride({});
+}
+
+TEST(SheetReaderMemory, AFloodingReaderLeavesTheClientWithinItsBoundAndASmallConstant) {
+    // A client of its own reads from a reader that sends records of 256 texts of 4 KB for as
+    // long as they are read: it holds up to its bound, then ends the reading; at its peak it
+    // held no more than the bound and a small constant beyond what it held before (the sanitizer's
+    // shadow of what it holds besides, in such builds).
+    using Frames = ExcelWorkbook::SheetFrames;
+    QTemporaryDir dir;
+    const QString plan = hostile::Write(hostile::kFlood, dir.filePath(QStringLiteral("plan.xls")));
+    ASSERT_FALSE(plan.isEmpty());
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QStringLiteral(READING_MEMORY_CLIENT), {QStringLiteral(HOSTILE_SHEET_READER), plan});
+    ASSERT_TRUE(client.waitForFinished(240000));
+    ASSERT_EQ(client.exitStatus(), QProcess::NormalExit);
+    const QString line = QString::fromLatin1(client.readAllStandardOutput()).trimmed();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^read=(\\d) records=(\\d+) before=(\\d+) peak=(\\d+)$")).match(line);
+    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+    EXPECT_EQ(m.captured(1), QStringLiteral("0")) << "past its bound";
+    EXPECT_EQ(m.captured(2), QStringLiteral("0")) << "nothing kept";
+    const qint64 grown = (m.captured(4).toLongLong() - m.captured(3).toLongLong()) * 1024;
+    constexpr qint64 kConstant = qint64(24) << 20;
+#ifdef TARNWICK_ADDRESS_SANITIZER
+    constexpr qint64 kMost = Frames::kMaxHeld + Frames::kMaxHeld / 8 + kConstant;
+#else
+    constexpr qint64 kMost = Frames::kMaxHeld + kConstant;
+#endif
+    std::printf("the client grew by %lld MB at its peak\n", grown >> 20);
+    EXPECT_LE(grown, kMost);
+    EXPECT_GE(grown, Frames::kMaxHeld * 3 / 4) << "it held about its bound: the reading was measured";
+}
+
+TEST_F(WorkbookRead, TheReadingEndsWithItsEndFrameAndTheReadersEndAndEndsWhatTheReaderLeftBehind) {
+    // The reader leads a process group of its own; one that leaves a process holding its output
+    // is not waited for past its end frame and its own end, and that process ends with it.
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
+    // Past the deadline the reading would fail.
+    ExcelWorkbook::SetReadingDeadlineOverride(20000);
+    const QString path = hostile::Write(hostile::kOrphan, dir.filePath(QStringLiteral("plan.xls")));
+    ASSERT_FALSE(path.isEmpty());
+    const auto running = [](pid_t pid) {
+        const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray state = stat.mid(stat.lastIndexOf(')') + 2, 1);
+        return !stat.isEmpty() && state != "Z" && state != "X";
+    };
+    for (const bool elsewhere : {false, true}) {
+        const auto read = [&] {
+            ExcelWorkbook::Sheet sheet;
+            QByteArray error;
+            const bool ok = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
+            return std::pair{ok, sheet};
+        };
+        const auto [ok, sheet] = elsewhere ? std::async(std::launch::async, read).get() : read();
+        ASSERT_TRUE(ok) << (elsewhere ? "on a thread of its own" : "on the application's thread");
+        ASSERT_EQ(sheet.RecordCount(), 1);
+        const pid_t left = pid_t(sheet.Cell(0, 1).toByteArray().toLong());
+        ASSERT_GT(left, 0);
+        EXPECT_EQ(sheet.Cell(0, 2).toByteArray(), "own") << "the reader leads a process group of its own";
+        EXPECT_TRUE(testutil::WaitUntil([&] { return !running(left); })) << "what the reader left behind ended with it";
+        if (running(left)) ::kill(left, SIGKILL);
+        EXPECT_EQ(ReaderProcesses(), QStringList());
+    }
+    ExcelWorkbook::SetReadingDeadlineOverride(0);
+    ExcelWorkbook::SetReaderProgramOverride({});
+}
+
+TEST_F(WorkbookRead, TheReaderClosesEveryDescriptorItsCallerGaveItBeforeItsSandbox) {
+    // Run directly with descriptors of its caller's beyond its standard ones (a pipe and a file),
+    // and more records than a pipe holds, so that it waits to send them once it is sandboxed.
+    QString table = QStringLiteral("SJHM\tHH\n");
+    for (int i = 1; i <= 20000; ++i) table += QStringLiteral("#d:%1\t0102%2\n").arg(13800000000LL + i).arg(i);
+    const QByteArray workbook = QFile::encodeName(SaveTable(table));
+    const QByteArray reader = QFile::encodeName(ExcelWorkbook::ReaderProgram());
+    int out[2], given[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(given, O_CLOEXEC), 0);
+    const int file = ::open(workbook.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, given[1], 5);  // a descriptor left open for it
+    posix_spawn_file_actions_adddup2(&actions, file, 9);
+    const QByteArray sheetHex = QByteArray("sheet1").toHex();
+    char* const argv[] = {const_cast<char*>(reader.constData()), const_cast<char*>(workbook.constData()),
+                          const_cast<char*>(sheetHex.constData()), nullptr};
+    char* const envp[] = {nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, reader.constData(), &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int fd : {out[1], given[1], file}) ::close(fd);
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    EXPECT_TRUE(testutil::WaitUntil([&] { return ReadProcFile(proc + QStringLiteral("status")).contains("\nSeccomp:\t2\n"); }));
+    const QStringList open = QDir(proc + QStringLiteral("fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    EXPECT_EQ(open, (QStringList{"0", "1", "2"}));
+    // The pipe's writing end is gone while the reader still waits to send.
+    pollfd hangUp{given[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&hangUp, 1, 0), 1);
+    EXPECT_TRUE(hangUp.revents & POLLHUP);
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the reader still waits to send";
+    qint64 sent = 0;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        ASSERT_GT(n, 0);
+        sent += n;
+    }
+    for (int fd : {out[0], given[0]}) ::close(fd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GT(sent, 65536);
+}
+
+TEST_F(WorkbookRead, IconvsModuleFolderReachesTheReaderOnlyFromTheTestsOverride) {
+    // More records than the pipe holds: the reader still sends when the first ones come.
+    QString table = QStringLiteral("SJHM\tHH\tQFQS\tQFJE\n");
+    for (int i = 1; i <= 60000; ++i) table += QStringLiteral("#d:%1\t0102%2\t#n:%3\t#d:%4.5\n").arg(13800000000LL + i).arg(i).arg(i % 12).arg(i % 300);
+    const QString path = SaveTable(table);
+    const auto readerEnvironment = [&] {
+        std::optional<QByteArrayList> entries;
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error, [&](const ExcelWorkbook::Sheet&) {
+            const QStringList readers = ReaderProcesses();
+            if (!entries && readers.size() == 1) {
+                entries = ReadProcFile(QStringLiteral("/proc/%1/environ").arg(readers[0])).split('\0');
+                entries->removeAll(QByteArray());
+            }
+        });
+        EXPECT_TRUE(read);
+        EXPECT_EQ(sheet.RecordCount(), 60000);
+        EXPECT_TRUE(entries.has_value()) << "seen while the reader still sent";
+        return entries.value_or(QByteArrayList());
+    };
+    const auto converterFolder = [](const QByteArrayList& entries) {
+        for (const QByteArray& entry : entries) {
+            if (entry.startsWith("GCONV_PATH=")) return entry.mid(11);
+        }
+        return QByteArray();
+    };
+    const QByteArray kept = qgetenv("GCONV_PATH");
+    const bool had = qEnvironmentVariableIsSet("GCONV_PATH");
+    qputenv("GCONV_PATH", QFile::encodeName(dir.filePath(QStringLiteral("session-modules"))));
+    const QByteArrayList fromTheSession = readerEnvironment();
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("test-modules")));
+    ExcelWorkbook::SetReaderConverterFolderOverride(folder);
+    const QByteArrayList fromTheTest = readerEnvironment();
+    ExcelWorkbook::SetReaderConverterFolderOverride({});
+    const QByteArrayList afterwards = readerEnvironment();
+    if (had) qputenv("GCONV_PATH", kept); else qunsetenv("GCONV_PATH");
+    EXPECT_TRUE(converterFolder(fromTheSession).isNull()) << fromTheSession.join(' ').constData();
+    EXPECT_EQ(converterFolder(fromTheTest), folder);
+    EXPECT_TRUE(converterFolder(afterwards).isNull());
+}
+
 TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvironment) {
     // More records than the pipe holds: while this process takes the first ones, the reader
     // waits to send the rest, and is looked at then.
@@ -675,7 +931,7 @@ TEST_F(WorkbookRead, TheReaderRunsWithinLimitsOfItsOwnAndWithoutTheSessionsEnvir
         if (!entry.isEmpty()) names << QString::fromLocal8Bit(entry.left(entry.indexOf('=')));
     }
     for (const QString& name : names) {
-        EXPECT_TRUE(QStringList({"GCONV_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}).contains(name)) << name.toStdString();
+        EXPECT_TRUE(QStringList({"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}).contains(name)) << name.toStdString();
     }
 }
 
