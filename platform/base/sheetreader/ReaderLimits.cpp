@@ -135,15 +135,14 @@ bool DropCapabilities() {
 
 }  // namespace
 
-bool EnterSandbox() {
+std::vector<sock_filter> SandboxFilter() {
 #if defined(__x86_64__)
     constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
     constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
 #else
-    return false;
+    return {};
 #endif
-    if (!DropCapabilities()) return false;
     Filter filter;
     filter.code.reserve(64);
     // Calls of another ABI (32-bit calls of this 64-bit process, x32 ones) are refused whole.
@@ -179,8 +178,14 @@ bool EnterSandbox() {
 #endif
     for (uint32_t nr : {__NR_exit, __NR_exit_group}) filter.Allow(nr);
     filter.Verdict(kRefuse);
-    if (filter.code.size() > BPF_MAXINSNS) return false;
-    const sock_fprog program{static_cast<unsigned short>(filter.code.size()), filter.code.data()};
+    return filter.code;
+}
+
+bool EnterSandbox() {
+    std::vector<sock_filter> code = SandboxFilter();
+    if (code.empty() || code.size() > BPF_MAXINSNS) return false;
+    if (!DropCapabilities()) return false;
+    const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
     // Without privileges a filter needs no_new_privs: nothing the process could start gains any.
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
     // For every thread of the process, where a library started one.

@@ -5,6 +5,9 @@
 // beyond its memory, its standard output and its end.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include <linux/filter.h>
 
 // Defined in builds with the address sanitizer (which the reader and the client build alike).
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,5 +41,9 @@ bool LimitReader(size_t fileSize);
 // aborting, and the end. Every other system call fails with EPERM (calls of another ABI
 // included). False, with no filter set, where one of these could not be done.
 bool EnterSandbox();
+
+// The seccomp program EnterSandbox sets in the calling process: what it decides can be looked at
+// for calls this kernel may not offer (another ABI's).
+std::vector<sock_filter> SandboxFilter();
 
 }  // namespace SheetReading

@@ -35,9 +35,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,7 +216,7 @@ void ExpectIa32Refused(bool offered, bool killed, const sandbox_calls::Result& r
         EXPECT_TRUE(r.result == -1 && r.error == EPERM) << "int80-getpid: " << r.result << ", " << std::strerror(r.error);
     } else {
         EXPECT_TRUE(killed || (r.result == -1 && r.error == EPERM)) << "int80-getpid: " << r.result << ", " << std::strerror(r.error);
-        std::printf("this kernel offers no 32-bit calls (int 0x80 kills its caller): the sandbox's refusal of them is not seen here\n");
+        std::printf("this kernel offers no 32-bit calls (int 0x80 kills its caller): the filter's refusal of them is checked on its program alone\n");
     }
 }
 
@@ -267,6 +271,79 @@ TEST(ReaderSandbox, EachCallOfCodeTakingOverTheReaderIsRefusedWhereItWorksWithou
     if (offered) EXPECT_EQ(unguarded.result.result, long(unguarded.child));
     const Ia32Attempt guarded = TryIa32InChild(true);
     ExpectIa32Refused(offered, guarded.killed, guarded.result);
+}
+
+namespace {
+
+// What a seccomp program decides for one call, run as the kernel runs it (the instructions the
+// sandbox's program uses); -1 for an instruction it does not use.
+int64_t Decide(const std::vector<sock_filter>& code, const seccomp_data& call) {
+    uint32_t a = 0;
+    for (size_t pc = 0; pc < code.size(); ++pc) {
+        const sock_filter& i = code[pc];
+        switch (i.code) {
+        case BPF_LD | BPF_W | BPF_ABS:
+            if (i.k + 4 > sizeof call) return -1;
+            std::memcpy(&a, reinterpret_cast<const char*>(&call) + i.k, 4);
+            break;
+        case BPF_JMP | BPF_JEQ | BPF_K: pc += a == i.k ? i.jt : i.jf; break;
+        case BPF_JMP | BPF_JGE | BPF_K: pc += a >= i.k ? i.jt : i.jf; break;
+        case BPF_JMP | BPF_JSET | BPF_K: pc += (a & i.k) ? i.jt : i.jf; break;
+        case BPF_RET | BPF_K: return i.k;
+        default: return -1;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(ReaderSandbox, TheFilterRefusesEveryCallOfAnotherAbiWhateverTheKernelOffers) {
+    // The program itself, so that what it does with 32-bit and x32 calls is seen on a kernel
+    // that offers none of them too; beside them the same calls of the reader's own ABI.
+#if defined(__x86_64__)
+    const std::vector<sock_filter> code = SheetReading::SandboxFilter();
+    ASSERT_FALSE(code.empty());
+    constexpr uint32_t kAllow = SECCOMP_RET_ALLOW;
+    constexpr uint32_t kRefuse = SECCOMP_RET_ERRNO | EPERM;
+    const auto call = [](uint32_t arch, int nr, std::initializer_list<uint64_t> args) {
+        seccomp_data d{};
+        d.arch = arch;
+        d.nr = nr;
+        size_t i = 0;
+        for (uint64_t arg : args) d.args[i++] = arg;
+        return d;
+    };
+    constexpr uint32_t k64 = AUDIT_ARCH_X86_64, k32 = AUDIT_ARCH_I386;
+    const struct {
+        const char* what;
+        seccomp_data call;
+        uint32_t verdict;
+    } cases[] = {
+        {"getpid", call(k64, __NR_getpid, {}), kAllow},
+        {"32-bit getpid", call(k32, 20, {}), kRefuse},
+        {"x32 getpid", call(k64, int(__X32_SYSCALL_BIT | __NR_getpid), {}), kRefuse},
+        {"write to standard output", call(k64, __NR_write, {STDOUT_FILENO}), kAllow},
+        {"32-bit write to standard output", call(k32, 4, {STDOUT_FILENO}), kRefuse},
+        {"x32 write to standard output", call(k64, int(__X32_SYSCALL_BIT | __NR_write), {STDOUT_FILENO}), kRefuse},
+        {"write elsewhere", call(k64, __NR_write, {5}), kRefuse},
+        {"exit_group", call(k64, __NR_exit_group, {0}), kAllow},
+        {"32-bit exit_group", call(k32, 252, {0}), kRefuse},
+        // 32-bit calls whose numbers are those of calls the reader's ABI is allowed.
+        {"32-bit exit(1), write(1) by number", call(k32, 1, {STDOUT_FILENO}), kRefuse},
+        {"32-bit chdir, brk by number", call(k32, 12, {0}), kRefuse},
+        {"32-bit mkdir, getpid by number", call(k32, 39, {0, 0700}), kRefuse},
+        {"32-bit mmap2 of memory", call(k32, 192, {0, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, uint64_t(-1), 0}), kRefuse},
+        {"mmap of memory", call(k64, __NR_mmap, {0, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, uint64_t(-1), 0}), kAllow},
+        {"mmap of a file", call(k64, __NR_mmap, {0, 4096, PROT_READ, MAP_PRIVATE, 3, 0}), kRefuse},
+        {"mmap of a file, shared", call(k64, __NR_mmap, {0, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, 0, 0}), kRefuse},
+        {"executable mmap of memory", call(k64, __NR_mmap, {0, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, uint64_t(-1), 0}), kRefuse},
+        {"openat", call(k64, __NR_openat, {uint64_t(AT_FDCWD), 0, O_RDONLY}), kRefuse},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decide(code, c.call), int64_t(c.verdict)) << c.what;
+#else
+    GTEST_SKIP() << "the other ABIs looked at are x86's";
+#endif
 }
 
 TEST(ReaderSandbox, CodePreloadedIntoTheReaderIsRefusedEveryCallAndTheReaderReadsOn) {
