@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -182,7 +183,8 @@ bool PickedFile::Writer::Create(const QString& target) {
     QByteArray final = QFile::encodeName(target);
     struct stat st {};
     const bool exists = ::stat(final.constData(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;
+    // A file the user may not write is not replaced behind its back either.
+    if (exists && (!S_ISREG(st.st_mode) || ::access(final.constData(), W_OK) != 0)) return false;
     struct stat link {};
     if (!exists) {
         // Missing is fine; a link to nothing or a folder that cannot be looked into is not.

@@ -60,8 +60,8 @@ public:
         Writer& operator=(const Writer&) = delete;
 
         // Starts the temporary file. False when the target is there and is no regular file (a
-        // folder, a pipe, a device), or its folder takes no new file. A target that is a link
-        // is written where the link points.
+        // folder, a pipe, a device) or one the user may not write, or its folder takes no new
+        // file. A target that is a link is written where the link points.
         bool Create(const QString& target);
         bool IsOpen() const { return m_fd >= 0; }
         // Bytes written so far.

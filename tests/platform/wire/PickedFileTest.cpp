@@ -179,6 +179,11 @@ TEST(PickedFileWriter, ATargetThatIsNoRegularFileIsNeverOpened) {
     testutil::WriteFile(real, "real");
     ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(dir.filePath("link.txt")).constData()), 0);
     ASSERT_EQ(::symlink("nowhere.txt", QFile::encodeName(dir.filePath("dangling.txt")).constData()), 0);
+    // Read-only: replaced only by a user who may write it anyway (root).
+    const QString readOnly = dir.filePath("readonly.txt");
+    testutil::WriteFile(readOnly, "kept");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner));
+    const bool mayWrite = ::access(QFile::encodeName(readOnly).constData(), W_OK) == 0;
     const QStringList before = AllNames(dir.path());
     for (const HostilePick& pick : picks.All()) {
         // A regular file past a reading bound, or a file gone, may be written; the rest not.
@@ -204,12 +209,14 @@ TEST(PickedFileWriter, ATargetThatIsNoRegularFileIsNeverOpened) {
         bool writable;
     } more[] = {{"a link to a file", dir.filePath("link.txt"), true},
                 {"a link to nothing", dir.filePath("dangling.txt"), false},
-                {"a folder not there", dir.filePath("no/such/out.txt"), false}};
+                {"a folder not there", dir.filePath("no/such/out.txt"), false},
+                {"a file the user may not write", readOnly, mayWrite}};
     for (const auto& c : more) {
         PickedFile::Writer file;
         EXPECT_EQ(file.Create(c.path) && file.Write("linked") && file.Commit(), c.writable) << c.what;
     }
     EXPECT_EQ(ReadPath(real), "linked");
+    EXPECT_EQ(ReadPath(readOnly), mayWrite ? "linked" : "kept");
     EXPECT_TRUE(QFileInfo(dir.filePath("link.txt")).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere.txt")));
     EXPECT_EQ(AllNames(dir.path()), before) << "nothing unfinished left";
