@@ -3,15 +3,7 @@
 #include "CRuntime.h"
 #include "GbkText.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace BankDebitFile {
 
@@ -46,18 +38,6 @@ void PutCell(QByteArray& out, std::string_view text) {
     const char length[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
     out.append(length, 4);
     out.append(text.data(), qsizetype(n));
-}
-
-// Writes every byte unless the file refuses; the bytes written.
-qsizetype WriteAll(int fd, const char* data, qsizetype size) {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
 }
 
 }  // namespace
@@ -140,28 +120,16 @@ ListRowBlock ReadRows(std::string_view file, int columns) {
     return block;
 }
 
-bool CreateWithHeader(const QString& path, const QByteArray& header) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool whole = WriteAll(fd, header.constData(), header.size()) == header.size();
-    const bool closed = ::close(fd) == 0;
-    return whole && closed;
+bool CreateWithHeader(PickedFile::Writer& file, const QString& path, const QByteArray& header) {
+    if (!file.Create(path)) return false;
+    if (file.Write(header)) return true;
+    file.Abandon();
+    return false;
 }
 
-Append AppendLine(const QString& path, const QByteArray& line) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return Append::NotOpened;
-    struct stat before {};
-    const bool sized = ::fstat(fd, &before) == 0;
-    const bool whole = WriteAll(fd, line.constData(), line.size()) == line.size();
-    if (!whole && sized) {
-        // Whole lines only: the part written goes again.
-        (void)::ftruncate(fd, before.st_size);
-    }
-    const bool closed = ::close(fd) == 0;
-    if (whole && !closed && sized) (void)::truncate(name.constData(), before.st_size);
-    return whole && closed ? Append::Written : Append::NotWritten;
+Append AppendLine(PickedFile::Writer& file, const QByteArray& line) {
+    if (!file.IsOpen()) return Append::NotOpened;
+    return file.Write(line) ? Append::Written : Append::NotWritten;
 }
 
 }  // namespace BankDebitFile

@@ -12,6 +12,7 @@
 // The reader takes bytes from outside (the bank's returned file): it never reads past a line,
 // splits no more fields than the list has columns, and reads ids as the C library's atoi does.
 #include "ListModel.h"
+#include "PickedFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -51,14 +52,19 @@ std::vector<std::string_view> SplitRecord(std::string_view line, int maxFields);
 ListRowBlock ReadRows(std::string_view file, int columns);
 
 // --- files --------------------------------------------------------------------------------
-// Creates the file (emptying one that exists) and writes the header whole; false when the file
-// cannot be created or the header is not written whole.
-bool CreateWithHeader(const QString& path, const QByteArray& header);
+// A returned file past this is no bank's for one meter book (some 100,000 records): refused,
+// never read.
+inline constexpr qint64 kReturnedFileBound = qint64(32) << 20;
+
+// Starts the export beside `path` and writes the header whole; false when the file cannot be
+// made (the target a folder, a pipe or a device, a folder that takes no file) or the header is
+// not written whole, and then nothing is left. The file takes its name with file.Commit().
+bool CreateWithHeader(PickedFile::Writer& file, const QString& path, const QByteArray& header);
 enum class Append {
     Written,     // the line is at the end of the file
-    NotOpened,   // the file could not be opened (it is never created here)
+    NotOpened,   // there is no export file being written
     NotWritten,  // the line was not written whole; the file is cut back to its length before
 };
-Append AppendLine(const QString& path, const QByteArray& line);
+Append AppendLine(PickedFile::Writer& file, const QByteArray& line);
 
 }  // namespace BankDebitFile

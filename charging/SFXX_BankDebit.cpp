@@ -7,7 +7,6 @@
 #include "GbkText.h"
 #include "ResultReader.h"
 
-#include <QFile>
 
 #include <string_view>
 
@@ -87,7 +86,10 @@ SFXX_BankDebit::SFXX_BankDebit()
     m_exportAction = {IDC_EXPORT, kWriteOff, MSG_DEBIT_EXPORTED, {RowId(), Employee(), Note(kWriteOff), Text("1")}};
 }
 
-SFXX_BankDebit::~SFXX_BankDebit() = default;
+// An export cut short keeps the lines written so far: the server marked their records exported.
+SFXX_BankDebit::~SFXX_BankDebit() {
+    if (m_exportFile.IsOpen()) m_exportFile.Commit();
+}
 
 BOOL SFXX_BankDebit::OnCommand(int id, int code) {
     if (code == int(BN_CLICKED)) {
@@ -131,10 +133,12 @@ void SFXX_BankDebit::ExportDebitFile() {
     FileDialog dialog(FALSE, QByteArray(), QByteArray(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFileFilter, this);
     if (RunModal(dialog) != IDOK) return;
     m_exportPath = dialog.GetPathName();
-    // The header counts the records selected now; nothing is announced unless it is whole.
+    // The header counts the records selected now; nothing is announced unless it is whole. The
+    // file is written beside the chosen one and takes its name when the export ends.
     const QByteArray header = BankDebitFile::Header(BankDebitFile::ExportTime(Clock::Now()), CountText(), AmountText());
-    if (!BankDebitFile::CreateWithHeader(m_exportPath, header)) return;
+    if (!BankDebitFile::CreateWithHeader(m_exportFile, m_exportPath, header)) return;
 
+    m_written.clear();
     m_unwritten.clear();
     StartCursor(kWriteOff);
     SendExportRow();
@@ -171,11 +175,12 @@ void SFXX_BankDebit::AppendExportLine(const uint8_t* data, int length) {
             QList<QByteArray> texts;
             for (int c = 1; c < columns; ++c) texts << list.GetItemText(row, c);
             const QByteArray line = BankDebitFile::RecordLine(id, texts, flag - 1);
-            if (BankDebitFile::AppendLine(m_exportPath, line) != BankDebitFile::Append::Written) {
+            if (BankDebitFile::AppendLine(m_exportFile, line) != BankDebitFile::Append::Written) {
                 m_unwritten << id;
                 EndExport(false);
                 return;
             }
+            if (!written) m_written << id;
             written = true;
         }
         if (!written) m_unwritten << id;
@@ -184,6 +189,9 @@ void SFXX_BankDebit::AppendExportLine(const uint8_t* data, int length) {
 }
 
 void SFXX_BankDebit::EndExport(bool queryList) {
+    // The lines written so far go in place; a file that cannot take its name has none of them.
+    if (m_exportFile.IsOpen() && !m_exportFile.Commit()) m_unwritten = m_written + m_unwritten;
+    m_written.clear();
     if (!m_unwritten.isEmpty()) ShowMessage(GbkText::FromUtf8("提示"), UnwrittenText(m_unwritten), TRUE);
     if (queryList) QueryList(kWriteOff);
 }
@@ -218,10 +226,15 @@ void SFXX_BankDebit::OnImportColumns(const uint8_t* data, int length) {
 BOOL SFXX_BankDebit::ImportResultFile(const QString& path) {
     SkinListCtrl& list = List(kWriteOff);
     list.DeleteAllItems();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return FALSE;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // Only a regular file of a sane size is read: a pipe, a device, a folder or a file gone
+    // cannot be opened.
+    const PickedFile::Contents file = PickedFile::Read(path, BankDebitFile::kReturnedFileBound);
+    if (file.outcome == PickedFile::Outcome::TooLarge) {
+        ShowMessage(GbkText::FromUtf8("提示"), PickedFile::TooLargeText(BankDebitFile::kReturnedFileBound), TRUE);
+        return FALSE;
+    }
+    if (file.outcome != PickedFile::Outcome::Read) return FALSE;
+    const QByteArray& bytes = file.bytes;
     list.AppendRowBlock(
         BankDebitFile::ReadRows(std::string_view(bytes.constData(), size_t(bytes.size())), list.GetColumnCount()));
     // Imported rows are not selected: with rows the totals read 0.00 and 0.

@@ -9,6 +9,7 @@
 // the server's answer names the record, whose line is then appended to the file. When the
 // export ends and records the server marked exported have no line in the file (a failed write,
 // a reply naming no row), the page names them in a message, so none goes missing unnoticed.
+#include "PickedFile.h"
 #include "SFXX_BankPage.h"
 
 #include <QList>
@@ -72,6 +73,8 @@ private:
     void EndExport(bool queryList);
 
     QString m_exportPath;
+    PickedFile::Writer m_exportFile;  // the export being written, beside m_exportPath
     Action m_exportAction;
+    QList<int> m_written;  // ids with a line in the export being written
     QList<int> m_unwritten;
 };

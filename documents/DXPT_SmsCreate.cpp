@@ -11,10 +11,10 @@
 #include "FileDialog.h"
 #include "GbkText.h"
 #include "PhoneListText.h"
+#include "PickedFile.h"
 #include "ResultReader.h"
 #include "SqlLiteral.h"
 
-#include <QFile>
 
 #include <climits>
 
@@ -276,9 +276,14 @@ void DXPT_SmsCreate::ImportExcelFile() {
 void DXPT_SmsCreate::ImportTextFile() {
     FileDialog dialog(TRUE, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All Files (*.*)|*.*||", this);
     if (RunModal(dialog) != IDOK) return;
-    QFile file(dialog.GetPathName());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    for (const PhoneListText::Entry& entry : PhoneListText::Read(file.readAll())) {
+    // A file that cannot be opened (a pipe, a device, a folder, gone) adds nothing.
+    const PickedFile::Contents file = PickedFile::Read(dialog.GetPathName(), kPhoneListBound);
+    if (file.outcome == PickedFile::Outcome::TooLarge) {
+        ShowMessage(GbkText::FromUtf8("提示"), PickedFile::TooLargeText(kPhoneListBound));
+        return;
+    }
+    if (file.outcome != PickedFile::Outcome::Read) return;
+    for (const PhoneListText::Entry& entry : PhoneListText::Read(file.bytes)) {
         AppendRecipient(entry.name, entry.mobile);
     }
 }

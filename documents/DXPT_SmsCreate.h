@@ -24,6 +24,8 @@ class DXPT_SmsCreate : public ModulePage {
 public:
     static const DialogTemplate kTemplate;  // IDD 252
     static constexpr int kFunctionId = 31034;
+    // A phone list past this is no office's (some 250,000 lines): refused, never read.
+    static constexpr qint64 kPhoneListBound = qint64(8) << 20;
 
     // Controls.
     static constexpr int IDC_CONTENT = 1001;

@@ -10,6 +10,7 @@
 #include "FileDialog.h"
 #include "FtpTransfers.h"
 #include "GbkText.h"
+#include "PickedFile.h"
 #include "MainLink.h"
 #include "ModalFlagHold.h"
 #include "ResultReader.h"
@@ -17,7 +18,6 @@
 #include "SqlLiteral.h"
 #include "WireProtocol.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -235,9 +235,9 @@ void Doc_Create::OnBrowse() {
     m_path = GbkText::FromUnicode(path);
     m_fileName = GbkText::FromUnicode(name);
     m_extension = dot < 0 ? QByteArray() : GbkText::FromUnicode(name.mid(dot + 1));
-    // A file that cannot be read has no length; its upload fails.
-    QFile file(path);
-    m_length = file.open(QIODevice::ReadOnly) ? QByteArray::number(file.size()) : QByteArray();
+    // A file that cannot be read (or a pipe, a device, a folder) has no length; its upload fails.
+    const qint64 size = PickedFile::SizeOf(path);
+    m_length = size < 0 ? QByteArray() : QByteArray::number(size);
     UpdateData(FALSE);
 }
 

@@ -1,16 +1,12 @@
 #include "FtpClient.h"
 
 #include "GbkText.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "PickedFile.h"
 
 #include <curl/curl.h>
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -171,10 +167,6 @@ struct EasyDeleter {
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Options every request shares: who to log in as, FTP only, passive, the WinINet waits.
 Easy NewEasy(const QByteArray& user, const QByteArray& password) {
     const FtpCurlCalls* curl = Curl();
@@ -215,8 +207,8 @@ struct FtpTransferJob {
     bool ascii = false;
     long long total = 0;
     long long reported = 0;
-    std::unique_ptr<std::FILE, FileCloser> source;  // upload only
-    QSaveFile* target = nullptr;                    // download only, owned by RunDownload
+    PickedFile source;                      // upload only
+    PickedFile::Writer* target = nullptr;   // download only, owned by RunDownload
     const std::atomic<bool>* abort = nullptr;
 };
 
@@ -238,8 +230,15 @@ int OnProgress(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
 size_t OnWrite(char* ptr, size_t size, size_t count, void* data) {
     auto& job = *static_cast<FtpTransferJob*>(data);
     const qint64 bytes = qint64(size * count);
-    if (!job.target || job.target->write(ptr, bytes) != bytes) return 0;  // curl fails with a write error
+    if (!job.target || !job.target->Write(ptr, bytes)) return 0;  // curl fails with a write error
     return size_t(bytes);
+}
+
+// The upload reads the file it opened, never more than its size then.
+size_t OnRead(char* buffer, size_t size, size_t count, void* data) {
+    auto& job = *static_cast<FtpTransferJob*>(data);
+    const qint64 n = job.source.ReadSome(buffer, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
 }
 
 }  // namespace
@@ -267,12 +266,7 @@ QByteArray FtpClient::RemotePath(const QByteArray& folder, const QByteArray& fil
     return '\\' + f + '\\' + file;
 }
 
-long long FtpClient::GetLocalFileSize(const QString& localFile) {
-    struct stat st;
-    if (localFile.isEmpty() || ::stat(QFile::encodeName(localFile).constData(), &st) != 0) return -1;
-    if (!S_ISREG(st.st_mode)) return -1;
-    return st.st_size;
-}
+long long FtpClient::GetLocalFileSize(const QString& localFile) { return PickedFile::SizeOf(localFile); }
 
 bool FtpClient::Download(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
                          unsigned type) {
@@ -293,11 +287,11 @@ bool FtpClient::Upload(NotifyFn notify, const QByteArray& remoteFile, const QStr
     job->notify = std::move(notify);
     job->localFile = localFile;
     job->ascii = type == TypeAscii;
-    // A local file that is missing or no file fails here, before anything reaches the server.
-    job->source.reset(std::fopen(QFile::encodeName(localFile).constData(), "rb"));
-    struct stat st;
-    if (!job->source || fstat(fileno(job->source.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    job->total = st.st_size;
+    // A local file that is missing or no regular file (a pipe, a device, a folder) fails here,
+    // at once, before anything reaches the server.
+    job->source = PickedFile::Open(localFile);
+    if (!job->source.IsOpen()) return false;
+    job->total = job->source.Size();
     return Start(std::move(job), remoteFile);
 }
 
@@ -411,8 +405,8 @@ int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
     job.notify(NotifyStarted, job.total);
     if (EndsTheSession(probe)) return probe;
 
-    QSaveFile target(job.localFile);
-    if (!target.open(QIODevice::WriteOnly)) return CURLE_WRITE_ERROR;
+    PickedFile::Writer target;
+    if (!target.Create(job.localFile)) return CURLE_WRITE_ERROR;
     job.target = &target;
     Curl()->easy_setopt(easy, CURLOPT_NOBODY, 0L);
     Curl()->easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
@@ -426,8 +420,8 @@ int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
     int result = Perform(easy);
     job.target = nullptr;
     // Only a complete file takes the chosen name; anything else leaves it as it was.
-    if (result == CURLE_OK && !target.commit()) result = CURLE_WRITE_ERROR;
-    if (result != CURLE_OK) target.cancelWriting();
+    if (result == CURLE_OK && !target.Commit()) result = CURLE_WRITE_ERROR;
+    if (result != CURLE_OK) target.Abandon();
     return result;
 }
 
@@ -436,14 +430,15 @@ int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
     job.notify(NotifyStarted, job.total);
     Curl()->easy_setopt(easy, CURLOPT_URL, job.url.constData());
     Curl()->easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    Curl()->easy_setopt(easy, CURLOPT_READDATA, job.source.get());  // read with fread
+    Curl()->easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
+    Curl()->easy_setopt(easy, CURLOPT_READDATA, &job);
     Curl()->easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(job.total));
     Curl()->easy_setopt(easy, CURLOPT_TRANSFERTEXT, job.ascii ? 1L : 0L);
     Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     Curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
     Curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
     const int result = Perform(easy);
-    job.source.reset();
+    job.source = PickedFile();
     return result;
 }
 

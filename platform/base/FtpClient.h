@@ -43,9 +43,11 @@ public:
 
     // Start a transfer on the worker. False (and no callback) when the server is not set, a
     // path is empty or holds CR, LF or NUL, the type is not 0, 1 or 2, notify is empty, a
-    // transfer is still running, or (upload) the local file cannot be opened.
+    // transfer is still running, or (upload) the local file cannot be opened or is no regular
+    // file. An upload sends the file as it was when opened: its size then, never more.
     // A download lands in a temporary file beside localFile and replaces localFile only when
-    // complete: a failed or aborted download leaves localFile as it was.
+    // complete: a failed or aborted download leaves localFile as it was, and a localFile that
+    // is a folder, a pipe or a device fails the download without being opened.
     bool Download(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
                   unsigned type = TypeDefault);
     bool Upload(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
@@ -62,7 +64,7 @@ public:
 
     // Size of the remote file in bytes, 0 when it cannot be read (synchronous).
     long long GetRemoteFileSize(const QByteArray& remoteFile);
-    // Size of a local file in bytes, -1 when it cannot be opened.
+    // Size of a local file in bytes, -1 when it cannot be opened or is no regular file.
     static long long GetLocalFileSize(const QString& localFile);
 
     // "\folder\file" from a folder (blanks trimmed at both ends) and a file name; the file name

@@ -158,18 +158,31 @@ TEST_F(BankDebitExportTest, NothingIsWrittenOrSentWithoutAFileToWriteTo) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(BankDebitExportTest, AFileRemovedAfterTheHeaderStopsTheExportAndNamesTheRecord) {
-    // The file goes while the server marks the record.
+TEST_F(BankDebitExportTest, TheFileTakesItsNameOnlyWhenTheExportEnds) {
+    // While the server marks the records the chosen name holds what it held before.
+    testutil::WriteFile(path, "old");
+    QList<QByteArray> meanwhile;
     const QString file = path;
-    AcceptExports({}, [file] { QFile::remove(file); });
+    AcceptExports({}, [&meanwhile, file] { meanwhile << ReadBytes(file); });
     Export(path);
-    // One record announced; its line could not be written: no further record, no query.
-    EXPECT_EQ(Codes(), QList<uint32_t>{17314});
-    EXPECT_FALSE(QFileInfo::exists(path)) << "the file is not made again";
+    EXPECT_EQ(meanwhile, (QList<QByteArray>{"old", "old"}));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(DataFile("bank-debit-header.gbk")) + kLine101 + Line103());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"debit.txt"});
+}
+
+TEST_F(BankDebitExportTest, AFileTakenAwayBeforeItIsInPlaceNamesEveryRecord) {
+    // Someone removes the unfinished file while the server marks the records.
+    const QString folder = dir.path();
+    AcceptExports({}, [folder] {
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(folder + '/' + name);
+    });
+    Export(path);
+    EXPECT_EQ(Codes(), (QList<uint32_t>{17314, 17314, 17274}));
+    EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().caption, Gbk("提示"));
-    EXPECT_EQ(boxes.Last().text, Unwritten("101"));
-    EXPECT_EQ(debit->UnwrittenIds(), QList<int>{101});
+    EXPECT_EQ(boxes.Last().text, Unwritten("101,103"));
+    EXPECT_EQ(debit->UnwrittenIds(), (QList<int>{101, 103}));
 }
 
 TEST_F(BankDebitExportTest, ALineNotWrittenWholeIsCutAwayAndNamed) {

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -201,42 +202,48 @@ TEST(BankDebitFileReader, WrittenLinesReadBackAsWritten) {
 
 // --- files ----------------------------------------------------------------------------------
 
-TEST(BankDebitFiles, CreateEmptiesAndWritesTheHeaderWhole) {
+TEST(BankDebitFiles, CreateWritesTheHeaderWholeAndTheFileTakesItsNameWhenCommitted) {
     QTemporaryDir dir;
     const QString path = dir.filePath("debit.txt");
     testutil::WriteFile(path, QByteArray(5000, 'x'));
     const QByteArray header = BankDebitFile::Header("2024-12-05 14:03:07", "0", "0.00");
-    ASSERT_TRUE(BankDebitFile::CreateWithHeader(path, header));
+    PickedFile::Writer file;
+    ASSERT_TRUE(BankDebitFile::CreateWithHeader(file, path, header));
+    EXPECT_EQ(ReadBytes(path), QByteArray(5000, 'x')) << "the old file stays until the new one is whole";
+    ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadBytes(path), header);
-    // A folder that is not there, and a device that is always full.
-    EXPECT_FALSE(BankDebitFile::CreateWithHeader(dir.filePath("no/such/folder/debit.txt"), header));
-    EXPECT_FALSE(BankDebitFile::CreateWithHeader("/dev/full", header));
+    // A folder that is not there, and a device that is always full: nothing made, nothing left.
+    EXPECT_FALSE(BankDebitFile::CreateWithHeader(file, dir.filePath("no/such/folder/debit.txt"), header));
+    EXPECT_FALSE(BankDebitFile::CreateWithHeader(file, "/dev/full", header));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"debit.txt"});
 }
 
-TEST(BankDebitFiles, AppendNeverCreatesAndLeavesWholeLinesOnly) {
+TEST(BankDebitFiles, AppendLeavesWholeLinesOnly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("debit.txt");
     const QByteArray header = BankDebitFile::Header("2024-12-05 14:03:07", "2", "20.00");
-    ASSERT_TRUE(BankDebitFile::CreateWithHeader(path, header));
+    PickedFile::Writer file;
+    ASSERT_TRUE(BankDebitFile::CreateWithHeader(file, path, header));
     const QByteArray first = BankDebitFile::RecordLine(101, {"0", "", "345"}, 0);
     const QByteArray second = BankDebitFile::RecordLine(102, {"0", "", QByteArray(200, 'y')}, 0);
-    EXPECT_EQ(BankDebitFile::AppendLine(path, first), BankDebitFile::Append::Written);
+    EXPECT_EQ(BankDebitFile::AppendLine(file, first), BankDebitFile::Append::Written);
 
     {
         // Room for 10 bytes of the second line: the write stops there, and the part written
         // goes again.
         FileSizeLimit limit(rlim_t(header.size() + first.size() + 10));
         ASSERT_TRUE(limit.IsSet());
-        EXPECT_EQ(BankDebitFile::AppendLine(path, second), BankDebitFile::Append::NotWritten);
+        EXPECT_EQ(BankDebitFile::AppendLine(file, second), BankDebitFile::Append::NotWritten);
     }
-    EXPECT_EQ(ReadBytes(path), header + first);
-
-    EXPECT_EQ(BankDebitFile::AppendLine(path, second), BankDebitFile::Append::Written);
+    EXPECT_EQ(file.Size(), header.size() + first.size());
+    EXPECT_EQ(BankDebitFile::AppendLine(file, second), BankDebitFile::Append::Written);
+    ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadBytes(path), header + first + second);
 
-    // A file that is gone is not made again.
-    const QString gone = dir.filePath("gone.txt");
-    EXPECT_EQ(BankDebitFile::AppendLine(gone, first), BankDebitFile::Append::NotOpened);
-    EXPECT_FALSE(QFileInfo::exists(gone));
-    EXPECT_EQ(BankDebitFile::AppendLine("/dev/full", first), BankDebitFile::Append::NotWritten);
+    // Once in place, or never made, there is nothing to append to.
+    EXPECT_EQ(BankDebitFile::AppendLine(file, first), BankDebitFile::Append::NotOpened);
+    PickedFile::Writer none;
+    EXPECT_EQ(BankDebitFile::AppendLine(none, first), BankDebitFile::Append::NotOpened);
+    EXPECT_EQ(ReadBytes(path), header + first + second);
 }

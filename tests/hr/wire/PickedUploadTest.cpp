@@ -1,0 +1,169 @@
+// The roster's uploads (the photo, a contract's file) with a picked path that is no file to send:
+// a named pipe nobody writes to, /dev/zero, a folder, a file gone before it is opened. The
+// transfer fails at once and the page says so as for any failed upload; nothing reaches the
+// server and nothing is recorded. A regular file goes, whatever its size. A contract's file
+// downloaded to such a path fails as any failed download and leaves the path as it was.
+#include "DesktopShell.h"
+#include "Dlg_Transfer.h"
+#include "FileDialog.h"
+#include "FtpTestServer.h"
+#include "HostilePicks.h"
+#include "HrActionsFixture.h"
+#include "RSDA_RelatedList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace hr_test;
+using testutil::FtpTestServer;
+using testutil::HostilePick;
+using testutil::HostilePicks;
+
+namespace {
+
+class PickedUploadTest : public HrActionsTest {
+protected:
+    void SetUp() override {
+        HrActionsTest::SetUp();
+        ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
+        ASSERT_TRUE(ftp.MakeFolder("up"));
+        const QString port = QString::number(ftp.Port());
+        const QString user = QString::fromLatin1(ftp.User());
+        const QString password = QString::fromLatin1(ftp.Password());
+        const QStringList titles{"结果", "用户", "密码", "主机", "端口", "目录", "序号", "前缀", "时间"};
+        for (uint32_t code : {uint32_t(SL::MSG_PHOTO_TICKET), uint32_t(63664)}) {
+            client.Server().SetHandler(code, [=](const ParsedRequest&) {
+                return DevReply::Of(ResultSetBuilder(titles).AddRow(
+                    {"1", user, password, "127.0.0.1", port, "up", "5", "A-1", "2024-01-02 10:11"}));
+            });
+        }
+    }
+    // Each pick in turn through `upload`, which returns once the page has said how it went.
+    void EachPick(const std::function<void(const HostilePick&)>& upload) {
+        HostilePicks picks(local.path(), 16);
+        for (const HostilePick& pick : picks.All()) {
+            EXPECT_TRUE(picks.Run(pick, [&] { upload(pick); })) << pick.what << ": held on the pipe";
+        }
+    }
+    static bool Regular(const HostilePick& pick) { return pick.kind == HostilePick::Kind::PastTheBound; }
+    // Opens the contract history of row 0 and runs `work` in it once loaded.
+    void InContracts(const std::function<void(RSDA_RelatedList&)>& work) {
+        Select({0});
+        int opened = 0;
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            auto* list = dynamic_cast<RSDA_RelatedList*>(&d);
+            if (!list) return;
+            ++opened;
+            ASSERT_TRUE(WaitIdle());
+            work(*list);
+            Click(*list, RSDA_RelatedList::IDC_CLOSE);
+        });
+        menus.PushAnswer(SL::ID_CONTRACT);
+        ClickRow(roster->List(), 0, Qt::NoModifier, Qt::RightButton);
+        ASSERT_EQ(opened, 1);
+    }
+
+    FtpTestServer ftp;
+    QTemporaryDir local;
+    MessageBoxHook boxes;
+    FileDialog::Hook files;
+};
+
+}  // namespace
+
+TEST_F(PickedUploadTest, APhotoThatIsNoFileFailsTheUploadAndRecordsNothing) {
+    Select({3});
+    EachPick([&](const HostilePick& pick) {
+        files.PushFileName(pick.path);
+        const int mark = Mark();
+        const int before = boxes.Count();
+        const QList<QByteArray> stored = ftp.List("up");
+        RightClickChoosing(3, SL::ID_PHOTO);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, 20000)) << pick.what;
+        ASSERT_TRUE(WaitIdle());
+        if (Regular(pick)) {
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  修改成功.")) << pick.what;
+            EXPECT_EQ(RequestsSince(mark, SL::MSG_EDIT).size(), 1) << pick.what;
+            EXPECT_EQ(ftp.ReadFile("up/A_12024_01_02_10_11.jpg"), QByteArray(17, '\0')) << pick.what;
+            return;
+        }
+        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败")) << pick.what;
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  照片上传失败")) << pick.what;
+        EXPECT_TRUE(RequestsSince(mark, SL::MSG_EDIT).isEmpty()) << pick.what;
+        EXPECT_EQ(ftp.List("up"), stored) << pick.what;
+    });
+    EXPECT_EQ(ftp.ProtocolLog().count("STOR"), 1);
+}
+
+TEST_F(PickedUploadTest, AContractFileThatIsNoFileFailsTheUploadAndLeavesTheRow) {
+    InContracts([&](RSDA_RelatedList& list) {
+        EachPick([&](const HostilePick& pick) {
+            ClickRow(list.List(), 1);
+            ASSERT_TRUE(WaitIdle());
+            files.PushFileName(pick.path);
+            const int mark = Mark();
+            const int before = boxes.Count();
+            const QList<QByteArray> stored = ftp.List("up");
+            Click(list, RSDA_RelatedList::IDC_UPLOAD);
+            if (Regular(pick)) {
+                ASSERT_TRUE(testutil::WaitUntil([&] { return !RequestsSince(mark, 63654).isEmpty(); }, 20000)) << pick.what;
+                ASSERT_TRUE(WaitIdle());
+                EXPECT_EQ(ftp.ReadFile("up/A_12024_01_02_10_11"), QByteArray(17, '\0')) << pick.what;
+                return;
+            }
+            ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, 20000)) << pick.what;
+            ASSERT_TRUE(WaitIdle());
+            EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败")) << pick.what;
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  资料上传失败.")) << pick.what;
+            EXPECT_TRUE(RequestsSince(mark, 63654).isEmpty()) << pick.what;
+            EXPECT_EQ(ftp.List("up"), stored) << pick.what;
+        });
+    });
+    EXPECT_EQ(ftp.ProtocolLog().count("STOR"), 1);
+}
+
+TEST_F(PickedUploadTest, AContractFileDownloadedToAPathThatTakesNoFileFailsAndLeavesThePath) {
+    ASSERT_TRUE(ftp.PutFile("up/stored.pdf", "stored contract"));
+    const QString port = QString::number(ftp.Port());
+    const QString user = QString::fromLatin1(ftp.User());
+    const QString password = QString::fromLatin1(ftp.Password());
+    client.Server().SetHandler(63674, [=](const ParsedRequest&) {
+        return DevReply::Of(ResultSetBuilder(QStringList{"结果", "用户", "密码", "主机", "端口", "目录", "序号", "本地", "远端"})
+                                .AddRow({"1", user, password, "127.0.0.1", port, "up", "3", "合同.pdf", "stored.pdf"}));
+    });
+    DesktopShell::Hook shell;
+    InContracts([&](RSDA_RelatedList& list) {
+        EachPick([&](const HostilePick& pick) {
+            // The download replaces a regular file and makes one that is gone; the rest fail.
+            const bool writable = Regular(pick) || pick.kind == HostilePick::Kind::Vanished;
+            ClickRow(list.List(), 0);
+            ASSERT_TRUE(WaitIdle());
+            files.PushFileName(pick.path);
+            const int before = boxes.Count();
+            const size_t shown = shell.Requests().size();
+            Click(list, RSDA_RelatedList::IDC_DOWNLOAD);
+            ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before || shell.Requests().size() > shown; }, 20000))
+                << pick.what;
+            ASSERT_TRUE(WaitIdle());
+            if (writable) {
+                EXPECT_EQ(boxes.Count(), before) << pick.what;
+                QFile down(pick.path);
+                ASSERT_TRUE(down.open(QIODevice::ReadOnly)) << pick.what;
+                EXPECT_EQ(down.readAll(), QByteArray("stored contract")) << pick.what;
+                return;
+            }
+            EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败")) << pick.what;
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  下载失败")) << pick.what;
+            EXPECT_EQ(shell.Requests().size(), shown) << pick.what;
+        });
+    });
+    struct stat st {};
+    const QString pipe = local.filePath("pipe.txt");
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(local.filePath("folder.txt")).isDir());
+    for (const QString& name : QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+}
