@@ -7,8 +7,12 @@
 
 #include "SFXX_CounterCharge.h"
 #include "SFXX_ReadingEntry.h"
+#include "Bill_Receive.h"
 #include "WX_OrderCreate.h"
+#include "WX_StepPage.h"
+#include "WX_TrackEntry.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -51,6 +55,31 @@ protected:
                  Type(create, WX_OrderCreate::IDC_CUSTOMER, Customer(record, "1001", "1002"));
                  Click(create, WX_OrderCreate::IDC_CHECK);
              }},
+            {"户号 queried", &WX_TrackEntry::kTemplate,
+             [](Dialog& track, int record) {
+                 Type(track, WX_TrackEntry::IDC_CUSTOMER, Customer(record, "1001", "1002"));
+                 Click(track, WX_TrackEntry::IDC_QUERY_ACCOUNT);
+             }},
+            // The order in hand, then 查询 lists the step again with an empty pane.
+            {"查询 after an order", nullptr,
+             [this](Dialog& step, int record) {
+                 auto* list = step.GetDlgItemAs<ListCtrl>(WX_StepPage::IDC_STEP_LIST);
+                 if (record == 1 || !list || list->GetItemCount() == 0) {
+                     Click(step, WX_StepPage::IDC_QUERY);
+                     return;
+                 }
+                 ClickRow(*list, 0);
+             },
+             false, [](const Dialog& window) { return dynamic_cast<const WX_StepPage*>(&window) != nullptr; }},
+            // Another 领票人 chosen, and 查询 shows the invoices in use.
+            {"领票人 chosen and 查询", &Bill_Receive::kTemplate,
+             [](Dialog& receive, int record) {
+                 ComboBox& person = static_cast<Bill_Receive&>(receive).PersonCombo();
+                 if (person.GetCount() < 2) return;
+                 person.QtCombo()->setFocus();
+                 Choose(person, record);
+                 Click(receive, 1005);
+             }},
             // The survey loads its record again after the budget editor's save.
             {"budget editor saved", &YKBZ_Survey::kTemplate,
              [this](Dialog& survey, int record) {
@@ -89,6 +118,8 @@ protected:
              }},
             {&WX_OrderCreate::kTemplate, WX_OrderCreate::MSG_CREATE_ORDER,
              [](Dialog& create) { Click(create, WX_OrderCreate::IDC_CREATE); }},
+            {&WX_TrackEntry::kTemplate, WX_TrackEntry::MSG_ENTER_READING,
+             [](Dialog& track) { Click(track, WX_TrackEntry::IDC_ENTER); }},
         };
     }
 };

@@ -3,6 +3,7 @@
 #include "ModuleTest.h"
 
 #include "Button.h"
+#include "Clock.h"
 #include "ComboBox.h"
 #include "DateTimeCtrl.h"
 #include "Edit.h"
@@ -115,6 +116,26 @@ void ChangeAsClerk(HWND hwnd) {
     }
 }
 
+// The field set back by the program to what Shown told.
+void Restore(HWND hwnd, const QString& shown) {
+    Wnd* field = Wnd::FromHandle(hwnd);
+    if (!field || Shown(hwnd) == shown) return;
+    if (auto* combo = dynamic_cast<ComboBox*>(field)) {
+        const int index = shown.section(u' ', 0, 0).toInt();
+        if (index >= 0) {
+            combo->SetCurSel(index);
+        } else {
+            combo->SetWindowTextW(shown.section(u' ', 1));
+        }
+    } else if (auto* button = dynamic_cast<Button*>(field)) {
+        button->SetCheck(shown.toInt());
+    } else if (auto* picker = dynamic_cast<DateTimeCtrl*>(field)) {
+        picker->SetTime(QDateTime::fromString(shown, Qt::ISODate));
+    } else {
+        field->SetWindowTextW(shown);
+    }
+}
+
 // The focus out of the window's fields, so that what the program writes is not taken as typed.
 void FocusAway(Dialog& window) {
     if (QWidget* focus = window.GetWidget()->window()->focusWidget()) focus->clearFocus();
@@ -125,6 +146,8 @@ void FocusAway(Dialog& window) {
 ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, const QList<RecordWay>& ways,
                                              const QList<FieldAction>& actions) {
     LoadSweep sweep;
+    // What a window fills in as "now" is the same in every take.
+    const Clock::Fixed now(QDateTime(Clock::Today(), QTime(10, 0)));
     // One way of `window` to record 1 from record 0, taken clean, over the program's writing and
     // over the clerk's changes.
     const auto sweepWay = [&](Dialog& window, const QString& where, const std::function<void(int record)>& reach,
@@ -162,7 +185,9 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
             QString sent;        // the action's request
         };
         enum class Change { kNone, kByProgram, kByClerk };
-        const auto take = [&](Change change) {
+        // `cleanAfter`: the clean take's values, which the fields the way does not fill take back
+        // before the action (what the clerk typed there goes with any record).
+        const auto take = [&](Change change, const QStringList& cleanAfter = {}, const std::vector<bool>& filledBy = {}) {
             Take t;
             reach(0);
             WaitIdle();
@@ -180,6 +205,10 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
             if (!alive()) return t;
             for (const HWND field : fields) t.after << Shown(field);
             if (action) {
+                FocusAway(window);
+                for (size_t i = 0; i < filledBy.size() && i < size_t(cleanAfter.size()); ++i) {
+                    if (!filledBy[i]) Restore(fields[i], cleanAfter[i]);
+                }
                 const int mark = Mark();
                 action->press(window);
                 WaitIdle();
@@ -194,16 +223,20 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
         };
         const Take clean = take(Change::kNone);
         const Take byProgram = take(Change::kByProgram);
-        const Take byClerk = take(Change::kByClerk);
-        if (!alive() || clean.after.size() != qsizetype(fields.size()) || byProgram.after.size() != clean.after.size() ||
-            byClerk.after.size() != clean.after.size()) {
+        if (!alive() || clean.after.size() != qsizetype(fields.size()) || byProgram.after.size() != clean.after.size()) {
             return;
         }
+        // Filled by the way: the program's value is gone and the clean one shows.
+        std::vector<bool> filledBy(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            filledBy[i] = byProgram.before[i] != clean.after[i] && byProgram.after[i] == clean.after[i];
+        }
+        const Take byClerk = take(Change::kByClerk, clean.after, filledBy);
+        if (!alive() || byClerk.after.size() != clean.after.size()) return;
         int filled = 0;
         QStringList wrong;
         for (size_t i = 0; i < fields.size(); ++i) {
-            // Filled by the way: the program's value is gone and the clean one shows.
-            if (byProgram.before[i] == clean.after[i] || byProgram.after[i] != clean.after[i]) continue;
+            if (!filledBy[i]) continue;
             ++filled;
             const QString expected = keepsTyping ? byClerk.before[i] : clean.after[i];
             if (byClerk.after[i] == expected) continue;
@@ -230,7 +263,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
     const auto sweepWindow = [&](Dialog& window, const QString& name) {
         const FieldAction* action = nullptr;
         for (const FieldAction& a : actions) {
-            if (a.dialog == &window.GetTemplate()) action = &a;
+            if (a.dialog ? a.dialog == &window.GetTemplate() : a.of && a.of(window)) action = &a;
         }
         std::vector<HWND> lists;
         for (Wnd* child : window.Children()) {
@@ -260,7 +293,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
             }, false, action);
         }
         for (const RecordWay& way : ways) {
-            if (way.dialog != &window.GetTemplate()) continue;
+            if (way.dialog ? way.dialog != &window.GetTemplate() : !way.of || !way.of(window)) continue;
             sweepWay(window, name + QStringLiteral(", ") + QString::fromUtf8(way.name),
                      [&](int record) { way.reach(window, record); }, way.keepsTyping, action);
         }

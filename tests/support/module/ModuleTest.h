@@ -310,12 +310,14 @@ protected:
     // A way a window offers to bring a record on screen besides a click or Down in its lists (a
     // search, a check, a refresh), as the load sweep drives it: `reach(window, 0)` brings one
     // record, `reach(window, 1)` another (with `keepsTyping`, the one on screen again, as the
-    // window reloads it after a save elsewhere).
+    // window reloads it after a save elsewhere). The window is the one made from `dialog`, or
+    // without one each that `of` names (a family of pages).
     struct RecordWay {
         const char* name;
         const DialogTemplate* dialog;
         std::function<void(Dialog& window, int record)> reach;
         bool keepsTyping = false;
+        std::function<bool(const Dialog& window)> of = {};
     };
     // What sends a window's fields (a save, a charge), pressed as a clerk presses it; the request
     // it sends is `code`.
@@ -323,6 +325,7 @@ protected:
         const DialogTemplate* dialog;
         uint32_t code;
         std::function<void(Dialog& window)> press;
+        std::function<bool(const Dialog& window)> of = {};
     };
     // The load sweep: every page (ShowEveryPage) as it lies against the sample data, the module
     // window and the dialogs shown inside it, then each of `popUps` opened and loaded. In each,
