@@ -8,6 +8,8 @@
 #include "SFXX_CounterCharge.h"
 #include "SFXX_ReadingEntry.h"
 #include "Bill_Receive.h"
+#include "ResultSetBuilder.h"
+#include "WX_OrderCharge.h"
 #include "WX_OrderCreate.h"
 #include "WX_StepPage.h"
 #include "WX_TrackEntry.h"
@@ -80,6 +82,22 @@ protected:
                  Choose(person, record);
                  Click(receive, 1005);
              }},
+            // A refused refund loads the order on screen again.
+            {"退款 refused", &WX_OrderCharge::kTemplate,
+             [this](Dialog& charge, int record) {
+                 if (record == 0) {
+                     Type(charge, WX_OrderCharge::IDC_ORDER_NUMBER, "5001");
+                     Click(charge, WX_OrderCharge::IDC_QUERY);
+                     return;
+                 }
+                 client.Server().SetHandler(WX_OrderCharge::MSG_REFUND, [](const ParsedRequest&) {
+                     return DevReply::Of(ResultSetBuilder::Outcome(-1, "退款失败", "  退款金额超过已收金额!"));
+                 });
+                 Click(charge, WX_OrderCharge::IDC_REFUND);
+                 WaitIdle();
+                 client.Server().ClearHandler(WX_OrderCharge::MSG_REFUND);
+             },
+             true},
             // The survey loads its record again after the budget editor's save.
             {"budget editor saved", &YKBZ_Survey::kTemplate,
              [this](Dialog& survey, int record) {
