@@ -6,6 +6,7 @@
 #include "ModulePopUps.h"
 
 #include "SFXX_CounterCharge.h"
+#include "SFXX_Prepay.h"
 #include "SFXX_ReadingEntry.h"
 #include "Bill_Receive.h"
 #include "ResultSetBuilder.h"
@@ -51,6 +52,11 @@ protected:
                  }
                  Type(counter, kSearchText, Customer(record, "1001", "1002"));
                  Click(counter, kSearch);
+             }},
+            {"户号 queried", &SFXX_Prepay::kTemplate,
+             [](Dialog& prepay, int record) {
+                 Type(prepay, SFXX_Prepay::IDC_CUSTOMER, Customer(record, "1006", "1005"));
+                 Click(prepay, SFXX_Prepay::IDC_QUERY);
              }},
             {"户号 checked", &WX_OrderCreate::kTemplate,
              [](Dialog& create, int record) {
@@ -134,6 +140,8 @@ protected:
                  }
                  if (counter.GetDlgItem(kCollect)->IsWindowEnabled()) Click(counter, kCollect);
              }},
+            {&SFXX_Prepay::kTemplate, SFXX_Prepay::MSG_PREPAY,
+             [](Dialog& prepay) { Click(prepay, SFXX_Prepay::IDC_PREPAY); }},
             {&WX_OrderCreate::kTemplate, WX_OrderCreate::MSG_CREATE_ORDER,
              [](Dialog& create) { Click(create, WX_OrderCreate::IDC_CREATE); }},
             {&WX_TrackEntry::kTemplate, WX_TrackEntry::MSG_ENTER_READING,
