@@ -151,7 +151,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
     // One way of `window` to record 1 from record 0, taken clean, over the program's writing and
     // over the clerk's changes.
     const auto sweepWay = [&](Dialog& window, const QString& where, const std::function<void(int record)>& reach,
-                              bool keepsTyping, const FieldAction* action) {
+                              bool keepsTyping, const FieldAction* action) -> int {
         const HWND windowHwnd = window.GetSafeHwnd();
         const auto alive = [windowHwnd] { return Wnd::FromHandle(windowHwnd) != nullptr; };
         MessageBoxHook boxes;
@@ -161,17 +161,17 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
         // loads (a combo that chooses the record) and is left alone.
         reach(0);
         WaitIdle();
-        if (!alive()) return;
+        if (!alive()) return 0;
         std::vector<HWND> changeable, fields;
         CollectChangeable(window, changeable);
         for (const HWND field : changeable) {
             const int mark = Mark();
             ChangeAsClerk(field);
             WaitIdle();
-            if (!alive()) return;
+            if (!alive()) return 0;
             if (RequestsSince(mark).isEmpty()) fields.push_back(field);
         }
-        if (fields.empty()) return;
+        if (fields.empty()) return 0;
         // What the clerk changed is not carried into the next take: the program writes it over.
         const auto forgetTyping = [&] {
             FocusAway(window);
@@ -224,7 +224,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
         const Take clean = take(Change::kNone);
         const Take byProgram = take(Change::kByProgram);
         if (!alive() || clean.after.size() != qsizetype(fields.size()) || byProgram.after.size() != clean.after.size()) {
-            return;
+            return 0;
         }
         // Filled by the way: the program's value is gone and the clean one shows.
         std::vector<bool> filledBy(fields.size());
@@ -232,7 +232,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
             filledBy[i] = byProgram.before[i] != clean.after[i] && byProgram.after[i] == clean.after[i];
         }
         const Take byClerk = take(Change::kByClerk, clean.after, filledBy);
-        if (!alive() || byClerk.after.size() != clean.after.size()) return;
+        if (!alive() || byClerk.after.size() != clean.after.size()) return 0;
         int filled = 0;
         QStringList wrong;
         for (size_t i = 0; i < fields.size(); ++i) {
@@ -245,7 +245,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
                          .arg(field ? layout::ControlName(*field) : QStringLiteral("?"), byClerk.after[i],
                               keepsTyping ? QStringLiteral("typed") : QStringLiteral("a clean load shows"), expected);
         }
-        if (filled == 0) return;
+        if (filled == 0) return 0;
         ++sweep.ways;
         sweep.fields += filled;
         sweep.checked << QStringLiteral("%1: %2 fields").arg(where).arg(filled);
@@ -257,6 +257,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
                                             .arg(byClerk.sent, clean.sent);
             }
         }
+        return filled;
     };
 
     // Every way of a window: each list's second row by a click and by Down, and its listed ways.
@@ -294,8 +295,13 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
         }
         for (const RecordWay& way : ways) {
             if (way.dialog ? way.dialog != &window.GetTemplate() : !way.of || !way.of(window)) continue;
-            sweepWay(window, name + QStringLiteral(", ") + QString::fromUtf8(way.name),
-                     [&](int record) { way.reach(window, record); }, way.keepsTyping, action);
+            const QString where = name + QStringLiteral(", ") + QString::fromUtf8(way.name);
+            // A way listed for its window that fills nothing no longer reaches its record (one listed
+            // for a family of pages may find a page with nothing to fill).
+            if (sweepWay(window, where, [&](int record) { way.reach(window, record); }, way.keepsTyping, action) == 0 &&
+                way.dialog) {
+                sweep.faults << where + QStringLiteral(": fills no field the clerk changes");
+            }
         }
     };
 

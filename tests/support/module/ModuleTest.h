@@ -336,7 +336,8 @@ protected:
     // that sends something is a way, not typing, and is left alone). A field the clean load fills
     // (the program's writing gone) must show after the typing what it shows after the clean load,
     // and the window's action (`actions`) must send what it sends after the clean load; a way
-    // that keeps the typing must leave each such field as typed.
+    // that keeps the typing must leave each such field as typed. A way listed for one window that
+    // fills none of them is a fault (it no longer reaches its record).
     struct LoadSweep : WindowCounts {
         QStringList faults;
         QStringList checked;  // "<window>: <way>: <fields> fields"
