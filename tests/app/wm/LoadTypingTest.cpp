@@ -188,13 +188,17 @@ TEST_F(DesktopLoadTest, ASecondVoidPressSendsNoVoidAgain) {
     }
 }
 
-// 业务查勘: 留言 typed and not saved survives the reload that the budget editor's save makes.
+// 业务查勘: 留言 typed and not saved survives the reload that the budget editor's save makes, which
+// fills the fields no one typed in.
 TEST_F(DesktopLoadTest, TheSurveysMessageSurvivesTheBudgetEditorsSave) {
     ASSERT_TRUE(WaitUntil([&] { return Active(Main()); }, 10000));
     YKBZ_Survey* survey = OpenSurvey();
     ASSERT_NE(survey, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Managed(survey->GetWidget()) && Active(survey->GetWidget()); }, 10000));
+    const std::string note = Text(*survey, YKBZ_Survey::IDC_NOTE);
     ASSERT_TRUE(TypeInto(*survey, YKBZ_Survey::IDC_MESSAGE, "call first"));
+    // A field the clerk did not type in, changed by the program: the reload shows the record's.
+    survey->SetDlgItemText(YKBZ_Survey::IDC_NOTE, "x");
     ASSERT_TRUE(Press(*survey, YKBZ_Survey::IDC_BUDGET_EDIT));
     ASSERT_TRUE(WaitUntil([&] { return survey->BudgetEdit() && Managed(survey->BudgetEdit()->GetWidget()); }, 10000))
         << "the budget editor did not open";
@@ -205,4 +209,5 @@ TEST_F(DesktopLoadTest, TheSurveysMessageSurvivesTheBudgetEditorsSave) {
     ASSERT_TRUE(Press(*editor, YKBZ_MaterialEdit::IDC_SAVE));
     ASSERT_TRUE(Sent(mark, YKBZ_Survey::MSG_LOAD_SURVEY).has_value()) << "the survey was not loaded again";
     EXPECT_EQ(Text(*survey, YKBZ_Survey::IDC_MESSAGE), "call first");
+    EXPECT_EQ(Text(*survey, YKBZ_Survey::IDC_NOTE), note);
 }
