@@ -162,8 +162,9 @@ TEST_F(DesktopLoadTest, TheNextMeterIsSavedWithItsOwnReading) {
     EXPECT_EQ(save->params[8].toStdString(), "1500");  // 本期行至
 }
 
-// 购票作废: the void's answer empties 起始发票号, 终止发票号 and 备注, so a second 作废 voids nothing again.
-TEST_F(DesktopLoadTest, ASecondVoidPressSendsNoVoidAgain) {
+// 购票作废: the void's answer empties 起始发票号, 终止发票号 and 备注, so a second 作废 does not void
+// the same run again.
+TEST_F(DesktopLoadTest, ASecondVoidPressDoesNotVoidTheSameRunAgain) {
     constexpr int kStart = 1001, kEnd = 1002, kNote = 1015, kVoid = 1004;
     auto* page = Show<Bill_BuyVoid>(CWnd_Bill::Table().number, 11674);
     ASSERT_NE(page, nullptr);
@@ -182,9 +183,12 @@ TEST_F(DesktopLoadTest, ASecondVoidPressSendsNoVoidAgain) {
     mark = Mark();
     ASSERT_TRUE(Press(*page, kVoid));
     ASSERT_TRUE(WaitIdle());
+    // The page has no check of its own: the press sends the emptied fields, never the run again.
     for (const ParsedRequest& again : RequestsSince(mark, Bill_BuyVoid::MSG_BILL_BUY_VOID)) {
-        EXPECT_NE(again.params.value(4).toStdString() + " " + again.params.value(5).toStdString(), "'a1' 'a9'")
-            << "the same void was sent again";
+        EXPECT_EQ(again.params.value(4).toStdString() + " " + again.params.value(5).toStdString() + " " +
+                      again.params.value(6).toStdString(),
+                  "'' '' ''")
+            << "the void was sent again";
     }
 }
 
