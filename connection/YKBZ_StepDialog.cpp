@@ -148,6 +148,7 @@ void YKBZ_StepDialog::OnStepRecord(const uint8_t* data, int length) {
 // --- actions ---------------------------------------------------------------------------------
 
 BOOL YKBZ_StepDialog::SendStepAction(const Action& action) {
+    if (!ActionWanted(action)) return FALSE;
     if (action.answer == AnswerKind::kPrint) return SendPrint(action);
     // A whole-number field that does not read stops the action here.
     if (!UpdateData(TRUE)) return FALSE;
@@ -191,9 +192,11 @@ void YKBZ_StepDialog::ReleaseHeld(const Action& action) {
 void YKBZ_StepDialog::TakeSentEdits(const Action& action, bool saved) {
     const auto it = std::find_if(m_sentEdits.begin(), m_sentEdits.end(),
                                  [&action](const auto& sent) { return sent.first == action.code; });
-    if (it == m_sentEdits.end()) return;
-    if (saved) MarkInputSaved(it->second);
-    m_sentEdits.erase(it);
+    if (it != m_sentEdits.end()) {
+        if (saved) MarkInputSaved(it->second);
+        m_sentEdits.erase(it);
+    }
+    if (saved) OnActionSaved(action);
 }
 
 void YKBZ_StepDialog::OnStepAnswer(const Action& action, const uint8_t* data, int length) {
