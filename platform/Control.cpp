@@ -54,8 +54,9 @@ bool Control::ChangedByUser() const { return Host() && Host()->userChange != 0; 
 
 bool Control::KeepsUserValue(bool same) {
     if (!ChangedByUser()) return false;
-    if (IsTakingReply()) return true;
-    if (!same) Host()->userChange = 0;
+    if (IsTakingReload()) return true;
+    // A load's value is the record's, whatever was shown; outside a reply only a new value is.
+    if (!same || IsTakingLoad()) Host()->userChange = 0;
     return false;
 }
 
