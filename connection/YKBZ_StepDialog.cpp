@@ -80,7 +80,8 @@ BOOL YKBZ_StepDialog::RequestStepRecord() {
     RequestBlock block(kKind, GetSafeHwnd(), m_config.loadCode);
     block.AddInt(m_businessNumber);
     block.AddInt(m_moduleId);
-    return MainLink::Send(block);
+    // The dialog shows this one record all its life: every load of it is a reload.
+    return MainLink::Send(block.KeepTyping());
 }
 
 LRESULT YKBZ_StepDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -140,7 +141,8 @@ void YKBZ_StepDialog::OnStepRecord(const uint8_t* data, int length) {
         return;
     }
     ReadRecord(cells);
-    // A reload: the fields the user changed since the last save keep what the user typed.
+    // A reload (the request keeps the typing): the fields the user changed since the last save
+    // keep what the user typed.
     UpdateData(FALSE);
     if (!m_config.afterLoad.empty()) SendLink(m_config.afterLoad.front());
 }
