@@ -55,8 +55,9 @@ bool Control::ChangedByUser() const { return Host() && Host()->userChange != 0; 
 bool Control::KeepsUserValue(bool same) {
     if (!ChangedByUser()) return false;
     if (IsTakingReload()) return true;
-    // A load's value is the record's, whatever was shown; outside a reply only a new value is.
-    if (!same || IsTakingLoad()) Host()->userChange = 0;
+    // A load writes as the program does: a value other than the one shown is no longer the
+    // user's; the same value stays what the user typed.
+    if (!same) Host()->userChange = 0;
     return false;
 }
 

@@ -1264,8 +1264,9 @@ TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
 
 // A reply is a load unless its request was marked to keep the window's typing: a load writes
 // every field the user changed (through the data exchange, the combos' fills and selections, the
-// check, radio and date setters alike), the same value as typed included, and forgets the
-// change, so the next marked reply fills the field again. The mark holds for its own reply
+// check, radio and date setters alike) and forgets the change, so the next marked reply fills
+// the field again; a load that writes just what was typed leaves it the user's, as a write
+// outside a reply does. The mark holds for its own reply
 // only: a load delivered inside a marked reply, or a load of another window meanwhile, goes by
 // its own kind, and the marked reply around goes on keeping what is still the user's.
 TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
@@ -1369,14 +1370,23 @@ TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
     SendReply(dlg.GetSafeHwnd(), 0, 0, true);
     shows(Shown{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)}, "a marked reply");
 
-    // A load that writes what was typed makes it the record's: the next marked reply fills it.
-    dlg.record = Shown{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)};
+    // A load that writes just what was typed leaves it the user's: a marked reply keeps it. The
+    // combo it refills is a new list: the entry chosen is the program's.
+    const Shown typed{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)};
+    dlg.record = typed;
+    ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
+    for (Control* c : fields) EXPECT_EQ(c->ChangedByUser(), c != list) << c->GetDlgCtrlID();
+    dlg.record = Shown{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
+    SendReply(dlg.GetSafeHwnd(), 0, 0, true);
+    shows(Shown{"a2x", "b2y", "c2z", 2, BST_CHECKED, 1, day.addDays(6)}, "a marked reply after a load of the same values");
+    // A load of other values forgets them all: the next marked reply fills every field.
+    dlg.record = first;
     ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
     for (Control* c : fields) EXPECT_FALSE(c->ChangedByUser()) << c->GetDlgCtrlID();
     const Shown reloaded{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
     dlg.record = reloaded;
     SendReply(dlg.GetSafeHwnd(), 0, 0, true);
-    shows(reloaded, "a marked reply after a load of the same values");
+    shows(reloaded, "a marked reply after a load");
 
     // Inside a marked reply, a load of the same window goes by its own kind and a load of
     // another window changes nothing here.
@@ -1395,7 +1405,7 @@ TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
     };
     SendReply(dlg.GetSafeHwnd(), 0, 0, true);
     shows(other, "a load inside a marked reply");
-    EXPECT_EQ(dlg.kinds, (std::vector<bool>{false, false, true, false, true, true, false}));
+    EXPECT_EQ(dlg.kinds, (std::vector<bool>{false, false, true, false, true, false, true, true, false}));
     EXPECT_EQ(elsewhere.kinds, std::vector<bool>{false});
     EXPECT_FALSE(edit->IsTakingReply());
     elsewhere.DestroyWindow();
