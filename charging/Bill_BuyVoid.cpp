@@ -63,6 +63,8 @@ void Bill_BuyVoid::DoDataExchange(DataExchange& dx) {
 
 void Bill_BuyVoid::VoidPurchase() {
     UpdateData(TRUE);
+    // No first number, nothing to void: a second press on the fields a void emptied sends none.
+    if (TrimBlanks(m_start).isEmpty()) return;
     m_end = TrimBlanks(m_end);
     const QByteArray start = SqlQuote(m_start);
     RequestBlock block = Request(MSG_BILL_BUY_VOID);

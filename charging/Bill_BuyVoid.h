@@ -2,7 +2,7 @@
 // 票据管理->购票作废 (function id 11674): voids a purchase entered in error, given by its first
 // and last invoice number and a note, and lists the voids of a date range. Showing the page
 // sends nothing. The void's reply is not read: whatever it holds, both pickers go to today,
-// the fields are emptied and today's voids are listed. The list neither sorts nor resizes, and
+// the fields are emptied (what the clerk typed too) and today's voids are listed. The list neither sorts nor resizes, and
 // a click on the background does nothing special.
 #include "Bill_Page.h"
 
@@ -19,7 +19,7 @@ public:
 
     // Nothing to load.
     BOOL RefreshPage() override { return TRUE; }
-    // 作废: no check of its own; an empty end sends the start again.
+    // 作废: an empty start sends nothing; an empty end sends the start again.
     void VoidPurchase();
     // 查询: the voids of the date range.
     void QueryVoids();

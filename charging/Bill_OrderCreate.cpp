@@ -105,7 +105,8 @@ void Bill_OrderCreate::OnReply(uint32_t code, const uint8_t* data, int length) {
     switch (code) {
     case MSG_BILL_ORDER_TYPE_LIST:
         FillComboOnce(m_type, data, length);
-        DictRequests::RequestInvoiceCodeList(this);
+        // Its reply empties the texts of the form on screen, but for what the clerk typed.
+        DictRequests::RequestInvoiceCodeList(this, DictRequests::kDefaultKind, DictRequests::Reply::kKeepsTyping);
         break;
     case DictRequests::MSG_INVOICE_CODE_LIST:
         FillComboOnce(m_code, data, length);

@@ -101,7 +101,8 @@ BOOL SFXX_Prepay::Prepay() {
     block.AddParam(amount.Format());
     block.AddParam(SqlQuote(m_note));
     block.AddParam("1");
-    return Send(block);
+    // A refusal leaves the form as it was: the answer keeps what the clerk typed.
+    return Send(block.KeepTyping());
 }
 
 void SFXX_Prepay::OnCustomersReply(const uint8_t* data, int length) {

@@ -176,3 +176,11 @@ int YKBZ_ApplicationForm::ModeOf(const Action& action) const {
     if (action.code == MSG_SAVE_FORM) return ModuleId() > 0 ? 0 : 1;
     return action.mode;
 }
+
+bool YKBZ_ApplicationForm::ActionWanted(const Action& action) const {
+    return action.code != MSG_SAVE_FORM || !m_newFormKept || HasUnsavedEdits();
+}
+
+void YKBZ_ApplicationForm::OnActionSaved(const Action& action) {
+    if (action.code == MSG_SAVE_FORM && ModuleId() < 1) m_newFormKept = true;
+}

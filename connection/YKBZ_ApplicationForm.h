@@ -7,8 +7,9 @@
 // It asks for the business types (8184), the business areas (7034) and the customer
 // categories (7048), one after the other, and then, for a form saved before (module id 1 or
 // more), its record (8525). 保 存 sends 8534 (mode 0 for a stored form, 1 for a new one; the
-// answer does not change that), 提 交 sends 8535 (mode 3, and the form ends when the server
-// accepts). With a step flag below 1 both buttons are disabled, but a form never saved keeps
+// answer carries no id, so a new form stays new), 提 交 sends 8535 (mode 3, and the form ends
+// when the server accepts). Once the server kept a new form, 保 存 waits for a change of the
+// clerk's: pressed again over what it kept, it would store a second application. With a step flag below 1 both buttons are disabled, but a form never saved keeps
 // 保 存.
 #include "SkinComboBox.h"
 #include "YKBZ_StepDialog.h"
@@ -65,6 +66,8 @@ protected:
     bool CheckFields() override;
     void AddActionParams(RequestBlock& block, const Action& action) override;
     int ModeOf(const Action& action) const override;
+    bool ActionWanted(const Action& action) const override;
+    void OnActionSaved(const Action& action) override;
     void ApplyViewOnly() override;
 
 private:
@@ -83,4 +86,5 @@ private:
     QByteArray m_mobile;
     QByteArray m_note;
     QByteArray m_message;
+    bool m_newFormKept = false;  // the server kept this new form once
 };

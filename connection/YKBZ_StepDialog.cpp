@@ -80,7 +80,8 @@ BOOL YKBZ_StepDialog::RequestStepRecord() {
     RequestBlock block(kKind, GetSafeHwnd(), m_config.loadCode);
     block.AddInt(m_businessNumber);
     block.AddInt(m_moduleId);
-    return MainLink::Send(block);
+    // The dialog shows this one record all its life: every load of it is a reload.
+    return MainLink::Send(block.KeepTyping());
 }
 
 LRESULT YKBZ_StepDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -140,7 +141,8 @@ void YKBZ_StepDialog::OnStepRecord(const uint8_t* data, int length) {
         return;
     }
     ReadRecord(cells);
-    // A reload: the fields the user changed since the last save keep what the user typed.
+    // A reload (the request keeps the typing): the fields the user changed since the last save
+    // keep what the user typed.
     UpdateData(FALSE);
     if (!m_config.afterLoad.empty()) SendLink(m_config.afterLoad.front());
 }
@@ -148,6 +150,7 @@ void YKBZ_StepDialog::OnStepRecord(const uint8_t* data, int length) {
 // --- actions ---------------------------------------------------------------------------------
 
 BOOL YKBZ_StepDialog::SendStepAction(const Action& action) {
+    if (!ActionWanted(action)) return FALSE;
     if (action.answer == AnswerKind::kPrint) return SendPrint(action);
     // A whole-number field that does not read stops the action here.
     if (!UpdateData(TRUE)) return FALSE;
@@ -191,9 +194,11 @@ void YKBZ_StepDialog::ReleaseHeld(const Action& action) {
 void YKBZ_StepDialog::TakeSentEdits(const Action& action, bool saved) {
     const auto it = std::find_if(m_sentEdits.begin(), m_sentEdits.end(),
                                  [&action](const auto& sent) { return sent.first == action.code; });
-    if (it == m_sentEdits.end()) return;
-    if (saved) MarkInputSaved(it->second);
-    m_sentEdits.erase(it);
+    if (it != m_sentEdits.end()) {
+        if (saved) MarkInputSaved(it->second);
+        m_sentEdits.erase(it);
+    }
+    if (saved) OnActionSaved(action);
 }
 
 void YKBZ_StepDialog::OnStepAnswer(const Action& action, const uint8_t* data, int length) {

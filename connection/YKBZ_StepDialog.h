@@ -135,6 +135,10 @@ protected:
     virtual void AddActionParams(RequestBlock& block, const Action& action) = 0;
     // The mode an action sends (by default the configured one).
     virtual int ModeOf(const Action& action) const { return action.mode; }
+    // Whether a press of the action's button sends it (by default it does); asked first.
+    virtual bool ActionWanted(const Action&) const { return true; }
+    // The answer to the action reported that the server kept what it sent.
+    virtual void OnActionSaved(const Action&) {}
     // The buttons of a view-only dialog are disabled; a step may enable some again.
     virtual void ApplyViewOnly();
     // A reply of a code the configuration does not name: a step's own lists and totals.

@@ -296,13 +296,18 @@ std::vector<HWND> CKORVELDlg::BroadcastTargets() {
 
 void CKORVELDlg::OnDataReplyDone() { SetBusy(QByteArray(), FALSE); }
 
+void CKORVELDlg::ForgetRepliesInFlight() {
+    m_statusBar.ResetLoading();
+    m_dispatcher.ForgetRequestsInFlight();
+}
+
 void CKORVELDlg::OnHeartbeat() {
     ++m_heartbeatTicks;
     // The launcher's connection light follows the link.
     if (m_launcher.IsCreated()) m_launcher.Invalidate();
     App* app = AfxGetApp();
     if (!app || !app->Net().IsConnected()) {
-        m_statusBar.ResetLoading();
+        ForgetRepliesInFlight();
         return;
     }
     // A reply is awaited: no heartbeat, unless a page's modal dialog holds the window disabled.
@@ -310,10 +315,14 @@ void CKORVELDlg::OnHeartbeat() {
     uint8_t payload[4];
     wire::WriteU32(payload, wire::MSG_HEARTBEAT);
     wire::Scramble(payload, sizeof payload, app->Net().ScrambleMask());
-    if (!app->Net().Send(payload, int(sizeof payload))) m_statusBar.ResetLoading();
+    if (!app->Net().Send(payload, int(sizeof payload))) ForgetRepliesInFlight();
 }
 
-BOOL CKORVELDlg::SendRequest(const void* block, int length) {
+BOOL CKORVELDlg::SendRequest(const void* block, int length) { return SendBlock(block, length, false); }
+
+BOOL CKORVELDlg::SendRequest(const RequestBlock& block) { return SendBlock(block.Data(), block.Size(), block.KeepsTyping()); }
+
+BOOL CKORVELDlg::SendBlock(const void* block, int length, bool keepsTyping) {
     if (length < 0 || length > RequestBlock::kMaxSize || (length > 0 && !block)) return FALSE;
     App* app = AfxGetApp();
     if (!app) return FALSE;
@@ -322,14 +331,13 @@ BOOL CKORVELDlg::SendRequest(const void* block, int length) {
     if (app->Net().Send(payload, length + 4 + wire::kRequestFiller)) {
         static const QByteArray networkData = GbkText::FromUtf8("网络数据");
         SetBusy(networkData, TRUE);
+        m_dispatcher.RequestSent(static_cast<const uint8_t*>(block), length, keepsTyping);
         // The button pressed for this request takes no second press until the answer is in.
         PressHold::HoldPress();
         return TRUE;
     }
     return PromptReconnect();
 }
-
-BOOL CKORVELDlg::SendRequest(const RequestBlock& block) { return SendRequest(block.Data(), block.Size()); }
 
 BOOL CKORVELDlg::SendSimpleRequest(uint32_t code, HWND replyWnd, uint32_t kind) {
     const App* app = AfxGetApp();
@@ -373,7 +381,7 @@ BOOL CKORVELDlg::OnLoginReply(const uint8_t* message, int length) {
     EnableWindow(TRUE);
     App* app = AfxGetApp();
     if (app && app->StoreUserRecord(message, length)) {
-        m_statusBar.ResetLoading();
+        ForgetRepliesInFlight();
         return TRUE;
     }
     MessageBox(this, GbkText::FromUtf8("网络通讯失败!系统正在关闭!"), GbkText::FromUtf8("网络中断2"), MB_OK | MB_ICONEXCLAMATION);

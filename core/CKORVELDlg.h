@@ -51,6 +51,7 @@ public:
     // A block above 6964 bytes is refused (FALSE, nothing changes). A block that cannot be
     // sent leads to the reconnect prompt: TRUE after a successful reconnect (the request is
     // lost, no loading entry), FALSE after a failed one.
+    // A block's mark (RequestBlock::KeepTyping) goes with it to the reply (RequestMarks).
     BOOL SendRequest(const void* block, int length);
     BOOL SendRequest(const RequestBlock& block);
     // The simple request {kind, reply window, 0, 0, code, employee number}; always TRUE.
@@ -115,6 +116,9 @@ protected:
     void OnDataReplyDone() override;
 
 private:
+    BOOL SendBlock(const void* block, int length, bool keepsTyping);
+    // The connection lost what was in flight: the busy state and the requests' marks go.
+    void ForgetRepliesInFlight();
     BOOL InitMainWindow();
     void ShowSystemMenu();
     void DestroyModules();

@@ -10,7 +10,10 @@ namespace {
 
 HWND ReplyWindow(Wnd* page) { return page ? page->GetSafeHwnd() : HWND(0); }
 
-BOOL Ask(uint32_t code, Wnd* page, uint32_t kind) { return MainLink::SendSimple(code, ReplyWindow(page), kind); }
+BOOL Ask(uint32_t code, Wnd* page, uint32_t kind, Reply reply = Reply::kLoad) {
+    if (reply == Reply::kLoad) return MainLink::SendSimple(code, ReplyWindow(page), kind);
+    return MainLink::Send(RequestBlock::Simple(kind, ReplyWindow(page), code, MainLink::EmployeeNumber()).KeepTyping());
+}
 
 }  // namespace
 
@@ -28,6 +31,9 @@ BOOL RequestMeterModelList(Wnd* page, uint32_t kind) { return Ask(MSG_METER_MODE
 BOOL RequestReadingCycleList(Wnd* page, uint32_t kind) { return Ask(MSG_READING_CYCLE_LIST, page, kind); }
 BOOL RequestBookManagerList(Wnd* page, uint32_t kind) { return Ask(MSG_BOOK_MANAGER_LIST, page, kind); }
 BOOL RequestInvoiceCodeList(Wnd* page, uint32_t kind) { return Ask(MSG_INVOICE_CODE_LIST, page, kind); }
+BOOL RequestInvoiceCodeList(Wnd* page, uint32_t kind, Reply reply) {
+    return Ask(MSG_INVOICE_CODE_LIST, page, kind, reply);
+}
 
 BOOL RequestOfficeList(Wnd* page) {
     RequestBlock block(kDefaultKind, ReplyWindow(page), MSG_OFFICE_LIST);
@@ -45,6 +51,7 @@ BOOL RequestInvoiceNumbers(Wnd* page, int codeId) {
 BOOL RequestDeptTree(Wnd* page) { return MainLink::SendCodeOnly(MSG_DEPT_TREE, ReplyWindow(page), kDefaultKind); }
 
 BOOL RequestCabinetTree(Wnd* page, uint32_t kind) { return Ask(MSG_CABINET_TREE, page, kind); }
+BOOL RequestCabinetTree(Wnd* page, uint32_t kind, Reply reply) { return Ask(MSG_CABINET_TREE, page, kind, reply); }
 
 BOOL RequestWaterTypeCatalogue(Wnd* page, uint32_t kind) {
     return MainLink::SendCodeOnly(MSG_WATER_TYPE_CATALOGUE, ReplyWindow(page), kind);

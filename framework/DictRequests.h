@@ -14,6 +14,11 @@ namespace DictRequests {
 
 constexpr uint32_t kDefaultKind = 1;
 
+// What a dictionary's reply is to the asking window: a load (its fills forget what the user
+// typed into them), or a reload of the form already on screen, asked again by a re-showing,
+// whose typing stays (RequestBlock::KeepTyping).
+enum class Reply { kLoad, kKeepsTyping };
+
 constexpr uint32_t MSG_BUSINESS_AREA_LIST = 7034;      // business areas
 constexpr uint32_t MSG_INVOICE_TYPE_LIST = 7045;       // invoice types
 constexpr uint32_t MSG_CHARGE_METHOD_LIST = 7047;      // charge methods
@@ -44,6 +49,7 @@ BOOL RequestMeterModelList(Wnd* page, uint32_t kind = kDefaultKind);
 BOOL RequestReadingCycleList(Wnd* page, uint32_t kind = kDefaultKind);
 BOOL RequestBookManagerList(Wnd* page, uint32_t kind = kDefaultKind);
 BOOL RequestInvoiceCodeList(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestInvoiceCodeList(Wnd* page, uint32_t kind, Reply reply);
 
 // The invoice-number block of the pages that issue invoices: the operator's business offices
 // and the numbers of one invoice code.
@@ -68,6 +74,7 @@ constexpr uint32_t MSG_CABINET_TREE = 64054;
 
 // The simple request {kind, window, 0, 0, 64054, employee number}.
 BOOL RequestCabinetTree(Wnd* page, uint32_t kind = kDefaultKind);
+BOOL RequestCabinetTree(Wnd* page, uint32_t kind, Reply reply);
 
 // The two water-use type catalogues (rows titled 用水类型 and 价格): the types on offer and the
 // price items on offer. The charging module's accounting orders ask with kind 1, the

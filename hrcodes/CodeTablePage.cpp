@@ -96,7 +96,11 @@ BOOL CodeTablePage::RefreshPage() { return LoadTable(0); }
 BOOL CodeTablePage::LoadTable(int table) {
     if (table < 0 || table >= TableCount()) return FALSE;
     const CodeTable& t = m_sheet.tables[size_t(table)];
-    return t.loadForm == CodeTable::LoadForm::CodeOnly ? SendCodeOnly(t.loadCode) : SendSimple(t.loadCode);
+    // A table's reply empties the record on screen but for what the clerk typed and no save took
+    // (a re-showing, a reload after a refusal); a save taken has marked the input saved.
+    RequestBlock block = Request(t.loadCode);
+    if (t.loadForm != CodeTable::LoadForm::CodeOnly) block.AddWord(uint32_t(EmployeeNumber()));
+    return Send(block.KeepTyping());
 }
 
 void CodeTablePage::OnReply(uint32_t code, const uint8_t* data, int length) {

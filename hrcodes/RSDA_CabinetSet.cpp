@@ -123,7 +123,10 @@ BOOL RSDA_CabinetSet::OnInitDialog() {
     return TRUE;
 }
 
-BOOL RSDA_CabinetSet::RefreshPage() { return DictRequests::RequestCabinetTree(this); }
+// The tree's reply writes the record too: a re-showing keeps what the clerk typed there.
+BOOL RSDA_CabinetSet::RefreshPage() {
+    return DictRequests::RequestCabinetTree(this, DictRequests::kDefaultKind, DictRequests::Reply::kKeepsTyping);
+}
 
 void RSDA_CabinetSet::OnOtherReply(uint32_t code, const uint8_t* data, int length) {
     if (code < MSG_CABINET_LIST || code > MSG_DELETE_NODE) return;

@@ -54,7 +54,9 @@ bool Control::ChangedByUser() const { return Host() && Host()->userChange != 0; 
 
 bool Control::KeepsUserValue(bool same) {
     if (!ChangedByUser()) return false;
-    if (IsTakingReply()) return true;
+    if (IsTakingReload()) return true;
+    // A load writes as the program does: a value other than the one shown is no longer the
+    // user's; the same value stays what the user typed.
     if (!same) Host()->userChange = 0;
     return false;
 }

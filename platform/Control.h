@@ -14,10 +14,12 @@
 //  - Painting: the default OnPaint paints the Qt look (Default()); a skinned control overrides
 //    OnEraseBkgnd/OnPaint. OnEraseBkgnd of a control paints nothing by default (the parent's
 //    background shows through).
-//  - A value the user changed (Dialog::NoteUserInput) is kept by the value's setters while a
-//    reply to the control's window is handled (KeepsUserValue), until the program writes the
-//    value outside a reply or the dialog's input is saved: a reload fills only the fields the
-//    user has not changed since the last load or save.
+//  - A value the user changed (Dialog::NoteUserInput) is kept by the value's setters only while
+//    a reply to a request marked to keep the window's typing is handled (KeepsUserValue,
+//    Wnd::IsTakingReload: a reload of the record on screen fills only the fields the user has
+//    not changed since the last load or save). Any other reply is a load, whose writes go on as
+//    the program's outside a reply do: a value other than the one shown is the program's from
+//    then on. A save of the dialog's input (MarkInputSaved) forgets the change too.
 //  - Dialog templates create controls through MakeForKind: a new kind enters CtlKind and
 //    MakeForKind together (a template naming a kind MakeForKind cannot make fails to create).
 #include "DialogTemplate.h"
@@ -52,9 +54,10 @@ protected:
     LRESULT SendNotify(NMHDR& header);
     bool IsQuiet() const;
     // Asked by a value setter before it writes: true leaves the write undone, for one made
-    // while a reply to the window is handled (a reload) over a value the user changed since the
-    // last load or save; otherwise the write goes on, and a value other than the one shown
-    // (`same` false) is the program's from then on: the user's change is forgotten.
+    // while a marked reply to the window is handled (a reload) over a value the user changed
+    // since the last load or save; otherwise (a load, or outside a reply) the write goes on, and
+    // a value other than the one shown (`same` false) is the program's from then on: the user's
+    // change is forgotten.
     bool KeepsUserValue(bool same);
     static Control* OwnerOf(const QObject* widget);
 

@@ -41,9 +41,10 @@
 // an entry chosen, a box checked, a date picked, a grid cell typed), and not while a reply to
 // its window is handled, is the user's, and every dialog around the control holds it until it
 // ends or says its fields are saved (MarkInputSaved, or MarkAnsweredInputSaved from a reply
-// that reports a successful save). Until then, or until the program writes it outside a reply,
-// the control keeps the user's value against the writes of a reply (a reload fills only the
-// fields the user has not changed since the last load or save: Control).
+// that reports a successful save). Until then, or until a load or the program writes it, the
+// control keeps the user's value against the writes of a reply to a request marked to keep
+// the window's typing (a reload fills only the fields the user has not changed since the last
+// load or save: Control).
 // Tab and Shift+Tab (without Ctrl or Alt) are taken by the innermost dialog around the focus,
 // pop-up or child alike, whatever control holds it (multi-line edits, lists, in-place editors
 // and date pickers included): the focus goes to the next or previous of the dialog's own tab

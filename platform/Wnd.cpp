@@ -46,18 +46,34 @@ bool OnGuiThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
-// The windows whose reply is being handled, innermost last.
-std::vector<HWND> g_takingReply;
+// The replies being handled, innermost last: the window each is for, and whether the request
+// it answers was marked to keep that window's typing.
+struct ReplyTaken {
+    HWND hwnd;
+    bool keepsTyping;
+};
+std::vector<ReplyTaken> g_takingReply;
 
-LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool keepsTyping = false) {
     Wnd* wnd = Wnd::FromHandle(hwnd);
     if (!wnd) return 0;
     if (msg != WM_NET_REPLY) return wnd->WindowProc(msg, wParam, lParam);
-    g_takingReply.push_back(hwnd);
+    g_takingReply.push_back({hwnd, keepsTyping});
     struct Done {
         ~Done() { g_takingReply.pop_back(); }
     } done;
     return wnd->WindowProc(msg, wParam, lParam);
+}
+
+// The innermost reply being handled for `wnd` or a window around it within its top-level
+// window, or nullptr.
+const ReplyTaken* ReplyFor(const Wnd* wnd) {
+    for (auto it = g_takingReply.rbegin(); it != g_takingReply.rend(); ++it) {
+        for (const Wnd* w = wnd; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+            if (w->GetSafeHwnd() == it->hwnd) return &*it;
+        }
+    }
+    return nullptr;
 }
 
 HWND g_mainHwnd = 0;
@@ -160,23 +176,37 @@ Wnd* Wnd::FromWidget(const QWidget* widget) {
 
 bool IsWindow(HWND hwnd) { return Wnd::FromHandle(hwnd) != nullptr; }
 
-Wnd* Wnd::TakingReply() { return g_takingReply.empty() ? nullptr : FromHandle(g_takingReply.back()); }
+Wnd* Wnd::TakingReply() { return g_takingReply.empty() ? nullptr : FromHandle(g_takingReply.back().hwnd); }
 
-bool Wnd::IsTakingReply() const {
-    if (g_takingReply.empty()) return false;
-    for (const Wnd* w = this; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
-        if (std::find(g_takingReply.begin(), g_takingReply.end(), w->GetSafeHwnd()) != g_takingReply.end()) return true;
-    }
-    return false;
+bool Wnd::IsTakingReply() const { return ReplyFor(this) != nullptr; }
+
+bool Wnd::IsTakingLoad() const {
+    const ReplyTaken* reply = ReplyFor(this);
+    return reply && !reply->keepsTyping;
 }
 
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (OnGuiThread()) return Deliver(hwnd, msg, wParam, lParam);
+bool Wnd::IsTakingReload() const {
+    const ReplyTaken* reply = ReplyFor(this);
+    return reply && reply->keepsTyping;
+}
+
+namespace {
+
+LRESULT SendNow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool keepsTyping) {
+    if (OnGuiThread()) return Deliver(hwnd, msg, wParam, lParam, keepsTyping);
     LRESULT result = 0;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { result = Deliver(hwnd, msg, wParam, lParam); },
+        QCoreApplication::instance(), [&] { result = Deliver(hwnd, msg, wParam, lParam, keepsTyping); },
         Qt::BlockingQueuedConnection);
     return result;
+}
+
+}  // namespace
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return SendNow(hwnd, msg, wParam, lParam, false); }
+
+LRESULT SendReply(HWND hwnd, WPARAM block, LPARAM length, bool keepsTyping) {
+    return SendNow(hwnd, WM_NET_REPLY, block, length, keepsTyping);
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

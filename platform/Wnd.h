@@ -57,8 +57,14 @@ public:
     virtual BOOL PreTranslateMessage(MSG& msg);
 
     // Whether a reply (WM_NET_REPLY) to this window, or to a window around it within its
-    // top-level window, is being handled: what that handler writes into fields is a reload.
+    // top-level window, is being handled: what that handler writes is never the user's input.
     bool IsTakingReply() const;
+    // The innermost such reply is a load (the default: its writes fill the fields and forget
+    // what the user typed), or answers a request marked to keep the window's typing (SendReply
+    // with keepsTyping: a reload of the record on screen, or an action's answer whose refusal
+    // leaves the form as it was).
+    bool IsTakingLoad() const;
+    bool IsTakingReload() const;
     // The window whose reply is being handled innermost, or nullptr.
     static Wnd* TakingReply();
 
@@ -267,6 +273,10 @@ bool IsWindow(HWND hwnd);
 // Runs the window's WindowProc now. From another thread it blocks until the GUI thread has run
 // it. A handle without a live window returns 0 and runs nothing.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// Hands a reply to its window as SendMessage(WM_NET_REPLY) does (which is a load);
+// `keepsTyping` says the request it answers was marked to keep the window's unsaved typing.
+LRESULT SendReply(HWND hwnd, WPARAM block, LPARAM length, bool keepsTyping);
 
 // Queues the message for the GUI thread; it is dropped if the window is gone by then.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

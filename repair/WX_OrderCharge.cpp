@@ -125,7 +125,9 @@ BOOL WX_OrderCharge::SendOrderCharge(uint32_t code, bool refund) {
     block.AddParam((refund ? " -" : " ") + amount);
     block.AddParam(" " + SqlQuote(m_remark));
     block.AddParam(" 1");
-    return Send(block);
+    // A refused charge leaves the order and what the cashier typed for the retry; a taken one
+    // marks the input saved, so the reload then empties the fields.
+    return Send(block.KeepTyping());
 }
 
 void WX_OrderCharge::OnReply(uint32_t code, const uint8_t* data, int length) {

@@ -168,9 +168,11 @@ void WX_OrderCreate::CheckCustomer() {
 void WX_OrderCreate::OnCustomerCheckReply(const uint8_t* data, int length) {
     QList<QByteArray> cells;
     ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
+    // Only the fields the customer fills are written: the number and the remark the clerk
+    // typed are the order's, not the customer's.
     if (cells.isEmpty()) {
         SetStoredText(IDC_DESCRIPTION, GbkText::FromUtf8(kNoSuchCustomer));
-        UpdateData(FALSE);
+        ShowStoredTexts({IDC_DESCRIPTION});
         return;
     }
     // A shorter row reads its missing cells as empty texts.
@@ -184,7 +186,9 @@ void WX_OrderCreate::OnCustomerCheckReply(const uint8_t* data, int length) {
     // such item keeps the selection.
     Combo(IDC_NEW_METER_TYPE)->SelectString(-1, StoredText(IDC_OLD_METER_TYPE));
     Combo(IDC_NEW_METER_MODEL)->SelectString(-1, StoredText(IDC_OLD_METER_MODEL));
-    UpdateData(FALSE);
+    std::vector<int> filled(std::begin(kCheckCells), std::end(kCheckCells));
+    filled.insert(filled.end(), {IDC_NEW_USER_NAME, IDC_NEW_FULL_NAME, IDC_NEW_ADDRESS, IDC_NEW_POSITION, IDC_NEW_METER_SIZE});
+    ShowStoredTexts(filled);
 }
 
 // --- creating an order ------------------------------------------------------------------------
@@ -208,7 +212,8 @@ BOOL WX_OrderCreate::SendCreateOrder() {
     block.AddParam("'" + (sel < 0 ? QByteArray() : reason->GetLBText(sel)) + "'");
     block.AddParam(SqlQuote(StoredText(IDC_REMARK)));
     block.AddParam("1");
-    return Send(block);
+    // A refusal empties the stored values; what the clerk typed for this order stays.
+    return Send(block.KeepTyping());
 }
 
 void WX_OrderCreate::OnCreateOrderReply(const uint8_t* data, int length) {

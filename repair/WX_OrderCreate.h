@@ -7,7 +7,9 @@
 // is shown as its message. Below, 查询 lists the orders created between two days (11264).
 //
 // Every showing runs the order-type, meter-type and meter-model chain and ends with an empty
-// form (the dates, the combos and the list stay).
+// form (the dates, the combos and the list stay). A check is a load of that customer: the
+// fields it fills forget what was typed in them, the number and the remark are the order's and
+// stay. A refused order empties the form but for what the clerk typed for it.
 #include "SkinListCtrl.h"
 #include "WX_OrderPage.h"
 

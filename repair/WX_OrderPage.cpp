@@ -64,6 +64,13 @@ void WX_OrderPage::ClearStoredTexts(const std::vector<int>& ids) {
     for (int id : ids) SetStoredText(id, QByteArray());
 }
 
+void WX_OrderPage::ShowStoredTexts(const std::vector<int>& ids) {
+    for (int id : ids) {
+        const auto it = m_texts.find(id);
+        if (it != m_texts.end()) SetDlgItemText(id, it->second);
+    }
+}
+
 void WX_OrderPage::DoDataExchange(DataExchange& dx) {
     ModulePage::DoDataExchange(dx);
     for (auto& [id, combo] : m_combos) DDX_Control(dx, id, *combo);

@@ -102,6 +102,8 @@ protected:
     void SetStoredText(int id, const QByteArray& text);
     // Empties the stored texts of these edits (the controls change when the values are shown).
     void ClearStoredTexts(const std::vector<int>& ids);
+    // Writes the stored texts of these edits into their controls, and no other control.
+    void ShowStoredTexts(const std::vector<int>& ids);
     const std::vector<int>& StoredEdits() const { return m_controls.edits; }
     // Reads the controls, disables the seven new-value fields and enables those the chosen
     // order type allows: 1000 the meter type and model, 1010 also the size, 1020 the address

@@ -88,9 +88,12 @@ void WX_StepPage::OnStepPageReply(uint32_t, const uint8_t*, int) {}
 
 // --- the step list and the order in hand ---------------------------------------------------
 
-BOOL WX_StepPage::QueryStepList() {
+BOOL WX_StepPage::QueryStepList(bool keepTyping) {
     UpdateData(TRUE);
-    return Send(Request(m_setup.listCode).AddParam(" " + QByteArray::number(OrderTypeId())));
+    RequestBlock block = Request(m_setup.listCode);
+    block.AddParam(" " + QByteArray::number(OrderTypeId()));
+    if (keepTyping) block.KeepTyping();
+    return Send(block);
 }
 
 int WX_StepPage::SelectedStepRow() const { return m_stepList.GetNextItem(-1, LVNI_SELECTED); }
@@ -193,7 +196,7 @@ void WX_StepPage::OnStepActionReply(const uint8_t* data, int length) {
     } else {
         ShowMessage(outcome.title, outcome.text);
     }
-    QueryStepList();
+    QueryStepList(outcome.Refused());
 }
 
 // --- notifications and layout ---------------------------------------------------------------

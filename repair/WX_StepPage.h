@@ -95,8 +95,10 @@ public:
     WX_StepPage(const DialogTemplate& tpl, Setup setup);
     ~WX_StepPage() override;
 
-    // 查询: the step list of the chosen order type (" -1" with none).
-    BOOL QueryStepList();
+    // 查询: the step list of the chosen order type (" -1" with none). Its reply is a load that
+    // clears the pane and the inputs it clears, unless `keepTyping`: the listing after a refused
+    // action leaves the inputs as the clerk typed them, for the retry.
+    BOOL QueryStepList(bool keepTyping = false);
     // A click on the step list: the selected row becomes the order in hand (or none).
     void OnStepRowClick();
     // The pane from the row, title by title: 0 at the first missing title (the controls are

@@ -23,6 +23,16 @@ public:
     // A plain u32 word, not length-prefixed (the employee number of a simple request).
     RequestBlock& AddWord(uint32_t value);
 
+    // The reply reloads the record already on screen, or answers an action on it whose refusal
+    // leaves the form as it was: the reply window's unsaved typing stays. Without it a reply is a
+    // load, whose writes fill every field and forget what the user typed. Kept by the client
+    // (RequestMarks), never sent: the bytes stay the same.
+    RequestBlock& KeepTyping() {
+        m_keepsTyping = true;
+        return *this;
+    }
+    bool KeepsTyping() const { return m_keepsTyping; }
+
     // The simple request: the code followed by the employee number as a plain u32 (24 bytes).
     static RequestBlock Simple(uint32_t kind, HWND replyWnd, uint32_t code, int32_t employee);
     // The code-only request: the code alone (20 bytes).
@@ -31,8 +41,9 @@ public:
     const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(m_bytes.constData()); }
     int Size() const { return int(m_bytes.size()); }
     const QByteArray& Bytes() const { return m_bytes; }
-    // The request code (after the 16-byte header).
+    // The request code (after the 16-byte header) and the window the reply goes to.
     uint32_t Code() const;
+    HWND ReplyWnd() const;
 
     // The MSG_REQUEST payload of a block: [u32 11034][28 zero bytes][block], every byte
     // scrambled with `mask`. `out` must hold length + 32 bytes.
@@ -40,4 +51,5 @@ public:
 
 private:
     QByteArray m_bytes;
+    bool m_keepsTyping = false;
 };

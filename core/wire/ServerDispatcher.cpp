@@ -47,6 +47,22 @@ void ServerDispatcher::Reset() {
         if (ch.buffer) Empty(*ch.buffer);
         ch.skipping = false;
     }
+    m_marks.Clear();
+}
+
+void ServerDispatcher::RequestSent(const uint8_t* block, int length, bool keepsTyping) {
+    // A block without a code gets no reply that could be matched to it.
+    if (!block || length < 20) return;
+    m_marks.Sent(wire::ReadU32(block + 4), wire::ReadU32(block + 16), keepsTyping);
+}
+
+bool ServerDispatcher::EndRequest(const uint8_t* bytes, int n, const uint8_t* more, int moreN) {
+    uint8_t header[wire::kReplyHeader];
+    int k = 0;
+    for (int i = 0; i < n && k < wire::kReplyHeader; ++i) header[k++] = bytes[i];
+    for (int i = 0; i < moreN && k < wire::kReplyHeader; ++i) header[k++] = more[i];
+    if (k < wire::kReplyHeader) return false;
+    return m_marks.Answered(wire::ReadU32(header + 4), wire::ReadU32(header + 20));
 }
 
 // Zeroes only what was written, so that clearing stays proportional to the message and not to
@@ -94,13 +110,19 @@ BOOL ServerDispatcher::Dispatch(const uint8_t* payload, int length) {
         // The rest of a message already discarded; its last part ends the skipping.
         if (part == 2) {
             ch.skipping = false;
-            if (wholeReply) m_host.OnDataReplyDone();
+            if (wholeReply) {
+                EndRequest(bytes, n);
+                m_host.OnDataReplyDone();
+            }
         }
         return FALSE;
     }
     const bool heldOther = ch.buffer->Used() > 0;
     if (!Collect(ch, bytes, n, total, int(part))) {
-        if (wholeReply && heldOther) m_host.OnDataReplyDone();
+        if (wholeReply && heldOther) {
+            EndRequest(bytes, n);
+            m_host.OnDataReplyDone();
+        }
         return FALSE;
     }
     if (part != 2) return FALSE;
@@ -129,6 +151,7 @@ bool ServerDispatcher::Collect(Channel& ch, const uint8_t* bytes, int n, uint32_
 void ServerDispatcher::Discard(Channel& ch, const uint8_t* next, int n) {
     NetBuffer& buffer = *ch.buffer;
     const uint32_t code = FirstWord(buffer.Data(), buffer.Used(), next, n);
+    if (IsDataReplyCode(code)) EndRequest(buffer.Data(), buffer.Used(), next, n);
     Empty(buffer);
     if (IsDataReplyCode(code)) m_host.OnDataReplyDone();
 }
@@ -183,6 +206,7 @@ void ServerDispatcher::DataReply(const uint8_t* message, int length) {
         const HWND target = wire::ReadU32(message + 4);
         const uint32_t announced = wire::ReadU32(message + 16);
         const uint32_t code = wire::ReadU32(message + 20);
+        const bool keepsTyping = EndRequest(message, length);
         if (announced <= uint32_t(m_replyLimit) && IsWindow(target)) {
             std::unique_ptr<NetBuffer> out = std::move(m_inflate);
             if (!out) out = std::make_unique<NetBuffer>();
@@ -199,7 +223,7 @@ void ServerDispatcher::DataReply(const uint8_t* message, int length) {
                     out->SetUsed(blockLength);
                     const HWND outer = m_answering;
                     m_answering = target;
-                    SendMessage(target, WM_NET_REPLY, reinterpret_cast<WPARAM>(block), LPARAM(blockLength));
+                    SendReply(target, reinterpret_cast<WPARAM>(block), LPARAM(blockLength), keepsTyping);
                     m_answering = outer;
                 }
                 out->SetUsed(0);

@@ -11,11 +11,16 @@
 // that ends here, delivered or not (too short, too large, unreadable, for a window that is
 // gone, cut off), counts as answered once, so that the busy state can never stick.
 //
+// A reply is a load unless the request it answers was marked to keep its window's typing
+// (RequestMarks; the sender notes each request it sent, RequestSent): it is handed over with
+// SendReply, which tells the window so.
+//
 // Replies and broadcasts are delivered synchronously. A receiver may run a nested event loop
 // (a message box) in which frames of a new connection arrive; the buffer being delivered is
 // set aside meanwhile, so such a frame can never free or overwrite it. GUI thread only.
 #include "NetBuffer.h"
 #include "NetClient.h"
+#include "RequestMarks.h"
 #include "WinTypes.h"
 
 #include <array>
@@ -57,8 +62,14 @@ public:
     // delivers another), 0 outside a delivery.
     HWND Answering() const { return m_answering; }
 
-    // Forgets partial messages (a new connection starts clean).
+    // Forgets partial messages and the requests in flight (a new connection starts clean).
     void Reset();
+
+    // A request block went out (the 16-byte header, then the code); `keepsTyping` is its mark.
+    void RequestSent(const uint8_t* block, int length, bool keepsTyping);
+    // The replies in flight will never come (the connection ended).
+    void ForgetRequestsInFlight() { m_marks.Clear(); }
+    const RequestMarks& Marks() const { return m_marks; }
 
     // The largest uncompressed data reply accepted, in bytes.
     void SetReplyLimit(int bytes);
@@ -89,6 +100,9 @@ private:
     void Broadcast(uint8_t* message, int length);
     static void Empty(NetBuffer& buffer);
     static uint32_t FirstWord(const uint8_t* bytes, int n, const uint8_t* more = nullptr, int moreN = 0);
+    // A data reply ends its request, taken or not: its mark, read from the reply header in the
+    // two pieces (false when the header is not whole).
+    bool EndRequest(const uint8_t* bytes, int n, const uint8_t* more = nullptr, int moreN = 0);
     static bool IsDataReplyCode(uint32_t code);
 
     Host& m_host;
@@ -96,4 +110,5 @@ private:
     std::unique_ptr<NetBuffer> m_inflate = std::make_unique<NetBuffer>();
     int m_replyLimit;
     HWND m_answering = 0;
+    RequestMarks m_marks;
 };

@@ -178,7 +178,7 @@ TEST_F(BillTest, AVoidSendsEightParametersAsTyped) {
          {"-1", "'2026-4-7 8:5:9'", "10001", "10001", "'b''7'", "'b''7'", "''", "0"}},
         {"blanks round the end are dropped", "1", " 9 ", "",
          {"-1", "'2026-4-7 8:5:9'", "10001", "10001", "'1'", "'9'", "''", "0"}},
-        {"no check of its own", "", "", "", {"-1", "'2026-4-7 8:5:9'", "10001", "10001", "''", "''", "''", "0"}},
+        {"blanks round the start travel", " 1", "", "", {"-1", "'2026-4-7 8:5:9'", "10001", "10001", "' 1'", "' 1'", "''", "0"}},
     };
     auto* page = Show<Bill_BuyVoid>(kBuyVoid);
     ASSERT_NE(page, nullptr);
@@ -188,6 +188,33 @@ TEST_F(BillTest, AVoidSendsEightParametersAsTyped) {
         page->SetDlgItemText(1015, Gbk(c.note));
         EXPECT_EQ(PressFor(*page, 1004, Bill_BuyVoid::MSG_BILL_BUY_VOID).params, c.params) << c.name;
     }
+    // Without a first number there is nothing to void: nothing is sent.
+    for (const char* start : {"", "   "}) {
+        page->SetDlgItemText(1001, Gbk(start));
+        page->SetDlgItemText(1002, "a1005");
+        const int mark = Mark();
+        Press(*page, 1004);
+        EXPECT_TRUE(CodesSince(mark).isEmpty()) << "'" << start << "'";
+    }
+}
+
+// What the clerk typed for a void goes with its answer: the fields are empty afterwards, and a
+// second 作废 sends no second void.
+TEST_F(BillTest, AVoidsAnswerEmptiesWhatWasTypedAndASecondPressSendsNothing) {
+    auto* page = Show<Bill_BuyVoid>(kBuyVoid);
+    ASSERT_NE(page, nullptr);
+    Type(*page, 1001, "a1001");
+    Type(*page, 1002, "a1005");
+    Type(*page, 1015, "错录");
+    int mark = Mark();
+    Press(*page, 1004);
+    EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{Bill_BuyVoid::MSG_BILL_BUY_VOID, Bill_BuyVoid::MSG_BILL_BUY_VOID_QUERY}));
+    EXPECT_EQ(OnlyRequest(mark, Bill_BuyVoid::MSG_BILL_BUY_VOID).params.mid(4, 3),
+              (QList<QByteArray>{"'a1001'", "'a1005'", Gbk("'错录'")}));
+    for (int id : {1001, 1002, 1015}) EXPECT_EQ(Text(*page, id), QString()) << id;
+    mark = Mark();
+    Press(*page, 1004);
+    EXPECT_TRUE(CodesSince(mark).isEmpty());
 }
 
 TEST_F(BillTest, AnyVoidReplyEndsWithTodaysPickersEmptyFieldsAndTodaysList) {

@@ -134,6 +134,32 @@ TEST_F(BillTest, TheInUseQueryFillsTheFourFiguresInTheirOrder) {
     EXPECT_EQ(Text(*page, 1018), "30");
 }
 
+// Figures the clerk typed for one receiver never stay over another's: the in-use reply for the
+// next receiver fills its own.
+TEST_F(BillTest, TheInUseFiguresTypedForOneReceiverGiveWayToTheNextOnes) {
+    auto* page = Show<Bill_Receive>(kReceive);
+    ASSERT_NE(page, nullptr);
+    int other = -1;
+    for (int i = 0; i < page->PersonCombo().GetCount(); ++i) {
+        if (page->PersonCombo().GetItemData(i) == DWORD_PTR(10003)) other = i;
+    }
+    ASSERT_GE(other, 0);
+    Press(*page, 1005);
+    ASSERT_EQ(Text(*page, 1016), "100");
+    Type(*page, 1016, "999");
+    Type(*page, 1017, "7");
+    Type(*page, 1019, "8");
+    Choose(page->PersonCombo(), other);
+    const int mark = Mark();
+    Press(*page, 1005);
+    EXPECT_EQ(OnlyRequest(mark, Bill_Receive::MSG_BILL_IN_USE).params,
+              (QList<QByteArray>{"10003", "10003", "10003", "10003"}));
+    EXPECT_EQ(Text(*page, 1016), "100");
+    EXPECT_EQ(Text(*page, 1018), "95");
+    EXPECT_EQ(Text(*page, 1017), "5");
+    EXPECT_EQ(Text(*page, 1019), "0");
+}
+
 TEST_F(BillTest, WithNoReceiverTheInUseQueryCarriesMinusOneFourTimes) {
     Answer(7051, ResultSetBuilder(QStringList{"id", "姓名"}));
     auto* page = Show<Bill_Receive>(kReceive);

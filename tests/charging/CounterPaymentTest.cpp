@@ -424,3 +424,49 @@ TEST_F(PaymentTest, TheBalanceModeListClosedWithTabChoosesAndWithEscKeeps) {
         EXPECT_TRUE(page->IsWindowVisible());
     }
 }
+
+// An amount received typed for one customer never goes with the next, however the cashier
+// reaches it (a search by 户号, a click on its row, Down in the search list): the amount is
+// proposed from the next customer's own due, and 收款 charges that customer with it.
+TEST_F(PaymentTest, AnAmountTypedForOneCustomerNeverGoesWithTheNext) {
+    enum class Way { kSearch, kClick, kDown };
+    const struct {
+        const char* what;
+        Way way;
+    } cases[] = {{"a search by 户号", Way::kSearch}, {"a click on its row", Way::kClick}, {"Down", Way::kDown}};
+    ASSERT_NE(ShowCounter(), nullptr);
+    Lock();
+    for (const auto& c : cases) {
+        if (c.way == Way::kSearch) {
+            Search(1065, "1001");
+        } else {
+            Search(1066, "张", true);
+            ASSERT_EQ(page->SearchList().GetItemCount(), 2) << c.what;
+        }
+        ASSERT_EQ(page->CustomerId(), 1001) << c.what;
+        Type(1018, "500");
+        ASSERT_EQ(Field(1020), QStringLiteral("364.00")) << c.what;  // 500 against 135.15 due
+        switch (c.way) {
+        case Way::kSearch: Search(1065, "1002"); break;
+        case Way::kClick:
+            ClickRow(page->SearchList(), 1);
+            WaitIdle();
+            break;
+        case Way::kDown:
+            PressKey(page->SearchList(), Qt::Key_Down);
+            WaitIdle();
+            break;
+        }
+        ASSERT_EQ(page->CustomerId(), 1002) << c.what;
+        EXPECT_EQ(Field(1018), QStringLiteral("60.00")) << c.what;
+        EXPECT_EQ(Field(1020), QStringLiteral("0.00")) << c.what;
+        EXPECT_TRUE(PayEnabled()) << c.what;
+        MessageBoxHook boxes;
+        const auto sent = Pay();
+        ASSERT_EQ(sent.size(), 1) << c.what << ": " << Msg(boxes).toStdString();
+        EXPECT_EQ(sent[0].params[8], QByteArray("1002")) << c.what;
+        EXPECT_EQ(sent[0].params[13], QByteArray("60.00")) << c.what;
+        EXPECT_EQ(sent[0].params[14], QByteArray("60.00")) << c.what;
+        EXPECT_EQ(sent[0].params[17], QByteArray("0.00")) << c.what;
+    }
+}

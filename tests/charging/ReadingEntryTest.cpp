@@ -488,3 +488,63 @@ TEST_F(ReadingEntryTest, AMouseMoveOverThePageClearsTheCombosHover) {
         EXPECT_EQ(combo->GetHover(), 0);
     }
 }
+
+// A reading typed for one customer and not saved never goes with the next, however the reader
+// reaches it (户号 and Enter, a click on its row, Down in the list): the next customer's form
+// shows its own reading, and Enter, Enter saves that customer with its own figures.
+TEST_F(ReadingEntryTest, AReadingTypedAndNotSavedNeverGoesWithTheNextCustomer) {
+    enum class Way { kNumberAndEnter, kClick, kDown };
+    const struct {
+        const char* what;
+        int from;
+        int fromRow;  // reached by a click on this row; -1: by 户号 and Enter
+        Way way;
+        int row;      // the list row a click reaches
+        int to;
+        const char* reading;   // the next customer's own 本期行至 (its previous reading)
+        const char* previous;  // its 上期行至
+    } cases[] = {
+        {"户号 and Enter", 1005, -1, Way::kNumberAndEnter, -1, 1006, "1500", "1500"},
+        {"a click on its row", 1001, -1, Way::kClick, 4, 1006, "1500", "1500"},
+        {"Down", 1004, 3, Way::kDown, -1, 1006, "1500", "1500"},
+        {"Down from the first row", 1001, 0, Way::kDown, -1, 1002, "990", "990"},
+    };
+    ASSERT_NE(ShowEntry(), nullptr);
+    for (const auto& c : cases) {
+        if (c.fromRow < 0) {
+            Load(c.from);
+        } else {
+            ClickCustomer(c.fromRow);
+        }
+        ASSERT_EQ(entry->LoadedCustomer(), c.from) << c.what;
+        TypeIn(kCurrent, "444");
+        int mark = Mark();
+        switch (c.way) {
+        case Way::kNumberAndEnter: Load(c.to); break;
+        case Way::kClick: ClickCustomer(c.row); break;
+        case Way::kDown:
+            PressKey(entry->CustomerList(), Qt::Key_Down);
+            WaitIdle();
+            break;
+        }
+        ASSERT_EQ(entry->LoadedCustomer(), c.to) << c.what;
+        EXPECT_EQ(LastParams(mark, 16114).value(1), QByteArray::number(c.to)) << c.what;
+        EXPECT_EQ(Field(kCustomer), QString::number(c.to)) << c.what;
+        EXPECT_EQ(Field(kCurrent), QString::fromUtf8(c.reading)) << c.what;
+        EXPECT_EQ(Field(1023), QString::fromUtf8(c.previous)) << c.what;
+        EXPECT_EQ(Field(kActual), QString()) << c.what;
+        EXPECT_EQ(Field(kVolume), QString()) << c.what;
+        // Enter, Enter: the next customer saved with its own reading and no volume.
+        mark = Mark();
+        EnterIn(kCurrent);
+        EXPECT_EQ(Field(kVolume), QStringLiteral("0")) << c.what;
+        EnterIn(kVolume);
+        const QList<QByteArray> save = LastParams(mark, 16154);
+        ASSERT_EQ(save.size(), 22) << c.what;
+        EXPECT_EQ(save[1], QByteArray::number(c.to)) << c.what;
+        EXPECT_EQ(save[6], QByteArray(c.previous)) << c.what;
+        EXPECT_EQ(save[8], QByteArray(c.reading)) << c.what;
+        EXPECT_EQ(save[16], "0") << c.what;
+        EXPECT_EQ(save[17], "0") << c.what;
+    }
+}

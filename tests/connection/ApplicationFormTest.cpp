@@ -165,12 +165,60 @@ TEST_F(ApplicationFormTest, ANewFormSendsItsEighteenParametersByteForByte) {
     expected.AddParam("1").AddParam("4").AddParam(Lit("留言")).AddParam(Lit("张明")).AddParam(Lit("备注")).AddParam("1");
     EXPECT_EQ(save[0].params.size(), 18);
     EXPECT_EQ(save[0].block, expected.Bytes());
-    // The answer does not update the module id: a second save is a new one again.
+    // The answer does not update the module id: a save after the clerk's change is a new one
+    // again.
     EXPECT_TRUE(form->IsWindowVisible());
+    Type(*form, F::IDC_NOTE, QStringLiteral("备注二"));
     const QList<ParsedRequest> again = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again[0].params.value(0), QByteArray("-1"));
     EXPECT_EQ(again[0].params.value(17), QByteArray("1"));
+}
+
+// The server's answer to a new form's save carries no id: pressed again over what the server
+// kept, 保 存 would store a second application. It sends nothing until the clerk changes the
+// form; a refused save, a stored form and 提 交 go on as before.
+TEST_F(ApplicationFormTest, ANewFormKeptByTheServerIsNotSavedAgainUntilTheClerkChangesIt) {
+    YKBZ_ApplicationForm* form = NewApplication();
+    ASSERT_NE(form, nullptr);
+    const int start = Mark();
+    // Refused (no user name): the next press sends again.
+    Type(*form, F::IDC_PEOPLE, "3");
+    ASSERT_EQ(Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1u);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  用户名称不能为空!"));
+    Type(*form, F::IDC_USER_NAME, QStringLiteral("王五"));
+    const QList<ParsedRequest> kept = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].params.value(5), Lit("王五"));
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  保存成功!"));
+    // Pressed again, by a click and by Enter on the focused button: nothing goes out, no box.
+    const int shown = boxes.Count();
+    const int after = Mark();
+    Click(*form, F::IDC_SAVE);
+    auto* save = form->GetDlgItemAs<Button>(F::IDC_SAVE);
+    ASSERT_NE(save, nullptr);
+    testutil::FocusIn(save);
+    QTest::keyClick(save->GetWidget(), Qt::Key_Return);
+    EXPECT_FALSE(SentSince(after));
+    EXPECT_EQ(boxes.Count(), shown);
+    EXPECT_TRUE(form->IsWindowVisible());
+    // The server received the kept form once.
+    QList<QByteArray> names;
+    for (const ParsedRequest& r : RequestsSince(start, F::MSG_SAVE_FORM)) names << r.params.value(5);
+    EXPECT_EQ(names, (QList<QByteArray>{"''", Lit("王五")}));
+    // A change of the clerk's goes out, as a new form again.
+    Type(*form, F::IDC_PHONE, "0571-9");
+    const QList<ParsedRequest> changed = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].params.value(10), QByteArray("'0571-9'"));
+    EXPECT_EQ(changed[0].params.value(17), QByteArray("1"));
+
+    // A stored form saves over itself whenever pressed.
+    Answer(F::MSG_LOAD_FORM, Record({}));
+    YKBZ_ApplicationForm* stored = OpenForm(2024009, 1, 5);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(Press(*stored, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1u);
+    ASSERT_EQ(Press(*stored, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1u);
 }
 
 TEST_F(ApplicationFormTest, AStoredFormLoadsItsRecordAndSendsItBackByteForByte) {
@@ -503,7 +551,9 @@ TEST_F(ApplicationFormTest, EnterPressesTheFocusedButtonAndEndsTheFormOnlyOverNo
 
 TEST_F(ApplicationFormTest, TabToSaveAndEnterSendsWhatAClickSends) {
     Answer(F::MSG_SAVE_FORM, ResultSetBuilder::Outcome(1, "提示", "  已保存"));
-    YKBZ_ApplicationForm* form = NewApplication();
+    // A stored form: a new one, once kept, waits for a change before it saves again.
+    Answer(F::MSG_LOAD_FORM, Record({}));
+    YKBZ_ApplicationForm* form = OpenForm(2024009, 1, 5);
     ASSERT_NE(form, nullptr);
     FillValid(*form);
     Type(*form, F::IDC_USER_NAME, QStringLiteral("王五"));

@@ -51,6 +51,7 @@ public:
         case WM_SELECT_BROADCAST: selections.push_back({wParam, lParam}); return 0;
         case WM_NET_REPLY:
             replies.push_back(QByteArray(reinterpret_cast<const char*>(wParam), int(lParam)));
+            reloads.push_back(IsTakingReload());
             return 0;
         default: return Dialog::WindowProc(msg, wParam, lParam);
         }
@@ -60,6 +61,7 @@ public:
     std::vector<QByteArray> broadcasts;
     std::vector<std::pair<WPARAM, LPARAM>> selections;
     std::vector<QByteArray> replies;
+    std::vector<bool> reloads;  // per reply: its request was marked to keep the typing
     static inline int s_created = 0;
     static inline int s_deleted = 0;
 };
@@ -289,6 +291,36 @@ TEST_F(MainWindowTest, SimpleRequestCarriesTheEmployeeNumberAndTheReplyComesBack
     EXPECT_TRUE(Main().IsWindowEnabled());
 }
 
+// A request marked to keep the window's typing goes out byte for byte as an unmarked one; each
+// reply reaches the window as a load or a reload by its own request's mark, also with a load and
+// a reload of the same code in flight at once.
+TEST_F(MainWindowTest, EachReplyIsALoadOrAReloadByItsOwnRequestsMarkTheWireIsTheSame) {
+    Boot();
+    TestModule* page = Slot(Main(), 0);
+    Hold(7051);
+    const int from = Server().RecordCount();
+    const auto block = [&] { return RequestBlock(1, page->GetSafeHwnd(), 7051).AddParam("1005"); };
+    EXPECT_TRUE(Main().SendRequest(block()));
+    EXPECT_TRUE(Main().SendRequest(block().KeepTyping()));
+    EXPECT_TRUE(Main().SendRequest(block()));
+    auto first = Server().WaitForRequest(7051, 5000, from);
+    ASSERT_TRUE(first);
+    auto second = Server().WaitForRequest(7051, 5000, first->index + 1);
+    ASSERT_TRUE(second);
+    auto third = Server().WaitForRequest(7051, 5000, second->index + 1);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(first->payload, second->payload) << "the mark never goes on the wire";
+    EXPECT_EQ(second->request->block, block().Bytes());
+    EXPECT_EQ(Main().Dispatcher().Marks().InFlight(), 3u);
+    for (const auto& rec : {first, second, third}) {
+        ASSERT_TRUE(Server().SendReply(rec->client, *rec->request, DevReply::RawResult(Table())));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return page->replies.size() == 3; }));
+    EXPECT_EQ(page->reloads, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(Main().Dispatcher().Marks().InFlight(), 0u);
+    ASSERT_TRUE(client->WaitIdle());
+}
+
 TEST_F(MainWindowTest, RequestsUpTo6964BytesAreSentLargerOnesRefused) {
     Boot();
     TestModule* page = Slot(Main(), 0);
@@ -411,11 +443,13 @@ TEST_F(MainWindowTest, LinkDownEachHeartbeatEmptiesTheStack) {
     Boot(options);
     Hold(7051);
     Main().SendSimpleRequest(7051, Slot(Main(), 0)->GetSafeHwnd(), 1);
-    Main().SendSimpleRequest(7051, Slot(Main(), 0)->GetSafeHwnd(), 1);
+    Main().SendRequest(RequestBlock::Simple(1, Slot(Main(), 0)->GetSafeHwnd(), 7051, 10001).KeepTyping());
     ASSERT_EQ(Main().GetStatusBar().LoadingCount(), 2);
+    ASSERT_EQ(Main().Dispatcher().Marks().InFlight(), 2u);
     ASSERT_TRUE(Server().CloseClient(client->ClientId()));
     ASSERT_TRUE(WaitUntil([&] { return !client->app().Net().IsConnected(); }));
     ASSERT_TRUE(WaitUntil([&] { return Main().GetStatusBar().LoadingCount() == 0; }));
+    EXPECT_EQ(Main().Dispatcher().Marks().InFlight(), 0u) << "their replies never come";
     EXPECT_TRUE(Main().IsWindowEnabled());
     // The heartbeat never reconnects.
     const int ticks = Main().HeartbeatTicks();
@@ -453,6 +487,29 @@ TEST_F(MainWindowTest, FailedSendReconnectsAndLogsInAgainTheRequestIsLost) {
     // Requests work again.
     EXPECT_TRUE(Main().SendSimpleRequest(7051, page->GetSafeHwnd(), 1));
     ASSERT_TRUE(WaitUntil([&] { return page->replies.size() == 1; }));
+}
+
+// The marks of requests whose replies a closed link lost go with the reconnect: the next
+// connection's replies carry their own requests' marks.
+TEST_F(MainWindowTest, AReconnectForgetsTheMarksOfTheRepliesItLost) {
+    Boot();
+    TestModule* page = Slot(Main(), 0);
+    Hold(7050);
+    const int from = Server().RecordCount();
+    Main().SendRequest(RequestBlock::Simple(1, page->GetSafeHwnd(), 7050, 10001).KeepTyping());
+    ASSERT_TRUE(Server().WaitForRequest(7050, 5000, from));
+    ASSERT_TRUE(Server().CloseClient(client->ClientId()));
+    ASSERT_TRUE(WaitUntil([&] { return !client->app().Net().IsConnected(); }));
+    MessageBoxHook boxes;
+    EXPECT_TRUE(Main().SendSimpleRequest(7050, page->GetSafeHwnd(), 1));
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Main().Dispatcher().Marks().InFlight(), 0u) << "the new connection awaits nothing";
+    ASSERT_TRUE(Server().WaitForClients([](const auto& c) { return c.size() == 1 && c[0].loggedIn; }));
+    ASSERT_TRUE(client->WaitIdle());
+    Server().ClearHandler(7050);
+    Main().SendSimpleRequest(7050, page->GetSafeHwnd(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return page->replies.size() == 1; }));
+    EXPECT_EQ(page->reloads, std::vector<bool>{false});
 }
 
 TEST_F(MainWindowTest, ReconnectPromptYesKeepsRunningNoEndsTheProgram) {
@@ -567,7 +624,7 @@ TEST_F(MainWindowTest, ReLoginRefusedOrUnsentEndsTheProgram) {
 TEST_F(MainWindowTest, ReLoginAcceptedEmptiesTheStackAndKeepsTheRecord) {
     Boot();
     Hold(7051);
-    Main().SendSimpleRequest(7051, Slot(Main(), 0)->GetSafeHwnd(), 1);
+    Main().SendRequest(RequestBlock::Simple(1, Slot(Main(), 0)->GetSafeHwnd(), 7051, 10001).KeepTyping());
     ASSERT_EQ(Main().GetStatusBar().LoadingCount(), 1);
     MessageBoxHook boxes;
     const int from = Server().RecordCount();
@@ -576,6 +633,7 @@ TEST_F(MainWindowTest, ReLoginAcceptedEmptiesTheStackAndKeepsTheRecord) {
     ASSERT_TRUE(login);
     EXPECT_EQ(login->LoginNumber(), QByteArray("10001"));
     ASSERT_TRUE(WaitUntil([&] { return Main().GetStatusBar().LoadingCount() == 0; }));
+    EXPECT_EQ(Main().Dispatcher().Marks().InFlight(), 0u);
     EXPECT_TRUE(Main().IsWindowEnabled());
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(client->app().User().number, 10001);

@@ -46,6 +46,7 @@ public:
         const auto* block = reinterpret_cast<const char*>(wParam);
         const uint32_t code = wire::ReadU32(reinterpret_cast<const uint8_t*>(block));
         m_replies.push_back(code);
+        m_reloads.push_back(IsTakingReload());
         if (code == DictRequests::MSG_EMPLOYEE_LIST) {
             ResultReader::FillComboFromResult(block + 4, int(lParam) - 4, &m_person, &m_scratch);
         }
@@ -55,6 +56,7 @@ public:
     ComboBox m_person;
     NetBuffer m_scratch;
     std::vector<uint32_t> m_replies;
+    std::vector<bool> m_reloads;  // per reply: asked to keep the page's typing
 };
 const DialogTemplate PersonPage::kTemplate{9101, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 120, 140, "",
                                            PackedItems<kPersonItems>};
@@ -147,6 +149,28 @@ TEST_F(DictRequestsTest, EachLookupSendsItsCodeForThePageWithTheKindAsked) {
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->request->kind, 1u);
     ASSERT_TRUE(client.WaitIdle());
+}
+
+// Asked for the form already on screen, a dictionary goes out byte for byte as ever and its
+// reply keeps the page's typing; asked plainly, its reply is a load.
+TEST_F(DictRequestsTest, ADictionaryAskedForTheFormOnScreenKeepsTheTypingTheSameBytesGoOut) {
+    using Ask = BOOL (*)(Wnd*, uint32_t, DictRequests::Reply);
+    for (auto [ask, code] : {std::pair<Ask, uint32_t>{DictRequests::RequestInvoiceCodeList, 11754u},
+                             std::pair<Ask, uint32_t>{DictRequests::RequestCabinetTree, 64054u}}) {
+        for (DictRequests::Reply reply : {DictRequests::Reply::kKeepsTyping, DictRequests::Reply::kLoad}) {
+            const bool keeps = reply == DictRequests::Reply::kKeepsTyping;
+            SCOPED_TRACE(testing::Message() << code << (keeps ? " keeping the typing" : " as a load"));
+            const int from = client.Server().RecordCount();
+            const size_t replies = page.m_replies.size();
+            EXPECT_TRUE(ask(&page, 2, reply));
+            auto rec = client.Server().WaitForRequest(code, 5000, from);
+            ASSERT_TRUE(rec);
+            EXPECT_EQ(rec->request->block, U32(2) + U32(page.GetSafeHwnd()) + U32(0) + U32(0) + U32(code) + U32(10001));
+            ASSERT_TRUE(WaitUntil([&] { return page.m_replies.size() == replies + 1; }));
+            EXPECT_EQ(page.m_reloads.back(), keeps);
+            ASSERT_TRUE(client.WaitIdle());
+        }
+    }
 }
 
 TEST_F(DictRequestsTest, TheTypeCataloguesAreCodeOnlyWithTheKindAsked) {

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <array>
 #include <vector>
@@ -1117,11 +1119,12 @@ TEST(Dialog, EnterFromAFieldEndsNoModelessDialogHoldingTypedInput) {
     }
 }
 
-// A reply's writes into a dialog (a reload) fill only the fields the user has not changed since
-// the last save: what was typed, chosen, ticked, checked or picked stays, every other field takes
-// the reply's value, and the reply's own writes are never the user's input. A reply reporting a
-// save marks the input saved, and the next reload fills every field; a write outside a reply
-// (the user's own choice of a row) fills the field as ever and counts as its load.
+// A reply to a request marked to keep the window's typing (a reload of the record on screen)
+// fills only the fields the user has not changed since the last save: what was typed, chosen,
+// ticked, checked or picked stays, every other field takes the reply's value, and the reply's
+// own writes are never the user's input. A reply reporting a save marks the input saved, and
+// the next reload fills every field; a write outside a reply (the user's own choice of a row)
+// fills the field as ever and counts as its load.
 TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
     static constexpr DlgItemTemplate items[] = {
         {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
@@ -1168,7 +1171,7 @@ TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
     Reloading dlg(tpl);
     ASSERT_TRUE(dlg.Create(nullptr));
     testutil::ShowActive(dlg);
-    const auto reply = [&] { ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0); };
+    const auto reply = [&] { SendReply(dlg.GetSafeHwnd(), 0, 0, true); };
     const QDateTime loadedDate(QDate(2024, 3, 1), QTime(8, 0, 0));
     dlg.record = Record{"a1", "b1", "c1", 0, BST_UNCHECKED, 0, loadedDate};
     reply();
@@ -1256,6 +1259,156 @@ TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
     dlg.record.a = "a4";
     reply();
     EXPECT_EQ(dlg.GetDlgItemText(1001), "a4");
+    dlg.DestroyWindow();
+}
+
+// A reply is a load unless its request was marked to keep the window's typing: a load writes
+// every field the user changed (through the data exchange, the combos' fills and selections, the
+// check, radio and date setters alike) and forgets the change, so the next marked reply fills
+// the field again; a load that writes just what was typed leaves it the user's, as a write
+// outside a reply does. The mark holds for its own reply
+// only: a load delivered inside a marked reply, or a load of another window meanwhile, goes by
+// its own kind, and the marked reply around goes on keeping what is still the user's.
+TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
+    static constexpr DlgItemTemplate items[] = {
+        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+        {1002, CtlKind::Edit, "", ItemStyle::kEdit, 5, 20, 60, 12},
+        {1003, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 35, 60, 60},
+        {1004, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 70, 35, 60, 60},
+        {1005, CtlKind::Button, "销户", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 50, 60, 10},
+        {1006, CtlKind::Button, "甲", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 62, 30, 10},
+        {1007, CtlKind::Button, "乙", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 62, 30, 10},
+        {1008, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP | DTS_SHORTDATEFORMAT, 5, 75, 60, 12},
+    };
+    static const DialogTemplate tpl{266, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", PackedItems<items>};
+    struct Shown {
+        QByteArray a, b, typed;
+        int pick = 0, check = BST_UNCHECKED, radio = 0;
+        QDateTime date;
+    };
+    struct Filling : Dialog {
+        using Dialog::Dialog;
+        Shown record;
+        std::function<void()> before;  // run inside the reply, before it writes
+        std::vector<bool> kinds;       // per reply: a reload (true) or a load
+        void DoDataExchange(DataExchange& dx) override {
+            DDX_Text(dx, 1001, record.a);
+            DDX_Check(dx, 1005, record.check);
+            DDX_Radio(dx, 1006, record.radio);
+            DDX_DateTimeCtrl(dx, 1008, record.date);
+        }
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg != WM_NET_REPLY) return Dialog::WindowProc(msg, wParam, lParam);
+            kinds.push_back(GetDlgItem(1001)->IsTakingReload());
+            EXPECT_NE(GetDlgItem(1001)->IsTakingReload(), GetDlgItem(1001)->IsTakingLoad());
+            if (auto run = std::exchange(before, nullptr)) run();
+            GetDlgItemAs<ComboBox>(1003)->ResetContentWith({{Gbk("甲"), 1}, {Gbk("乙"), 2}, {Gbk("丙"), 3}}, 0);
+            GetDlgItemAs<ComboBox>(1003)->SetCurSel(record.pick);
+            GetDlgItemAs<ComboBox>(1004)->SetWindowText(record.typed);
+            SetDlgItemText(1002, record.b);
+            UpdateData(FALSE);
+            return 0;
+        }
+    };
+    Filling dlg(tpl);
+    ASSERT_TRUE(dlg.Create(nullptr));
+    testutil::ShowActive(dlg);
+    auto* edit = dlg.GetDlgItemAs<Edit>(1001);
+    auto* second = dlg.GetDlgItemAs<Edit>(1002);
+    auto* list = dlg.GetDlgItemAs<ComboBox>(1003);
+    auto* typedCombo = dlg.GetDlgItemAs<ComboBox>(1004);
+    auto* check = dlg.GetDlgItemAs<Button>(1005);
+    auto* radio = dlg.GetDlgItemAs<Button>(1007);
+    auto* picker = dlg.GetDlgItemAs<DateTimeCtrl>(1008);
+    const QDateTime day(QDate(2024, 3, 1), QTime(8, 0, 0));
+    const std::vector<Control*> fields{edit, second, list, typedCombo, check, radio, picker};
+    // The user changes every field.
+    const auto change = [&] {
+        FocusIn(edit);
+        QTest::keyClicks(edit->LineEdit(), "x");
+        FocusIn(second);
+        QTest::keyClicks(second->LineEdit(), "y");
+        FocusIn(list);
+        QTest::keyClick(list->GetWidget(), list->GetCurSel() == 2 ? Qt::Key_Up : Qt::Key_Down);
+        FocusIn(typedCombo);
+        QTest::keyClicks(typedCombo->QtCombo()->lineEdit(), "z");
+        FocusIn(check);
+        check->Click();
+        FocusIn(radio);
+        radio->Click();
+        FocusIn(picker);
+        picker->QtEdit()->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(picker->GetWidget(), Qt::Key_Up);
+        for (Control* c : fields) ASSERT_TRUE(c->ChangedByUser()) << c->GetDlgCtrlID();
+    };
+    const auto shows = [&](const Shown& r, const char* when) {
+        EXPECT_EQ(dlg.GetDlgItemText(1001), r.a) << when;
+        EXPECT_EQ(dlg.GetDlgItemText(1002), r.b) << when;
+        EXPECT_EQ(list->GetCurSel(), r.pick) << when;
+        EXPECT_EQ(typedCombo->GetWindowText(), r.typed) << when;
+        EXPECT_EQ(check->GetCheck(), r.check) << when;
+        EXPECT_EQ(radio->GetCheck(), r.radio == 1 ? BST_CHECKED : BST_UNCHECKED) << when;
+        EXPECT_EQ(picker->GetTime(), r.date) << when;
+    };
+    const Shown first{"a1", "b1", "c1", 0, BST_UNCHECKED, 0, day};
+    dlg.record = first;
+    ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
+    shows(first, "the first load");
+
+    // A load of another record: every field shows it and nothing typed stays the user's.
+    change();
+    const Shown other{"a2", "b2", "c2", 2, BST_UNCHECKED, 0, day.addDays(5)};
+    dlg.record = other;
+    SendReply(dlg.GetSafeHwnd(), 0, 0, false);
+    shows(other, "a load after typing");
+    for (Control* c : fields) EXPECT_FALSE(c->ChangedByUser()) << c->GetDlgCtrlID();
+    EXPECT_TRUE(dlg.HoldsUnsavedInput()) << "nothing was saved";
+
+    // A marked reply keeps every field the user changed.
+    change();
+    dlg.record = Shown{"a3", "b3", "c3", 0, BST_UNCHECKED, 0, day};
+    SendReply(dlg.GetSafeHwnd(), 0, 0, true);
+    shows(Shown{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)}, "a marked reply");
+
+    // A load that writes just what was typed leaves it the user's: a marked reply keeps it. The
+    // combo it refills is a new list: the entry chosen is the program's.
+    const Shown typed{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)};
+    dlg.record = typed;
+    ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
+    for (Control* c : fields) EXPECT_EQ(c->ChangedByUser(), c != list) << c->GetDlgCtrlID();
+    dlg.record = Shown{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
+    SendReply(dlg.GetSafeHwnd(), 0, 0, true);
+    shows(Shown{"a2x", "b2y", "c2z", 2, BST_CHECKED, 1, day.addDays(6)}, "a marked reply after a load of the same values");
+    // A load of other values forgets them all: the next marked reply fills every field.
+    dlg.record = first;
+    ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
+    for (Control* c : fields) EXPECT_FALSE(c->ChangedByUser()) << c->GetDlgCtrlID();
+    const Shown reloaded{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
+    dlg.record = reloaded;
+    SendReply(dlg.GetSafeHwnd(), 0, 0, true);
+    shows(reloaded, "a marked reply after a load");
+
+    // Inside a marked reply, a load of the same window goes by its own kind and a load of
+    // another window changes nothing here.
+    change();
+    Filling elsewhere(tpl);
+    ASSERT_TRUE(elsewhere.Create(nullptr));
+    elsewhere.record = first;
+    dlg.before = [&] {
+        SendReply(elsewhere.GetSafeHwnd(), 0, 0, false);
+        EXPECT_TRUE(edit->ChangedByUser()) << "another window's load";
+        EXPECT_TRUE(edit->IsTakingReload());
+        dlg.record = other;
+        dlg.before = nullptr;
+        ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
+        EXPECT_TRUE(edit->IsTakingReload()) << "the marked reply around goes on";
+    };
+    SendReply(dlg.GetSafeHwnd(), 0, 0, true);
+    shows(other, "a load inside a marked reply");
+    EXPECT_EQ(dlg.kinds, (std::vector<bool>{false, false, true, false, true, false, true, true, false}));
+    EXPECT_EQ(elsewhere.kinds, std::vector<bool>{false});
+    EXPECT_FALSE(edit->IsTakingReply());
+    elsewhere.DestroyWindow();
     dlg.DestroyWindow();
 }
 

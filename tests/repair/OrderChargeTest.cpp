@@ -218,6 +218,8 @@ TEST_F(OrderChargeTest, ARefusedChargeIsShownAndTheOrderLoadedAgain) {
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  该工单已结清,不能收款!"));
     EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{20644, 11344, 20634}));
+    // The order's reload after the refusal leaves what the cashier typed, for the retry.
+    EXPECT_EQ(Shown(*charge, Charge::IDC_BILL), QStringLiteral("PJ"));
     // A reply without a row: nothing more.
     client.Server().SetHandler(20644, [](const ParsedRequest&) { return DevReply::Of(ResultSetBuilder(QStringList{"结果"})); });
     Type(*charge, Charge::IDC_BILL, "PJ");

@@ -337,7 +337,7 @@ TEST_F(OrderCreateTest, HeaderClicksSortTheListFlippingTheDirection) {
     EXPECT_EQ(list.GetItemData(0), DWORD_PTR(5003));
 }
 
-TEST_F(OrderCreateTest, ASecondShowAsksAgainKeepsTheCombosAndEmptiesTheFormButWhatWasTyped) {
+TEST_F(OrderCreateTest, ASecondShowAsksAgainKeepsTheCombosAndEmptiesTheForm) {
     Choose(page->OrderTypeCombo(), 2);
     Check("1001");
     Choose(*page->Combo(C::IDC_REASON), 5);
@@ -354,9 +354,7 @@ TEST_F(OrderCreateTest, ASecondShowAsksAgainKeepsTheCombosAndEmptiesTheFormButWh
     EXPECT_EQ(page->Combo(C::IDC_NEW_METER_TYPE)->GetCount(), 3);
     EXPECT_EQ(page->Combo(C::IDC_NEW_METER_TYPE)->GetCurSel(), type);
     EXPECT_EQ(Selected(*page->Combo(C::IDC_REASON)), QStringLiteral("铜接管坏"));
-    // What the clerk typed and no save took stays; the stored values go.
-    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, QStringLiteral("1001")},
-                                                {C::IDC_REMARK, QStringLiteral("未保存的备注")}}));
+    EXPECT_TRUE(Filled().empty());
     EXPECT_EQ(EnabledNewValues(), (std::vector<int>{C::IDC_NEW_ADDRESS, C::IDC_NEW_POSITION}));
     EXPECT_EQ(page->StoredDate(C::IDC_FIRST_DAY).date(), QDate(2024, 1, 2));
     EXPECT_EQ(page->OrderList().GetItemCount(), 4);
@@ -428,4 +426,68 @@ TEST_F(OrderCreateTest, ScreenshotOfACheckedCustomerAndTheCreatedOrders) {
         for (int y = list.top + row.top + 2; y < list.top + row.bottom - 2 && !ink; ++y) ink = qGray(shot.pixel(x, y)) < 100;
     }
     EXPECT_TRUE(ink);
+}
+
+// A check of another customer is a load of that customer: every field shows its values, the
+// clerk's changes for the customer before included, and the order goes out with them. A
+// refused order leaves what the clerk typed for it.
+TEST_F(OrderCreateTest, CheckingAnotherCustomerShowsItsOwnValuesAndTheOrderCarriesThem) {
+    Check("1001");
+    Type(*page, C::IDC_PHONE, "0571-0000000");
+    Type(*page, C::IDC_CONTACT, QStringLiteral("张三的儿子"));
+    Choose(*page->Combo(C::IDC_NEW_METER_TYPE), 2);
+    Choose(*page->Combo(C::IDC_NEW_METER_MODEL), 4);
+    ASSERT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_TYPE)), QStringLiteral("IC卡水表"));
+    Check("1002");
+    const std::map<int, QString> expected = {
+        {C::IDC_CUSTOMER, "1002"},
+        {C::IDC_DESCRIPTION, "正常用水,欠费1期"},
+        {C::IDC_CONTACT, "张丽"},
+        {C::IDC_PHONE, "0571-8801232"},
+        {C::IDC_MOBILE, "13800000002"},
+        {C::IDC_USER_NAME, "张丽"},
+        {C::IDC_FULL_NAME, "张丽"},
+        {C::IDC_ADDRESS, "解放路12号2单元"},
+        {C::IDC_POSITION, "二楼楼梯口表井"},
+        {C::IDC_OLD_METER_NUMBER, "SB0002"},
+        {C::IDC_OLD_METER_SIZE, "15"},
+        {C::IDC_OLD_METER_TYPE, "远传"},
+        {C::IDC_OLD_METER_MODEL, "DN15"},
+        {C::IDC_NEW_USER_NAME, "张丽"},
+        {C::IDC_NEW_FULL_NAME, "张丽"},
+        {C::IDC_NEW_ADDRESS, "解放路12号2单元"},
+        {C::IDC_NEW_POSITION, "二楼楼梯口表井"},
+        {C::IDC_NEW_METER_SIZE, "15"},
+    };
+    EXPECT_EQ(Filled(), expected);
+    EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_TYPE)), QStringLiteral("远传水表"));
+    EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_MODEL)), QStringLiteral("DN15"));
+
+    // Refused: the stored values go, what the clerk typed for this order stays.
+    MessageBoxHook boxes;
+    Type(*page, C::IDC_REMARK, QStringLiteral("尽快"));
+    client.Server().SetHandler(C::MSG_CREATE_ORDER, [](const ParsedRequest&) {
+        return DevReply::Of(ResultSetBuilder::Outcome(-1, "提示", "  工单未创建!"));
+    });
+    Click(*page, C::IDC_CREATE);
+    WaitIdle();
+    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, "1002"}, {C::IDC_REMARK, QStringLiteral("尽快")}}));
+    client.Server().ClearHandler(C::MSG_CREATE_ORDER);
+
+    // Checked again, the order goes out with 1002's values and the remark typed.
+    Click(*page, C::IDC_CHECK);
+    WaitIdle();
+    EXPECT_EQ(Text(C::IDC_PHONE), QStringLiteral("0571-8801232"));
+    const int mark = Mark();
+    Click(*page, C::IDC_CREATE);
+    WaitIdle();
+    const QList<ParsedRequest> sent = RequestsSince(mark, C::MSG_CREATE_ORDER);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Param(2), QStringLiteral("1002"));
+    EXPECT_EQ(sent[0].Param(8), QStringLiteral("'张丽'"));
+    EXPECT_EQ(sent[0].Param(9), QStringLiteral("'0571-8801232'"));
+    EXPECT_EQ(sent[0].Param(12), QString::number(page->Combo(C::IDC_NEW_METER_TYPE)->GetItemData(1)));
+    EXPECT_EQ(sent[0].Param(13), QString::number(page->Combo(C::IDC_NEW_METER_MODEL)->GetItemData(0)));
+    EXPECT_EQ(sent[0].Param(15), QStringLiteral("'尽快'"));
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  工单创建成功!"));
 }

@@ -107,13 +107,12 @@ TEST_F(OrderEntryTest, CostsAreAddedWithSixDecimalsAndDeletedWithZeroThenListedA
     EXPECT_EQ(sent[1].code, 11344u);
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  费用已删除!"));
 
-    // The amount survives the clearing of a new listing and a new showing; so does a remark
-    // typed and not saved.
+    // The amount survives the clearing of a new listing and a new showing; the remark does not.
     Type(*entry, Entry::IDC_REMARK, "abc");
     QueryEntry();
     Navigate(Entry::kFunctionId);
     EXPECT_EQ(Shown(*entry, Entry::IDC_AMOUNT), QStringLiteral("12.5"));
-    EXPECT_EQ(Shown(*entry, Entry::IDC_REMARK), QStringLiteral("abc"));
+    EXPECT_EQ(Shown(*entry, Entry::IDC_REMARK), QString());
 }
 
 TEST_F(OrderEntryTest, CostChangesWithoutWhatTheyNeedSendNothing) {

@@ -30,7 +30,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OrderRecheckTest, EveryShowRunsFiveStepsAndASecondAddsNothingAndKeepsTheRemarkTyped) {
+TEST_F(OrderRecheckTest, EveryShowRunsFiveStepsAndASecondAddsNothingAndEmptiesTheRemark) {
     ASSERT_NE(OpenModule(), nullptr);
     int mark = Mark();
     ASSERT_NE(ShowRecheck(), nullptr);
@@ -54,8 +54,7 @@ TEST_F(OrderRecheckTest, EveryShowRunsFiveStepsAndASecondAddsNothingAndKeepsTheR
     EXPECT_EQ(recheck->Combo(Recheck::IDC_WORKER)->GetCount(), 4);
     EXPECT_EQ(recheck->Combo(Recheck::IDC_CONSTRUCTOR)->GetCount(), 3);
     EXPECT_EQ(recheck->Combo(Recheck::IDC_OLD_METER_BACK)->GetCount(), 2);
-    // The stored values go; the remark the clerk typed and no save took stays.
-    EXPECT_EQ(Shown(*recheck, Recheck::IDC_REMARK), QStringLiteral("check"));
+    EXPECT_EQ(Shown(*recheck, Recheck::IDC_REMARK), QString());
     EXPECT_EQ(Shown(*recheck, 1002), QString());
 }
 

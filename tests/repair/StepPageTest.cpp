@@ -349,7 +349,7 @@ TEST_F(StepPageTest, AnEmptyModelComboChoosesNothing) {
     EXPECT_EQ(page->ShownOrder(), std::optional<int>(701));
 }
 
-TEST_F(StepPageTest, TypedInputIsLostWhenARowIsChosenButKeptWhenAShowingClearsThePane) {
+TEST_F(StepPageTest, TypedInputIsLostWhenARowIsChosenOrThePaneCleared) {
     ASSERT_NE(Show(), nullptr);
     Query();
     Type(*page, 1061, QStringLiteral("已核对"));
@@ -360,15 +360,15 @@ TEST_F(StepPageTest, TypedInputIsLostWhenARowIsChosenButKeptWhenAShowingClearsTh
     EXPECT_EQ(Shown(*page, 1062), QString());
     EXPECT_EQ(Shown(*page, 1001), QStringLiteral("张三"));
 
-    // Typed again, it is lost again at the next choice; a showing clears the pane with the
-    // list's reply, which leaves what was typed since.
+    // Typed again, it is lost again at the next choice, and at a showing (which clears the
+    // pane and writes every stored value).
     Type(*page, 1061, QStringLiteral("再核"));
     ChooseRow(1);
     EXPECT_EQ(Shown(*page, 1061), QString());
     Type(*page, 1061, QStringLiteral("三核"));
     Navigate(kAuditId);
     EXPECT_EQ(Pane(), EmptyPane());
-    EXPECT_EQ(Shown(*page, 1061), QStringLiteral("三核"));
+    EXPECT_EQ(Shown(*page, 1061), QString());
 }
 
 // --- the keyboard ---------------------------------------------------------------------------------

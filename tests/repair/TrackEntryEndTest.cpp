@@ -7,6 +7,9 @@
 #include "DateTimeCtrl.h"
 #include "WX_TrackEnd.h"
 #include "WX_TrackEntry.h"
+#include "WndActivation.h"
+
+#include <QDateTimeEdit>
 
 using namespace repair_test;
 
@@ -244,4 +247,49 @@ TEST_F(TrackEntryEndTest, AnEmptyTaskListReplyLeavesTheListAsItWas) {
     EXPECT_EQ(Rows(page->TaskList()), rows);
     EXPECT_EQ(page->FillPageListAlt(nullptr, 0), TRUE);
     EXPECT_EQ(Rows(page->TaskList()), rows);
+}
+
+// 查询 of another customer is a load of that customer: the last-provided pickers show its date,
+// whatever the clerk picked for the customer before, and 录入 sends that date.
+TEST_F(TrackEntryEndTest, TheLastProvidedPickersFollowTheQueryOfAnotherCustomerAndTheEntrySendsThem) {
+    ASSERT_NE(ShowTrackEntry(), nullptr);
+    MessageBoxHook boxes;
+    const Clock::Fixed at(QDateTime(QDate(2024, 3, 5), QTime(9, 15, 30)));
+    // The clerk moves a picker's section up by a key.
+    const auto pickUp = [this](int id, QDateTimeEdit::Section section) {
+        auto* picker = entryPage->GetDlgItemAs<DateTimeCtrl>(id);
+        ASSERT_NE(picker, nullptr);
+        testutil::FocusIn(picker);
+        picker->QtEdit()->setCurrentSection(section);
+        QTest::keyClick(picker->GetWidget(), Qt::Key_Up);
+    };
+    Type(*entryPage, TrackEntry::IDC_CUSTOMER, "1001");
+    PressOn(*entryPage, TrackEntry::IDC_QUERY_ACCOUNT);
+    ASSERT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_DAY).date(), QDate(2024, 2, 15));
+    pickUp(TrackEntry::IDC_LAST_PROVIDED_DAY, QDateTimeEdit::DaySection);
+    pickUp(TrackEntry::IDC_LAST_PROVIDED_TIME, QDateTimeEdit::HourSection);
+    ASSERT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_DAY).date(), QDate(2024, 2, 16));
+    ASSERT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_TIME).time(), QTime(11, 20, 30));
+
+    // 1002 has no date: a year back from now.
+    Type(*entryPage, TrackEntry::IDC_CUSTOMER, "1002");
+    PressOn(*entryPage, TrackEntry::IDC_QUERY_ACCOUNT);
+    EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_DAY).date(), QDate(2023, 3, 5));
+    EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_TIME).time(), QTime(9, 15, 30));
+    EXPECT_EQ(Account(), (QStringList{"张丽", "张丽", "解放路12号2单元", "二楼楼梯口表井", "311", "", "9"}));
+    Type(*entryPage, TrackEntry::IDC_READING, "320");
+    const int mark = Mark();
+    PressOn(*entryPage, TrackEntry::IDC_ENTER);
+    const QList<ParsedRequest> sent = RequestsSince(mark, TrackEntry::MSG_ENTER_READING);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Param(1), QStringLiteral("1002"));
+    EXPECT_EQ(sent[0].Param(2), QStringLiteral("311"));
+    EXPECT_EQ(sent[0].Param(6), QStringLiteral("'2023-3-5 9:15:30'"));
+
+    // And back: picked for 1002, the query of 1001 shows 1001's date.
+    pickUp(TrackEntry::IDC_LAST_PROVIDED_DAY, QDateTimeEdit::DaySection);
+    Type(*entryPage, TrackEntry::IDC_CUSTOMER, "1001");
+    PressOn(*entryPage, TrackEntry::IDC_QUERY_ACCOUNT);
+    EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_DAY).date(), QDate(2024, 2, 15));
+    EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_TIME).time(), QTime(10, 20, 30));
 }

@@ -34,27 +34,6 @@ protected:
         ModuleRegistry::Unregister(CWnd_WX::Table().number);
         WindowManagerTest::TearDown();
     }
-    // A click in the middle of control `id` of `page` through the desktop; true once it has
-    // reached the page's window.
-    bool ClickControl(Wnd& page, int id) { return ClickOn(page.GetDlgItem(id)->GetWidget()); }
-    // A click in field `id`, its old text erased (End, then Backspace) and `keys` typed on the
-    // desktop's keyboard (ASCII: their keysyms).
-    bool TypeInto(Wnd& page, int id, const char* keys) {
-        if (!ClickControl(page, id)) return false;
-        Wnd* field = page.GetDlgItem(id);
-        if (!WaitUntil([&] { return field->GetWidget()->hasFocus(); }, 5000)) return false;
-        constexpr unsigned long kEnd = 0xff57, kBackspace = 0xff08;
-        if (!probe.PressKey(kEnd)) return false;
-        for (qsizetype i = field->GetWindowTextW().size(); i > 0; --i) {
-            if (!probe.PressKey(kBackspace)) return false;
-        }
-        if (!WaitUntil([&] { return field->GetWindowTextW().isEmpty(); }, 5000)) return false;
-        for (const char* k = keys; *k; ++k) {
-            if (!probe.PressKey(static_cast<unsigned char>(*k))) return false;
-        }
-        return WaitUntil([&] { return field->GetWindowTextW() == QString::fromLatin1(keys); }, 5000);
-    }
-
     // The bill number and 12.5 typed, `button` clicked: the answer's box titled `title` must end
     // by one Return, and the order load again; `taken` when the server took the charge.
     void ChargeOnce(Charge& charge, int button, const char* bill, const char* title, bool taken, ReturnAt returnAt) {

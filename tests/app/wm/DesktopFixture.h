@@ -125,6 +125,27 @@ protected:
         if (!QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight).contains(screen)) return false;
         return ClickReaching(widget->window(), screen);
     }
+    // A click in the middle of control `id` of `page` through the desktop; true once it has
+    // reached the page's window.
+    bool ClickControl(Wnd& page, int id) { return ClickOn(page.GetDlgItem(id)->GetWidget()); }
+    // A click in field `id`, its old text erased (End, then Backspace) and `keys` typed on the
+    // desktop's keyboard (ASCII: their keysyms).
+    bool TypeInto(Wnd& page, int id, const char* keys) {
+        if (!ClickControl(page, id)) return false;
+        Wnd* field = page.GetDlgItem(id);
+        if (!WaitUntil([&] { return field->GetWidget()->hasFocus(); }, 5000)) return false;
+        constexpr unsigned long kEnd = 0xff57, kBackspace = 0xff08;
+        if (!probe.PressKey(kEnd)) return false;
+        for (qsizetype i = field->GetWindowTextW().size(); i > 0; --i) {
+            if (!probe.PressKey(kBackspace)) return false;
+        }
+        if (!WaitUntil([&] { return field->GetWindowTextW().isEmpty(); }, 5000)) return false;
+        for (const char* k = keys; *k; ++k) {
+            if (!probe.PressKey(static_cast<unsigned char>(*k))) return false;
+        }
+        return WaitUntil([&] { return field->GetWindowTextW() == QString::fromLatin1(keys); }, 5000);
+    }
+
     // Clicks the screen at `at` and waits until the press has reached the top-level `window`.
     bool ClickReaching(QWidget* window, QPoint at) {
         DesktopPressWatch watch(window);

@@ -5,6 +5,7 @@
 #include "App.h"
 #include "DevServer.h"
 #include "NetClient.h"
+#include "RequestBlock.h"
 #include "ResultSetBuilder.h"
 #include "ServerWire.h"
 #include "TestUtil.h"
@@ -69,6 +70,7 @@ public:
         const auto* bytes = reinterpret_cast<const char*>(wParam);
         if (msg == WM_NET_REPLY) {
             replies.push_back(QByteArray(bytes, int(lParam)));
+            reloads.push_back(IsTakingReload());
             if (onReply) onReply(wParam, lParam);
         } else if (msg == WM_NET_BROADCAST) {
             broadcasts.push_back(QByteArray(bytes, int(lParam)));
@@ -76,6 +78,7 @@ public:
         return 0;
     }
     std::vector<QByteArray> replies;
+    std::vector<bool> reloads;  // per reply: its request was marked to keep the typing
     std::vector<QByteArray> broadcasts;
     std::function<void(WPARAM, LPARAM)> onReply;
 };
@@ -484,4 +487,104 @@ TEST_F(ServerDispatcherTest, LargeReplyBufferIsReleasedAfterDeliverySmallOnesAre
     ASSERT_EQ(page.replies.size(), 3u);
     EXPECT_EQ(page.replies[2].mid(4), small);
     EXPECT_EQ(host.done, 3);
+}
+
+// Each reply ends the oldest request of its window and code in flight and carries that
+// request's mark, whatever else is in flight for other codes and windows; a reply that no
+// request awaits is a load.
+TEST_F(ServerDispatcherTest, EachReplyCarriesTheMarkOfItsOwnRequest) {
+    Receiver page;
+    Receiver other;
+    const auto sent = [&](const Receiver& to, uint32_t code, bool keep) {
+        RequestBlock block(1, to.GetSafeHwnd(), code);
+        block.AddParam("1005");
+        if (keep) block.KeepTyping();
+        dispatcher.RequestSent(block.Data(), block.Size(), block.KeepsTyping());
+    };
+    sent(page, 7051, false);  // a load
+    sent(page, 7051, true);   // a reload of the same code behind it
+    sent(page, 7052, true);
+    sent(other, 7051, true);
+    sent(page, 7051, false);
+    EXPECT_EQ(dispatcher.Marks().InFlight(), 5u);
+    const HWND h = page.GetSafeHwnd();
+    SendMessageAndSettle(ServerWire::DataReply(h, 1, 7052, "a"), 0);
+    SendMessageAndSettle(ServerWire::DataReply(h, 1, 7051, "b"), 1);
+    SendMessageAndSettle(ServerWire::DataReply(other.GetSafeHwnd(), 1, 7051, "c"), 2);
+    SendMessageAndSettle(ServerWire::DataReply(h, 1, 7051, "d"), 0);
+    SendMessageAndSettle(ServerWire::DataReply(h, 1, 7051, "e"), 0);
+    EXPECT_EQ(page.reloads, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(other.reloads, std::vector<bool>{true});
+    EXPECT_EQ(dispatcher.Marks().InFlight(), 0u);
+    // Not awaited (a second answer, or one after the marks were forgotten): a load.
+    SendMessageAndSettle(ServerWire::DataReply(h, 1, 7052, "f"), 0);
+    sent(page, 7051, true);
+    dispatcher.Reset();
+    EXPECT_EQ(dispatcher.Marks().InFlight(), 0u);
+    SendMessageAndSettle(ServerWire::DataReply(h, 1, 7051, "g"), 0);
+    EXPECT_EQ(page.reloads, (std::vector<bool>{true, false, true, false, false, false}));
+    EXPECT_FALSE(page.IsTakingReply()) << "outside a delivery";
+}
+
+// A reply that is not delivered (unreadable, too large, cut short, on a channel holding another
+// message, for a window that is gone) still ends its own request: the next reply of that
+// window and code carries the next request's mark, and no entry is left behind.
+TEST_F(ServerDispatcherTest, DroppedRepliesStillEndTheirOwnRequests) {
+    dispatcher.SetReplyLimit(10000);
+    Receiver page;
+    const HWND h = page.GetSafeHwnd();
+    const uint32_t code = 7051;
+    const QByteArray message = ServerWire::DataReply(h, 1, code, NoisePattern(2000));
+    const uint32_t total = uint32_t(message.size());
+    const QByteArray held = ServerWire::DataReply(h, 1, 7099, NoisePattern(3000));
+    const QByteArray broken = ReplyMessage(h, 100, code, "this is no zlib stream");
+    const QByteArray tooLarge = ReplyMessage(h, 20000, code, Deflate("x"));
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> payloads;
+        int requestsEnded;  // the dropped reply's and, where one was held, the held one's
+    } cases[] = {
+        {"not a zlib stream", {Fragment(2, uint32_t(broken.size()), broken)}, 1},
+        {"announced above the limit", {Fragment(12, uint32_t(tooLarge.size()), tooLarge)}, 1},
+        {"the last part announces more than collected",
+         {Fragment(10, total + 5, message.left(8)), Fragment(12, total + 5, message.mid(8))}, 1},
+        {"more collected than announced",
+         {Fragment(20, 30, message.left(20)), Fragment(21, 30, message.mid(20, 40)), Fragment(22, 30, message.mid(60))}, 1},
+        {"total beyond the limit", {Fragment(30, 2000000000u, message.left(50)), Fragment(32, 2000000000u, message.mid(50))}, 1},
+        {"a whole reply behind an unfinished one",
+         {Fragment(0, uint32_t(held.size()), held.left(100)), Fragment(2, total, message)}, 2},
+    };
+    for (const auto& c : cases) {
+        page.reloads.clear();
+        dispatcher.Reset();
+        if (c.requestsEnded == 2) {
+            RequestBlock first(1, h, 7099);
+            dispatcher.RequestSent(first.Data(), first.Size(), true);
+        }
+        RequestBlock marked(1, h, code);
+        dispatcher.RequestSent(marked.Data(), marked.Size(), true);
+        RequestBlock load(1, h, code);
+        dispatcher.RequestSent(load.Data(), load.Size(), false);
+        const int done = host.done;
+        SendAndSettle(c.payloads);
+        EXPECT_EQ(host.done, done + c.requestsEnded) << c.what;
+        EXPECT_TRUE(page.reloads.empty()) << c.what;
+        EXPECT_EQ(dispatcher.Marks().InFlight(), 1u) << c.what;
+        SendMessageAndSettle(ServerWire::DataReply(h, 1, code, "ok"), 3);
+        EXPECT_EQ(page.reloads, std::vector<bool>{false}) << c.what << ": the load's own reply";
+        EXPECT_EQ(dispatcher.Marks().InFlight(), 0u) << c.what;
+    }
+    // A window that is gone gets no reply; its marks go with the next request sent.
+    auto gone = std::make_unique<Receiver>();
+    RequestBlock toGone(1, gone->GetSafeHwnd(), code);
+    dispatcher.RequestSent(toGone.Data(), toGone.Size(), true);
+    const HWND goneHandle = gone->GetSafeHwnd();
+    gone.reset();
+    RequestBlock next(1, h, code);
+    dispatcher.RequestSent(next.Data(), next.Size(), false);
+    EXPECT_EQ(dispatcher.Marks().InFlight(), 1u);
+    SendMessageAndSettle(ServerWire::DataReply(goneHandle, 1, code, "late"), 0);
+    SendMessageAndSettle(ServerWire::DataReply(h, 1, code, "ok"), 0);
+    EXPECT_EQ(page.reloads, (std::vector<bool>{false, false}));
+    EXPECT_EQ(dispatcher.Marks().InFlight(), 0u);
 }

@@ -307,6 +307,47 @@ protected:
         int clickOnly = 0;
     };
     ListRowSweep SweepListRows(const QList<layout::NamedTemplate>& dialogs = {}, const QList<ListPopUp>& popUps = {});
+    // A way a window offers to bring a record on screen besides a click or Down in its lists (a
+    // search, a check, a refresh), as the load sweep drives it: `reach(window, 0)` brings one
+    // record, `reach(window, 1)` another (with `keepsTyping`, the one on screen again, as the
+    // window reloads it after a save elsewhere). The window is the one made from `dialog`, or
+    // without one each that `of` names (a family of pages).
+    struct RecordWay {
+        const char* name;
+        const DialogTemplate* dialog;
+        std::function<void(Dialog& window, int record)> reach;
+        bool keepsTyping = false;
+        std::function<bool(const Dialog& window)> of = {};
+    };
+    // What sends a window's fields (a save, a charge), pressed as a clerk presses it; the request
+    // it sends is `code`.
+    struct FieldAction {
+        const DialogTemplate* dialog;
+        uint32_t code;
+        std::function<void(Dialog& window)> press;
+        std::function<bool(const Dialog& window)> of = {};
+    };
+    // The load sweep: every page (ShowEveryPage) as it lies against the sample data, the module
+    // window and the dialogs shown inside it, then each of `popUps` opened and loaded. In each,
+    // every way to another record (a click on a list's second row from its first, Down there, and
+    // the `ways` listed for it) is taken three times from the first record: clean; with every
+    // field the window lets the clerk change (edits, combo boxes, check and radio buttons, date
+    // pickers) written by the program; with each of them changed as a clerk changes it (a change
+    // that sends something is a way, not typing, and is left alone). A field the clean load fills
+    // (the program's writing gone) must show after the typing what it shows after the clean load,
+    // and the window's action (`actions`) must send what it sends after the clean load; a way
+    // that keeps the typing must leave each such field as typed. A way listed for one window that
+    // fills none of them is a fault (it no longer reaches its record).
+    struct LoadSweep : WindowCounts {
+        QStringList faults;
+        QStringList checked;  // "<window>: <way>: <fields> fields"
+        int popUps = 0;
+        int ways = 0;    // ways that fill at least one field the clerk can change
+        int fields = 0;  // such fields, counted once per way
+        int actions = 0;
+    };
+    LoadSweep SweepLoads(const QList<ListPopUp>& popUps = {}, const QList<RecordWay>& ways = {},
+                         const QList<FieldAction>& actions = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
