@@ -2,8 +2,8 @@
 // 票据管理->购票作废 (function id 11674): voids a purchase entered in error, given by its first
 // and last invoice number and a note, and lists the voids of a date range. Showing the page
 // sends nothing. The void's reply is not read: whatever it holds, both pickers go to today,
-// the fields are emptied (what the clerk typed too) and today's voids are listed. The list neither sorts nor resizes, and
-// a click on the background does nothing special.
+// the fields are emptied (what the clerk typed too) and today's voids are listed. The list
+// neither sorts nor resizes, and a click on the background does nothing special.
 #include "Bill_Page.h"
 
 #include <QDateTime>

@@ -329,9 +329,10 @@ BOOL CKORVELDlg::SendBlock(const void* block, int length, bool keepsTyping) {
     uint8_t payload[RequestBlock::kMaxSize + 4 + wire::kRequestFiller];
     RequestBlock::WrapRequest(static_cast<const uint8_t*>(block), length, payload, app->Net().ScrambleMask());
     if (app->Net().Send(payload, length + 4 + wire::kRequestFiller)) {
+        // Noted before anything else runs, so that no reply can come before its request.
+        m_dispatcher.RequestSent(static_cast<const uint8_t*>(block), length, keepsTyping);
         static const QByteArray networkData = GbkText::FromUtf8("网络数据");
         SetBusy(networkData, TRUE);
-        m_dispatcher.RequestSent(static_cast<const uint8_t*>(block), length, keepsTyping);
         // The button pressed for this request takes no second press until the answer is in.
         PressHold::HoldPress();
         return TRUE;

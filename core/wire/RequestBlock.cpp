@@ -16,8 +16,6 @@ RequestBlock::RequestBlock(uint32_t kind, HWND replyWnd, uint32_t code) {
 
 uint32_t RequestBlock::Code() const { return wire::ReadU32(Data() + kHeaderSize); }
 
-HWND RequestBlock::ReplyWnd() const { return wire::ReadU32(Data() + 4); }
-
 RequestBlock& RequestBlock::AddParam(const QByteArray& bytes) {
     wire::AppendCell(m_bytes, bytes);
     return *this;

@@ -41,9 +41,8 @@ public:
     const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(m_bytes.constData()); }
     int Size() const { return int(m_bytes.size()); }
     const QByteArray& Bytes() const { return m_bytes; }
-    // The request code (after the 16-byte header) and the window the reply goes to.
+    // The request code (after the 16-byte header).
     uint32_t Code() const;
-    HWND ReplyWnd() const;
 
     // The MSG_REQUEST payload of a block: [u32 11034][28 zero bytes][block], every byte
     // scrambled with `mask`. `out` must hold length + 32 bytes.
