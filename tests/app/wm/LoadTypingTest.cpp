@@ -183,13 +183,8 @@ TEST_F(DesktopLoadTest, ASecondVoidPressDoesNotVoidTheSameRunAgain) {
     mark = Mark();
     ASSERT_TRUE(Press(*page, kVoid));
     ASSERT_TRUE(WaitIdle());
-    // The page has no check of its own: the press sends the emptied fields, never the run again.
-    for (const ParsedRequest& again : RequestsSince(mark, Bill_BuyVoid::MSG_BILL_BUY_VOID)) {
-        EXPECT_EQ(again.params.value(4).toStdString() + " " + again.params.value(5).toStdString() + " " +
-                      again.params.value(6).toStdString(),
-                  "'' '' ''")
-            << "the void was sent again";
-    }
+    // The void emptied the run's fields, and a press without a first number voids nothing.
+    EXPECT_TRUE(RequestsSince(mark, Bill_BuyVoid::MSG_BILL_BUY_VOID).isEmpty()) << "the void was sent again";
 }
 
 // 业务查勘: 留言 typed and not saved survives the reload that the budget editor's save makes, which
