@@ -101,8 +101,9 @@ bool LoggedInClient::Start(QString* error) {
             login->GetDlgItem(1001)->SetWindowText(m_options.number);
             login->GetDlgItem(1002)->SetWindowText(m_options.password);
             login->OnLogin();
-            // A login that does not come through must not keep the test waiting.
-            QTimer::singleShot(10000, login->GetWidget(), [login] { login->EndDialog(IDCANCEL); });
+            // A login that does not come through must not keep the test waiting for ever; a
+            // loaded machine was seen to take over ten seconds for one that does.
+            QTimer::singleShot(60000, login->GetWidget(), [login] { login->EndDialog(IDCANCEL); });
         });
         Login login;
         loginResult = login.DoModal();
