@@ -73,15 +73,6 @@ bool HoldsList(const DialogTemplate& dialog) {
                        [](const DlgItemTemplate& item) { return item.kind == CtlKind::ListCtrl; });
 }
 
-// The shown dialog made from `dialog` (a modeless pop-up), or nullptr.
-Dialog* ShownDialogOf(const DialogTemplate* dialog) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* shown = dynamic_cast<Dialog*>(Wnd::FromWidget(widget));
-        if (shown && &shown->GetTemplate() == dialog && shown->IsWindowVisible()) return shown;
-    }
-    return nullptr;
-}
-
 // Gives every list of a window made from its template alone three rows to move through.
 void FillLists(Dialog& dialog) {
     for (Wnd* child : dialog.Children()) {
@@ -167,35 +158,13 @@ ModuleTest::ListRowSweep ModuleTest::SweepListRows(const QList<layout::NamedTemp
         SCOPED_TRACE(popUp.name);
         swept << popUp.dialog;
         const QString name = QStringLiteral("pop-up ") + QLatin1String(popUp.name);
-        bool visited = false;
-        const auto visit = [&](Dialog& dialog) {
-            visited = true;
+        const bool opened = SweepPopUp(popUp, [&](Dialog& dialog) {
             ++sweep.popUps;
-            WaitIdle();  // what it loads on opening
-            if (popUp.prepare) {
-                popUp.prepare(dialog);
-                WaitIdle();
-            }
             const int driven = sweep.lists + sweep.clickOnly;
             sweepLists(dialog, name, {});
             if (sweep.lists + sweep.clickOnly == driven) sweep.faults << name + QStringLiteral(": no list of two rows");
-            dialog.EndDialog(IDCANCEL);
-        };
-        {
-            // A modal pop-up is swept from its own start, before its loop runs.
-            Dialog::ScopedOpenHook hook([&](Dialog& dialog) {
-                if (!visited && &dialog.GetTemplate() == popUp.dialog) {
-                    visit(dialog);
-                } else if (visited || !popUp.answer || !popUp.answer(dialog)) {
-                    dialog.EndDialog(IDCANCEL);
-                }
-            });
-            popUp.open();
-            WaitIdle();
-            if (Dialog* modeless = visited ? nullptr : ShownDialogOf(popUp.dialog)) visit(*modeless);
-        }
-        WaitIdle();
-        if (!visited) sweep.faults << name + QStringLiteral(": did not open");
+        });
+        if (!opened) sweep.faults << name + QStringLiteral(": did not open");
     }
 
     Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });

@@ -312,41 +312,11 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
     for (const ListPopUp& popUp : popUps) {
         SCOPED_TRACE(popUp.name);
         const QString name = QStringLiteral("pop-up ") + QString::fromUtf8(popUp.name);
-        bool visited = false;
-        const auto visit = [&](Dialog& dialog) {
-            visited = true;
+        const bool opened = SweepPopUp(popUp, [&](Dialog& dialog) {
             ++sweep.popUps;
-            WaitIdle();
-            if (popUp.prepare) {
-                popUp.prepare(dialog);
-                WaitIdle();
-            }
-            const HWND hwnd = dialog.GetSafeHwnd();
             sweepWindow(dialog, name);
-            if (Wnd::FromHandle(hwnd)) dialog.EndDialog(IDCANCEL);
-        };
-        {
-            Dialog::ScopedOpenHook hook([&](Dialog& dialog) {
-                if (!visited && &dialog.GetTemplate() == popUp.dialog) {
-                    visit(dialog);
-                } else if (visited || !popUp.answer || !popUp.answer(dialog)) {
-                    dialog.EndDialog(IDCANCEL);
-                }
-            });
-            popUp.open();
-            WaitIdle();
-            if (!visited) {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    auto* modeless = dynamic_cast<Dialog*>(Wnd::FromWidget(widget));
-                    if (modeless && &modeless->GetTemplate() == popUp.dialog && modeless->IsWindowVisible()) {
-                        visit(*modeless);
-                        break;
-                    }
-                }
-            }
-        }
-        WaitIdle();
-        if (!visited) sweep.faults << name + QStringLiteral(": did not open");
+        });
+        if (!opened) sweep.faults << name + QStringLiteral(": did not open");
     }
     return sweep;
 }

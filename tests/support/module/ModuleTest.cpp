@@ -267,6 +267,44 @@ ModuleTest::LayoutSweep ModuleTest::SweepLayout(const QList<layout::NamedTemplat
     return sweep;
 }
 
+bool ModuleTest::SweepPopUp(const ListPopUp& popUp, const std::function<void(Dialog&)>& sweep) {
+    bool visited = false;
+    const auto visit = [&](Dialog& dialog) {
+        visited = true;
+        WaitIdle();  // what it loads on opening
+        if (popUp.prepare) {
+            popUp.prepare(dialog);
+            WaitIdle();
+        }
+        const HWND hwnd = dialog.GetSafeHwnd();
+        sweep(dialog);
+        if (Wnd::FromHandle(hwnd)) dialog.EndDialog(IDCANCEL);
+    };
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog& dialog) {
+            if (!visited && &dialog.GetTemplate() == popUp.dialog) {
+                visit(dialog);
+            } else if (visited || !popUp.answer || !popUp.answer(dialog)) {
+                dialog.EndDialog(IDCANCEL);
+            }
+        });
+        popUp.open();
+        WaitIdle();
+        // A modeless pop-up is swept once it shows.
+        if (!visited) {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* modeless = dynamic_cast<Dialog*>(Wnd::FromWidget(widget));
+                if (modeless && &modeless->GetTemplate() == popUp.dialog && modeless->IsWindowVisible()) {
+                    visit(*modeless);
+                    break;
+                }
+            }
+        }
+    }
+    WaitIdle();
+    return visited;
+}
+
 ModuleTest::ShownTemplates ModuleTest::WalkShownWindows(WindowCounts& counts,
                                                         const std::function<void(Dialog& window, const QString& name)>& walk) {
     ShownTemplates templates;

@@ -307,6 +307,10 @@ protected:
         int clickOnly = 0;
     };
     ListRowSweep SweepListRows(const QList<layout::NamedTemplate>& dialogs = {}, const QList<ListPopUp>& popUps = {});
+    // Opens `popUp` as a clerk does (a modal one is taken from its own start, before its loop
+    // runs; the boxes and other dialogs on the way are answered by `answer` or cancelled), lets
+    // it load, prepares it, hands it to `sweep` and ends it. False when it did not open.
+    bool SweepPopUp(const ListPopUp& popUp, const std::function<void(Dialog&)>& sweep);
     // A way a window offers to bring a record on screen besides a click or Down in its lists (a
     // search, a check, a refresh), as the load sweep drives it: `reach(window, 0)` brings one
     // record, `reach(window, 1)` another (with `keepsTyping`, the one on screen again, as the
