@@ -1119,6 +1119,29 @@ TEST(Dialog, EnterFromAFieldEndsNoModelessDialogHoldingTypedInput) {
     }
 }
 
+namespace {
+
+// A form of every kind of field a reply fills, and the record it shows.
+constexpr DlgItemTemplate kFormItems[] = {
+    {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
+    {1002, CtlKind::Edit, "", ItemStyle::kEdit, 5, 20, 60, 12},
+    {1003, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 35, 60, 60},
+    {1004, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 70, 35, 60, 60},
+    {1005, CtlKind::Button, "销户", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 50, 60, 10},
+    {1006, CtlKind::Button, "甲", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 62, 30, 10},
+    {1007, CtlKind::Button, "乙", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 62, 30, 10},
+    {1008, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP | DTS_SHORTDATEFORMAT, 5, 75, 60, 12},
+};
+const DialogTemplate kFormTemplate{266, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", PackedItems<kFormItems>};
+
+struct FormRecord {
+    QByteArray a, b, typed;
+    int pick = 0, check = BST_UNCHECKED, radio = 0;
+    QDateTime date;
+};
+
+}  // namespace
+
 // A reply to a request marked to keep the window's typing (a reload of the record on screen)
 // fills only the fields the user has not changed since the last save: what was typed, chosen,
 // ticked, checked or picked stays, every other field takes the reply's value, and the reply's
@@ -1126,28 +1149,12 @@ TEST(Dialog, EnterFromAFieldEndsNoModelessDialogHoldingTypedInput) {
 // the next reload fills every field; a write outside a reply (the user's own choice of a row)
 // fills the field as ever and counts as its load.
 TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
-    static constexpr DlgItemTemplate items[] = {
-        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
-        {1002, CtlKind::Edit, "", ItemStyle::kEdit, 5, 20, 60, 12},
-        {1003, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 35, 60, 60},
-        {1004, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 70, 35, 60, 60},
-        {1005, CtlKind::Button, "销户", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 50, 60, 10},
-        {1006, CtlKind::Button, "甲", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 62, 30, 10},
-        {1007, CtlKind::Button, "乙", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 62, 30, 10},
-        {1008, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP | DTS_SHORTDATEFORMAT, 5, 75, 60, 12},
-    };
-    static const DialogTemplate tpl{266, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", PackedItems<items>};
-    struct Record {
-        QByteArray a, b, typed;
-        int pick = 0, check = BST_UNCHECKED, radio = 0;
-        QDateTime date;
-    };
     // Each reply fills the record in: the edits, the check box, the radio group and the date
     // through the data exchange, the combos refilled and selected, the second edit once more
     // by hand.
     struct Reloading : Dialog {
         using Dialog::Dialog;
-        Record record;
+        FormRecord record;
         bool reportsSave = false;
         void Saved(InputMark mark) { MarkInputSaved(mark); }
         void DoDataExchange(DataExchange& dx) override {
@@ -1168,12 +1175,12 @@ TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
             return 0;
         }
     };
-    Reloading dlg(tpl);
+    Reloading dlg(kFormTemplate);
     ASSERT_TRUE(dlg.Create(nullptr));
     testutil::ShowActive(dlg);
     const auto reply = [&] { SendReply(dlg.GetSafeHwnd(), 0, 0, true); };
     const QDateTime loadedDate(QDate(2024, 3, 1), QTime(8, 0, 0));
-    dlg.record = Record{"a1", "b1", "c1", 0, BST_UNCHECKED, 0, loadedDate};
+    dlg.record = FormRecord{"a1", "b1", "c1", 0, BST_UNCHECKED, 0, loadedDate};
     reply();
     EXPECT_FALSE(dlg.HoldsUnsavedInput());
     auto* edit = dlg.GetDlgItemAs<Edit>(1001);
@@ -1210,7 +1217,7 @@ TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
     FocusIn(dlg.GetDlgItem(1002));
     EXPECT_TRUE(dlg.HoldsUnsavedInput());
 
-    dlg.record = Record{"a2", "b2", "c2", 2, BST_UNCHECKED, 0, loadedDate.addDays(10)};
+    dlg.record = FormRecord{"a2", "b2", "c2", 2, BST_UNCHECKED, 0, loadedDate.addDays(10)};
     reply();
     EXPECT_EQ(dlg.GetDlgItemText(1001), "a1x");
     EXPECT_EQ(dlg.GetDlgItemText(1002), "b2");
@@ -1240,7 +1247,7 @@ TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
 
     // A reply that reports the save: every field takes the reload.
     dlg.reportsSave = true;
-    dlg.record = Record{"a3", "b3", "c3", 1, BST_CHECKED, 1, loadedDate};
+    dlg.record = FormRecord{"a3", "b3", "c3", 1, BST_CHECKED, 1, loadedDate};
     reply();
     EXPECT_FALSE(dlg.HoldsUnsavedInput());
     EXPECT_EQ(dlg.GetDlgItemText(1001), "a3");
@@ -1270,25 +1277,9 @@ TEST(Dialog, AReloadFillsOnlyTheFieldsTheUserHasNotChangedSinceTheLastSave) {
 // only: a load delivered inside a marked reply, or a load of another window meanwhile, goes by
 // its own kind, and the marked reply around goes on keeping what is still the user's.
 TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
-    static constexpr DlgItemTemplate items[] = {
-        {1001, CtlKind::Edit, "", ItemStyle::kEdit, 5, 5, 60, 12},
-        {1002, CtlKind::Edit, "", ItemStyle::kEdit, 5, 20, 60, 12},
-        {1003, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 35, 60, 60},
-        {1004, CtlKind::ComboBox, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 70, 35, 60, 60},
-        {1005, CtlKind::Button, "销户", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 50, 60, 10},
-        {1006, CtlKind::Button, "甲", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 62, 30, 10},
-        {1007, CtlKind::Button, "乙", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 62, 30, 10},
-        {1008, CtlKind::DateTime, "", WS_VISIBLE | WS_TABSTOP | WS_GROUP | DTS_SHORTDATEFORMAT, 5, 75, 60, 12},
-    };
-    static const DialogTemplate tpl{266, WS_POPUP, "宋体", 9, 0, 0, 220, 100, "", PackedItems<items>};
-    struct Shown {
-        QByteArray a, b, typed;
-        int pick = 0, check = BST_UNCHECKED, radio = 0;
-        QDateTime date;
-    };
     struct Filling : Dialog {
         using Dialog::Dialog;
-        Shown record;
+        FormRecord record;
         std::function<void()> before;  // run inside the reply, before it writes
         std::vector<bool> kinds;       // per reply: a reload (true) or a load
         void DoDataExchange(DataExchange& dx) override {
@@ -1310,7 +1301,7 @@ TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
             return 0;
         }
     };
-    Filling dlg(tpl);
+    Filling dlg(kFormTemplate);
     ASSERT_TRUE(dlg.Create(nullptr));
     testutil::ShowActive(dlg);
     auto* edit = dlg.GetDlgItemAs<Edit>(1001);
@@ -1341,7 +1332,7 @@ TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
         QTest::keyClick(picker->GetWidget(), Qt::Key_Up);
         for (Control* c : fields) ASSERT_TRUE(c->ChangedByUser()) << c->GetDlgCtrlID();
     };
-    const auto shows = [&](const Shown& r, const char* when) {
+    const auto shows = [&](const FormRecord& r, const char* when) {
         EXPECT_EQ(dlg.GetDlgItemText(1001), r.a) << when;
         EXPECT_EQ(dlg.GetDlgItemText(1002), r.b) << when;
         EXPECT_EQ(list->GetCurSel(), r.pick) << when;
@@ -1350,14 +1341,14 @@ TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
         EXPECT_EQ(radio->GetCheck(), r.radio == 1 ? BST_CHECKED : BST_UNCHECKED) << when;
         EXPECT_EQ(picker->GetTime(), r.date) << when;
     };
-    const Shown first{"a1", "b1", "c1", 0, BST_UNCHECKED, 0, day};
+    const FormRecord first{"a1", "b1", "c1", 0, BST_UNCHECKED, 0, day};
     dlg.record = first;
     ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
     shows(first, "the first load");
 
     // A load of another record: every field shows it and nothing typed stays the user's.
     change();
-    const Shown other{"a2", "b2", "c2", 2, BST_UNCHECKED, 0, day.addDays(5)};
+    const FormRecord other{"a2", "b2", "c2", 2, BST_UNCHECKED, 0, day.addDays(5)};
     dlg.record = other;
     SendReply(dlg.GetSafeHwnd(), 0, 0, false);
     shows(other, "a load after typing");
@@ -1366,24 +1357,24 @@ TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
 
     // A marked reply keeps every field the user changed.
     change();
-    dlg.record = Shown{"a3", "b3", "c3", 0, BST_UNCHECKED, 0, day};
+    dlg.record = FormRecord{"a3", "b3", "c3", 0, BST_UNCHECKED, 0, day};
     SendReply(dlg.GetSafeHwnd(), 0, 0, true);
-    shows(Shown{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)}, "a marked reply");
+    shows(FormRecord{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)}, "a marked reply");
 
     // A load that writes just what was typed leaves it the user's: a marked reply keeps it. The
     // combo it refills is a new list: the entry chosen is the program's.
-    const Shown typed{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)};
+    const FormRecord typed{"a2x", "b2y", "c2z", 1, BST_CHECKED, 1, day.addDays(6)};
     dlg.record = typed;
     ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
     for (Control* c : fields) EXPECT_EQ(c->ChangedByUser(), c != list) << c->GetDlgCtrlID();
-    dlg.record = Shown{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
+    dlg.record = FormRecord{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
     SendReply(dlg.GetSafeHwnd(), 0, 0, true);
-    shows(Shown{"a2x", "b2y", "c2z", 2, BST_CHECKED, 1, day.addDays(6)}, "a marked reply after a load of the same values");
+    shows(FormRecord{"a2x", "b2y", "c2z", 2, BST_CHECKED, 1, day.addDays(6)}, "a marked reply after a load of the same values");
     // A load of other values forgets them all: the next marked reply fills every field.
     dlg.record = first;
     ::SendMessage(dlg.GetSafeHwnd(), WM_NET_REPLY, 0, 0);
     for (Control* c : fields) EXPECT_FALSE(c->ChangedByUser()) << c->GetDlgCtrlID();
-    const Shown reloaded{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
+    const FormRecord reloaded{"a4", "b4", "c4", 2, BST_UNCHECKED, 0, day};
     dlg.record = reloaded;
     SendReply(dlg.GetSafeHwnd(), 0, 0, true);
     shows(reloaded, "a marked reply after a load");
@@ -1391,7 +1382,7 @@ TEST(Dialog, ALoadWritesEveryFieldAndForgetsTheTypingAMarkedReplyKeepsIt) {
     // Inside a marked reply, a load of the same window goes by its own kind and a load of
     // another window changes nothing here.
     change();
-    Filling elsewhere(tpl);
+    Filling elsewhere(kFormTemplate);
     ASSERT_TRUE(elsewhere.Create(nullptr));
     elsewhere.record = first;
     dlg.before = [&] {
