@@ -137,7 +137,7 @@ protected:
 }  // namespace
 
 TEST_F(MainWindowTest, BootsLoggedInWithBothBarsAndTheServiceModule) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     CKORVELDlg& main = Main();
     EXPECT_EQ(client->app().User().number, 10001);
     EXPECT_EQ(FromGbk(client->app().User().Name()), QStringLiteral("张明"));
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, BootsLoggedInWithBothBarsAndTheServiceModule) {
 }
 
 TEST_F(MainWindowTest, ShowModuleReusesHidesAndRefuses) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     CKORVELDlg& main = Main();
     ASSERT_EQ(main.OpenModuleCount(), 1);
     EXPECT_TRUE(main.ShowModule(8)) << "the second call only shows it again";
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, KindTestAcceptsDerivedClasses) {
     ModuleRegistry::Register(8, ModuleRegistry::Entry{
                                     [] { return std::unique_ptr<Dialog>(new ServiceModuleDerived(nullptr)); },
                                     [](const Wnd* w) { return dynamic_cast<const ServiceModule*>(w) != nullptr; }});
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     EXPECT_NE(dynamic_cast<ServiceModuleDerived*>(Main().GetModuleSlot(0)), nullptr);
     EXPECT_TRUE(Main().ShowModule(8));
     EXPECT_EQ(Main().OpenModuleCount(), 1);
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, AllSlotsTakenTheFirstWindowMakesRoom) {
     // A module whose kind test never matches gets a new window every time.
     ModuleRegistry::Register(2, ModuleRegistry::Entry{[] { return std::unique_ptr<Dialog>(new TestModule(nullptr)); },
                                                       [](const Wnd*) { return false; }});
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     CKORVELDlg& main = Main();
     while (main.OpenModuleCount() < CKORVELDlg::kSlotCount) ASSERT_TRUE(main.ShowModule(2));
     const HWND first = main.GetModuleSlot(0)->GetSafeHwnd();
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, AllSlotsTakenTheFirstWindowMakesRoom) {
 }
 
 TEST_F(MainWindowTest, ClosingDestroysEveryModuleWindow) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     Main().ShowModule(3);
     Main().ShowModule(5);
     std::vector<HWND> handles;
@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, ClosingDestroysEveryModuleWindow) {
 }
 
 TEST_F(MainWindowTest, BroadcastsReachThreeModulesRelabelledAfterTheFirst) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     Main().ShowModule(3);
     Main().ShowModule(5);
     ASSERT_EQ(Main().OpenModuleCount(), 3);
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, BroadcastsReachThreeModulesRelabelledAfterTheFirst) {
 }
 
 TEST_F(MainWindowTest, SelectionGoesToTheVisibleModuleOnly) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     Main().ShowModule(3);
     const WPARAM packed = WPARAM((uint32_t(40) << 16) | 25);
     ::SendMessage(Main().GetSafeHwnd(), WM_SELECT_BROADCAST, packed, 16044);
@@ -276,7 +276,7 @@ TEST_F(MainWindowTest, SelectionGoesToTheVisibleModuleOnly) {
 }
 
 TEST_F(MainWindowTest, SimpleRequestCarriesTheEmployeeNumberAndTheReplyComesBack) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     const int from = Server().RecordCount();
     EXPECT_TRUE(Main().SendSimpleRequest(7051, page->GetSafeHwnd(), 1));
@@ -295,7 +295,7 @@ TEST_F(MainWindowTest, SimpleRequestCarriesTheEmployeeNumberAndTheReplyComesBack
 // reply reaches the window as a load or a reload by its own request's mark, also with a load and
 // a reload of the same code in flight at once.
 TEST_F(MainWindowTest, EachReplyIsALoadOrAReloadByItsOwnRequestsMarkTheWireIsTheSame) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     Hold(7051);
     const int from = Server().RecordCount();
@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, EachReplyIsALoadOrAReloadByItsOwnRequestsMarkTheWireIsThe
 }
 
 TEST_F(MainWindowTest, RequestsUpTo6964BytesAreSentLargerOnesRefused) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     RequestBlock block(1, page->GetSafeHwnd(), 7777);
     block.AddParam(QByteArray(6964 - 24, 'p'));
@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, RequestsUpTo6964BytesAreSentLargerOnesRefused) {
 }
 
 TEST_F(MainWindowTest, BusyStackHoldsUntilTheLastReplyAndKeepsTheFocus) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     Hold(7051);
     QWidget* focusBefore = QApplication::focusWidget();
@@ -380,7 +380,7 @@ TEST_F(MainWindowTest, BusyStackHoldsUntilTheLastReplyAndKeepsTheFocus) {
 }
 
 TEST_F(MainWindowTest, BrokenReplyAndReplyToAClosedWindowStillEndTheBusyState) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     // Announces fewer bytes than the stream inflates to.
     Server().SetHandler(7051, [](const ParsedRequest& r) {
@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, BrokenReplyAndReplyToAClosedWindowStillEndTheBusyState) {
 TEST_F(MainWindowTest, HeartbeatCadenceAndTheBusyRule) {
     LoggedInClient::Options options;
     options.heartbeatMs = 20;
-    Boot(options);
+    ASSERT_NO_FATAL_FAILURE(Boot(options));
     ASSERT_TRUE(WaitUntil([&] { return Count(wire::MSG_HEARTBEAT) >= 3; }));
     auto hb = Server().WaitForCode(wire::MSG_HEARTBEAT);
     ASSERT_TRUE(hb);
@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, HeartbeatCadenceAndTheBusyRule) {
 TEST_F(MainWindowTest, LinkDownEachHeartbeatEmptiesTheStack) {
     LoggedInClient::Options options;
     options.heartbeatMs = 20;
-    Boot(options);
+    ASSERT_NO_FATAL_FAILURE(Boot(options));
     Hold(7051);
     Main().SendSimpleRequest(7051, Slot(Main(), 0)->GetSafeHwnd(), 1);
     Main().SendRequest(RequestBlock::Simple(1, Slot(Main(), 0)->GetSafeHwnd(), 7051, 10001).KeepTyping());
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, LinkDownEachHeartbeatEmptiesTheStack) {
 }
 
 TEST_F(MainWindowTest, FailedSendReconnectsAndLogsInAgainTheRequestIsLost) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     ASSERT_TRUE(Server().CloseClient(client->ClientId()));
     ASSERT_TRUE(WaitUntil([&] { return !client->app().Net().IsConnected(); }));
@@ -492,7 +492,7 @@ TEST_F(MainWindowTest, FailedSendReconnectsAndLogsInAgainTheRequestIsLost) {
 // The marks of requests whose replies a closed link lost go with the reconnect: the next
 // connection's replies carry their own requests' marks.
 TEST_F(MainWindowTest, AReconnectForgetsTheMarksOfTheRepliesItLost) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     Hold(7050);
     const int from = Server().RecordCount();
@@ -513,7 +513,7 @@ TEST_F(MainWindowTest, AReconnectForgetsTheMarksOfTheRepliesItLost) {
 }
 
 TEST_F(MainWindowTest, ReconnectPromptYesKeepsRunningNoEndsTheProgram) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     Server().Stop();
     ASSERT_TRUE(WaitUntil([&] { return !client->app().Net().IsConnected(); }));
@@ -543,7 +543,7 @@ TEST_F(MainWindowTest, ReconnectPromptYesKeepsRunningNoEndsTheProgram) {
 TEST_F(MainWindowTest, TheReconnectQuestionIsOwnedByTheTopModalWindow) {
     // A modal dialog's request finds the connection gone: the question is modal over the dialog,
     // so no click on the dialog hides it while it waits.
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     Server().Stop();
     ASSERT_TRUE(WaitUntil([&] { return !client->app().Net().IsConnected(); }));
@@ -571,12 +571,12 @@ TEST_F(MainWindowTest, TheReconnectQuestionIsOwnedByTheTopModalWindow) {
 TEST_F(MainWindowTest, TheHeartbeatOfTheClientAsShippedBeatsEveryFiveSeconds) {
     LoggedInClient::Options options;
     options.heartbeatMs = 0;
-    Boot(options);
+    ASSERT_NO_FATAL_FAILURE(Boot(options));
     EXPECT_EQ(Main().TimerPeriod(CKORVELDlg::kHeartbeatTimer), 5000u);
 }
 
 TEST_F(MainWindowTest, AReconnectToAServerThatNeverAnswersPromptsWithinTheBound) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     TestModule* page = Slot(Main(), 0);
     SilentListener silent;
     ASSERT_TRUE(silent.IsReady());
@@ -600,7 +600,7 @@ TEST_F(MainWindowTest, AReconnectToAServerThatNeverAnswersPromptsWithinTheBound)
 }
 
 TEST_F(MainWindowTest, ReLoginRefusedOrUnsentEndsTheProgram) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     {
         // The server asks again; the stored password no longer holds.
         client->app().User().SetPassword("wrong");
@@ -622,7 +622,7 @@ TEST_F(MainWindowTest, ReLoginRefusedOrUnsentEndsTheProgram) {
 }
 
 TEST_F(MainWindowTest, ReLoginAcceptedEmptiesTheStackAndKeepsTheRecord) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     Hold(7051);
     Main().SendRequest(RequestBlock::Simple(1, Slot(Main(), 0)->GetSafeHwnd(), 7051, 10001).KeepTyping());
     ASSERT_EQ(Main().GetStatusBar().LoadingCount(), 1);
@@ -640,7 +640,7 @@ TEST_F(MainWindowTest, ReLoginAcceptedEmptiesTheStackAndKeepsTheRecord) {
 }
 
 TEST_F(MainWindowTest, PartialLoginRecordIsARefusal) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     MessageBoxHook boxes;
     QByteArray record(100, '\0');
     wire::WriteU32(reinterpret_cast<uint8_t*>(record.data()), 99999);
@@ -651,7 +651,7 @@ TEST_F(MainWindowTest, PartialLoginRecordIsARefusal) {
 }
 
 TEST_F(MainWindowTest, MaximiseAndRestoreByHand) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     CKORVELDlg& main = Main();
     const Rect work = GetWorkArea();
     const Rect saved = main.SavedRect();
@@ -671,7 +671,7 @@ TEST_F(MainWindowTest, MaximiseAndRestoreByHand) {
 }
 
 TEST_F(MainWindowTest, EnterAndEscAreSwallowedAndAltSpaceLeadsToTheAboutBox) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     MSG enter{Main().GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
     MSG esc{Main().GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0};
     EXPECT_TRUE(Main().PreTranslateMessage(enter));

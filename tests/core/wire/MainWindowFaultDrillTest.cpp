@@ -141,7 +141,7 @@ protected:
 TEST_F(MainWindowFaultDrill, ServerClosesInTheMiddleOfAReply) {
     // The reply goes on channel 2 in small fragments; after the reconnect the next reply on
     // that channel is a single fragment, which must not be appended to the cut one.
-    Boot(6980, 2);
+    ASSERT_NO_FATAL_FAILURE(Boot(6980, 2));
     const ParsedRequest request = HeldRequest(9101);
     const QList<QByteArray> frames = ReplyFrames(request, 3000, 2, 500);
     ASSERT_GT(frames.size(), 6);
@@ -159,7 +159,7 @@ TEST_F(MainWindowFaultDrill, ServerClosesInTheMiddleOfAReply) {
 TEST_F(MainWindowFaultDrill, ImpossibleLengthWordEndsTheLinkAndTheBusyState) {
     for (uint32_t word : {7001u, 3u}) {
         SCOPED_TRACE(word);
-        Boot();
+        ASSERT_NO_FATAL_FAILURE(Boot());
         HeldRequest(9102);
         ASSERT_TRUE(Server().SendRaw(client->ClientId(), U32(word) + QByteArray(7200, 'x')));
         ASSERT_TRUE(WaitUntil([&] { return !Net().IsConnected(); }));
@@ -172,7 +172,7 @@ TEST_F(MainWindowFaultDrill, ImpossibleLengthWordEndsTheLinkAndTheBusyState) {
 TEST_F(MainWindowFaultDrill, GarbageAfterLoginNeverCrashesAndNeverSticks) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
-        Boot();
+        ASSERT_NO_FATAL_FAILURE(Boot());
         MessageBoxHook boxes;  // a garbage login reply may show a box: answer it at once
         std::mt19937 rng(seed);
         QByteArray garbage;
@@ -203,7 +203,7 @@ TEST_F(MainWindowFaultDrill, ReplyAfterAnUnfinishedMessageOnItsChannelStillEndsT
     // It must still count as answered.
     for (uint32_t first : {wire::MSG_BROADCAST, wire::MSG_LOGIN, wire::MSG_LOGIN_ASK, 11034u}) {
         SCOPED_TRACE(first);
-        Boot();
+        ASSERT_NO_FATAL_FAILURE(Boot());
         const ParsedRequest request = HeldRequest(9104);
         ASSERT_TRUE(Server().SendRaw(client->ClientId(), FramedFragment(0, 100000, U32(first) + QByteArray(60, '\0'))));
         ResultSetBuilder t(QStringList{"id"});
@@ -216,7 +216,7 @@ TEST_F(MainWindowFaultDrill, ReplyAfterAnUnfinishedMessageOnItsChannelStillEndsT
 }
 
 TEST_F(MainWindowFaultDrill, ServerThatStopsReadingEndsInAReconnectNotAHang) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     Net().SetSendStallLimit(300);
     ASSERT_TRUE(Server().SetReading(client->ClientId(), false));
     const int stalled = client->ClientId();
@@ -245,7 +245,7 @@ TEST_F(MainWindowFaultDrill, ServerThatStopsReadingEndsInAReconnectNotAHang) {
 }
 
 TEST_F(MainWindowFaultDrill, ServerDropsAndComesBackReconnectPromptAndReLogin) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     HeldRequest(9106);
     Server().Stop();
     ASSERT_TRUE(WaitUntil([&] { return !Net().IsConnected(); }));
@@ -276,7 +276,7 @@ TEST_F(MainWindowFaultDrill, ServerClosesWhileAReplyHandlerSendsItsFollowUp) {
     // (the follow-up's send fails and reconnects from inside the delivery).
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        Boot();
+        ASSERT_NO_FATAL_FAILURE(Boot());
         MessageBoxHook boxes;
         boxes.PushAnswer(IDYES);
         Hold(9108);

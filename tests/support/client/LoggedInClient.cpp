@@ -115,5 +115,6 @@ bool LoggedInClient::Start(QString* error) {
     m_main = std::make_unique<CKORVELDlg>();
     m_app->SetMainWnd(m_main.get());
     if (!m_main->Create(nullptr)) return fail("the main window did not open");
+    m_started = true;
     return true;
 }

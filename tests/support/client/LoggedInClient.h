@@ -55,6 +55,9 @@ public:
     // Starts the server, logs in and opens the main window; false with the reason.
     bool Start(QString* error = nullptr);
 
+    // Whether Start went through: the main window is open.
+    bool Started() const { return m_started; }
+
     App& app() { return *m_app; }
     DevServer& Server() { return *m_server; }
     CKORVELDlg& MainWnd() { return *m_main; }
@@ -76,4 +79,5 @@ private:
     std::unique_ptr<DevServer> m_server;
     std::unique_ptr<App> m_app;
     std::unique_ptr<CKORVELDlg> m_main;
+    bool m_started = false;
 };

@@ -77,6 +77,7 @@ void ModuleTest::TearDown() {
 }
 
 ModuleWnd* ModuleTest::Module() const {
+    if (!client.Started()) return nullptr;
     const ModuleRegistry::Entry* entry = ModuleRegistry::Find(m_current > 0 ? m_current : m_table.number);
     if (!entry) return nullptr;
     for (int i = 0; i < CKORVELDlg::kSlotCount; ++i) {
@@ -88,6 +89,8 @@ ModuleWnd* ModuleTest::Module() const {
 
 ModuleWnd* ModuleTest::OpenModule(int number) {
     m_current = number > 0 ? number : m_table.number;
+    // A fixture's own set-up goes on after the client failed to start: no main window to ask.
+    if (!client.Started()) return nullptr;
     if (!client.MainWnd().ShowModule(m_current)) return nullptr;
     ModuleWnd* module = Module();
     // The function tree's request is answered (its rows may be none).
