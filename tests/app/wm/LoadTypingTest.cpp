@@ -201,12 +201,21 @@ TEST_F(DesktopLoadTest, TheSurveysMessageSurvivesTheBudgetEditorsSave) {
     ASSERT_TRUE(Press(*survey, YKBZ_Survey::IDC_BUDGET_EDIT));
     ASSERT_TRUE(WaitUntil([&] { return survey->BudgetEdit() && Managed(survey->BudgetEdit()->GetWidget()); }, 10000))
         << "the budget editor did not open";
-    ASSERT_TRUE(WaitIdle());
     YKBZ_MaterialEdit* editor = survey->BudgetEdit();
+    // 保存 saves the rows the editor shows: on a loaded machine its load may not have gone out
+    // yet when the window is up.
+    ASSERT_TRUE(WaitUntil([&] { return editor->Grid().GetItemCount() > 0; }, 10000)) << "the budget did not load";
+    ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(WaitUntil([&] { return Active(editor->GetWidget()); }, 10000));
     const int mark = Mark();
     ASSERT_TRUE(Press(*editor, YKBZ_MaterialEdit::IDC_SAVE));
-    ASSERT_TRUE(Sent(mark, YKBZ_Survey::MSG_LOAD_SURVEY).has_value()) << "the survey was not loaded again";
+    // A click made while the window manager still places the new editor can land beside its
+    // button: once nothing went out, the clerk presses again.
+    if (!WaitUntil([&] { return !CodesSince(mark).isEmpty(); }, 3000)) {
+        ASSERT_TRUE(Press(*editor, YKBZ_MaterialEdit::IDC_SAVE));
+    }
+    ASSERT_TRUE(Sent(mark, YKBZ_Survey::MSG_LOAD_SURVEY).has_value())
+        << "the survey was not loaded again; sent: " << ::testing::PrintToString(CodesSince(mark));
     EXPECT_EQ(Text(*survey, YKBZ_Survey::IDC_MESSAGE), "call first");
     EXPECT_EQ(Text(*survey, YKBZ_Survey::IDC_NOTE), note);
 }
