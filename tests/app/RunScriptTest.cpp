@@ -61,6 +61,8 @@ void CopyTheBuiltPrograms(const QTemporaryDir& bin) {
 // on a loaded machine the kernel has been seen to hold a process it has just made (the folder's
 // watcher running rm) for more than ten seconds. The waits end as soon as it has gone.
 constexpr int kGoneWithinMs = 60000;
+// How long a run may take to come up: a loaded machine was seen to need over a minute.
+constexpr int kUpWithinMs = 180000;
 
 // A loopback socket bound to *port, or to a port the kernel picks when it is 0, listening when
 // `listens`; it sets *port. -1 when the port cannot be had.
@@ -156,7 +158,7 @@ bool WaitUntilUp(const QProcess& run, quint16 port, QMap<QByteArray, qint64>* st
             *started = RunScriptChildren(run.processId());
             return ListeningOn(port) && AllStarted(*started);
         },
-        60000);
+        kUpWithinMs);
 }
 
 // Nothing ever connected to the listening socket `listener` (its queue is empty); it is closed.
@@ -316,7 +318,7 @@ TEST(RunScript, AKilledTestLeavesNoRunBehind) {
             }
             return runBuilt != 0;
         },
-        60000))
+        kUpWithinMs))
         << "the test started no run";
     ::kill(pid_t(tester), SIGSTOP);
     QMap<QByteArray, qint64> started;
@@ -325,7 +327,7 @@ TEST(RunScript, AKilledTestLeavesNoRunBehind) {
             started = RunScriptChildren(runBuilt);
             return AllStarted(started);
         },
-        60000))
+        kUpWithinMs))
         << "the run did not come up";
     started.insert("bash", runBuilt);
 
