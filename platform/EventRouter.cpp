@@ -38,6 +38,8 @@ struct RunningModal {
     bool ending = false;
 };
 std::vector<RunningModal> g_modals;  // in the order their loops started
+// The top-level window activated last.
+QPointer<QWidget> g_lastActive;
 
 // A new box ignores presses for the double-click interval after it shows: the second click of a
 // double click that opened it lands on it, under the pointer, and would end it unseen.
@@ -294,6 +296,14 @@ QWidget* EventRouter::TopModal() {
     return nullptr;
 }
 
+QWidget* EventRouter::ActiveOwner() {
+    QWidget* window = QApplication::activeWindow();
+    if (!window && g_lastActive && g_lastActive->isVisible()) window = g_lastActive;
+    if (!window) return nullptr;
+    if (QWidget* modal = ModalFor(window); modal && modal->isVisible()) return modal;
+    return window;
+}
+
 void EventRouter::HoldPressesAfterShow(QWidget* box) {
     if (!box) return;
     FreshBox fresh{box, {}, false};
@@ -436,6 +446,7 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type type = e->type();
     if (type == QEvent::WindowActivate) {
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            g_lastActive = static_cast<QWidget*>(watched);
             ReturnActivation(static_cast<QWidget*>(watched));
         }
         return false;

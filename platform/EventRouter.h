@@ -60,6 +60,10 @@ public:
     static QWidget* ModalOver(const QWidget* window);
     // The newest running modal window on show, nullptr when none runs.
     static QWidget* TopModal();
+    // The window a box asked for without an owner belongs to: the active top-level window (the
+    // one activated last while none is, as when the client is in the background), or the modal
+    // window running over it; nullptr when none is shown.
+    static QWidget* ActiveOwner();
     // The modal windows running over `window` or inside it end, and those over them (as when it
     // is buried); for a window that ends without being destroyed (a modeless dialog hidden).
     static void EndModalsWithin(const QWidget* window);

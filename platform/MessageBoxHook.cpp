@@ -158,5 +158,9 @@ int AfxMessageBox(const QByteArray& text, UINT flags) {
         }
     }
     const QByteArray caption = GbkText::FromUnicode(QCoreApplication::applicationName());
-    return MessageBox(Wnd::GetMainWnd(), text, caption, flags);
+    // The box belongs to the window that asked (the active one), not always to the main window:
+    // its end gives that window the keyboard back.
+    Wnd* owner = Wnd::FromWidget(EventRouter::ActiveOwner());
+    if (!owner || !owner->IsTopLevel()) owner = Wnd::GetMainWnd();
+    return MessageBox(owner, text, caption, flags);
 }

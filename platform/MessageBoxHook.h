@@ -4,9 +4,10 @@
 // open its owner's top-level window is disabled, other pop-ups stay usable. Esc and the close
 // button answer IDCANCEL where there is a cancel button, IDOK for a lone OK button, and do
 // nothing otherwise. The box has a title and a close button only, and ends (as by Esc) when its
-// owner ends. AfxMessageBox uses the main window as owner and the application name as
-// caption, and adds the exclamation icon to OK boxes (the question mark to yes/no boxes)
-// that name no icon.
+// owner ends. AfxMessageBox belongs to the window active when it is asked for (or the modal
+// window over it; the main window when none of the client's is), so that its end gives that
+// window the keyboard back; its caption is the application name, and it adds the exclamation
+// icon to OK boxes (the question mark to yes/no boxes) that name no icon.
 //
 // Tests: while a MessageBoxHook object lives, no box is shown: every box is recorded (owner,
 // text, caption, flags) and answered at once from the answers pushed, else with its default

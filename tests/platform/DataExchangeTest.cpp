@@ -5,9 +5,16 @@
 #include "Edit.h"
 #include "Gbk.h"
 #include "MessageBoxHook.h"
+#include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -30,6 +37,9 @@ constexpr DlgItemTemplate kDdxItems[] = {
     {1009, CtlKind::Button, "", kDdxVis | BS_OWNERDRAW, 150, 5, 20, 20},
 };
 const DialogTemplate kDdxTemplate{280, WS_POPUP, "宋体", 9, 0, 0, 200, 90, "", PackedItems<kDdxItems>};
+// The same fields on a page inside a window.
+const DialogTemplate kDdxPageTemplate{281, WS_CHILD | WS_VISIBLE, "宋体", 9, 0, 0, 200, 90, "", PackedItems<kDdxItems>};
+const DialogTemplate kDdxMainTemplate{282, WS_POPUP | WS_VISIBLE, "宋体", 9, 0, 0, 400, 300, "", {}};
 
 class SkinButton : public Button {
 public:
@@ -41,7 +51,7 @@ protected:
 
 class FormDlg : public Dialog {
 public:
-    FormDlg() : Dialog(kDdxTemplate) {}
+    explicit FormDlg(const DialogTemplate& t = kDdxTemplate, Wnd* parent = nullptr) : Dialog(t, parent) {}
     QByteArray name;
     int count = 0;
     double share = 0;
@@ -195,4 +205,105 @@ TEST(DataExchange, SubclassingRefusesAControlOfAnotherKind) {
     EXPECT_TRUE(button.SubclassDlgItem(1004, &dlg));
     EXPECT_EQ(button.GetWindowText(), Gbk("模糊查询"));
     EXPECT_FALSE(Edit().SubclassDlgItem(4711, &dlg));
+}
+
+namespace {
+
+// Where the form that refuses a number lies.
+enum class FormIn { kModelessPopUp, kModalPopUp, kPage };
+
+struct Refusal {
+    const QWidget* boxOwner = nullptr;  // the shown box's owner window (compared only)
+    bool boxShown = false;
+    bool closedByTest = false;
+};
+
+// The box the exchange shows is ended by Return, as the keyboard gives it (to the window with the
+// focus), once it has the focus; a box still open after that is closed by the test.
+void EndTheBoxByReturn(Refusal& refusal) {
+    QTimer::singleShot(0, qApp, [&refusal] {
+        QPointer<QMessageBox> box;
+        testutil::WaitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            }
+            return box != nullptr;
+        });
+        if (!box) return;
+        refusal.boxShown = true;
+        refusal.boxOwner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        testutil::WaitUntil([&] { return box && QGuiApplication::focusWindow() == box->windowHandle(); });
+        if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, Qt::Key_Return);
+        QTimer::singleShot(3000, qApp, [box, &refusal] {
+            if (!box) return;
+            refusal.closedByTest = true;
+            box->reject();
+        });
+    });
+}
+
+}  // namespace
+
+// A refused number's box belongs to the window active when the exchange asks, be it a modeless or
+// a modal pop-up over the main window or a page inside it; once the box ends, that window has the
+// keyboard again and the digits typed next land in the refused field.
+TEST(DataExchange, ARefusedNumbersBoxGivesTheKeyboardBackToTheFieldOfTheWindowThatAsked) {
+    for (FormIn in : {FormIn::kModelessPopUp, FormIn::kModalPopUp, FormIn::kPage}) {
+        SCOPED_TRACE(int(in));
+        Dialog main(kDdxMainTemplate);
+        ASSERT_TRUE(main.Create(nullptr));
+        Wnd::SetMainWnd(&main);
+        testutil::ShowActive(main);
+        MessageBoxHook::Pause shown;
+        Refusal refusal;
+        bool refused = false;
+        QString typed;
+        QWidget* asker = nullptr;
+        const auto refuseAndType = [&](FormDlg& form) {
+            asker = form.GetWidget()->window();
+            Edit* count = form.GetDlgItemAs<Edit>(1002);
+            form.GetDlgItem(1003)->SetWindowText("1");
+            testutil::FocusIn(count);
+            ASSERT_TRUE(testutil::WaitUntil([&] { return count->LineEdit()->hasFocus(); }));
+            count->LineEdit()->selectAll();
+            QTest::keyClick(count->LineEdit(), Qt::Key_X);
+            ASSERT_EQ(count->GetWindowText(), QByteArray("x"));
+            EndTheBoxByReturn(refusal);
+            refused = !form.UpdateData(TRUE);
+            // The keyboard's next keys, once the window system has settled.
+            ASSERT_TRUE(testutil::WaitUntil([&] { return QGuiApplication::focusWindow() == asker->windowHandle(); }))
+                << "the keyboard is with " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title().toStdString() : "none");
+            // And the activations queued meanwhile have been handled.
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            if (QWindow* focus = QGuiApplication::focusWindow()) {
+                QTest::keyClick(focus, '5');
+                QTest::keyClick(focus, '7');
+            }
+            typed = count->GetWindowTextW();
+        };
+        if (in == FormIn::kPage) {
+            FormDlg page(kDdxPageTemplate, &main);
+            ASSERT_TRUE(page.Create(&main));
+            refuseAndType(page);
+        } else if (in == FormIn::kModelessPopUp) {
+            FormDlg popUp(kDdxTemplate, &main);
+            ASSERT_TRUE(popUp.Create(&main));
+            testutil::ShowActive(popUp);
+            refuseAndType(popUp);
+        } else {
+            FormDlg popUp(kDdxTemplate, &main);
+            Dialog::ScopedOpenHook hook([&](Dialog& d) {
+                if (&d != &popUp) return;
+                refuseAndType(popUp);
+                popUp.EndDialog(IDCANCEL);
+            });
+            popUp.DoModal();
+        }
+        Wnd::SetMainWnd(nullptr);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(refusal.boxShown);
+        EXPECT_FALSE(refusal.closedByTest) << "Return did not end the box";
+        EXPECT_EQ(refusal.boxOwner, asker) << "the box belongs to the window that asked";
+        EXPECT_EQ(typed, QStringLiteral("57")) << "the digits typed after the box";
+    }
 }

@@ -352,6 +352,20 @@ protected:
     };
     LoadSweep SweepLoads(const QList<ListPopUp>& popUps = {}, const QList<RecordWay>& ways = {},
                          const QList<FieldAction>& actions = {});
+    // The number-field sweep: every page (ShowEveryPage) as it lies against the sample data, the
+    // module window and the dialogs shown inside it, then each of `popUps` opened and loaded. In
+    // each, every field of its own that its data exchange refuses as a number when it holds a
+    // letter (the exchange run quietly) gets a letter typed, and the window's first push button
+    // whose press refuses it (OK first; not those that only end the window) is pressed: the box
+    // shows and is ended by Return, as the keyboard gives it. The digits typed next on the
+    // keyboard (to the window system's focus window) must land in the field.
+    struct NumberFieldSweep : WindowCounts {
+        QStringList faults;
+        QStringList checked;  // "<window>: field <id> by button <id>"
+        int popUps = 0;
+        int fields = 0;       // fields the exchange refuses as numbers
+    };
+    NumberFieldSweep SweepNumberFields(const QList<ListPopUp>& popUps = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);

@@ -1,0 +1,226 @@
+// ModuleTest::SweepNumberFields: a number refused by the data exchange gives the keyboard back to
+// the refused field once its box ends.
+#include "ModuleTest.h"
+
+#include "Button.h"
+#include "Dialog.h"
+#include "Dlg_Message.h"
+#include "Edit.h"
+#include "GbkText.h"
+#include "LayoutCheck.h"
+#include "MessageBoxHook.h"
+#include "PopupMenu.h"
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <vector>
+
+namespace {
+
+// The prompts of a refused whole number and of a refused number.
+bool IsRefusal(const MessageBoxHook::Shown& box) {
+    return box.Text() == QStringLiteral("请输入一个整数。") || box.Text() == QStringLiteral("请输入一个数字。");
+}
+
+// Whether `control` is its window's focused control (also while the window is not active).
+bool FocusedIn(Wnd& control) {
+    QWidget* widget = control.GetWidget();
+    QWidget* focus = widget->window()->focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+// The edits of the window itself (its data exchange names its own controls), by handle.
+std::vector<HWND> OwnEdits(Dialog& window) {
+    std::vector<HWND> edits;
+    for (Wnd* child : window.Children()) {
+        auto* edit = dynamic_cast<Edit*>(child);
+        if (!edit || !edit->IsWindowVisible() || !edit->IsWindowEnabled() || (edit->GetStyle() & ES_READONLY)) continue;
+        edits.push_back(edit->GetSafeHwnd());
+    }
+    return edits;
+}
+
+// The push buttons that may run the exchange: OK first, then the others in their order; not those
+// that only end the window (cancel, close, the title band's close without a text).
+std::vector<int> ActionButtons(Dialog& window) {
+    static const QStringList kClosers = {QStringLiteral("关闭"), QStringLiteral("取消"), QStringLiteral("退出"),
+                                         QStringLiteral("返回")};
+    std::vector<int> ids;
+    for (Wnd* child : window.Children()) {
+        auto* button = dynamic_cast<Button*>(child);
+        if (!button || !button->IsPushButton() || !button->IsWindowVisible() || !button->IsWindowEnabled()) continue;
+        const int id = button->GetDlgCtrlID();
+        const QString text = button->GetWindowTextW().remove(QLatin1Char('&')).trimmed();
+        if (id == IDCANCEL || text.isEmpty() || kClosers.contains(text)) continue;
+        if (id == IDOK) ids.insert(ids.begin(), id);
+        else ids.push_back(id);
+    }
+    return ids;
+}
+
+// The refusal's box is ended by Return as the keyboard gives it (to the window with the focus),
+// once the window system has given it the focus; a box the key does not reach or end is closed by
+// the test. A skinned message that follows the refusal (a window's own check) is answered 确定.
+class ReturnEndsBoxes {
+public:
+    ReturnEndsBoxes()
+        : m_skinned([](Dialog& d) { d.EndDialog(dynamic_cast<Dlg_Message*>(&d) ? IDOK : IDCANCEL); }) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible() || m_seen.contains(box)) continue;
+                m_seen << box;
+                ++refusals;
+                Later(box);
+            }
+        });
+        m_poll.start(10);
+    }
+    int refusals = 0;
+    bool closedByTest = false;
+
+private:
+    void Later(QMessageBox* shown) {
+        QPointer<QMessageBox> box = shown;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, box] {
+                const bool focused = testutil::WaitUntil(
+                    [&] { return !box || QGuiApplication::focusWindow() == box->windowHandle(); }, 5000);
+                if (!box) return;
+                if (focused) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+                if (!box || !box->isVisible()) return;
+                closedByTest = true;
+                box->reject();
+            },
+            Qt::QueuedConnection);
+    }
+
+    Dialog::ScopedOpenHook m_skinned;
+    QTimer m_poll;
+    QList<QWidget*> m_seen;
+};
+
+}  // namespace
+
+ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp>& popUps) {
+    NumberFieldSweep sweep;
+    const auto sweepWindow = [&](Dialog& window, const QString& name) {
+        const HWND windowHwnd = window.GetSafeHwnd();
+        const auto alive = [windowHwnd] { return Wnd::FromHandle(windowHwnd) != nullptr; };
+        const auto liveEdit = [](HWND h) { return dynamic_cast<Edit*>(Wnd::FromHandle(h)); };
+        for (HWND editHwnd : OwnEdits(window)) {
+            Edit* edit = liveEdit(editHwnd);
+            if (!alive() || !edit) break;
+            const int id = edit->GetDlgCtrlID();
+            const QByteArray before = edit->GetWindowText();
+            const QString where = name + QStringLiteral(": field %1").arg(id);
+            // Which fields the exchange refuses as numbers: a letter in each, the exchange run quietly.
+            bool number = false;
+            {
+                MessageBoxHook quiet;
+                edit->SetWindowText("x");
+                WaitIdle();
+                if (alive() && liveEdit(editHwnd)) {
+                    window.UpdateData(TRUE);
+                    for (const MessageBoxHook::Shown& box : quiet.Records()) number |= IsRefusal(box);
+                    number = number && liveEdit(editHwnd) && FocusedIn(*liveEdit(editHwnd));
+                }
+            }
+            if (!alive() || !(edit = liveEdit(editHwnd))) break;
+            if (!number) {
+                edit->SetWindowText(before);
+                WaitIdle();
+                continue;
+            }
+            ++sweep.fields;
+            // The action that runs the exchange: the first button whose press refuses the letter.
+            int action = 0;
+            for (int button : ActionButtons(window)) {
+                MessageBoxHook quiet;
+                if (!(edit = liveEdit(editHwnd))) break;
+                if (edit->GetWindowText() != "x") edit->SetWindowText("x");
+                Click(window, button);
+                WaitIdle();
+                if (!alive()) break;
+                bool refused = false;
+                for (const MessageBoxHook::Shown& box : quiet.Records()) refused |= IsRefusal(box);
+                if (refused && liveEdit(editHwnd) && FocusedIn(*liveEdit(editHwnd))) {
+                    action = button;
+                    break;
+                }
+            }
+            if (!alive() || !(edit = liveEdit(editHwnd))) {
+                sweep.faults << where + QStringLiteral(": the window ended before a button ran the exchange");
+                break;
+            }
+            if (!action) {
+                sweep.faults << where + QStringLiteral(": refused by the exchange, but no button runs it");
+                edit->SetWindowText(before);
+                WaitIdle();
+                continue;
+            }
+            // A clerk's letter typed, the action pressed, the box ended by Return, and digits typed.
+            QWidget* top = window.GetWidget()->window();
+            QApplication::setActiveWindow(top);
+            testutil::WaitUntil([&] { return top->isActiveWindow(); });
+            Type(window, id, QStringLiteral("x"));
+            int refusals = 0;
+            bool closedByTest = false;
+            {
+                MessageBoxHook::Pause shown;
+                ReturnEndsBoxes ending;
+                Click(window, action);
+                testutil::WaitUntil([&] { return ending.refusals > 0 && !QApplication::activeModalWidget() && !qobject_cast<QMessageBox*>(QApplication::activeWindow()); }, 5000);
+                refusals = ending.refusals;
+                closedByTest = ending.closedByTest;
+            }
+            // What the window system does once the box has gone, then the keyboard's digits.
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            QWindow* keyboard = QGuiApplication::focusWindow();
+            if (keyboard) {
+                QTest::keyClick(keyboard, '5');
+                QTest::keyClick(keyboard, '7');
+            }
+            if (!alive() || !(edit = liveEdit(editHwnd))) {
+                sweep.faults << where + QStringLiteral(": the window ended with the refusal");
+                break;
+            }
+            const QString shows = edit->GetWindowTextW();
+            sweep.checked << where + QStringLiteral(" by button %1").arg(action);
+            if (refusals != 1) {
+                sweep.faults << where + QStringLiteral(": %1 refusals shown by button %2").arg(refusals).arg(action);
+            } else if (closedByTest) {
+                sweep.faults << where + QStringLiteral(": Return did not end the box");
+            } else if (shows != QStringLiteral("57")) {
+                const Wnd* with = keyboard ? Wnd::FromWidget(QApplication::focusWidget()) : nullptr;
+                sweep.faults << where +
+                                    QStringLiteral(": the digits typed after the box went to %1 in %2; the field shows '%3'")
+                                        .arg(with ? layout::ControlName(*with) : QStringLiteral("nothing"))
+                                        .arg(keyboard ? keyboard->title() : QStringLiteral("no window"))
+                                        .arg(shows);
+            }
+            edit->SetWindowText(before);
+            WaitIdle();
+        }
+    };
+    const ShownTemplates shown = WalkShownWindows(sweep, sweepWindow);
+    if (!shown.shown) return sweep;
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    for (const ListPopUp& popUp : popUps) {
+        SCOPED_TRACE(popUp.name);
+        const bool opened = SweepPopUp(popUp, [&](Dialog& dialog) {
+            ++sweep.popUps;
+            sweepWindow(dialog, QStringLiteral("pop-up ") + QLatin1String(popUp.name));
+        });
+        if (!opened) sweep.faults << QStringLiteral("pop-up %1 did not open").arg(QLatin1String(popUp.name));
+    }
+    return sweep;
+}
