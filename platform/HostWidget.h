@@ -19,6 +19,8 @@ public:
     virtual QWidget* Widget() = 0;
     // The Qt class's own handling of the event.
     virtual bool NativeEvent(QEvent* e) = 0;
+    // QWidget's handling of the event, without the Qt class's own.
+    virtual bool PlainWidgetEvent(QEvent* e) = 0;
 
     // The host of a widget, or nullptr when the widget is not one of ours.
     static HostBase* Of(const QObject* object);
@@ -44,6 +46,7 @@ public:
 
     QWidget* Widget() override { return this; }
     bool NativeEvent(QEvent* e) override { return W::event(e); }
+    bool PlainWidgetEvent(QEvent* e) override { return this->QWidget::event(e); }
 
 protected:
     bool event(QEvent* e) override;

@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -850,6 +851,13 @@ bool DispatchHostEvent(HostBase* host, QEvent* e) {
             wnd->SendMessage(WM_CLOSE);
             return true;
         }
+        return host->NativeEvent(e);
+    case QEvent::WindowActivate:
+        // A single-line edit keeps its selection when its window is activated again, focused or
+        // not (Qt's line edit drops the selection of one without the focus a moment after the
+        // activation): the field a data exchange refused stays selected when the window comes
+        // back after the box, whichever control the window system focused first.
+        if (qobject_cast<QLineEdit*>(widget)) return host->PlainWidgetEvent(e);
         return host->NativeEvent(e);
     default:
         return host->NativeEvent(e);

@@ -272,7 +272,7 @@ TEST(DataExchange, ARefusedNumbersBoxGivesTheKeyboardBackToTheFieldOfTheWindowTh
             refused = !form.UpdateData(TRUE);
             // The keyboard's next keys, once the window system has settled.
             ASSERT_TRUE(testutil::WaitUntil([&] { return QGuiApplication::focusWindow() == asker->windowHandle(); }))
-                << "the keyboard is with " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title().toStdString() : "none");
+                << "the keyboard is not with the window that asked";
             // And the activations queued meanwhile have been handled.
             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
             if (QWindow* focus = QGuiApplication::focusWindow()) {

@@ -277,3 +277,28 @@ TEST(Edit, InADialogItLooksAndMeasuresAsAQtEditMadeThePlainWay) {
     }
     dlg.DestroyWindow();
 }
+
+// A selection stays through its window's deactivation and activation, focused or not, as an edit
+// of the original platform keeps it: the text a refusal selected is what the next keys replace.
+TEST(Edit, TheSelectionOutlivesTheWindowsActivation) {
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused);
+        EditFixture f(0);
+        Edit other;
+        ASSERT_TRUE(other.Create(WS_VISIBLE | WS_TABSTOP, Rect{10, 100, 250, 120}, &f.host, 1019));
+        // Selected by the program with the focus there or on another control.
+        if (!focused) other.SetFocus();
+        f.edit.SetWindowText("x12");
+        f.edit.SetSel(0, -1);
+        CommandHost elsewhere;
+        elsewhere.Create(WS_POPUP, Rect{400, 0, 600, 200}, nullptr);
+        elsewhere.ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(elsewhere.GetWidget());
+        ASSERT_TRUE(testutil::WaitUntil([&] { return elsewhere.GetWidget()->isActiveWindow(); }));
+        QApplication::setActiveWindow(f.host.GetWidget());
+        ASSERT_TRUE(testutil::WaitUntil([&] { return f.host.GetWidget()->isActiveWindow(); }));
+        // What the line edit does a moment after the activation has been done.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(f.edit.LineEdit()->selectedText(), QStringLiteral("x12"));
+    }
+}

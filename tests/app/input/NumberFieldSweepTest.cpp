@@ -60,7 +60,9 @@ private:
     // The first function id of the module's permission-period page, 0 without one.
     int PeriodPageId() const {
         for (const ModuleTable::Page& page : Table().pages) {
-            if (page.kind == ModuleTable::Page::Kind::Period && !page.functionIds.empty()) return page.functionIds.front();
+            if (page.kind == ModuleTable::Page::Kind::Period && !page.functionIds.empty()) {
+                return page.functionIds.front();
+            }
         }
         return 0;
     }

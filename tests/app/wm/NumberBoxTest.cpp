@@ -88,8 +88,15 @@ protected:
     // by Return; then `window` must be active again, and "57" typed on the keyboard must land in
     // the field.
     void RefuseThenType(Wnd& window, int id, const std::function<void()>& act, int boxes = 1) {
-        ASSERT_TRUE(TypeInto(window, id, "x"));
         QWidget* top = window.GetWidget()->window();
+        Wnd* field = window.GetDlgItem(id);
+        // The window placed and made active by the window manager, then the field clicked: the
+        // keyboard is the field's.
+        ASSERT_TRUE(WaitUntil([&] { return Managed(top); }, 10000)) << "the window is not managed";
+        ASSERT_TRUE(ClickControl(window, id));
+        ASSERT_TRUE(WaitUntil([&] { return Active(top) && field->GetWidget()->hasFocus(); }, 10000))
+            << "the clicked field has not the keyboard";
+        ASSERT_TRUE(TypeInto(window, id, "x")) << "the field shows " << field->GetWindowTextW().toStdString();
         Boxes seen;
         {
             MessageBoxHook::Pause shown;
@@ -102,7 +109,6 @@ protected:
         EXPECT_EQ(seen.owner, top) << "the refusal's box belongs to the window that asked";
         EXPECT_TRUE(seen.activeBeforeReturn) << "a box did not get the keyboard";
         EXPECT_FALSE(seen.closedByTest) << "Return did not end a box";
-        Wnd* field = window.GetDlgItem(id);
         EXPECT_TRUE(field->GetWidget()->hasFocus()) << "the refused field has not the focus";
         ASSERT_TRUE(probe.PressKey('5'));
         ASSERT_TRUE(probe.PressKey('7'));
@@ -162,7 +168,8 @@ TEST_F(NumberBoxTest, TheModalPopUpsYearTakesTheDigitsTypedAfterTheBox) {
             qApp,
             [&] {
                 [&] {
-                    ASSERT_TRUE(WaitUntil([&] { return Managed(period.GetWidget()) && Active(period.GetWidget()); }, 10000));
+                    QWidget* window = period.GetWidget();
+                    ASSERT_TRUE(WaitUntil([&] { return Managed(window) && Active(window); }, 10000));
                     RefuseThenType(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); }, 2);
                 }();
                 period.EndDialog(IDCANCEL);

@@ -177,7 +177,10 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
                 MessageBoxHook::Pause shown;
                 ReturnEndsBoxes ending;
                 Click(window, action);
-                testutil::WaitUntil([&] { return ending.refusals > 0 && !QApplication::activeModalWidget() && !qobject_cast<QMessageBox*>(QApplication::activeWindow()); }, 5000);
+                const auto ended = [&] {
+                    return ending.refusals > 0 && !qobject_cast<QMessageBox*>(QApplication::activeWindow());
+                };
+                testutil::WaitUntil(ended, 5000);
                 refusals = ending.refusals;
                 closedByTest = ending.closedByTest;
             }
@@ -200,11 +203,11 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
                 sweep.faults << where + QStringLiteral(": Return did not end the box");
             } else if (shows != QStringLiteral("57")) {
                 const Wnd* with = keyboard ? Wnd::FromWidget(QApplication::focusWidget()) : nullptr;
-                sweep.faults << where +
-                                    QStringLiteral(": the digits typed after the box went to %1 in %2; the field shows '%3'")
-                                        .arg(with ? layout::ControlName(*with) : QStringLiteral("nothing"))
-                                        .arg(keyboard ? keyboard->title() : QStringLiteral("no window"))
-                                        .arg(shows);
+                sweep.faults << where + QStringLiteral(": the digits typed after the box went to %1 in %2; the field "
+                                                       "shows '%3'")
+                                            .arg(with ? layout::ControlName(*with) : QStringLiteral("nothing"))
+                                            .arg(keyboard ? keyboard->title() : QStringLiteral("no window"))
+                                            .arg(shows);
             }
             edit->SetWindowText(before);
             WaitIdle();
