@@ -147,8 +147,11 @@ TEST_F(ApplicationFormTest, TheStateTableDecidesLoadingTheButtonsAndTheSaveMode)
         }
         if (c.submit) {
             // A new form kept by its save has ended: the submit goes from one opened again.
-            if (!form->IsWindowVisible()) form = OpenForm(2024009, c.flag, c.moduleId);
-            ASSERT_NE(form, nullptr);
+            if (!form->IsWindowVisible()) {
+                form = OpenForm(2024009, c.flag, c.moduleId);
+                ASSERT_NE(form, nullptr);
+                FillValid(*form);
+            }
             const QList<ParsedRequest> submit = Press(*form, F::IDC_SUBMIT, F::MSG_SUBMIT_FORM);
             ASSERT_EQ(submit.size(), 1);
             EXPECT_EQ(submit[0].params.value(17), QByteArray("3"));
@@ -343,7 +346,9 @@ TEST_F(ApplicationFormTest, TextsOf50BytesAreRefusedInTheFieldsOrderWithTheFocus
 }
 
 TEST_F(ApplicationFormTest, TheNumberOfWaterUsersMustLieBetween1And99999999) {
-    YKBZ_ApplicationForm* form = NewApplication();
+    // A stored form, which a kept save leaves open for the next case.
+    Answer(F::MSG_LOAD_FORM, Record({}));
+    YKBZ_ApplicationForm* form = OpenForm(2024009, 1, 5);
     ASSERT_NE(form, nullptr);
     const struct {
         QString typed;
