@@ -65,9 +65,11 @@ TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndEmptiesEveryRecordTypingAn
         EXPECT_EQ(Text(*page, 1018), QStringLiteral("0.00"));
         EXPECT_EQ(page->GetDlgItemAs<DateTimeCtrl>(1013)->GetTime().date(), now.date());
         // Nothing of it goes out with the next save.
+        MessageBoxHook boxes;
         const int saved = Mark();
         Save(*page, 1003);
         EXPECT_FALSE(SentSince(saved));
+        EXPECT_EQ(boxes.Count(), 0);
     }
     // A reload without data keeps the list's rows, and the chain goes on.
     client.Server().SetHandler(kLoadB, [](const ParsedRequest&) { return DevReply::RawResult(QByteArray()); });
