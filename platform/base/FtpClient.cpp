@@ -408,6 +408,12 @@ void FtpClient::Run(FtpTransferJob& job) {
         m_multi = nullptr;
     }
     if (multi) curl->multi_cleanup(multi);
+    // A failed upload leaves nothing under the record's name: a part of the file, or all of a
+    // file that changed on the way, is removed again, on a session of its own once the
+    // transfer's has closed. A STOR the server refused made nothing, and what the name may
+    // already hold stays.
+    if (!job.download && result != CURLE_OK && job.storSent && !job.storRefused)
+        DeleteInFolder(job.folderUrl, job.remoteName, job.user, job.password, kCleanupTimeoutS);
     // Idle before the end is told, so that whoever hears it may start the next transfer.
     m_busy = false;
     job.notify(NotifyEnded, result);
@@ -499,11 +505,6 @@ int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
     // What went is the file only when nobody wrote to it from its opening to the last byte.
     if (job.changed || !job.source.Unchanged()) result = CURLE_READ_ERROR;
     job.source = PickedFile();
-    // A failed upload leaves nothing under the record's name: a part of the file, or all of a
-    // file that changed on the way, is removed again. A STOR the server refused made nothing,
-    // and what the name may already hold stays.
-    if (result != CURLE_OK && job.storSent && !job.storRefused)
-        DeleteInFolder(job.folderUrl, job.remoteName, job.user, job.password, kCleanupTimeoutS);
     return result;
 }
 
