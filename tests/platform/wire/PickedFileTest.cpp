@@ -1,7 +1,7 @@
 // Files a user picks: read whole only when they are regular files within their bound, written
 // as a complete copy first and put in place only when complete, and the FTP transfers going
 // through the same opening (an upload never hands libcurl a pipe or a device, a download never
-// opens the path it was given).
+// writes a path that is no regular file).
 #include "PickedFile.h"
 
 #include "FtpClient.h"
