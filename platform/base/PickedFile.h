@@ -7,7 +7,9 @@
 //
 // Reading takes the file whole up to a bound, on a thread of its own: the caller's event loop
 // turns meanwhile (windows paint, timers fire; the user's input waits), and a file on a share
-// that stops answering is given up after a minute.
+// that stops answering is given up after a minute. A reading that lasts more than a moment shows
+// the box of a long reading (ReadingWait), whose 取消 ends it at once: nothing is kept, and the
+// thread reads no further piece (one held by the system ends whenever the system lets it).
 //
 // Writing takes one of two ways. A record (the bank's export) is the chosen file itself, emptied,
 // and every piece written is on disk before Write returns, so that a crash loses nothing written.
@@ -22,6 +24,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class PickedFile {
 public:
@@ -29,6 +32,7 @@ public:
         Read,       // the bytes are the whole file
         NotOpened,  // missing, not readable, no regular file, a read error, or given up
         TooLarge,   // larger than the bound: nothing is kept
+        Cancelled,  // the clerk ended the reading: nothing is kept, and nothing is to be shown
     };
     struct Contents {
         Outcome outcome = Outcome::NotOpened;
@@ -40,6 +44,10 @@ public:
     // The short text that tells the user a file past `bound` was refused ("  文件超过8MB,未导入."),
     // GBK.
     static QByteArray TooLargeText(qint64 bound);
+    // Tests: called on the reading thread before each piece of a file is read, with the bytes read
+    // so far; a test holds a reading there as a share that stops answering would. Empty: none.
+    using ReadGate = std::function<void(qint64 done)>;
+    static void SetReadGate(ReadGate gate);
 
     // Opened for reading, or not open (missing, not readable, no regular file).
     static PickedFile Open(const QString& path);
