@@ -13,11 +13,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <cstdio>
-#include <cstdlib>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
