@@ -6,15 +6,19 @@
 #include "FieldChanges.h"
 
 #include "Button.h"
+#include "ComboBox.h"
 #include "Clock.h"
 #include "FileDialog.h"
 #include "MessageBoxHook.h"
 #include "PopupMenu.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 using namespace fieldchanges;
@@ -43,6 +47,17 @@ QStringList Snapshot(const std::vector<HWND>& fields) {
     QStringList shown;
     for (const HWND field : fields) shown << Shown(field);
     return shown;
+}
+
+// The record's values as the clerk reads them: an editable combo box by its text alone (which
+// list entry a program's text leaves highlighted is no value of the record).
+QStringList RecordValues(const std::vector<HWND>& fields) {
+    QStringList values;
+    for (const HWND field : fields) {
+        auto* combo = dynamic_cast<ComboBox*>(Wnd::FromHandle(field));
+        values << (combo && combo->IsEditable() ? combo->GetWindowTextW() : Shown(field));
+    }
+    return values;
 }
 
 // The visible top-level windows, to end those an action opens.
@@ -84,25 +99,26 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
         FileDialog::Hook files;
         Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
 
-        // The record on screen: the window's listed way to a record, else its first list's first
-        // row, else what it shows.
-        std::function<void()> reach;
+        // The ways to put a record on screen: the window's listed way to a record, each list's
+        // first row, and what it shows. Each action takes the first under which the server
+        // refuses it.
+        std::vector<std::function<void()>> reaches;
         for (const RecordWay& way : ways) {
             if (way.keepsTyping) continue;
             if (way.dialog ? way.dialog != &window.GetTemplate() : !way.of || !way.of(window)) continue;
-            reach = [&window, &way] { way.reach(window, 0); };
+            reaches.push_back([&window, &way] { way.reach(window, 0); });
             break;
         }
         for (Wnd* child : window.Children()) {
             auto* list = dynamic_cast<ListCtrl*>(child);
-            if (reach || !list || !list->IsWindowVisible() || !list->IsWindowEnabled()) continue;
+            if (!list || !list->IsWindowVisible() || !list->IsWindowEnabled()) continue;
             const HWND listHwnd = list->GetSafeHwnd();
-            reach = [listHwnd] {
+            reaches.push_back([listHwnd] {
                 auto* l = dynamic_cast<ListCtrl*>(Wnd::FromHandle(listHwnd));
                 if (l && l->IsWindowVisible() && l->GetItemCount() > 0) ClickRow(*l, 0);
-            };
+            });
         }
-        if (!reach) reach = [] {};
+        if (reaches.empty()) reaches.push_back([] {});
 
         // The actions: each push button, and the window's listed action.
         std::vector<std::pair<QString, std::function<void()>>> presses;
@@ -121,6 +137,14 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
         const auto refusedPress = [&](const std::function<void()>& press) {
             const QSet<QWidget*> before = VisibleTopLevels();
             const int refused = server.Refusals();
+            // Qt's own modal choosers (colour, font) an action opens are cancelled as they run.
+            QTimer chooserCloser;
+            chooserCloser.setInterval(50);
+            QObject::connect(&chooserCloser, &QTimer::timeout, [] {
+                auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (chooser && !Wnd::FromWidget(chooser)) chooser->reject();
+            });
+            chooserCloser.start();
             server.SetRefusingActions(true);
             press();
             WaitIdle();
@@ -132,6 +156,7 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
 
         // The fields the clerk changes without consequence (nothing sent, no other field
         // changed), found once the window has an action the server refuses.
+        std::function<void()> reach;
         std::vector<HWND> typing;
         bool typingFound = false;
         const auto findTyping = [&](const std::vector<HWND>& fields) {
@@ -143,12 +168,12 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
                 WaitIdle();
                 if (!alive()) return;
                 FocusAway(window);
-                const QStringList before = Snapshot(fields);
+                const QStringList before = RecordValues(fields);
                 const int mark = Mark();
                 ChangeAsClerk(field);
                 WaitIdle();
                 if (!alive()) return;
-                const QStringList after = Snapshot(fields);
+                const QStringList after = RecordValues(fields);
                 bool others = false;
                 for (size_t i = 0; i < fields.size(); ++i) {
                     if (fields[i] != field && before[i] != after[i]) others = true;
@@ -166,14 +191,26 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
         for (const auto& [what, press] : presses) {
             if (!alive()) return;
             const QString where = name + QStringLiteral(", ") + what;
-            reach();
-            WaitIdle();
-            if (!alive()) return;
-            FocusAway(window);
             std::vector<HWND> fields;
-            CollectFields(window, fields);
-            if (fields.empty()) continue;
-            if (!refusedPress(press) || !alive()) continue;
+            QStringList cleanBefore;
+            bool refusedOnce = false;
+            for (const std::function<void()>& candidate : reaches) {
+                reach = candidate;
+                reach();
+                WaitIdle();
+                if (!alive()) return;
+                FocusAway(window);
+                fields.clear();
+                CollectFields(window, fields);
+                if (fields.empty()) break;
+                cleanBefore = RecordValues(fields);
+                refusedOnce = refusedPress(press);
+                if (!alive()) return;
+                if (refusedOnce) break;
+            }
+            const QStringList cleanAfter = RecordValues(fields);
+            if (!refusedOnce) continue;
+            // The clerk's fields are found once, under the first record an action was refused for.
             if (!typingFound) findTyping(fields);
             if (!alive()) return;
             if (typing.empty()) continue;
@@ -186,48 +223,85 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
             FocusAway(window);
             const QStringList start = Snapshot(typing);
             for (const HWND field : typing) WriteByProgram(field);
-            const QStringList programBefore = Snapshot(fields);
+            const QStringList programBefore = RecordValues(fields);
             const bool programRefused = refusedPress(press);
             if (!alive()) return;
-            const QStringList programAfter = Snapshot(fields);
+            const QStringList programAfter = RecordValues(fields);
             forgetTyping();
             if (!programRefused) continue;
 
-            // Over the clerk's changes, made from where the program's writing started.
-            reach();
-            WaitIdle();
-            if (!alive()) return;
-            FocusAway(window);
-            for (size_t i = 0; i < typing.size(); ++i) Restore(typing[i], start[int(i)]);
-            for (const HWND field : typing) ChangeAsClerk(field);
-            WaitIdle();
-            FocusAway(window);
-            const QStringList typedBefore = Snapshot(fields);
-            const bool refused = refusedPress(press);
-            if (!alive()) return;
-            const QStringList typedAfter = Snapshot(fields);
-            forgetTyping();
-            if (!refused) continue;
-            ++sweep.actions;
-            sweep.fields += int(fields.size());
-            sweep.checked << QStringLiteral("%1: %2 fields").arg(where).arg(fields.size());
-            // Whole: every field as before, or every field the refusal writes as it writes it
-            // over the program's values and every other field as before.
-            if (typedAfter == typedBefore) continue;
-            QStringList wrong;
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const bool written = programBefore[int(i)] != programAfter[int(i)];
-                const QString expected = written ? programAfter[int(i)] : typedBefore[int(i)];
-                if (typedAfter[int(i)] == expected) continue;
-                Wnd* field = Wnd::FromHandle(fields[i]);
-                wrong << QStringLiteral("%1 \"%2\" where %3 \"%4\" (before \"%5\")")
-                             .arg(field ? layout::ControlName(*field) : QStringLiteral("?"), typedAfter[int(i)],
-                                  written ? QStringLiteral("the refusal writes") : QStringLiteral("it was"), expected,
-                                  typedBefore[int(i)]);
+            // Over the clerk's changes, made from where the program's writing started: to every
+            // such field, then to the first alone and to the last alone (the others keep the
+            // record's values).
+            std::vector<std::vector<HWND>> takes = {typing, {typing.front()}};
+            if (typing.size() > 1) takes.push_back({typing.back()});
+            bool counted = false;
+            for (const std::vector<HWND>& changed : takes) {
+                reach();
+                WaitIdle();
+                if (!alive()) return;
+                FocusAway(window);
+                for (size_t i = 0; i < typing.size(); ++i) Restore(typing[i], start[int(i)]);
+                for (const HWND field : changed) ChangeAsClerk(field);
+                WaitIdle();
+                FocusAway(window);
+                const QStringList typedBefore = RecordValues(fields);
+                const bool refused = refusedPress(press);
+                if (!alive()) return;
+                const QStringList typedAfter = RecordValues(fields);
+                forgetTyping();
+                if (!refused) continue;
+                if (!counted) {
+                    counted = true;
+                    ++sweep.actions;
+                    sweep.fields += int(fields.size());
+                    sweep.checked << QStringLiteral("%1: %2 fields").arg(where).arg(fields.size());
+                }
+                // The same record as over the program's values: the fields nobody changed show
+                // what they showed then (a refusal listed under a typed choice may have left
+                // another record for the way to reach).
+                bool sameRecord = true;
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    const bool changeable = std::find(typing.begin(), typing.end(), fields[i]) != typing.end();
+                    if (!changeable && typedBefore[int(i)] != programBefore[int(i)]) sameRecord = false;
+                }
+                if (!sameRecord) continue;
+                // Whole: every field as before, or every field the refusal writes as it writes
+                // it over the program's values and every other field as before.
+                if (typedAfter == typedBefore) continue;
+                const auto typedAt = std::find(fields.begin(), fields.end(), changed.front());
+                const QString typedText =
+                    changed.size() == 1 && typedAt != fields.end() ? typedBefore[int(typedAt - fields.begin())] : QString();
+                QStringList wrong;
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    // A field the refusal fills from the one field typed (a reload by the
+                    // number typed) shows what was typed there.
+                    if (!typedText.isEmpty() && fields[i] != changed.front() && typedAfter[int(i)] == typedText &&
+                        typedAfter[int(i)] != typedBefore[int(i)]) {
+                        continue;
+                    }
+                    // Written by the refusal over the program's values or over the record's.
+                    const bool written = programBefore[int(i)] != programAfter[int(i)] ||
+                                         cleanBefore[int(i)] != cleanAfter[int(i)];
+                    const QString expected = written ? programAfter[int(i)] : typedBefore[int(i)];
+                    if (typedAfter[int(i)] == expected) continue;
+                    Wnd* field = Wnd::FromHandle(fields[i]);
+                    wrong << QStringLiteral("%1 \"%2\" where %3 \"%4\" (before \"%5\"; over the program's \"%6\" "
+                                            "it left \"%7\", over the record's \"%8\" \"%9\")")
+                                 .arg(field ? layout::ControlName(*field) : QStringLiteral("?"), typedAfter[int(i)],
+                                      written ? QStringLiteral("the refusal writes") : QStringLiteral("it was"), expected,
+                                      typedBefore[int(i)], programBefore[int(i)], programAfter[int(i)],
+                                      cleanBefore[int(i)], cleanAfter[int(i)]);
+                }
+                if (wrong.isEmpty()) continue;
+                Wnd* first = Wnd::FromHandle(changed.front());
+                const QString over = changed.size() == typing.size()
+                                         ? QStringLiteral("every field")
+                                         : (first ? layout::ControlName(*first) : QStringLiteral("?")) + QStringLiteral(" alone");
+                sweep.faults << where + QStringLiteral(" refused over typing in %1 leaves a record of two halves: ").arg(over) +
+                                    wrong.join(QStringLiteral("; "));
+                break;
             }
-            if (wrong.isEmpty()) continue;
-            sweep.faults << where + QStringLiteral(" refused over typing leaves a record of two halves: ") +
-                                wrong.join(QStringLiteral("; "));
         }
     };
 
