@@ -5,25 +5,11 @@
 // sweep's (ModulePopUps.h).
 #include "ModulePopUps.h"
 
-#include "CodeTablePage.h"
-
-#include <QRegularExpression>
-
 #include <cstdio>
 
 namespace {
 
-class RefusalSweepTest : public ModulePopUpsTest {
-protected:
-    // The code-table pages keep their records whole through their page base, which is mended
-    // in work of its own; until it is, what the sweep finds there is listed, not failed.
-    bool OnCodeTablePage(const QString& fault) {
-        static const QRegularExpression page(QStringLiteral("^page (\\d+),"));
-        const QRegularExpressionMatch m = page.match(fault);
-        if (!m.hasMatch() || !Module()) return false;
-        return dynamic_cast<CodeTablePage*>(Module()->Frame().PageForFunction(m.captured(1).toInt())) != nullptr;
-    }
-};
+class RefusalSweepTest : public ModulePopUpsTest {};
 
 }  // namespace
 
@@ -35,13 +21,7 @@ TEST_P(RefusalSweepTest, ARefusedActionLeavesTheRecordWhole) {
     for (const QString& line : sweep.checked) std::printf("  %s\n", qPrintable(line));
     EXPECT_EQ(sweep.pages, ListedPageIds().size());
     EXPECT_EQ(sweep.popUps, popUps.size());
-    for (const QString& fault : sweep.faults) {
-        if (OnCodeTablePage(fault)) {
-            std::printf("  left to the code-table page: %s\n", qPrintable(fault));
-            continue;
-        }
-        ADD_FAILURE() << fault.toStdString();
-    }
+    for (const QString& fault : sweep.faults) ADD_FAILURE() << fault.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModules, RefusalSweepTest, ::testing::Range<size_t>(0, Modules::All().size()),
