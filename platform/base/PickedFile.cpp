@@ -158,7 +158,11 @@ PickedFile PickedFile::Open(const QString& path) {
     PickedFile file;
     struct stat st {};
     file.m_fd = OpenRegular(path, &st);
-    if (file.m_fd >= 0) file.m_size = st.st_size;
+    if (file.m_fd >= 0) {
+        file.m_size = st.st_size;
+        file.m_modified = st.st_mtim;
+        file.m_changed = st.st_ctim;
+    }
     return file;
 }
 
@@ -172,7 +176,11 @@ PickedFile::~PickedFile() {
 }
 
 PickedFile::PickedFile(PickedFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_done(other.m_done) {}
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_size(other.m_size),
+      m_done(other.m_done),
+      m_modified(other.m_modified),
+      m_changed(other.m_changed) {}
 
 PickedFile& PickedFile::operator=(PickedFile&& other) noexcept {
     if (this != &other) {
@@ -180,6 +188,8 @@ PickedFile& PickedFile::operator=(PickedFile&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_size = other.m_size;
         m_done = other.m_done;
+        m_modified = other.m_modified;
+        m_changed = other.m_changed;
     }
     return *this;
 }
@@ -194,6 +204,15 @@ qint64 PickedFile::ReadSome(char* data, qint64 max) {
         if (n > 0) m_done += n;
         return n;
     }
+}
+
+bool PickedFile::Unchanged() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return false;
+    const auto same = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return st.st_size == m_size && same(st.st_mtim, m_modified) && same(st.st_ctim, m_changed);
 }
 
 // --- writing ----------------------------------------------------------------------------------

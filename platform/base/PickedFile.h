@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 class PickedFile {
@@ -58,6 +59,10 @@ public:
     qint64 Size() const { return m_size; }
     // Up to `max` bytes; 0 at the size it was opened with, -1 on an error.
     qint64 ReadSome(char* data, qint64 max);
+    // Whether the open file still has the size, modification time and change time it had when
+    // opened: false once anyone wrote to it, cut it or changed it otherwise, so that what was
+    // read from it may be a mix of old and new bytes.
+    bool Unchanged() const;
 
     // A file written beside the target and put in its place when complete.
     class Writer {
@@ -94,4 +99,6 @@ private:
     int m_fd = -1;
     qint64 m_size = 0;
     qint64 m_done = 0;
+    struct timespec m_modified {};
+    struct timespec m_changed {};
 };
