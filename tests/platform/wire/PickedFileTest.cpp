@@ -1,7 +1,7 @@
 // Files a user picks: read whole only when they are regular files within their bound, written
-// beside the target and put in its place only when complete, and the FTP transfers going
+// as a complete copy first and put in place only when complete, and the FTP transfers going
 // through the same opening (an upload never hands libcurl a pipe or a device, a download never
-// opens the path it was given).
+// writes a path that is no regular file).
 #include "PickedFile.h"
 
 #include "FtpClient.h"
@@ -344,5 +344,5 @@ TEST_F(PickedFileFtp, ADownloadIntoAPathThatIsNoRegularFileFailsAndLeavesItAsItW
     EXPECT_TRUE(IsPipe(picks.Of(Kind::Pipe).path));
     EXPECT_TRUE(QFileInfo(picks.Of(Kind::Folder).path).isDir());
     EXPECT_TRUE(AllNames(picks.Of(Kind::Folder).path).isEmpty());
-    for (const QString& name : AllNames(dir.path())) EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+    for (const QString& name : AllNames(dir.path())) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 }
