@@ -28,6 +28,7 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -217,6 +218,28 @@ TEST(SavedCopy, KeepsWhatTheFileWasAndShowsNothingHalfMade) {
         if (!c.exists) expected = QStringList{QString::fromUtf8(c.name)};
         EXPECT_EQ(Names(folder), expected) << "nothing beside it";
     }
+}
+
+// A file with an extended attribute (an ACL, a label, a note of the user's) keeps it: a rename
+// would drop it, so the copy is written into the file. Left out where the file system keeps none.
+TEST(SavedCopy, AFileWithAnExtendedAttributeKeepsIt) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("noted.txt");
+    ASSERT_TRUE(Put(target, "the file as it was"));
+    if (::setxattr(Path(target).constData(), "user.tarnwick-note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes here";
+    }
+    const struct stat before = StatOf(target);
+    PickedFile::Writer file;
+    ASSERT_TRUE(file.Create(target));
+    ASSERT_TRUE(file.Write("new content"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Bytes(target), "new content");
+    EXPECT_EQ(StatOf(target).st_ino, before.st_ino);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(Path(target).constData(), "user.tarnwick-note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(Names(dir.path()), QStringList{"noted.txt"});
 }
 
 // A missing file in a folder that takes no new file cannot be saved, and a name past the limit
