@@ -137,7 +137,6 @@ void SFXX_BankDebit::ExportDebitFile() {
     const QByteArray header = BankDebitFile::Header(BankDebitFile::ExportTime(Clock::Now()), CountText(), AmountText());
     if (!BankDebitFile::CreateWithHeader(m_exportFile, m_exportPath, header)) return;
 
-    m_written.clear();
     m_unwritten.clear();
     StartCursor(kWriteOff);
     SendExportRow();
@@ -179,7 +178,6 @@ void SFXX_BankDebit::AppendExportLine(const uint8_t* data, int length) {
                 EndExport(false);
                 return;
             }
-            if (!written) m_written << id;
             written = true;
         }
         if (!written) m_unwritten << id;
@@ -190,7 +188,6 @@ void SFXX_BankDebit::AppendExportLine(const uint8_t* data, int length) {
 void SFXX_BankDebit::EndExport(bool queryList) {
     // The lines written so far are in the file already.
     if (m_exportFile.IsOpen()) m_exportFile.Commit();
-    m_written.clear();
     if (!m_unwritten.isEmpty()) ShowMessage(GbkText::FromUtf8("提示"), UnwrittenText(m_unwritten), TRUE);
     if (queryList) QueryList(kWriteOff);
 }

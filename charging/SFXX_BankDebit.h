@@ -8,9 +8,9 @@
 // Export: the chosen file is made (or emptied) and takes the header; each selected record not yet
 // exported is then announced to the server (17314) one by one, and the server's answer names the
 // record, whose line is appended to the file and on disk before the next is announced: an export
-// cut short at any moment keeps every answered record's line. When the
-// export ends and records the server marked exported have no line in the file (a failed write,
-// a reply naming no row), the page names them in a message, so none goes missing unnoticed.
+// cut short at any moment keeps every answered record's line. When the export ends and records
+// the server marked exported have no line in the file (a failed write, the file moved away, a
+// reply naming no row), the page names them in a message, so none goes missing unnoticed.
 #include "PickedFile.h"
 #include "SFXX_BankPage.h"
 
@@ -77,6 +77,5 @@ private:
     QString m_exportPath;
     PickedFile::Writer m_exportFile;  // the export being written: the file at m_exportPath
     Action m_exportAction;
-    QList<int> m_written;  // ids with a line in the export being written
     QList<int> m_unwritten;
 };

@@ -28,6 +28,7 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -219,6 +220,28 @@ TEST(SavedCopy, KeepsWhatTheFileWasAndShowsNothingHalfMade) {
     }
 }
 
+// A file with an extended attribute (an ACL, a label, a note of the user's) keeps it: a rename
+// would drop it, so the copy is written into the file. Left out where the file system keeps none.
+TEST(SavedCopy, AFileWithAnExtendedAttributeKeepsIt) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("noted.txt");
+    ASSERT_TRUE(Put(target, "the file as it was"));
+    if (::setxattr(Path(target).constData(), "user.tarnwick-note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes here";
+    }
+    const struct stat before = StatOf(target);
+    PickedFile::Writer file;
+    ASSERT_TRUE(file.Create(target));
+    ASSERT_TRUE(file.Write("new content"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Bytes(target), "new content");
+    EXPECT_EQ(StatOf(target).st_ino, before.st_ino);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(Path(target).constData(), "user.tarnwick-note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(Names(dir.path()), QStringList{"noted.txt"});
+}
+
 // A missing file in a folder that takes no new file cannot be saved, and a name past the limit
 // is refused as the system refuses it; nothing is left anywhere.
 TEST(SavedCopy, WhatCannotBeMadeIsRefusedAndLeavesNothing) {
@@ -347,7 +370,15 @@ public:
         return [this](unsigned n, long long v) {
             std::lock_guard g(m_lock);
             if (n == FtpClient::NotifyEnded) m_end = v;
+            if (n == FtpClient::NotifyProgress) m_done = v;
         };
+    }
+    // Waits until some bytes came.
+    bool WaitUnderWay() const {
+        return testutil::WaitUntil([this] {
+            std::lock_guard g(m_lock);
+            return m_done > 0 || m_end != kRunning;
+        }, 60000);
     }
     bool WaitEnded() const {
         return testutil::WaitUntil([this] {
@@ -364,6 +395,7 @@ private:
     static constexpr long long kRunning = -1000;
     mutable std::mutex m_lock;
     long long m_end = kRunning;
+    long long m_done = 0;
 };
 
 }  // namespace savedfile_test
@@ -416,4 +448,41 @@ TEST(SavedDownload, TakesAnyNameAndWritesAFileItCannotReplace) {
     EXPECT_EQ(StatOf(folders.own + '/' + LongName(250)).st_uid, actor.uid);
     EXPECT_EQ(Names(folders.shared), QStringList{"kept.bin"});
     EXPECT_EQ(StatOf(shared).st_ino, before.st_ino);
+}
+
+// A download that stops half-way (the server dies) over an existing file, in the user's folder
+// and in the closed one: the file as it was, nothing beside it.
+TEST(SavedDownload, ADownloadThatStopsHalfWayLeavesTheFileAsItWas) {
+    const Actor actor;
+    const Folders folders(actor);
+    const QString own = folders.own + "/kept.bin";
+    const QString shared = folders.shared + "/kept.bin";
+    for (const QString& path : {own, shared}) {
+        ASSERT_TRUE(Put(path, "the file as it was"));
+        ASSERT_EQ(::chmod(Path(path).constData(), 0666), 0);
+        ASSERT_TRUE(actor.Own(path));
+    }
+    folders.CloseShared();
+    for (const QString& path : {own, shared}) {
+        SCOPED_TRACE(path.toStdString());
+        testutil::FtpTestServer::Options slow;
+        slow.maxRateBytesPerSecond = 64 * 1024;
+        testutil::FtpTestServer server(slow);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        ASSERT_TRUE(server.MakeFolder("docs"));
+        ASSERT_TRUE(server.PutFile("docs/big.bin", testutil::RandomBytes(4 << 20, 9)));
+        FtpClient client;
+        ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
+        SavedDownloadEvents events;
+        ASSERT_TRUE(actor.Run([&] {
+            ASSERT_TRUE(client.Download(events.Fn(), "\\docs\\big.bin", path));
+            ASSERT_TRUE(events.WaitUnderWay());
+            server.Stop();
+            ASSERT_TRUE(events.WaitEnded());
+        }));
+        EXPECT_NE(events.EndCode(), CURLE_OK);
+        EXPECT_EQ(Bytes(path), "the file as it was");
+    }
+    EXPECT_EQ(Names(folders.own), QStringList{"kept.bin"});
+    EXPECT_EQ(Names(folders.shared), QStringList{"kept.bin"});
 }
