@@ -3,9 +3,15 @@
 // the export's answers find every row of their record, in list order, after the list changed.
 #include "BankDebitFixture.h"
 
+#include "BankDebitFile.h"
 #include "MessageBoxHook.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <cstdio>
 
 using namespace bankdebit_test;
 
@@ -79,4 +85,50 @@ TEST_F(BankDebitTest, TheExportsAnswerFindsEveryRowOfItsRecordInListOrderAfterTh
     // 701's answer writes both of its rows, in the list's order; 702's its one.
     EXPECT_TRUE(file.endsWith("->|701|1|1|c|\r\n->|701|1|1|a|\r\n->|702|1|1|b|\r\n")) << file.right(60).constData();
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// A big office's returned file: 90,000 records, a third of them failed. 销帐 on all of them
+// deselects the failed ones and sends the first debited record; the press-to-request time is
+// printed for the record (the benchmark holds the figures).
+TEST_F(BankDebitTest, WriteOffOfNinetyThousandImportedRecordsSendsTheFirstDebitedRecord) {
+    ASSERT_NE(ShowDebit(), nullptr);
+    constexpr int kCount = 90000;
+    const QStringList titles = {"导出标志", "代扣结果", "户号", "用户名称", "销帐金额"};
+    const ResultSetBuilder columns(QStringList{"代扣ID"} + titles);
+    client.Server().SetHandler(17294, [columns](const ParsedRequest&) { return DevReply::Of(columns); });
+    QByteArray file = BankDebitFile::Header("2024-12-05 14:03:07", QByteArray::number(kCount), "900000.00");
+    for (int i = 0; i < kCount; ++i) {
+        file += BankDebitFile::RecordLine(
+            200001 + i, {"1", i % 3 == 1 ? "0" : "1", QByteArray::number(500000 + i), Gbk("王鋦"), "10.00"}, 0);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("returned.txt");
+    testutil::WriteFile(path, file);
+    FileDialog::Hook dialogs;
+    dialogs.PushFileName(path);
+    Click(SFXX_BankDebit::IDC_IMPORT);
+    SkinListCtrl& list = List(SFXX_BankPage::kWriteOff);
+    ASSERT_EQ(list.GetItemCount(), kCount);
+    list.SelectAllItems();
+    QApplication::processEvents();
+
+    // The server takes the first record and answers with no row, which ends the loop quietly.
+    QElapsedTimer pressed;
+    std::atomic<qint64> firstAt{-1};
+    client.Server().SetHandler(17304, [&](const ParsedRequest&) {
+        qint64 none = -1;
+        firstAt.compare_exchange_strong(none, pressed.elapsed());
+        return DevReply::Of(ResultSetBuilder(QStringList{"结果", "标题", "内容"}));
+    });
+    const int mark = Mark();
+    pressed.start();
+    ModuleTest::Click(*bank, 1074);
+    ASSERT_TRUE(client.Server().WaitForRequest(17304, 60000, mark).has_value());
+    std::printf("[ figure   ] 销帐, %d imported records, a third failed: press -> first 17304 in %lld ms\n", kCount,
+                static_cast<long long>(firstAt.load()));
+    WaitIdle();
+    EXPECT_EQ(FirstParams(mark, 17304), QList<QByteArray>{"200001"});
+    EXPECT_EQ(list.GetSelectedCount(), UINT(kCount - kCount / 3));
+    EXPECT_FALSE(list.GetItemState(1, LVIS_SELECTED));
+    EXPECT_TRUE(list.GetItemState(kCount - 1, LVIS_SELECTED));
 }
