@@ -225,10 +225,11 @@ void SFXX_BankDebit::OnImportColumns(const uint8_t* data, int length) {
 
 BOOL SFXX_BankDebit::ImportResultFile(const QString& path) {
     SkinListCtrl& list = List(kWriteOff);
-    list.DeleteAllItems();
     // Only a regular file of a sane size is read: a pipe, a device, a folder or a file gone
-    // cannot be opened.
+    // cannot be opened. A reading the clerk ended leaves the list as it was.
     const PickedFile::Contents file = PickedFile::Read(path, BankDebitFile::kReturnedFileBound);
+    if (file.outcome == PickedFile::Outcome::Cancelled) return FALSE;
+    list.DeleteAllItems();
     if (file.outcome == PickedFile::Outcome::TooLarge) {
         ShowMessage(GbkText::FromUtf8("提示"), PickedFile::TooLargeText(BankDebitFile::kReturnedFileBound), TRUE);
         return FALSE;

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "CKORVELDlg.h"
 #include "Dialog.h"
+#include "Dlg_Reading.h"
 #include "GbkText.h"
 #include "Login.h"
 #include "MessageBoxHook.h"
@@ -31,12 +32,19 @@ const char* const App::kImageNames[App::kImageCount] = {
 };
 
 App::App() {
-    if (!g_app) g_app = this;
+    if (!g_app) {
+        g_app = this;
+        // A long reading (a workbook, a picked file) shows its box, whose 取消 ends it.
+        Dlg_Reading::Install();
+    }
 }
 
 App::~App() {
     m_user.Wipe();
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        ReadingWait::SetBox({});
+    }
 }
 
 App* App::Instance() { return g_app; }

@@ -64,7 +64,7 @@ BOOL DXPT_SmsImport::OnInitDialog() {
     }
     m_list.m_locked.fill(1);
     m_list.m_locked[1] = m_list.m_locked[2] = 0;
-    if (m_readOnOpen) ReadWorkbook();
+    if (m_readOnOpen && ReadWorkbook() == 0 && m_readingCancelled) EndDialog(IDCANCEL);
     return TRUE;
 }
 
@@ -103,6 +103,7 @@ void DXPT_SmsImport::ShowCount() {
 
 int DXPT_SmsImport::ReadWorkbook() {
     UpdateData(TRUE);
+    m_readingCancelled = false;
     m_list.DeleteAllItems();
     m_pointerRow = -1;
     for (int i = 0; i < 5; ++i) m_list.InsertColumn(i + 1, GbkText::FromUtf8(kImportColumns[i]), LVCFMT_LEFT, kImportWidths[i]);
@@ -192,6 +193,11 @@ int DXPT_SmsImport::ReadWorkbook() {
         keepNothing();
         read = false;
         error = GbkText::FromUtf8("无法打开工作簿");
+    }
+    if (!read && error.isEmpty()) {
+        // The clerk ended the reading: nothing of it is kept, and nothing is to be said.
+        m_readingCancelled = true;
+        return 0;
     }
     if (read && phone < 0) return 0;
     rows.bytes.resize(used);

@@ -53,8 +53,11 @@ public:
     static QByteArray GetExcelDriverName(const QByteArray& list, bool listed);
     // The same on the Excel stand-in's list.
     static QByteArray GetExcelDriverName();
-    // Fills the list from the workbook; 0 when nothing could be read.
+    // Fills the list from the workbook; 0 when nothing could be read. A reading the clerk ended
+    // (the box of a long reading) keeps nothing and shows nothing, and the dialog opening with it
+    // ends: the page is as it was before EXCEL导入.
     int ReadWorkbook();
+    bool ReadingCancelled() const { return m_readingCancelled; }
 
     // The buttons and the list's click, as the user gives them.
     void PointClickedRow();
@@ -78,6 +81,7 @@ protected:
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
 
 private:
+    bool m_readingCancelled = false;
     void SendNextImportRow();
     void OnImportRowResult(const uint8_t* data, int length);
     // A row at `at` with its own mark; its index.

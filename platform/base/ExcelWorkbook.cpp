@@ -2,7 +2,9 @@
 
 #include "AppPaths.h"
 #include "GbkText.h"
+#include "ReaderKeeper.h"
 #include "ReaderLimits.h"
+#include "ReadingWait.h"
 #include "SheetReading.h"
 #include "WritablePages.h"
 
@@ -29,7 +31,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,9 @@ namespace {
 constexpr std::chrono::milliseconds kSlice{8};
 // A reader that closed its output is looked at this often until it ended (at once, as a rule).
 constexpr int kEndPollMs = 2;
+// A reader that sent its end frame and has not ended this long after is ended: what it sent is
+// whole.
+constexpr std::chrono::milliseconds kEndGrace{1000};
 
 int& DeadlineOverride() {
     static int ms = 0;
@@ -62,27 +66,18 @@ QString& ReaderOverride() {
     return path;
 }
 
-// Ends the reader's process group (the reader leads it: whatever it started ends with it) and
-// waits for the reader. The group is signalled before the reader is waited for, while its
-// number cannot be another's.
-void EndReader(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(-pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-}
-
-// A started reader and the end of its pipe: however the reading ends (an exception of the
-// caller's callback included), the pipe is closed and the reader's group ended, the reader
-// waited for.
+// A started reader (its keeper, ReaderKeeper) and the end of its pipe: however the reading ends
+// (an exception of the caller's callback included), the pipe is closed and the reader ended with
+// every process it started, all of them waited for.
 struct StartedReader {
-    pid_t pid = -1;
+    ReaderKeeper::Started keeper;
     int pipe = -1;
     ~StartedReader() {
         if (pipe >= 0) ::close(pipe);
-        EndReader(pid);
+        End();
     }
+    void End() { ReaderKeeper::End(keeper); }
+    bool Running() const { return keeper.keeper > 0; }
 };
 
 // The reader's output taken as it comes: its frames checked into the sheet, the caller told of
@@ -90,7 +85,7 @@ struct StartedReader {
 // the reader ended well.
 class ReaderOutput {
 public:
-    enum class Outcome { Going, Ended, Unopened, PastBound };
+    enum class Outcome { Going, Ended, Unopened, PastBound, Cancelled };
 
     ReaderOutput(StartedReader& reader, Sheet& sheet, const std::function<void(const Sheet&)>& onRecords)
         : m_reader(reader), m_sheet(sheet), m_frames(&sheet), m_onRecords(onRecords) {}
@@ -98,9 +93,11 @@ public:
     SheetFrames& Frames() { return m_frames; }
     // Takes what the pipe holds, for one slice at most; false once the reading is over.
     bool Slice();
-    // The reading ends now (`why`: past its deadline or a bound, or unreadable): the reader's
-    // group is killed and the reader waited for.
+    // The reading ends now (`why`: past its deadline or a bound, unreadable, or ended by the
+    // clerk): the reader and what it started are killed and waited for.
     void Stop(Outcome why);
+    // The records the sheet holds so far.
+    qsizetype Records() const { return m_sheet.RecordCount(); }
 
     // Nothing more is taken from the pipe: what is left is the reader's end.
     bool Whole() const { return m_whole; }
@@ -120,6 +117,7 @@ private:
     qsizetype m_announced = 0;
     bool m_whole = false;
     bool m_closed = false;  // the pipe's end came
+    std::chrono::steady_clock::time_point m_endCame{};  // when the end frame came
     Outcome m_outcome = Outcome::Going;
     std::exception_ptr m_thrown;  // the callback's
 };
@@ -168,21 +166,27 @@ bool ReaderOutput::Slice() {
         if (!Take(buffer, n)) return false;
         // After the end frame nothing more is waited for (a process the reader left behind may
         // hold the pipe open).
-        if (m_frames.Ending() != SheetFrames::End::None) m_whole = true;
+        if (m_frames.Ending() != SheetFrames::End::None) {
+            m_whole = true;
+            m_endCame = std::chrono::steady_clock::now();
+        }
         if (std::chrono::steady_clock::now() >= until) return true;
     }
-    // The stream is whole; the reading is once the reader ended by itself, with status 0.
+    // The stream is whole; the reading is once the reader ended by itself, with status 0, or,
+    // past its end frame, once it was given a short while to end.
     siginfo_t info{};
     int r;
     do {
-        r = ::waitid(P_PID, id_t(m_reader.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        r = ::waitid(P_PID, id_t(m_reader.keeper.keeper), &info, WEXITED | WNOHANG | WNOWAIT);
     } while (r < 0 && errno == EINTR);
-    if (r == 0 && info.si_pid == 0) return true;  // it sent its end and is about to end
-    const bool well = r == 0 && info.si_code == CLD_EXITED && info.si_status == 0;
+    const bool going = r == 0 && info.si_pid == 0;
+    const bool endFrame = m_frames.Ending() != SheetFrames::End::None;
+    if (going && !(endFrame && std::chrono::steady_clock::now() - m_endCame >= kEndGrace)) return true;
+    const bool well = going || (r == 0 && info.si_code == CLD_EXITED && info.si_status == 0);
     // What it wrote after its end breaks the stream.
     const ssize_t after = m_closed ? 0 : ::read(m_reader.pipe, buffer, sizeof buffer);
     if (after > 0 && !Take(buffer, after)) return false;
-    EndReader(m_reader.pid);
+    m_reader.End();
     m_outcome = well ? Outcome::Ended : Outcome::Unopened;
     return false;
 }
@@ -190,7 +194,7 @@ bool ReaderOutput::Slice() {
 void ReaderOutput::Stop(Outcome why) {
     if (m_outcome != Outcome::Going) return;
     m_outcome = why;
-    EndReader(m_reader.pid);
+    m_reader.End();
 }
 
 // Takes the reader's output until the reading is over or `deadline` passed.
@@ -198,23 +202,26 @@ void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) 
     using Outcome = ReaderOutput::Outcome;
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
-        // In slices from a loop of its own that keeps user input for later: windows paint and
-        // answer, timers and the connection go on, and nothing the user does starts anything
-        // until the reading is over.
-        QEventLoop loop;
+        // In slices from a wait that keeps user input for later: windows paint and answer, timers
+        // and the connection go on, and nothing the user does starts anything until the reading
+        // is over, but for the box a long reading shows, whose 取消 ends it at once.
+        ReadingWait wait(ReadingWait::Kind::Workbook, [&output] { return ReadingWait::Count{output.Records(), 0}; });
         QSocketNotifier readable(qintptr(pipe), QSocketNotifier::Read);
         QTimer ending;  // the reader closed its output: whether it ended
         ending.setInterval(kEndPollMs);
         QTimer late;
         late.setSingleShot(true);
         late.setTimerType(Qt::PreciseTimer);
-        const auto over = [&] {
+        const auto quiet = [&] {
             readable.setEnabled(false);
             ending.stop();
             late.stop();
-            loop.quit();
         };
-        QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+        const auto over = [&] {
+            quiet();
+            wait.Over();
+        };
+        QObject::connect(&readable, &QSocketNotifier::activated, wait.Context(), [&] {
             if (!output.Slice()) {
                 over();
             } else if (output.Whole()) {
@@ -222,15 +229,19 @@ void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) 
                 ending.start();
             }
         });
-        QObject::connect(&ending, &QTimer::timeout, &loop, [&] {
+        QObject::connect(&ending, &QTimer::timeout, wait.Context(), [&] {
             if (!output.Slice()) over();
         });
-        QObject::connect(&late, &QTimer::timeout, &loop, [&] {
+        QObject::connect(&late, &QTimer::timeout, wait.Context(), [&] {
             output.Stop(Outcome::PastBound);
             over();
         });
         late.start(int(std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max())));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!wait.Run()) {
+            // The clerk ended it: nothing of it is kept.
+            quiet();
+            output.Stop(Outcome::Cancelled);
+        }
         return;
     }
     // Elsewhere the thread only waits for the reader.
@@ -501,37 +512,14 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     // This end is read as far as it holds something, never waited on by a read.
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     // The reader gets the pipe as its output, nothing else of this process, signals as a new
-    // program has them, and a process group of its own, which ends with the reading. A reader
-    // that cannot be started ends like one that cannot read.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGCHLD, SIGUSR1, SIGUSR2, SIGXFSZ}) {
-        sigaddset(&defaults, sig);
-    }
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    // program has them, and a process group of its own; it runs below a keeper of its own, which
+    // ends it, and whatever it started, with the reading. A reader that cannot be started ends
+    // like one that cannot read.
     StartedReader started;
     started.pipe = fds[0];
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, reader.constData(), &actions, &attributes, argv, envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool spawned = ReaderKeeper::Start(reader.constData(), argv, envp.data(), fds[1], &started.keeper);
     ::close(fds[1]);
-    if (spawned != 0) return fail(unopened);
-    started.pid = pid;
+    if (!spawned) return fail(unopened);
     // One deadline for everything from here on, however the reader spreads what it sends.
     const QDeadlineTimer deadline(ReadingDeadlineMs(), Qt::PreciseTimer);
     // While the reader starts and opens the workbook (it sends nothing until then), room for the
@@ -550,6 +538,9 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     case ReaderOutput::Outcome::PastBound:
         out = {};  // nothing of a reading past a bound is kept
         return fail(unopened);
+    case ReaderOutput::Outcome::Cancelled:
+        out = {};  // nor of one the clerk ended
+        return fail({});
     default: return fail(unopened);
     }
     const SheetFrames::End end = output.Ending();

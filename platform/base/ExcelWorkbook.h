@@ -12,7 +12,9 @@
 // over a pipe in frames that this process checks before it takes them; a reader
 // that cannot be started, crashes, is killed or sends anything malformed ends in the error
 // text, and so does one that sends more than a sheet holds or takes longer than the reading's
-// deadline (it is then killed, and nothing of what it sent is kept).
+// deadline (it is then killed, and nothing of what it sent is kept). A reader that sent its end
+// frame and does not end within a moment is ended, and what it sent is kept. Whatever the reader
+// starts ends with the reading (ReaderKeeper).
 #include "SheetReading.h"
 
 #include <QByteArray>
@@ -55,14 +57,17 @@ struct Sheet {
 // gives the field names, every later row is a record. False with the error's text (GBK):
 // "无法打开工作簿", or "找不到子表 " and the name; `sheet` then holds what was read, except
 // after a reading past a bound (SheetFrames' bounds, the deadline): `sheet` is then empty, and
-// a caller that worked on its records as they came keeps nothing of them either.
+// a caller that worked on its records as they came keeps nothing of them either. A reading the
+// clerk ended (the box of a long reading, ReadingWait) is false with an empty error text and an
+// empty sheet, and its caller keeps nothing of it either and shows nothing.
 // `onRecords`, when given, is called while the reading goes on, each time more records came,
 // with the sheet as read so far: the caller works on them while the reader reads the rest.
 // `whileOpening`, when given, is called once the reader has started, before anything it sends
 // is taken: the caller prepares while the reader opens the workbook.
 // On the application's thread the reader's output is taken in slices from a local event loop
 // that leaves out user input until the reading ends: windows paint, timers and the connection
-// go on meanwhile. An exception of a callback ends the reading (the reader killed) and is
+// go on meanwhile; a reading that lasts more than a moment shows the box (ReadingWait) whose
+// 取消 ends it at once. An exception of a callback ends the reading (the reader killed) and is
 // thrown on from here.
 bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, QByteArray* error,
                const std::function<void(const Sheet&)>& onRecords = {}, const std::function<void()>& whileOpening = {});

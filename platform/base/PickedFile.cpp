@@ -1,6 +1,7 @@
 #include "PickedFile.h"
 
 #include "GbkText.h"
+#include "ReadingWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -41,11 +43,33 @@ int OpenRegular(const QString& path, struct stat* st) {
     return fd;
 }
 
-PickedFile::Contents ReadNow(const QString& path, qint64 bound) {
+PickedFile::ReadGate& Gate() {
+    static PickedFile::ReadGate gate;
+    return gate;
+}
+
+// What the reading thread and the waiting caller share; the caller may have stopped waiting.
+struct PickedRead {
+    std::mutex lock;
+    bool done = false;
+    ReadingWait* waiting = nullptr;  // set only while the caller waits on it
+    PickedFile::Contents result;
+    // What the box shows, and the caller's end of the wait (the clerk ended it, or it was given
+    // up): the thread reads no further piece.
+    std::atomic<qint64> read{0};
+    std::atomic<qint64> size{0};
+    std::atomic<bool> abandoned{false};
+};
+
+// `job`, when given, is told of the bytes read and stops the reading once it is abandoned;
+// `gate` is called before each piece.
+PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job = nullptr,
+                             const PickedFile::ReadGate& gate = {}) {
     PickedFile::Contents out;
     struct stat st {};
     const int fd = OpenRegular(path, &st);
     if (fd < 0) return out;
+    if (job) job->size = qint64(st.st_size);
     if (st.st_size > bound) {
         ::close(fd);
         out.outcome = PickedFile::Outcome::TooLarge;
@@ -61,11 +85,18 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound) {
             if (room <= done) break;
             bytes.resize(room);
         }
-        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (gate) gate(done);
+        if (job && job->abandoned) {
+            failed = true;
+            break;
+        }
+        // In pieces, so that the box shows how far the reading came.
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(qMin<qint64>(bytes.size() - done, kPickedReadChunk)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
         done += n;
+        if (job) job->read = done;
     }
     ::close(fd);
     if (failed) return out;
@@ -80,52 +111,44 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound) {
     return out;
 }
 
-// What the reading thread and the waiting caller share; the caller may have stopped waiting.
-struct PickedRead {
-    std::mutex lock;
-    bool done = false;
-    QEventLoop* waiting = nullptr;  // set only while the caller waits in it
-    PickedFile::Contents result;
-};
-
 }  // namespace
 
 PickedFile::Contents PickedFile::Read(const QString& path, qint64 bound) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return ReadNow(path, bound);
+    if (!app || QThread::currentThread() != app->thread()) return ReadNow(path, bound, nullptr, Gate());
     auto job = std::make_shared<PickedRead>();
-    QEventLoop loop;
-    job->waiting = &loop;
+    // The user's input waits: nothing the user does starts while the file is read, but for the
+    // box a long reading shows, whose 取消 ends the reading at once.
+    ReadingWait wait(ReadingWait::Kind::File, [job] { return ReadingWait::Count{job->read.load(), job->size.load()}; });
+    job->waiting = &wait;
     try {
-        std::thread([job, path, bound] {
-            Contents contents = ReadNow(path, bound);
+        std::thread([job, path, bound, gate = Gate()] {
+            Contents contents = ReadNow(path, bound, job.get(), gate);
             std::lock_guard guard(job->lock);
             job->result = std::move(contents);
             job->done = true;
-            if (job->waiting) QMetaObject::invokeMethod(job->waiting, "quit", Qt::QueuedConnection);
+            if (ReadingWait* waiting = job->waiting) {
+                QMetaObject::invokeMethod(waiting->Context(), [waiting] { waiting->Over(); }, Qt::QueuedConnection);
+            }
         }).detach();
     } catch (...) {
-        return ReadNow(path, bound);
+        job->waiting = nullptr;
+        return ReadNow(path, bound, nullptr, Gate());
     }
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, wait.Context(), [&wait] { wait.Over(); });
     deadline.start(kPickedReadDeadlineMs);
-    for (;;) {
-        {
-            std::lock_guard guard(job->lock);
-            if (job->done) break;
-        }
-        if (!deadline.isActive()) break;
-        // The user's input waits: nothing the user does starts while the file is read.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (QCoreApplication::closingDown()) break;
-    }
+    const bool kept = wait.Run();
     std::lock_guard guard(job->lock);
     job->waiting = nullptr;
+    if (!job->done) job->abandoned = true;
+    if (!kept) return {Outcome::Cancelled, {}};
     if (!job->done) return {};
     return std::move(job->result);
 }
+
+void PickedFile::SetReadGate(ReadGate gate) { Gate() = std::move(gate); }
 
 QByteArray PickedFile::TooLargeText(qint64 bound) {
     return GbkText::FromUtf8("  文件超过") + QByteArray::number(bound >> 20) + GbkText::FromUtf8("MB,未导入.");

@@ -7,13 +7,16 @@
 //
 // Reading takes the file whole up to a bound, on a thread of its own: the caller's event loop
 // turns meanwhile (windows paint, timers fire; the user's input waits), and a file on a share
-// that stops answering is given up after a minute. Writing goes to a temporary file beside the
+// that stops answering is given up after a minute. A reading that lasts more than a moment shows
+// the box of a long reading (ReadingWait), whose 取消 ends it at once: nothing is kept, and the
+// thread reads no further piece (one held by the system ends whenever the system lets it). Writing goes to a temporary file beside the
 // target, which takes the target's name only when complete: the target is never opened, and a
 // failed write leaves it as it was.
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class PickedFile {
 public:
@@ -21,6 +24,7 @@ public:
         Read,       // the bytes are the whole file
         NotOpened,  // missing, not readable, no regular file, a read error, or given up
         TooLarge,   // larger than the bound: nothing is kept
+        Cancelled,  // the clerk ended the reading: nothing is kept, and nothing is to be shown
     };
     struct Contents {
         Outcome outcome = Outcome::NotOpened;
@@ -32,6 +36,10 @@ public:
     // The short text that tells the user a file past `bound` was refused ("  文件超过8MB,未导入."),
     // GBK.
     static QByteArray TooLargeText(qint64 bound);
+    // Tests: called on the reading thread before each piece of a file is read, with the bytes read
+    // so far; a test holds a reading there as a share that stops answering would. Empty: none.
+    using ReadGate = std::function<void(qint64 done)>;
+    static void SetReadGate(ReadGate gate);
 
     // Opened for reading, or not open (missing, not readable, no regular file).
     static PickedFile Open(const QString& path);

@@ -10,6 +10,7 @@
 #include "GbkText.h"
 #include "ListView.h"
 #include "SmsImportRows.h"
+#include "SqlLiteral.h"
 #include "WndActivation.h"
 #include "XlsWriter.h"
 #include "hostile/HostileReader.h"

@@ -6,6 +6,7 @@
 #include "Gbk.h"
 #include "GbkText.h"
 #include "ReaderLimits.h"
+#include "ReadingWait.h"
 #include "SheetReading.h"
 #include "SmsImportRows.h"
 #include "TestUtil.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -33,6 +35,7 @@
 #include <future>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -574,27 +577,45 @@ QByteArray ReadProcFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The readers this process started and has not waited for: its children that lead a process
-// group of their own and write into a pipe (the tests' folder watchers, in groups of their own
-// too, write nowhere).
+// The readers this process started and has not waited for: the processes below it (the reader
+// runs below a keeper of the reading) that lead a process group of their own and write into a
+// pipe (the tests' folder watchers, in groups of their own too, write nowhere).
 QStringList ReaderProcesses() {
-    QStringList children;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
-        if (list.open(QIODevice::ReadOnly)) children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
-    }
-    QStringList readers;
-    for (const QString& child : children) {
+    QHash<long, long> parents;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const long pid = name.toLong(&number);
+        if (!number) continue;
         // The fields after the command's closing parenthesis: state, parent, group.
-        const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(child));
+        const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z") parents.insert(pid, fields[1].toLong());
+    }
+    const long self = ::getpid();
+    const auto below = [&](long pid) {
+        for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+            pid = parents.value(pid, 0);
+            if (pid == self) return true;
+        }
+        return false;
+    };
+    QStringList readers;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        const long pid = it.key();
+        if (!below(pid)) continue;
+        const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
         char output[64] = {};
-        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/fd/1").arg(child));
+        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/fd/1").arg(pid));
         const bool toPipe = ::readlink(link.constData(), output, sizeof output - 1) > 0 && std::strncmp(output, "pipe:", 5) == 0;
-        if (fields.size() > 2 && fields[2].toLong() == child.toLong() && toPipe) readers << child;
+        if (fields.size() > 2 && fields[2].toLong() == pid && toPipe) readers << QString::number(pid);
     }
     return readers;
 }
+
+// Whether the process is there, ended or not (a process ended and not waited for is still
+// there).
+bool ProcessThere(pid_t pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
 
 
 TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
@@ -642,7 +663,7 @@ TEST_F(WorkbookRead, AReaderPastABoundOrTheDeadlineIsKilledAndNothingItSentIsKep
         QStringList readers;  // this process's readers once the reading is over
     };
     ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
-    for (const hostile::Plan& c : {hostile::kCells, hostile::kTrickle, hostile::kLinger}) {
+    for (const hostile::Plan& c : {hostile::kCells, hostile::kTrickle}) {
         const QString path = hostile::Write(c, planned);
         ASSERT_FALSE(path.isEmpty());
         ExcelWorkbook::SetReadingDeadlineOverride(c.lastsLong ? kDeadlineMs : 0);
@@ -764,6 +785,117 @@ TEST_F(WorkbookRead, TheReadingEndsWithItsEndFrameAndTheReadersEndAndEndsWhatThe
         if (running(left)) ::kill(left, SIGKILL);
         EXPECT_EQ(ReaderProcesses(), QStringList());
     }
+    ExcelWorkbook::SetReadingDeadlineOverride(0);
+    ExcelWorkbook::SetReaderProgramOverride({});
+}
+
+TEST_F(WorkbookRead, AReaderThatSentItsEndAndDoesNotEndIsEndedAfterAMomentAndItsSheetIsKept) {
+    // Its output closed or open, it waits for ever: the reading keeps the sheet, long before
+    // its deadline, and the reader is gone.
+    constexpr int kDeadlineMs = 60000;
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
+    ExcelWorkbook::SetReadingDeadlineOverride(kDeadlineMs);
+    for (const hostile::Plan& c : {hostile::kLinger, hostile::kHang}) {
+        const QString path = hostile::Write(c, dir.filePath(QStringLiteral("plan.xls")));
+        ASSERT_FALSE(path.isEmpty());
+        for (const bool elsewhere : {false, true}) {
+            const std::string where = std::string(c.what) + (elsewhere ? ", on a thread of its own" : "");
+            const auto read = [&] {
+                ExcelWorkbook::Sheet sheet;
+                QByteArray error;
+                QElapsedTimer clock;
+                clock.start();
+                const bool ok = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
+                return std::tuple{ok, sheet, clock.elapsed()};
+            };
+            const auto [ok, sheet, elapsedMs] = elsewhere ? std::async(std::launch::async, read).get() : read();
+            EXPECT_TRUE(ok) << where;
+            ASSERT_EQ(sheet.RecordCount(), 1) << where;
+            EXPECT_EQ(sheet.Record(0), (QList<QByteArray>{"13800000001", "501"})) << where;
+            EXPECT_LT(elapsedMs, kDeadlineMs / 2) << where << ": ended after a moment, not at the deadline";
+            EXPECT_EQ(ReaderProcesses(), QStringList()) << where << ": the reader was ended and waited for";
+        }
+    }
+    ExcelWorkbook::SetReadingDeadlineOverride(0);
+    ExcelWorkbook::SetReaderProgramOverride({});
+}
+
+TEST_F(WorkbookRead, TheBoxOfALongReadingEndsAStalledReaderAtOnceAndNothingItSentIsKept) {
+    // The reader sends one record, then nothing; the box (the test's own, as the client's would be
+    // installed) sees the record and the clerk ends the reading.
+    constexpr int kDeadlineMs = 120000;
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
+    ExcelWorkbook::SetReadingDeadlineOverride(kDeadlineMs);
+    ReadingWait::SetMomentOverride(50);
+    const QString path = hostile::Write(hostile::kStall, dir.filePath(QStringLiteral("plan.xls")));
+    ASSERT_FALSE(path.isEmpty());
+    int shown = 0;
+    ReadingWait::Count seen;
+    QStringList readersWhileShown;
+    ReadingWait::SetBox([&](ReadingWait& wait) {
+        ++shown;
+        EXPECT_EQ(wait.GetKind(), ReadingWait::Kind::Workbook);
+        EXPECT_TRUE(testutil::WaitUntil([&] { return wait.Progress().done >= 1; }, 30000));
+        seen = wait.Progress();
+        readersWhileShown = ReaderProcesses();
+        return true;
+    });
+    ExcelWorkbook::Sheet sheet;
+    QByteArray error = "unset";
+    qsizetype came = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error,
+                                               [&](const ExcelWorkbook::Sheet& so) { came = so.RecordCount(); });
+    const qint64 elapsedMs = clock.elapsed();
+    ReadingWait::SetBox({});
+    ReadingWait::ClearMomentOverride();
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(error.isEmpty()) << "nothing to say: the clerk ended it";
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(seen.done, 1);
+    EXPECT_EQ(came, 1);
+    EXPECT_EQ(sheet.fields.size(), 0);
+    EXPECT_EQ(sheet.RecordCount(), 0);
+    EXPECT_LT(elapsedMs, kDeadlineMs / 2) << "at once, not at the deadline";
+    EXPECT_EQ(readersWhileShown.size(), 1);
+    EXPECT_EQ(ReaderProcesses(), QStringList()) << "the reader was ended and waited for";
+    ExcelWorkbook::SetReadingDeadlineOverride(0);
+    ExcelWorkbook::SetReaderProgramOverride({});
+}
+
+TEST_F(WorkbookRead, AProcessTheReaderLeavesInASessionOfItsOwnEndsWithTheReading) {
+    // The reader's child makes a session of its own, starts a process in it and ends; the reader
+    // sends that process's id in its sheet and ends. Nothing of it is left once the reading is
+    // over, ended or waited for, and no other child of this process is touched.
+    ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
+    ExcelWorkbook::SetReadingDeadlineOverride(20000);
+    const QString path = hostile::Write(hostile::kDaemon, dir.filePath(QStringLiteral("plan.xls")));
+    ASSERT_FALSE(path.isEmpty());
+    QProcess neighbour;  // a child of this process's own, which the readings leave alone
+    neighbour.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(neighbour.waitForStarted());
+    for (const bool elsewhere : {false, true}) {
+        const std::string where = elsewhere ? "on a thread of its own" : "on the application's thread";
+        const auto read = [&] {
+            ExcelWorkbook::Sheet sheet;
+            QByteArray error;
+            const bool ok = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
+            return std::pair{ok, sheet};
+        };
+        const auto [ok, sheet] = elsewhere ? std::async(std::launch::async, read).get() : read();
+        ASSERT_TRUE(ok) << where;
+        ASSERT_EQ(sheet.RecordCount(), 1) << where;
+        const pid_t left = pid_t(sheet.Cell(0, 1).toByteArray().toLong());
+        ASSERT_GT(left, 0) << where;
+        // Gone, not only ended: waited for too.
+        EXPECT_FALSE(ProcessThere(left)) << where << ": the process in its own session ended with the reading";
+        if (ProcessThere(left)) ::kill(left, SIGKILL);
+        EXPECT_EQ(ReaderProcesses(), QStringList()) << where;
+        EXPECT_EQ(neighbour.state(), QProcess::Running) << where;
+    }
+    neighbour.kill();
+    neighbour.waitForFinished();
     ExcelWorkbook::SetReadingDeadlineOverride(0);
     ExcelWorkbook::SetReaderProgramOverride({});
 }

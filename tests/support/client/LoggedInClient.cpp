@@ -6,6 +6,7 @@
 #include "GbkText.h"
 #include "Login.h"
 #include "MessageBoxHook.h"
+#include "ReadingWait.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -15,7 +16,11 @@
 
 LoggedInClient::LoggedInClient() : LoggedInClient(Options()) {}
 
-LoggedInClient::LoggedInClient(Options options) : m_options(std::move(options)) {}
+LoggedInClient::LoggedInClient(Options options) : m_options(std::move(options)) {
+    // The box of a long reading shows only where a test asks for it (ReadingWait's moment): a
+    // hook that answers every dialog would otherwise end a reading the loaded machine made slow.
+    ReadingWait::SetMomentOverride(-1);
+}
 
 LoggedInClient::~LoggedInClient() {
     if (m_main) {
@@ -30,6 +35,7 @@ LoggedInClient::~LoggedInClient() {
     if (m_server) m_server->Stop();
     CKORVELDlg::SetHeartbeatPeriod(CKORVELDlg::kDefaultHeartbeatMs);
     AppPaths::SetExeFolderOverride(QString());
+    ReadingWait::ClearMomentOverride();
 }
 
 bool LoggedInClient::LoadSampleData(DataSet* data, QString* error) {
