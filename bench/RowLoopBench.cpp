@@ -168,8 +168,8 @@ void RowLoop_LineFloor(benchmark::State& state) {
 
 }  // namespace
 
-QT_BENCHMARK(RowLoop_WriteOffStart)->Arg(9000)->Arg(90000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-QT_BENCHMARK(RowLoop_WriteOff)->Arg(9000)->Arg(90000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-QT_BENCHMARK(RowLoop_Export)->Arg(9000)->Arg(90000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-QT_BENCHMARK(RowLoop_CellFloor)->Arg(9000)->Arg(90000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-QT_BENCHMARK(RowLoop_LineFloor)->Arg(9000)->Arg(90000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(RowLoop_WriteOffStart)->Arg(9000)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(RowLoop_WriteOff)->Arg(9000)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(RowLoop_Export)->Arg(9000)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(RowLoop_CellFloor)->Arg(9000)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(RowLoop_LineFloor)->Arg(9000)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();

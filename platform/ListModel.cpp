@@ -303,7 +303,7 @@ int ListModel::InsertRow(int index, const QByteArray& text, DWORD_PTR data, int 
     Flush();
     beginInsertRows(QModelIndex(), index, index);
     m_dataIndex.Drop();
-    m_rows.insert(m_rows.begin() + index, row);
+    m_rows.insert(size_t(index), 1, row);
     ++m_announced;
     endInsertRows();
     return index;
@@ -315,7 +315,7 @@ bool ListModel::DeleteRow(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     m_dataIndex.Remove(row, m_rows[size_t(row)].data);
     Release(m_rows[size_t(row)]);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.erase(size_t(row), size_t(row) + 1);
     --m_announced;
     endRemoveRows();
     MaybeCompact();
@@ -336,7 +336,7 @@ void ListModel::DeleteRows(const std::vector<std::pair<int, int>>& runs) {
         const auto [top, bottom] = runs.front();
         beginRemoveRows(QModelIndex(), top, bottom);
         for (int row = top; row <= bottom; ++row) Release(m_rows[size_t(row)]);
-        m_rows.erase(m_rows.begin() + top, m_rows.begin() + bottom + 1);
+        m_rows.erase(size_t(top), size_t(bottom) + 1);
         m_announced = RowCount();
         endRemoveRows();
     } else {

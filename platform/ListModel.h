@@ -13,6 +13,7 @@
 // Rows appended at the end are announced to the views in one go (the next time the event loop
 // runs or any other change is made), so filling row by row costs the views nothing per row.
 // Sorting permutes the 16-byte rows, never the texts. GUI thread only.
+#include "FrontVector.h"
 #include "RowDataIndex.h"
 #include "WinTypes.h"
 
@@ -138,7 +139,7 @@ private:
     void ScheduleFlush();
 
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    FrontVector<Row> m_rows;  // rows taken out at the top one by one move nothing
     std::vector<Block> m_blocks;
     std::vector<int> m_freeBlocks;
     int m_editBlock = -1;

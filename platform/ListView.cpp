@@ -117,7 +117,41 @@ private:
     ListView* m_view;
 };
 
+// The rows' header, never shown: every row as high as the others, none hidden or moved, so a
+// row taken out anywhere is to it the same as the last one. Its count is cut at the end instead
+// of Qt's own handling, which walks every row for hidden ones at each removal (a list emptied
+// one row at a time paid rows x rows).
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    void setModel(QAbstractItemModel* model) override {
+        if (m_cut) disconnect(m_cut);
+        QHeaderView::setModel(model);
+        if (!model) return;
+        if (!disconnect(model, SIGNAL(rowsRemoved(QModelIndex,int,int)), this,
+                        SLOT(_q_sectionsRemoved(QModelIndex,int,int)))) {
+            return;  // a Qt that removes sections its own way keeps it
+        }
+        m_cut = connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent, int, int) {
+            if (parent.isValid()) return;
+            const int rows = this->model()->rowCount();
+            if (rows > 0) {
+                initializeSections(0, rows - 1);
+            } else {
+                initializeSections();
+            }
+        });
+    }
+
+private:
+    QMetaObject::Connection m_cut;
+};
+
 ListView::ListView(QWidget* parent) : QTableView(parent), m_model(new ListModel(this)) {
+    setVerticalHeader(new RowHeader(this));
+    // While rows go, Qt tells the view of the selected ones among them; working out where each
+    // is shown would walk every row's position. The view repaints after the removal anyway.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removingRows = true; });
     // Connected before the selection model's own handlers, so that a sort starts from the flags.
     connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
         if (m_qtStale) WriteQtSelection(false);
@@ -134,8 +168,10 @@ ListView::ListView(QWidget* parent) : QTableView(parent), m_model(new ListModel(
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, [this] { m_flagsStale = true; });
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { OnRowsInserted(first, last); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { OnRowsRemoved(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        m_removingRows = false;
+        OnRowsRemoved(first, last);
+    });
     setModel(m_model);
     QItemSelectionModel* initial = selectionModel();
     setSelectionModel(new ListSelectionModel(m_model, this));
@@ -340,7 +376,7 @@ void ListView::OnRowsInserted(int first, int last) {
         return;
     }
     // New rows come unselected (Qt splits a range they land in the same way).
-    m_selected.insert(m_selected.begin() + first, size_t(count), 0);
+    m_selected.insert(size_t(first), size_t(count), 0);
     if (first < m_firstHint) m_firstHint += count;
 }
 
@@ -351,7 +387,7 @@ void ListView::OnRowsRemoved(int first, int last) {
         return;
     }
     for (int row = first; row <= last; ++row) m_selectedCount -= m_selected[size_t(row)];
-    m_selected.erase(m_selected.begin() + first, m_selected.begin() + last + 1);
+    m_selected.erase(size_t(first), size_t(last) + 1);
     if (last < m_firstHint) {
         m_firstHint -= last - first + 1;
     } else if (first < m_firstHint) {
@@ -527,7 +563,11 @@ void ListView::keyboardSearch(const QString& search) {
 // --- state notifications --------------------------------------------------------------------
 
 void ListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-    QTableView::selectionChanged(selected, deselected);
+    if (m_removingRows) {
+        viewport()->update();
+    } else {
+        QTableView::selectionChanged(selected, deselected);
+    }
     ListCtrl* owner = Owner();
     if (!owner || owner->Quiet()) return;
     ++m_selectionChange;

@@ -5,6 +5,7 @@
 // drawing by rows, clicks reported on release). Everything a list holds lives here, so that
 // the object driving the list can change (SubclassDlgItem) without losing rows or settings.
 // Mouse input of the rows area reaches the owner's handlers in the list's client coordinates.
+#include "FrontVector.h"
 #include "ViewportRoute.h"
 #include "WinTypes.h"
 
@@ -139,10 +140,11 @@ private:
     QString m_search;
     QElapsedTimer m_searchTimer;
 
-    mutable std::vector<uint8_t> m_selected;  // a flag for every announced row
+    mutable FrontVector<uint8_t> m_selected;  // a flag for every announced row
     mutable int m_selectedCount = 0;
     mutable int m_firstHint = 0;        // no row before it is selected
     mutable bool m_flagsStale = false;  // Qt's model changed: read the flags back before use
     bool m_qtStale = false;             // the flags changed: Qt's model rewritten before use
     bool m_writing = false;
+    bool m_removingRows = false;
 };

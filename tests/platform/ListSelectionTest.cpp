@@ -318,3 +318,32 @@ TEST(ListSelection, RowsFoundByTheirItemDataMatchAScanThroughEveryKindOfChange) 
     EXPECT_EQ(f.list.FindItem(&none), -1);
     EXPECT_EQ(f.list.FindItem(nullptr), -1);
 }
+
+TEST(ListSelection, RowsTakenOutOneByOneLeaveEveryRowWhereItIsShownAndHit) {
+    SelectionFixture f(60);
+    ListView* view = f.list.View();
+    // From the top, the middle and the end, then rows put back in the middle and at the end.
+    for (int row : {0, 0, 30, 10, 55, 54, 0}) ASSERT_TRUE(f.list.DeleteItem(row));
+    f.list.InsertItem(20, "in");
+    f.Append(2);
+    const int count = f.list.GetItemCount();
+    ASSERT_EQ(count, 56);
+    view->Sync();
+    EXPECT_EQ(view->verticalHeader()->count(), count);
+    EXPECT_EQ(view->verticalHeader()->length(), count * view->RowHeight());
+    // Shown and hit as in a list that never lost a row.
+    SelectionFixture fresh(count);
+    for (int row : {0, 1, 19, 20, 21, 40, count - 2, count - 1, 3}) {
+        f.list.EnsureVisible(row, FALSE);
+        fresh.list.EnsureVisible(row, FALSE);
+        EXPECT_EQ(f.list.GetTopIndex(), fresh.list.GetTopIndex()) << row;
+        Rect r;
+        Rect expected;
+        ASSERT_TRUE(f.list.GetItemRect(row, &r, LVIR_BOUNDS));
+        ASSERT_TRUE(fresh.list.GetItemRect(row, &expected, LVIR_BOUNDS));
+        EXPECT_EQ(r, expected) << row;
+        EXPECT_EQ(f.list.HitTest(Point{r.left + 30, (r.top + r.bottom) / 2}), row) << row;
+    }
+    EXPECT_EQ(f.list.GetItemText(20, 0), QByteArray("in"));
+    EXPECT_EQ(f.list.GetItemText(0, 1), QByteArray("3"));
+}
