@@ -121,7 +121,7 @@ ListRowBlock ReadRows(std::string_view file, int columns) {
 }
 
 bool CreateWithHeader(PickedFile::Writer& file, const QString& path, const QByteArray& header) {
-    if (!file.Create(path)) return false;
+    if (!file.CreateRecord(path)) return false;
     if (file.Write(header)) return true;
     file.Abandon();
     return false;

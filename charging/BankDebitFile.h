@@ -56,14 +56,15 @@ ListRowBlock ReadRows(std::string_view file, int columns);
 // never read.
 inline constexpr qint64 kReturnedFileBound = qint64(32) << 20;
 
-// Starts the export beside `path` and writes the header whole; false when the file cannot be
-// made (the target a folder, a pipe or a device, a folder that takes no file) or the header is
-// not written whole, and then nothing is left. The file takes its name with file.Commit().
+// Opens the export in the chosen file itself (made, or an existing one emptied) and writes the
+// header whole, on disk; false when the file cannot be made or opened (a folder, a pipe or a
+// device) or the header is not written whole, and then no file made here is left.
 bool CreateWithHeader(PickedFile::Writer& file, const QString& path, const QByteArray& header);
 enum class Append {
-    Written,     // the line is at the end of the file
+    Written,     // the line is at the end of the file, on disk
     NotOpened,   // there is no export file being written
-    NotWritten,  // the line was not written whole; the file is cut back to its length before
+    NotWritten,  // the line was not written whole, or the file is no longer under its name; the
+                 // file is cut back to its length before
 };
 Append AppendLine(PickedFile::Writer& file, const QByteArray& line);
 

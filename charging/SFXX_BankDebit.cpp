@@ -86,10 +86,9 @@ SFXX_BankDebit::SFXX_BankDebit()
     m_exportAction = {IDC_EXPORT, kWriteOff, MSG_DEBIT_EXPORTED, {RowId(), Employee(), Note(kWriteOff), Text("1")}};
 }
 
-// An export cut short keeps the lines written so far: the server marked their records exported.
-SFXX_BankDebit::~SFXX_BankDebit() {
-    if (m_exportFile.IsOpen()) m_exportFile.Commit();
-}
+// An export cut short keeps the lines written so far (each is on disk once written): the server
+// marked their records exported.
+SFXX_BankDebit::~SFXX_BankDebit() = default;
 
 BOOL SFXX_BankDebit::OnCommand(int id, int code) {
     if (code == int(BN_CLICKED)) {
@@ -133,12 +132,11 @@ void SFXX_BankDebit::ExportDebitFile() {
     FileDialog dialog(FALSE, QByteArray(), QByteArray(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFileFilter, this);
     if (RunModal(dialog) != IDOK) return;
     m_exportPath = dialog.GetPathName();
-    // The header counts the records selected now; nothing is announced unless it is whole. The
-    // file is written beside the chosen one and takes its name when the export ends.
+    // The header counts the records selected now; nothing is announced unless it is whole and on
+    // disk in the chosen file.
     const QByteArray header = BankDebitFile::Header(BankDebitFile::ExportTime(Clock::Now()), CountText(), AmountText());
     if (!BankDebitFile::CreateWithHeader(m_exportFile, m_exportPath, header)) return;
 
-    m_written.clear();
     m_unwritten.clear();
     StartCursor(kWriteOff);
     SendExportRow();
@@ -180,7 +178,6 @@ void SFXX_BankDebit::AppendExportLine(const uint8_t* data, int length) {
                 EndExport(false);
                 return;
             }
-            if (!written) m_written << id;
             written = true;
         }
         if (!written) m_unwritten << id;
@@ -189,9 +186,8 @@ void SFXX_BankDebit::AppendExportLine(const uint8_t* data, int length) {
 }
 
 void SFXX_BankDebit::EndExport(bool queryList) {
-    // The lines written so far go in place; a file that cannot take its name has none of them.
-    if (m_exportFile.IsOpen() && !m_exportFile.Commit()) m_unwritten = m_written + m_unwritten;
-    m_written.clear();
+    // The lines written so far are in the file already.
+    if (m_exportFile.IsOpen()) m_exportFile.Commit();
     if (!m_unwritten.isEmpty()) ShowMessage(GbkText::FromUtf8("提示"), UnwrittenText(m_unwritten), TRUE);
     if (queryList) QueryList(kWriteOff);
 }

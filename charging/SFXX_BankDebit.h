@@ -5,10 +5,12 @@
 // or force-cancels debit records, exports the selected records to the bank's file
 // (BankDebitFile) and imports the file the bank returns into the write-off list.
 //
-// Export: each selected record not yet exported is announced to the server (17314) one by one;
-// the server's answer names the record, whose line is then appended to the file. When the
-// export ends and records the server marked exported have no line in the file (a failed write,
-// a reply naming no row), the page names them in a message, so none goes missing unnoticed.
+// Export: the chosen file is made (or emptied) and takes the header; each selected record not yet
+// exported is then announced to the server (17314) one by one, and the server's answer names the
+// record, whose line is appended to the file and on disk before the next is announced: an export
+// cut short at any moment keeps every answered record's line. When the export ends and records
+// the server marked exported have no line in the file (a failed write, the file moved away, a
+// reply naming no row), the page names them in a message, so none goes missing unnoticed.
 #include "PickedFile.h"
 #include "SFXX_BankPage.h"
 
@@ -73,8 +75,7 @@ private:
     void EndExport(bool queryList);
 
     QString m_exportPath;
-    PickedFile::Writer m_exportFile;  // the export being written, beside m_exportPath
+    PickedFile::Writer m_exportFile;  // the export being written: the file at m_exportPath
     Action m_exportAction;
-    QList<int> m_written;  // ids with a line in the export being written
     QList<int> m_unwritten;
 };

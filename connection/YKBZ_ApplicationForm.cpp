@@ -177,10 +177,15 @@ int YKBZ_ApplicationForm::ModeOf(const Action& action) const {
     return action.mode;
 }
 
-bool YKBZ_ApplicationForm::ActionWanted(const Action& action) const {
-    return action.code != MSG_SAVE_FORM || !m_newFormKept || HasUnsavedEdits();
+bool YKBZ_ApplicationForm::ActionWanted(const Action&) const {
+    // A new form's action awaiting its answer may store it; one kept has stored it.
+    return ModuleId() >= 1 || (!m_newFormKept && !AwaitsAnswer());
 }
 
-void YKBZ_ApplicationForm::OnActionSaved(const Action& action) {
-    if (action.code == MSG_SAVE_FORM && ModuleId() < 1) m_newFormKept = true;
+void YKBZ_ApplicationForm::OnActionSaved(const Action&) {
+    if (ModuleId() < 1) m_newFormKept = true;
+}
+
+bool YKBZ_ApplicationForm::EndsOnSuccess(const Action& action) const {
+    return action.ends || m_newFormKept;
 }

@@ -6,11 +6,14 @@
 //
 // It asks for the business types (8184), the business areas (7034) and the customer
 // categories (7048), one after the other, and then, for a form saved before (module id 1 or
-// more), its record (8525). 保 存 sends 8534 (mode 0 for a stored form, 1 for a new one; the
-// answer carries no id, so a new form stays new), 提 交 sends 8535 (mode 3, and the form ends
-// when the server accepts). Once the server kept a new form, 保 存 waits for a change of the
-// clerk's: pressed again over what it kept, it would store a second application. With a step flag below 1 both buttons are disabled, but a form never saved keeps
-// 保 存.
+// more), its record (8525). 保 存 sends 8534 (mode 0 for a stored form, 1 for a new one), 提 交
+// sends 8535 (mode 3, and the form ends when the server accepts). With a step flag below 1 both
+// buttons are disabled, but a form never saved keeps 保 存.
+//
+// The answer to a new form's save carries no id, so the form can never become the application
+// the server stored: every later save or submit from it would store another. So a new form sends
+// one action at a time, and once the server kept it, the form ends (the list is asked again,
+// where the clerk opens the application with its id) and sends nothing more.
 #include "SkinComboBox.h"
 #include "YKBZ_StepDialog.h"
 
@@ -68,6 +71,7 @@ protected:
     int ModeOf(const Action& action) const override;
     bool ActionWanted(const Action& action) const override;
     void OnActionSaved(const Action& action) override;
+    bool EndsOnSuccess(const Action& action) const override;
     void ApplyViewOnly() override;
 
 private:

@@ -215,7 +215,7 @@ void YKBZ_StepDialog::OnStepAnswer(const Action& action, const uint8_t* data, in
     MainLink::ShowMessage(cells.value(1), cells.value(2), TRUE);
     if (result <= 0) return;
     if (m_list) m_list->QueryList();
-    if (action.ends) OnOK();
+    if (EndsOnSuccess(action)) OnOK();
 }
 
 void YKBZ_StepDialog::OnCompletionAnswer(const Action& action, const uint8_t* data, int length) {
@@ -233,7 +233,7 @@ void YKBZ_StepDialog::OnCompletionAnswer(const Action& action, const uint8_t* da
         return;
     }
     if (m_list) m_list->QueryList();
-    if (!action.ends) return;
+    if (!EndsOnSuccess(action)) return;
     OnOK();
     // Only a web address is opened; anything else is shown as text.
     ServerAddress::Open(cells.value(2), this);

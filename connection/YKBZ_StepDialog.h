@@ -139,6 +139,9 @@ protected:
     virtual bool ActionWanted(const Action&) const { return true; }
     // The answer to the action reported that the server kept what it sent.
     virtual void OnActionSaved(const Action&) {}
+    // Whether the dialog ends once the server kept what the action sent (by default as
+    // configured).
+    virtual bool EndsOnSuccess(const Action& action) const { return action.ends; }
     // The buttons of a view-only dialog are disabled; a step may enable some again.
     virtual void ApplyViewOnly();
     // A reply of a code the configuration does not name: a step's own lists and totals.
@@ -160,6 +163,8 @@ protected:
     static QDateTime ReadDate(const QByteArray& cell);
     // 'Y-M-D h:m:s' without leading zeros.
     static QByteArray DateLiteral(const QDateTime& when);
+    // An action that sent the fields awaits its answer.
+    bool AwaitsAnswer() const { return !m_sentEdits.empty(); }
     // The date an action sends for a date field: the field itself, or its day with the time of
     // day now (dayWithPressTime).
     QDateTime ActionDate(const QDateTime& field) const;

@@ -93,14 +93,17 @@ void CodeTablePage::DoDataExchange(DataExchange& dx) {
 
 BOOL CodeTablePage::RefreshPage() { return LoadTable(0); }
 
-BOOL CodeTablePage::LoadTable(int table) {
+BOOL CodeTablePage::LoadTable(int table) { return LoadTable(table, false); }
+
+BOOL CodeTablePage::LoadTable(int table, bool keepRecords) {
     if (table < 0 || table >= TableCount()) return FALSE;
     const CodeTable& t = m_sheet.tables[size_t(table)];
-    // A table's reply empties the record on screen but for what the clerk typed and no save took
-    // (a re-showing, a reload after a refusal); a save taken has marked the input saved.
     RequestBlock block = Request(t.loadCode);
     if (t.loadForm != CodeTable::LoadForm::CodeOnly) block.AddWord(uint32_t(EmployeeNumber()));
-    return Send(block.KeepTyping());
+    // A load empties its table's record whole (a re-showing, the reload after a kept save); the
+    // reload after a refused save is marked and leaves every record as the clerk left it.
+    if (keepRecords) block.KeepTyping();
+    return Send(block);
 }
 
 void CodeTablePage::OnReply(uint32_t code, const uint8_t* data, int length) {
@@ -121,8 +124,11 @@ void CodeTablePage::OnReply(uint32_t code, const uint8_t* data, int length) {
 void CodeTablePage::OnTableData(int table, const uint8_t* data, int length) {
     ResultReader::FillListFromResult(data, length, m_lists[size_t(table)].get(), &m_scratch,
                                      &m_currentRows[size_t(table)]);
-    ClearEdits(table);
-    LoadTable(m_sheet.tables[size_t(table)].next);
+    // The reload after a refusal: the records stay as they were, the program's values and the
+    // clerk's typing alike, and so does the rest of the chain.
+    const bool keepRecords = IsTakingReload();
+    if (!keepRecords) ClearEdits(table);
+    LoadTable(m_sheet.tables[size_t(table)].next, keepRecords);
 }
 
 void CodeTablePage::ClearEdits(int table) {
@@ -225,8 +231,10 @@ BOOL CodeTablePage::SaveRecord(int table) {
 
 BOOL CodeTablePage::OnSaveResult(int table, const uint8_t* data, int length) {
     // A row shorter than an answer row shows empty text where its cells are missing.
-    if (ShowOutcome(data, length).hasRow) {
-        LoadTable(table);
+    const OutcomeRow outcome = ShowOutcome(data, length);
+    if (outcome.hasRow) {
+        // A refused record stays whole on screen, so that the clerk mends it and saves again.
+        LoadTable(table, outcome.Refused());
         return TRUE;
     }
     const CodeTable::Message& noRow = m_sheet.tables[size_t(table)].noRow;

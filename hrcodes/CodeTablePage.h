@@ -17,6 +17,9 @@
 // - the answer: the last row's cells 1 and 2 as title and text of the message box (empty
 //   text for a cell the row lacks), then the reload from that table on; without a row,
 //   nothing or the table's own message.
+// - a record is whole after every reply: a load (a showing, the reload after a kept save)
+//   empties its table's record, typing and all; the reload after a refused save (result below
+//   0) fills the lists only, so every record stays as it was and saves again as it stands.
 // - sorting by a header click, stretching the lists to the margins, the paper with its grey
 //   outlines, Enter and Esc swallowed, a click on the background focusing the heading.
 //
@@ -80,6 +83,8 @@ protected:
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
 
 private:
+    // `keepRecords`: the reload after a refused save, which leaves every record as it is.
+    BOOL LoadTable(int table, bool keepRecords);
     void OnTableData(int table, const uint8_t* data, int length);
     BOOL OnSaveResult(int table, const uint8_t* data, int length);
     // Copies the row into the table's record; false at the first caption the list lacks.

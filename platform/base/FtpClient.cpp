@@ -18,6 +18,9 @@ constexpr long kResponseTimeoutS = 60;
 constexpr long kStallTimeoutS = 60;
 // How often the worker looks at the abort flag when nothing else wakes it.
 constexpr int kPollMs = 500;
+// The removal of what a failed upload left runs after an abort too, while the transfer dialog
+// waits for the worker: it gets a short bound of its own.
+constexpr long kCleanupTimeoutS = 10;
 
 // libcurl is opened with the first transfer, not linked: it brings some forty libraries (TLS,
 // Kerberos, LDAP, ...) whose loading and start-up code would otherwise delay every start of
@@ -188,6 +191,28 @@ Easy NewEasy(const QByteArray& user, const QByteArray& password) {
     return easy;
 }
 
+// Deletes `name` in the folder `folderUrl` names ("ftp://host:port/folder/"): DELE after curl
+// has changed into the folder; sent before that it would miss the file.
+bool DeleteInFolder(const QByteArray& folderUrl, const QByteArray& name, const QByteArray& user,
+                    const QByteArray& password, long timeoutS) {
+    Easy easy = NewEasy(user, password);
+    if (!easy) return false;
+    const QByteArray command = "DELE " + name;
+    curl_slist* commands = Curl()->slist_append(nullptr, command.constData());
+    Curl()->easy_setopt(easy.get(), CURLOPT_URL, folderUrl.constData());
+    Curl()->easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    Curl()->easy_setopt(easy.get(), CURLOPT_POSTQUOTE, commands);
+    if (timeoutS > 0) {
+        Curl()->easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT, timeoutS);
+        Curl()->easy_setopt(easy.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutS);
+        Curl()->easy_setopt(easy.get(), CURLOPT_TIMEOUT, timeoutS);
+    }
+    const CURLcode result = Curl()->easy_perform(easy.get());
+    easy.reset();
+    Curl()->slist_free_all(commands);
+    return result == CURLE_OK;
+}
+
 // Errors after which there is no session to try the transfer on.
 bool EndsTheSession(int code) {
     return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
@@ -202,12 +227,18 @@ struct FtpTransferJob {
     bool download = true;
     FtpClient::NotifyFn notify;
     QByteArray url;        // server URL + folders + file
+    QByteArray folderUrl;  // server URL + folders
+    QByteArray remoteName; // the file's name in its folder, as the server spells it
     QByteArray user, password;
     QString localFile;
     bool ascii = false;
     long long total = 0;
     long long reported = 0;
     PickedFile source;                      // upload only
+    bool changed = false;                   // upload: the file was written to while it went
+    bool storSent = false;                  // upload: the server was asked to store the file
+    bool storAnswered = false;              // upload: ... and gave its first answer to that
+    bool storRefused = false;               // upload: ... which was no
     PickedFile::Writer* target = nullptr;   // download only, owned by RunDownload
     const std::atomic<bool>* abort = nullptr;
 };
@@ -234,11 +265,33 @@ size_t OnWrite(char* ptr, size_t size, size_t count, void* data) {
     return size_t(bytes);
 }
 
-// The upload reads the file it opened, never more than its size then.
+// The upload reads the file it opened, never more than its size then. A file written to on the
+// way ends it at once: what went is no longer the file.
 size_t OnRead(char* buffer, size_t size, size_t count, void* data) {
     auto& job = *static_cast<FtpTransferJob*>(data);
+    if (!job.source.Unchanged()) {
+        job.changed = true;
+        return CURL_READFUNC_ABORT;
+    }
     const qint64 n = job.source.ReadSome(buffer, qint64(size * count));
     return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+// Follows the control connection of an upload, to know whether the server may hold a file of
+// ours: once STOR went out and was not refused outright, it may, and a failure removes it.
+int OnUploadTalk(CURL*, curl_infotype type, char* text, size_t size, void* data) {
+    auto& job = *static_cast<FtpTransferJob*>(data);
+    const QByteArray line = QByteArray::fromRawData(text, qsizetype(size));
+    if (type == CURLINFO_HEADER_OUT && line.startsWith("STOR ")) {
+        job.storSent = true;
+    } else if (type == CURLINFO_HEADER_IN && job.storSent && !job.storAnswered && !line.isEmpty()) {
+        // The first answer to STOR: 1xx starts the transfer, 4xx or 5xx refuses it and the
+        // server made nothing. A later 4xx (a transfer broken off) is no refusal: the server
+        // kept what came.
+        job.storAnswered = true;
+        job.storRefused = line[0] == '4' || line[0] == '5';
+    }
+    return 0;
 }
 
 }  // namespace
@@ -270,7 +323,7 @@ long long FtpClient::GetLocalFileSize(const QString& localFile) { return PickedF
 
 bool FtpClient::Download(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
                          unsigned type) {
-    if (type > TypeBinary) return false;
+    if (type > TypeBinary || HasControlBreak(localFile)) return false;
     auto job = std::make_unique<FtpTransferJob>();
     job->download = true;
     job->notify = std::move(notify);
@@ -281,7 +334,8 @@ bool FtpClient::Download(NotifyFn notify, const QByteArray& remoteFile, const QS
 
 bool FtpClient::Upload(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
                        unsigned type) {
-    if (type > TypeBinary || localFile.isEmpty() || HasControlBreak(localFile)) return false;
+    // Only the remote name goes on the wire; the local one may hold whatever the clerk's files do.
+    if (type > TypeBinary || localFile.isEmpty()) return false;
     auto job = std::make_unique<FtpTransferJob>();
     job->download = false;
     job->notify = std::move(notify);
@@ -296,15 +350,15 @@ bool FtpClient::Upload(NotifyFn notify, const QByteArray& remoteFile, const QStr
 }
 
 bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& remoteFile) {
-    if (!Valid() || !job->notify || job->localFile.isEmpty() || HasControlBreak(job->localFile))
-        return false;
+    if (!Valid() || !job->notify || job->localFile.isEmpty()) return false;
     std::vector<QByteArray> parts;
     if (!ParseRemote(remoteFile, &parts) || m_busy.load()) return false;
     if (m_worker.joinable()) m_worker.join();  // the previous transfer has ended
 
     bool ok = false;
-    job->url = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts) +
-               parts.back().toPercentEncoding();
+    job->folderUrl = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts);
+    job->remoteName = parts.back();
+    job->url = job->folderUrl + parts.back().toPercentEncoding();
     if (!ok) return false;
     // The worker keeps its own copy: SetServer may run while it transfers.
     job->user = m_server.user;
@@ -354,6 +408,12 @@ void FtpClient::Run(FtpTransferJob& job) {
         m_multi = nullptr;
     }
     if (multi) curl->multi_cleanup(multi);
+    // A failed upload leaves nothing under the record's name: a part of the file, or all of a
+    // file that changed on the way, is removed again, on a session of its own once the
+    // transfer's has closed. A STOR the server refused made nothing, and what the name may
+    // already hold stays.
+    if (!job.download && result != CURLE_OK && job.storSent && !job.storRefused)
+        DeleteInFolder(job.folderUrl, job.remoteName, job.user, job.password, kCleanupTimeoutS);
     // Idle before the end is told, so that whoever hears it may start the next transfer.
     m_busy = false;
     job.notify(NotifyEnded, result);
@@ -437,7 +497,13 @@ int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
     Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     Curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
     Curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
-    const int result = Perform(easy);
+    Curl()->easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnUploadTalk);
+    Curl()->easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
+    Curl()->easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    int result = Perform(easy);
+    Curl()->easy_setopt(easy, CURLOPT_VERBOSE, 0L);
+    // What went is the file only when nobody wrote to it from its opening to the last byte.
+    if (job.changed || !job.source.Unchanged()) result = CURLE_READ_ERROR;
     job.source = PickedFile();
     return result;
 }
@@ -448,18 +514,7 @@ bool FtpClient::Delete(const QByteArray& remoteFile) {
     bool ok = false;
     const QByteArray folderUrl = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts);
     if (!ok) return false;
-    Easy easy = NewEasy(m_server.user, m_server.password);
-    if (!easy) return false;
-    // DELE after curl has changed into the folder; sent before that it would miss the file.
-    const QByteArray command = "DELE " + parts.back();
-    curl_slist* commands = Curl()->slist_append(nullptr, command.constData());
-    Curl()->easy_setopt(easy.get(), CURLOPT_URL, folderUrl.constData());
-    Curl()->easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
-    Curl()->easy_setopt(easy.get(), CURLOPT_POSTQUOTE, commands);
-    const CURLcode result = Curl()->easy_perform(easy.get());
-    easy.reset();
-    Curl()->slist_free_all(commands);
-    return result == CURLE_OK;
+    return DeleteInFolder(folderUrl, parts.back(), m_server.user, m_server.password, 0);
 }
 
 long long FtpClient::GetRemoteFileSize(const QByteArray& remoteFile) {

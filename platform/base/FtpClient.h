@@ -42,9 +42,15 @@ public:
                    uint16_t port = 21);
 
     // Start a transfer on the worker. False (and no callback) when the server is not set, a
-    // path is empty or holds CR, LF or NUL, the type is not 0, 1 or 2, notify is empty, a
-    // transfer is still running, or (upload) the local file cannot be opened or is no regular
-    // file. An upload sends the file as it was when opened: its size then, never more.
+    // path is empty, the remote path (or a download's local one) holds CR, LF or NUL, the type
+    // is not 0, 1 or 2, notify is empty, a transfer is still running, or (upload) the local
+    // file cannot be opened or is no regular file. Only the remote path goes on the wire: an
+    // upload's local name may hold any byte a file name can.
+    // An upload sends the file as it was when opened, or fails: a file whose size, modification
+    // or change time is not what it was at the opening, on the way or at the end, ends the
+    // upload with CURLE_READ_ERROR. A failed or aborted upload removes what the server may have
+    // kept of it under the remote name (once the server took the STOR; a refused one made
+    // nothing), before Ended is reported.
     // A download lands in a temporary file beside localFile and replaces localFile only when
     // complete: a failed or aborted download leaves localFile as it was, and a localFile that
     // is a folder, a pipe or a device fails the download without being opened.

@@ -4,19 +4,23 @@
 #include "ReadingWait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -158,7 +162,11 @@ PickedFile PickedFile::Open(const QString& path) {
     PickedFile file;
     struct stat st {};
     file.m_fd = OpenRegular(path, &st);
-    if (file.m_fd >= 0) file.m_size = st.st_size;
+    if (file.m_fd >= 0) {
+        file.m_size = st.st_size;
+        file.m_modified = st.st_mtim;
+        file.m_changed = st.st_ctim;
+    }
     return file;
 }
 
@@ -172,7 +180,11 @@ PickedFile::~PickedFile() {
 }
 
 PickedFile::PickedFile(PickedFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_done(other.m_done) {}
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_size(other.m_size),
+      m_done(other.m_done),
+      m_modified(other.m_modified),
+      m_changed(other.m_changed) {}
 
 PickedFile& PickedFile::operator=(PickedFile&& other) noexcept {
     if (this != &other) {
@@ -180,6 +192,8 @@ PickedFile& PickedFile::operator=(PickedFile&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_size = other.m_size;
         m_done = other.m_done;
+        m_modified = other.m_modified;
+        m_changed = other.m_changed;
     }
     return *this;
 }
@@ -196,51 +210,196 @@ qint64 PickedFile::ReadSome(char* data, qint64 max) {
     }
 }
 
+bool PickedFile::Unchanged() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return false;
+    const auto same = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return st.st_size == m_size && same(st.st_mtim, m_modified) && same(st.st_ctim, m_changed);
+}
+
 // --- writing ----------------------------------------------------------------------------------
+
+namespace {
+
+// Opened for writing without waiting and without emptying it; -1 unless it is a regular file,
+// with errno ENOENT only when nothing is there (a link to nothing is something).
+int OpenForWriting(const QByteArray& path, struct stat* st) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat link {};
+        if (errno == ENOENT && ::lstat(path.constData(), &link) == 0) errno = ELOOP;
+        return -1;
+    }
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// The folder and the name of the file at `path`; a link is followed to where it points.
+bool Locate(const QByteArray& path, QByteArray* folder, QByteArray* name) {
+    QByteArray real = path;
+    struct stat link {};
+    if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path.constData(), nullptr);
+        if (!resolved) return false;
+        real = resolved;
+        ::free(resolved);
+    }
+    const qsizetype slash = real.lastIndexOf('/');
+    *folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : real.left(slash);
+    *name = real.mid(slash + 1);
+    return !name->isEmpty() && *name != "." && *name != "..";
+}
+
+// A folder to make names in and to sync; one that may not be read is still good for names.
+int OpenFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A short name of our own: it fits in every folder, whatever the target's name.
+QByteArray TempName() {
+    return ".tarnwick-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+// The mode a file made now gets: 0666 without the umask (read without changing it, which would
+// change it for every thread).
+mode_t NewFileMode() {
+    mode_t mask = 022;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[4096];
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (n > 0) {
+            const QByteArray status(text, qsizetype(n));
+            const qsizetype at = status.indexOf("\nUmask:");
+            if (at >= 0) {
+                bool ok = false;
+                const uint value = status.mid(at + 7, status.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
+                if (ok) mask = mode_t(value & 0777);
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
+}  // namespace
 
 PickedFile::Writer::~Writer() { Abandon(); }
 
 bool PickedFile::Writer::Create(const QString& target) {
     Abandon();
-    if (target.isEmpty()) return false;
-    QByteArray final = QFile::encodeName(target);
+    const QByteArray path = QFile::encodeName(target);
+    if (path.isEmpty()) return false;
     struct stat st {};
-    const bool exists = ::stat(final.constData(), &st) == 0;
-    // A file the user may not write is not replaced behind its back either.
-    if (exists && (!S_ISREG(st.st_mode) || ::access(final.constData(), W_OK) != 0)) return false;
-    struct stat link {};
-    if (!exists) {
-        // Missing is fine; a link to nothing or a folder that cannot be looked into is not.
-        if (errno != ENOENT || ::lstat(final.constData(), &link) == 0) return false;
-    } else if (::lstat(final.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        final = QFile::encodeName(QFileInfo(target).canonicalFilePath());
-        if (final.isEmpty()) return false;
+    m_target = OpenForWriting(path, &st);
+    if (m_target < 0 && errno != ENOENT) return false;
+    QByteArray folder;
+    if (!Locate(path, &folder, &m_name) || (m_folder = OpenFolder(folder)) < 0 || !Stage(m_target >= 0)) {
+        Close();
+        return false;
     }
-    const qsizetype slash = final.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : final.left(slash + 1);
-    const QByteArray name = final.mid(slash + 1);
-    if (name.isEmpty()) return false;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray temp = folder + '.' + name + '.' +
-                                QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".part";
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
+    m_size = 0;
+    return true;
+}
+
+// The copy: unnamed in the target's folder where the system has unnamed files, else under a short
+// name of its own there; never readable by others. Where the folder takes no new file and the
+// target is there, the copy is made in the temporary folder (or in memory), to be written into
+// the target.
+bool PickedFile::Writer::Stage(bool tempFolderToo) {
+    int fd = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const QByteArray name = TempName();
+            fd = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) m_temp = name;
+            if (fd >= 0 || errno != EEXIST) break;
         }
-        // A file replaced keeps who may read it.
-        if (exists) (void)::fchmod(fd, st.st_mode & 07777);
+    }
+    if (fd >= 0) {
         m_fd = fd;
-        m_size = 0;
-        m_temp = temp;
-        m_target = final;
+        m_inFolder = true;
         return true;
     }
-    return false;
+    if (!tempFolderToo) return false;
+    QByteArray elsewhere = QFile::encodeName(QDir::tempPath());
+    fd = ::open(elsewhere.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        elsewhere += "/tarnwick-XXXXXX";
+        fd = ::mkostemp(elsewhere.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(elsewhere.constData());
+    }
+    // Without a temporary folder to write to, in memory.
+    if (fd < 0) fd = ::memfd_create("tarnwick-copy", MFD_CLOEXEC);
+    m_fd = fd;
+    m_inFolder = false;
+    return fd >= 0;
+}
+
+bool PickedFile::Writer::CreateRecord(const QString& target) {
+    Abandon();
+    const QByteArray path = QFile::encodeName(target);
+    if (path.isEmpty()) return false;
+    struct stat st {};
+    int fd = OpenForWriting(path, &st);
+    bool made = false;
+    for (int attempt = 0; fd < 0 && errno == ENOENT && attempt < 4; ++attempt) {
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            made = ::fstat(fd, &st) == 0;
+            if (!made) {
+                ::close(fd);
+                fd = -1;
+                break;
+            }
+        } else if (errno == EEXIST) {
+            fd = OpenForWriting(path, &st);  // made meanwhile: taken as if it had been there
+        }
+    }
+    if (fd < 0) return false;
+    if (!made && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_record = true;
+    m_made = made;
+    m_path = path;
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    m_size = 0;
+    if (made) {
+        // Its name is on disk as well before anything is announced.
+        QByteArray folder, name;
+        if (Locate(path, &folder, &name)) {
+            const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                (void)::fsync(dir);
+                ::close(dir);
+            }
+        }
+    }
+    return true;
+}
+
+bool PickedFile::Writer::StillNamed() const {
+    struct stat st {};
+    return ::stat(m_path.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
 }
 
 bool PickedFile::Writer::Write(const char* data, qint64 size) {
     if (m_fd < 0) return false;
+    // A record moved or removed since it was opened is not written behind the user's back.
+    if (m_record && !StillNamed()) return false;
     qint64 done = 0;
     while (done < size) {
         const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
@@ -248,34 +407,125 @@ bool PickedFile::Writer::Write(const char* data, qint64 size) {
         if (n <= 0) break;
         done += n;
     }
-    if (done == size) {
+    if (done == size && (!m_record || ::fdatasync(m_fd) == 0)) {
         m_size += size;
         return true;
     }
-    if (done > 0 && ::ftruncate(m_fd, m_size) == 0) (void)::lseek(m_fd, m_size, SEEK_SET);
+    if (::ftruncate(m_fd, m_size) == 0) (void)::lseek(m_fd, m_size, SEEK_SET);
     return false;
 }
 
 bool PickedFile::Writer::Commit() {
     if (m_fd < 0) return false;
-    const bool synced = ::fsync(m_fd) == 0;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    if (!synced || !closed || ::rename(m_temp.constData(), m_target.constData()) != 0) {
-        ::unlink(m_temp.constData());
-        m_temp.clear();
+    const bool done = m_record ? ::fsync(m_fd) == 0 : PutInPlace();
+    Close();
+    return done;
+}
+
+bool PickedFile::Writer::PutInPlace() {
+    if (::fsync(m_fd) != 0) return false;
+    if (m_target < 0) {
+        // A new file: linked in under its name, then given the mode a new file gets.
+        if (!m_inFolder || !LinkIn(false)) return false;
+        (void)::fchmod(m_fd, NewFileMode());
+        (void)::fsync(m_folder);
+        return true;
+    }
+    struct stat was {};
+    if (::fstat(m_target, &was) == 0 && KeepsWhatItWas() && LinkIn(true)) {
+        // The copy had no more than its owner's rights until it took the name.
+        (void)::fchmod(m_fd, was.st_mode & 07777);
+        (void)::fsync(m_folder);
+        return true;
+    }
+    return WriteInto(m_target);
+}
+
+// Whether the copy can take the target's name and be what the target was: the same owner and
+// group, no other link, no extended attribute (an ACL, a label), and the name still the file that
+// was checked.
+bool PickedFile::Writer::KeepsWhatItWas() {
+    struct stat target {}, named {}, copy {};
+    if (!m_inFolder || ::fstat(m_target, &target) != 0 || target.st_nlink != 1) return false;
+    if (::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != target.st_dev ||
+        named.st_ino != target.st_ino) {
         return false;
     }
-    m_temp.clear();
+    const ssize_t attributes = ::flistxattr(m_target, nullptr, 0);
+    if (attributes > 0 || (attributes < 0 && errno != ENOTSUP)) return false;
+    if (::fstat(m_fd, &copy) != 0) return false;
+    if (copy.st_uid != target.st_uid || copy.st_gid != target.st_gid) {
+        if (::fchown(m_fd, target.st_uid, target.st_gid) != 0) return false;
+    }
     return true;
 }
 
-void PickedFile::Writer::Abandon() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+// The complete copy under the target's name: beside nothing (`replace` false) or in place of it.
+bool PickedFile::Writer::LinkIn(bool replace) {
+    if (!m_temp.isEmpty()) {
+        bool moved = replace ? ::renameat(m_folder, m_temp.constData(), m_folder, m_name.constData()) == 0
+                             : ::renameat2(m_folder, m_temp.constData(), m_folder, m_name.constData(), RENAME_NOREPLACE) == 0;
+        if (moved) {
+            m_temp.clear();
+            return true;
+        }
+        // A file system that cannot refuse to replace in a rename still links.
+        return !replace && errno == EINVAL && ::linkat(m_folder, m_temp.constData(), m_folder, m_name.constData(), 0) == 0;
     }
-    if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
-    m_temp.clear();
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    auto link = [&](const QByteArray& name) {
+        return ::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) == 0 ||
+               (errno == ENOENT && ::linkat(m_fd, "", m_folder, name.constData(), AT_EMPTY_PATH) == 0);
+    };
+    if (!replace) return link(m_name);
+    // An unnamed copy takes a short name of its own first: a rename is what replaces at once.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = TempName();
+        if (link(name)) {
+            if (::renameat(m_folder, name.constData(), m_folder, m_name.constData()) == 0) return true;
+            (void)::unlinkat(m_folder, name.constData(), 0);
+            return false;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// The complete copy written into the target itself, which keeps everything it is but its bytes.
+bool PickedFile::Writer::WriteInto(int fd) {
+    static constexpr qint64 kChunk = 1 << 16;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (qint64 at = 0; at < m_size;) {
+        const ssize_t n = ::pread(m_fd, buffer.data(), size_t(qMin(kChunk, m_size - at)), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t put = 0; put < n;) {
+            const ssize_t w = ::pwrite(fd, buffer.constData() + put, size_t(n - put), off_t(at + put));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            put += w;
+        }
+        at += n;
+    }
+    return ::ftruncate(fd, off_t(m_size)) == 0 && ::fsync(fd) == 0;
+}
+
+void PickedFile::Writer::Abandon() {
+    // A record made here that never took a byte goes again, when it is still this one.
+    if (m_record && m_made && m_size == 0 && m_fd >= 0 && StillNamed()) (void)::unlink(m_path.constData());
+    Close();
+}
+
+void PickedFile::Writer::Close() {
+    if (!m_temp.isEmpty() && m_folder >= 0) (void)::unlinkat(m_folder, m_temp.constData(), 0);
+    for (int* fd : {&m_fd, &m_target, &m_folder}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    m_record = m_made = m_inFolder = false;
     m_size = 0;
+    m_name.clear();
+    m_path.clear();
+    m_temp.clear();
+    m_dev = m_ino = 0;
 }

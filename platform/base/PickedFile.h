@@ -9,13 +9,22 @@
 // turns meanwhile (windows paint, timers fire; the user's input waits), and a file on a share
 // that stops answering is given up after a minute. A reading that lasts more than a moment shows
 // the box of a long reading (ReadingWait), whose 取消 ends it at once: nothing is kept, and the
-// thread reads no further piece (one held by the system ends whenever the system lets it). Writing goes to a temporary file beside the
-// target, which takes the target's name only when complete: the target is never opened, and a
-// failed write leaves it as it was.
+// thread reads no further piece (one held by the system ends whenever the system lets it).
+//
+// Writing takes one of two ways. A record (the bank's export) is the chosen file itself, emptied,
+// and every piece written is on disk before Write returns, so that a crash loses nothing written.
+// A saved copy (a download) is made complete first in a file of its own, unnamed where the
+// system allows and never readable by others; Commit then puts it in place: a new file is linked
+// in under its name, an existing one is replaced by a rename only when that keeps its owner,
+// group, mode, links, attributes and place, else the complete content is written into the file
+// itself (also when its folder takes no new file: the copy is then made in the temporary folder).
+// A failed write leaves an existing file as it was. Temporary names are short, so any valid name
+// can be saved, and the folder is synced after a name is made.
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 class PickedFile {
@@ -58,40 +67,64 @@ public:
     qint64 Size() const { return m_size; }
     // Up to `max` bytes; 0 at the size it was opened with, -1 on an error.
     qint64 ReadSome(char* data, qint64 max);
+    // Whether the open file still has the size, modification time and change time it had when
+    // opened: false once anyone wrote to it, cut it or changed it otherwise, so that what was
+    // read from it may be a mix of old and new bytes.
+    bool Unchanged() const;
 
-    // A file written beside the target and put in its place when complete.
+    // A file saved where the user chose.
     class Writer {
     public:
         Writer() = default;
-        ~Writer();  // an unfinished file is removed
+        ~Writer();  // an unfinished copy is removed; a record keeps what was written
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
 
-        // Starts the temporary file. False when the target is there and is no regular file (a
-        // folder, a pipe, a device) or one the user may not write, or its folder takes no new
-        // file. A target that is a link is written where the link points.
+        // Starts a saved copy. False when the target is there and is no regular file (a folder,
+        // a pipe, a device) or one the user may not write, is a link to nothing, or is missing
+        // and its folder takes no new file. A target that is a link is written where it points.
         bool Create(const QString& target);
+        // Opens a record: the target itself, created or emptied. False on the same grounds.
+        bool CreateRecord(const QString& target);
         bool IsOpen() const { return m_fd >= 0; }
         // Bytes written so far.
         qint64 Size() const { return m_size; }
-        // Whole or not at all: a part written is cut away again; false then.
+        // Whole or not at all: a part written is cut away again; false then. A record's bytes are
+        // on disk when it returns true; a record whose name no longer names it takes nothing.
         bool Write(const char* data, qint64 size);
         bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
-        // Puts the file in the target's place (on disk first); false, and nothing left, when it
-        // cannot be.
+        // A copy put in the target's place (on disk first); false, and the target as it was,
+        // when it cannot be. A record is closed.
         bool Commit();
-        // Removes the unfinished file; the target stays as it was.
+        // An unfinished copy removed, the target as it was; a record closed as it is.
         void Abandon();
 
     private:
-        int m_fd = -1;
+        bool Stage(bool tempFolderToo);
+        bool PutInPlace();
+        bool KeepsWhatItWas();
+        bool LinkIn(bool replace);
+        bool WriteInto(int fd);
+        bool StillNamed() const;
+        void Close();
+
+        int m_fd = -1;        // a copy: the copy; a record: the target
+        int m_target = -1;    // a copy of an existing file: the target, as checked
+        int m_folder = -1;    // the target's folder
+        bool m_record = false;
+        bool m_made = false;      // a record: made by this writer
+        bool m_inFolder = false;  // a copy made in the target's folder
         qint64 m_size = 0;
-        QByteArray m_temp;    // the temporary file's path
-        QByteArray m_target;  // where it goes
+        QByteArray m_name;    // the target's name in its folder
+        QByteArray m_path;    // a record: its path as chosen
+        QByteArray m_temp;    // a copy with a name of its own: that name in the folder
+        unsigned long long m_dev = 0, m_ino = 0;  // a record: what it is
     };
 
 private:
     int m_fd = -1;
     qint64 m_size = 0;
     qint64 m_done = 0;
+    struct timespec m_modified {};
+    struct timespec m_changed {};
 };

@@ -114,8 +114,9 @@ void EndChildren() {
     sigaddset(&childEnds, SIGCHLD);
     ::sigprocmask(SIG_SETMASK, &childEnds, nullptr);
     const int ends = ::signalfd(-1, &childEnds, SFD_CLOEXEC | SFD_NONBLOCK);
-    // Whatever the reader leaves behind becomes the keeper's.
-    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) ::_exit(kNotStarted);
+    // Whatever the reader leaves behind becomes the keeper's (where the system refuses, what the
+    // reader leaves in its own group still ends with it).
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const pid_t keeper = ::getpid();
     sigset_t none;
     sigemptyset(&none);

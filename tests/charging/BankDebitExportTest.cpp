@@ -158,31 +158,34 @@ TEST_F(BankDebitExportTest, NothingIsWrittenOrSentWithoutAFileToWriteTo) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(BankDebitExportTest, TheFileTakesItsNameOnlyWhenTheExportEnds) {
-    // While the server marks the records the chosen name holds what it held before.
-    testutil::WriteFile(path, "old");
+TEST_F(BankDebitExportTest, EachAnsweredRecordIsInTheFileBeforeTheNextIsAnnounced) {
+    // The chosen file is emptied and holds the header before the first record is announced, and
+    // each answered record's line before the next one.
+    testutil::WriteFile(path, QByteArray(5000, 'o'));
     QList<QByteArray> meanwhile;
     const QString file = path;
     AcceptExports({}, [&meanwhile, file] { meanwhile << ReadBytes(file); });
     Export(path);
-    EXPECT_EQ(meanwhile, (QList<QByteArray>{"old", "old"}));
-    EXPECT_EQ(ReadBytes(path), ReadBytes(DataFile("bank-debit-header.gbk")) + kLine101 + Line103());
+    const QByteArray header = ReadBytes(DataFile("bank-debit-header.gbk"));
+    EXPECT_EQ(meanwhile, (QList<QByteArray>{header, header + kLine101}));
+    EXPECT_EQ(ReadBytes(path), header + kLine101 + Line103());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"debit.txt"});
 }
 
-TEST_F(BankDebitExportTest, AFileTakenAwayBeforeItIsInPlaceNamesEveryRecord) {
-    // Someone removes the unfinished file while the server marks the records.
+TEST_F(BankDebitExportTest, AFileTakenAwayEndsTheExportAndNamesTheRecord) {
+    // Someone removes the file while the server marks the first record: its line has nowhere to
+    // go (the file is not made again), the export ends there and the record is named.
     const QString folder = dir.path();
     AcceptExports({}, [folder] {
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(folder + '/' + name);
     });
     Export(path);
-    EXPECT_EQ(Codes(), (QList<uint32_t>{17314, 17314, 17274}));
+    EXPECT_EQ(Codes(), QList<uint32_t>{17314});
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().caption, Gbk("提示"));
-    EXPECT_EQ(boxes.Last().text, Unwritten("101,103"));
-    EXPECT_EQ(debit->UnwrittenIds(), (QList<int>{101, 103}));
+    EXPECT_EQ(boxes.Last().text, Unwritten("101"));
+    EXPECT_EQ(debit->UnwrittenIds(), QList<int>{101});
 }
 
 TEST_F(BankDebitExportTest, ALineNotWrittenWholeIsCutAwayAndNamed) {

@@ -146,6 +146,12 @@ TEST_F(ApplicationFormTest, TheStateTableDecidesLoadingTheButtonsAndTheSaveMode)
             EXPECT_EQ(save[0].params.value(0), QByteArray::number(c.moduleId));
         }
         if (c.submit) {
+            // A new form kept by its save has ended: the submit goes from one opened again.
+            if (!form->IsWindowVisible()) {
+                form = OpenForm(2024009, c.flag, c.moduleId);
+                ASSERT_NE(form, nullptr);
+                FillValid(*form);
+            }
             const QList<ParsedRequest> submit = Press(*form, F::IDC_SUBMIT, F::MSG_SUBMIT_FORM);
             ASSERT_EQ(submit.size(), 1);
             EXPECT_EQ(submit[0].params.value(17), QByteArray("3"));
@@ -165,60 +171,105 @@ TEST_F(ApplicationFormTest, ANewFormSendsItsEighteenParametersByteForByte) {
     expected.AddParam("1").AddParam("4").AddParam(Lit("留言")).AddParam(Lit("张明")).AddParam(Lit("备注")).AddParam("1");
     EXPECT_EQ(save[0].params.size(), 18);
     EXPECT_EQ(save[0].block, expected.Bytes());
-    // The answer does not update the module id: a save after the clerk's change is a new one
-    // again.
-    EXPECT_TRUE(form->IsWindowVisible());
-    Type(*form, F::IDC_NOTE, QStringLiteral("备注二"));
-    const QList<ParsedRequest> again = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
-    ASSERT_EQ(again.size(), 1);
-    EXPECT_EQ(again[0].params.value(0), QByteArray("-1"));
-    EXPECT_EQ(again[0].params.value(17), QByteArray("1"));
+    // The answer carries no id: the form could only store a second application, so it ends.
+    EXPECT_FALSE(form->IsWindowVisible());
+    EXPECT_EQ(form->ModuleId(), -1);
 }
 
-// The server's answer to a new form's save carries no id: pressed again over what the server
-// kept, 保 存 would store a second application. It sends nothing until the clerk changes the
-// form; a refused save, a stored form and 提 交 go on as before.
-TEST_F(ApplicationFormTest, ANewFormKeptByTheServerIsNotSavedAgainUntilTheClerkChangesIt) {
-    YKBZ_ApplicationForm* form = NewApplication();
-    ASSERT_NE(form, nullptr);
-    const int start = Mark();
-    // Refused (no user name): the next press sends again.
-    Type(*form, F::IDC_PEOPLE, "3");
-    ASSERT_EQ(Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1u);
-    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  用户名称不能为空!"));
-    Type(*form, F::IDC_USER_NAME, QStringLiteral("王五"));
-    const QList<ParsedRequest> kept = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].params.value(5), Lit("王五"));
-    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  保存成功!"));
-    // Pressed again, by a click and by Enter on the focused button: nothing goes out, no box.
-    const int shown = boxes.Count();
-    const int after = Mark();
-    Click(*form, F::IDC_SAVE);
-    auto* save = form->GetDlgItemAs<Button>(F::IDC_SAVE);
-    ASSERT_NE(save, nullptr);
-    testutil::FocusIn(save);
-    QTest::keyClick(save->GetWidget(), Qt::Key_Return);
-    EXPECT_FALSE(SentSince(after));
-    EXPECT_EQ(boxes.Count(), shown);
-    EXPECT_TRUE(form->IsWindowVisible());
-    // The server received the kept form once.
-    QList<QByteArray> names;
-    for (const ParsedRequest& r : RequestsSince(start, F::MSG_SAVE_FORM)) names << r.params.value(5);
-    EXPECT_EQ(names, (QList<QByteArray>{"''", Lit("王五")}));
-    // A change of the clerk's goes out, as a new form again.
-    Type(*form, F::IDC_PHONE, "0571-9");
-    const QList<ParsedRequest> changed = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
-    ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0].params.value(10), QByteArray("'0571-9'"));
-    EXPECT_EQ(changed[0].params.value(17), QByteArray("1"));
+// The server's answer to a new form's save carries no id, so the form never becomes the
+// application the server stored: once the server kept it, the form ends, the list is asked again,
+// and nothing the clerk does in the form stores another application: neither a save after a
+// change nor a submit nor Enter. A refused save and a stored form go on as before.
+TEST_F(ApplicationFormTest, ANewFormKeptByTheServerEndsAndStoresNoSecondApplication) {
+    Navigate(8524);
+    const struct {
+        const char* what;
+        int flag;  // 业务受理 opens with -1; step 50 of an application without a form with 1
+    } cases[] = {{"业务受理", -1}, {"step 50 never saved", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        YKBZ_ApplicationForm* form = OpenForm(c.flag < 0 ? -1 : 2024009, c.flag, -1);
+        ASSERT_NE(form, nullptr);
+        const int start = Mark();
+        // Refused (no user name): the form stays as it was and the next press sends again.
+        Type(*form, F::IDC_PEOPLE, "3");
+        ASSERT_EQ(Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1u);
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  用户名称不能为空!"));
+        EXPECT_TRUE(form->IsWindowVisible());
+        EXPECT_TRUE(RequestsSince(start, 8524).isEmpty());
+        Type(*form, F::IDC_USER_NAME, QStringLiteral("王五"));
+        int mark = Mark();
+        const QList<ParsedRequest> kept = Press(*form, F::IDC_SAVE, F::MSG_SAVE_FORM);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].params.value(5), Lit("王五"));
+        EXPECT_EQ(kept[0].params.value(17), QByteArray("1"));
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  保存成功!"));
+        // Kept: the list comes again, where the application opens with its id; the form ends.
+        EXPECT_EQ(RequestsSince(mark, 8524).size(), 1);
+        EXPECT_FALSE(form->IsWindowVisible());
+        EXPECT_EQ(Form(), form);
+        // Whatever reaches the form from now on stores nothing.
+        form->ShowWindow(SW_SHOW);
+        const int shown = boxes.Count();
+        mark = Mark();
+        Type(*form, F::IDC_USER_NAME, QStringLiteral("王五五"));
+        Click(*form, F::IDC_SAVE);
+        Click(*form, F::IDC_SUBMIT);
+        auto* save = form->GetDlgItemAs<Button>(F::IDC_SAVE);
+        ASSERT_NE(save, nullptr);
+        testutil::FocusIn(save);
+        QTest::keyClick(save->GetWidget(), Qt::Key_Return);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(SentSince(mark));
+        EXPECT_EQ(boxes.Count(), shown);
+        // The server received the new form twice: refused, then kept once.
+        QList<QByteArray> names;
+        for (const ParsedRequest& r : RequestsSince(start, F::MSG_SAVE_FORM)) names << r.params.value(5);
+        EXPECT_EQ(names, (QList<QByteArray>{"''", Lit("王五")}));
+        EXPECT_TRUE(RequestsSince(start, F::MSG_SUBMIT_FORM).isEmpty());
+    }
 
-    // A stored form saves over itself whenever pressed.
+    // A stored form saves over itself whenever pressed, and stays.
     Answer(F::MSG_LOAD_FORM, Record({}));
     YKBZ_ApplicationForm* stored = OpenForm(2024009, 1, 5);
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(Press(*stored, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1u);
     ASSERT_EQ(Press(*stored, F::IDC_SAVE, F::MSG_SAVE_FORM).size(), 1u);
+    EXPECT_TRUE(stored->IsWindowVisible());
+}
+
+// While a new form's save awaits its answer, neither 保 存 nor 提 交 sends: either could store
+// the form a second time. A refusal gives both back.
+TEST_F(ApplicationFormTest, ANewFormSendsNoSecondActionWhileItsSaveAwaitsTheAnswer) {
+    std::mutex lock;
+    std::optional<ParsedRequest> held;
+    client.Server().SetHandler(F::MSG_SAVE_FORM, [&](const ParsedRequest& r) {
+        std::lock_guard guard(lock);
+        held = r;
+        return DevReply::NoReply();
+    });
+    YKBZ_ApplicationForm* form = OpenForm(2024009, 1, -1);
+    ASSERT_NE(form, nullptr);
+    FillValid(*form);
+    const int start = Mark();
+    Click(*form, F::IDC_SAVE);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(lock);
+        return held.has_value();
+    }));
+    Click(*form, F::IDC_SUBMIT);
+    EXPECT_EQ(CodesSince(start), QList<uint32_t>{F::MSG_SAVE_FORM});
+    client.Server().ClearHandler(F::MSG_SAVE_FORM);
+    client.Server().SendReply(client.ClientId(), *held, DevReply::Of(ResultSetBuilder::Outcome(-1, "提示", "  不能保存")));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  不能保存"));
+    EXPECT_TRUE(form->IsWindowVisible());
+    // Refused: the form is as it was, and 提 交 goes (and, kept, ends the form).
+    EXPECT_EQ(FromGbk(form->GetDlgItemText(F::IDC_USER_NAME)), QStringLiteral("张三"));
+    const QList<ParsedRequest> submit = Press(*form, F::IDC_SUBMIT, F::MSG_SUBMIT_FORM);
+    ASSERT_EQ(submit.size(), 1);
+    EXPECT_EQ(submit[0].params.value(17), QByteArray("3"));
+    EXPECT_FALSE(form->IsWindowVisible());
 }
 
 TEST_F(ApplicationFormTest, AStoredFormLoadsItsRecordAndSendsItBackByteForByte) {
@@ -295,7 +346,9 @@ TEST_F(ApplicationFormTest, TextsOf50BytesAreRefusedInTheFieldsOrderWithTheFocus
 }
 
 TEST_F(ApplicationFormTest, TheNumberOfWaterUsersMustLieBetween1And99999999) {
-    YKBZ_ApplicationForm* form = NewApplication();
+    // A stored form, which a kept save leaves open for the next case.
+    Answer(F::MSG_LOAD_FORM, Record({}));
+    YKBZ_ApplicationForm* form = OpenForm(2024009, 1, 5);
     ASSERT_NE(form, nullptr);
     const struct {
         QString typed;
@@ -500,8 +553,8 @@ TEST_F(ApplicationFormTest, OneSlotServesTheNewFormAndTheStoredOne) {
 }
 
 TEST_F(ApplicationFormTest, EnterPressesTheFocusedButtonAndEndsTheFormOnlyOverNothingUnsaved) {
-    // Each case: a new form, what the user types, a save and its answer or none, then the key in
-    // 留言. Typed fields that no save has taken keep the form open to Enter; Esc still cancels.
+    // Each case: a form (stored when it saves), what the user types, a save and its answer or
+    // none, then the key in 留言. Typed fields that no save has taken keep the form open to Enter; Esc still cancels.
     const ResultSetBuilder saved = ResultSetBuilder::Outcome(1, "提示", "  已保存");
     const ResultSetBuilder refused = ResultSetBuilder::Outcome(0, "提示", "  不能保存");
     const struct {
@@ -521,10 +574,12 @@ TEST_F(ApplicationFormTest, EnterPressesTheFocusedButtonAndEndsTheFormOnlyOverNo
         {"nothing typed, Esc", false, nullptr, false, Qt::Key_Escape, true},
         {"typed, Esc", true, nullptr, false, Qt::Key_Escape, true},
     };
+    Answer(F::MSG_LOAD_FORM, Record({}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.save) Answer(F::MSG_SAVE_FORM, *c.save);
-        YKBZ_ApplicationForm* form = NewApplication();
+        // A new form kept by the server ends: the saves go from a stored form.
+        YKBZ_ApplicationForm* form = c.save ? OpenForm(2024009, 1, 5) : NewApplication();
         ASSERT_NE(form, nullptr);
         if (c.typed) {
             FillValid(*form);
@@ -551,7 +606,7 @@ TEST_F(ApplicationFormTest, EnterPressesTheFocusedButtonAndEndsTheFormOnlyOverNo
 
 TEST_F(ApplicationFormTest, TabToSaveAndEnterSendsWhatAClickSends) {
     Answer(F::MSG_SAVE_FORM, ResultSetBuilder::Outcome(1, "提示", "  已保存"));
-    // A stored form: a new one, once kept, waits for a change before it saves again.
+    // A stored form: a new one, once kept, ends.
     Answer(F::MSG_LOAD_FORM, Record({}));
     YKBZ_ApplicationForm* form = OpenForm(2024009, 1, 5);
     ASSERT_NE(form, nullptr);

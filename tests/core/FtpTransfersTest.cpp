@@ -226,6 +226,36 @@ TEST_F(FtpTransfersTest, AbortAndEscapeEndAsCancel) {
     }
 }
 
+TEST_F(FtpTransfersTest, AnUploadChangedOnTheWayOrAbortedEndsAsCancelAndLeavesNothingOnTheServer) {
+    FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = 64 * 1024});
+    ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+    ASSERT_TRUE(held.MakeFolder("docs"));
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "aborted" : "changed");
+        WriteLocal("big-up.bin", RandomBytes(8 * 1024 * 1024, 9));
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
+            ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld(); }, 30000));
+            if (abort) {
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);  // 中止
+                return;
+            }
+            QFile f(Local("big-up.bin"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(f.write("changed"), 7);
+            f.close();
+            ASSERT_TRUE(held.ReleaseUploads());
+        });
+        EXPECT_EQ(Transfer(held, "docs", "up.bin", Local("big-up.bin"), 0), IDCANCEL);
+        // Once the dialog has gone, so has the part the server kept.
+        EXPECT_FALSE(held.Exists("docs/up.bin"));
+        EXPECT_FALSE(Modal());
+        if (abort) ASSERT_TRUE(held.ReleaseUploads());
+        ASSERT_TRUE(WaitUntil([&] { return !held.UploadHeld(); }, 30000));
+    }
+    EXPECT_EQ(held.ProtocolLog().count("<- DELE up.bin"), 2);
+}
+
 TEST_F(FtpTransfersTest, UnknownSizeStillDownloadsWithoutProgress) {
     FtpTestServer noSize(FtpTestServer::Options{.refuseSize = true});
     ASSERT_TRUE(noSize.Start()) << noSize.Error().toStdString();

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace doc_test;
 using testutil::FtpTestServer;
 
@@ -134,7 +136,10 @@ class RightsAnswer {
 public:
     explicit RightsAnswer(RightsChoice choice)
         : m_hook([this, choice](Dialog& d) {
-              if (auto* t = dynamic_cast<Dlg_Transfer*>(&d)) captions << t->m_caption;
+              if (auto* t = dynamic_cast<Dlg_Transfer*>(&d)) {
+                  captions << t->m_caption;
+                  if (duringTransfer) duringTransfer();
+              }
               auto* rights = dynamic_cast<Doc_Right*>(&d);
               if (!rights) return;
               ++opened;
@@ -155,6 +160,7 @@ public:
           }) {}
     int opened = 0;
     QList<QByteArray> captions;
+    std::function<void()> duringTransfer;  // run while the transfer dialog is open
 
 private:
     Dialog::ScopedOpenHook m_hook;
@@ -422,6 +428,55 @@ TEST_F(DocCreateTest, RefusalsSendNothing) {
     RightsAnswer unused({});
     Click(*create, DC::IDC_CREATE);
     EXPECT_EQ(unused.opened, 0);
+}
+
+TEST_F(DocCreateTest, ADocumentChangedDuringItsUploadFailsAndLeavesNothingOnTheServer) {
+    FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = 64 * 1024});
+    ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+    ASSERT_TRUE(held.MakeFolder("up"));
+    Answer(21554, UploadTicket("T001", held, held.Port()));
+    Doc_Create* create = OpenCreate();
+    ASSERT_NE(create, nullptr);
+    const qsizetype size = 8 * 1024 * 1024;
+    ChooseFile(*create, QStringLiteral("规章.doc"), testutil::RandomBytes(size, 51));
+    RightsAnswer rights({});
+    rights.duringTransfer = [&] {
+        // Someone saves the document again while it goes.
+        ASSERT_TRUE(testutil::WaitUntil([&] { return held.UploadHeld(); }, 30000));
+        QFile f(local.filePath(QStringLiteral("规章.doc")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_EQ(f.write("appended"), 8);
+        f.close();
+        ASSERT_TRUE(held.ReleaseUploads());
+    };
+    const int from = Mark();
+    Click(*create, DC::IDC_CREATE);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > 0; }, 60000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(rights.captions.size(), 1);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  上传失败"));
+    EXPECT_TRUE(RequestsSince(from, 21584).isEmpty());
+    EXPECT_FALSE(create->Creating());
+    EXPECT_TRUE(held.List("up").isEmpty()) << "nothing under the document's server name";
+    EXPECT_EQ(held.ProtocolLog().count("<- DELE 2010_05_12_10_20_30123.doc"), 1);
+}
+
+TEST_F(DocCreateTest, ADocumentWhoseLocalNameHoldsALineBreakUploads) {
+    ASSERT_TRUE(StartFtp()) << ftp.Error().toStdString();
+    Doc_Create* create = OpenCreate();
+    ASSERT_NE(create, nullptr);
+    ChooseFile(*create, QStringLiteral("会议\n纪要.doc"), "the minutes");
+    RightsAnswer rights({});
+    const int from = Mark();
+    Click(*create, DC::IDC_CREATE);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(rights.captions.size(), 1);
+    EXPECT_EQ(ftp.ReadFile("up/2010_05_12_10_20_30123.doc"), QByteArray("the minutes"));
+    EXPECT_EQ(RequestsSince(from, 21584).size(), 1);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("文档工单创建成功"));
 }
 
 TEST_F(DocCreateTest, TheLengthIsReadAsANumberAndASecondPressWhilePendingDoesNothing) {

@@ -34,9 +34,9 @@ namespace {
 
 using namespace sms_test;
 
-enum class Ending { kPress, kEsc };
+enum class ReadingEnding { kPress, kEsc };
 
-const char* NameOf(Ending how) { return how == Ending::kPress ? "取消 pressed" : "Esc"; }
+const char* ReadingEndingName(ReadingEnding how) { return how == ReadingEnding::kPress ? "取消 pressed" : "Esc"; }
 
 // The processes below this one that run `program` and have not ended.
 QList<pid_t> RunningBelow(const QString& program) {
@@ -71,8 +71,8 @@ QList<pid_t> RunningBelow(const QString& program) {
 class ReadingCancel : public SmsTest {
 protected:
     // Ends the box as the clerk does, from within its own loop.
-    static void EndBox(Dlg_Reading& box, Ending how) {
-        if (how == Ending::kPress) {
+    static void EndBox(Dlg_Reading& box, ReadingEnding how) {
+        if (how == ReadingEnding::kPress) {
             Click(box, IDCANCEL);
             return;
         }
@@ -90,7 +90,7 @@ protected:
         bool progressed = false;
     };
     // The answer to the dialogs of the way to the reading (OK) and to its box.
-    static Dialog::OpenHook EndTheBox(const QString& progress, Ending how, BoxSeen* seen, std::function<void()> whileShown = {}) {
+    static Dialog::OpenHook EndTheBox(const QString& progress, ReadingEnding how, BoxSeen* seen, std::function<void()> whileShown = {}) {
         return [=](Dialog& d) {
             if (auto* input = dynamic_cast<Dlg_Input*>(&d)) {
                 Click(*input, IDOK);
@@ -133,7 +133,7 @@ TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageA
     ReadingWait::SetMomentOverride(100);
     const QString path = hostile::Write(hostile::kStall, dir.filePath(QStringLiteral("stalls.xls")));
     ASSERT_FALSE(path.isEmpty());
-    for (const Ending how : {Ending::kPress, Ending::kEsc}) {
+    for (const ReadingEnding how : {ReadingEnding::kPress, ReadingEnding::kEsc}) {
         boxes.Clear();
         FileDialog::Hook files;
         files.PushFileName(path);
@@ -155,17 +155,17 @@ TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageA
         clock.start();
         Click(*page, DXPT_SmsCreate::IDC_IMPORT_EXCEL);
         const qint64 elapsed = clock.elapsed();
-        EXPECT_EQ(seen.shown, 1) << NameOf(how);
-        EXPECT_TRUE(seen.progressed) << NameOf(how) << ": the box showed the record that came, " << seen.status.toStdString();
-        EXPECT_EQ(seen.title, QStringLiteral("正在读取EXCEL文件")) << NameOf(how);
-        EXPECT_EQ(readersWhileShown.size(), 1) << NameOf(how) << ": the reader ran while the box showed";
+        EXPECT_EQ(seen.shown, 1) << ReadingEndingName(how);
+        EXPECT_TRUE(seen.progressed) << ReadingEndingName(how) << ": the box showed the record that came, " << seen.status.toStdString();
+        EXPECT_EQ(seen.title, QStringLiteral("正在读取EXCEL文件")) << ReadingEndingName(how);
+        EXPECT_EQ(readersWhileShown.size(), 1) << ReadingEndingName(how) << ": the reader ran while the box showed";
         // At once: not at the deadline; nothing kept, nothing said, no dialog, nothing sent.
-        EXPECT_LT(elapsed, kDeadlineMs / 2) << NameOf(how);
-        EXPECT_FALSE(importShown) << NameOf(how) << ": the import dialog ended unseen";
-        EXPECT_EQ(boxes.Count(), 0) << NameOf(how);
-        EXPECT_TRUE(RequestsSince(mark).isEmpty()) << NameOf(how);
-        EXPECT_EQ(page->Recipients().GetItemCount(), recipients) << NameOf(how);
-        EXPECT_EQ(RunningBelow(QStringLiteral(HOSTILE_SHEET_READER)), QList<pid_t>()) << NameOf(how) << ": the reader ended";
+        EXPECT_LT(elapsed, kDeadlineMs / 2) << ReadingEndingName(how);
+        EXPECT_FALSE(importShown) << ReadingEndingName(how) << ": the import dialog ended unseen";
+        EXPECT_EQ(boxes.Count(), 0) << ReadingEndingName(how);
+        EXPECT_TRUE(RequestsSince(mark).isEmpty()) << ReadingEndingName(how);
+        EXPECT_EQ(page->Recipients().GetItemCount(), recipients) << ReadingEndingName(how);
+        EXPECT_EQ(RunningBelow(QStringLiteral(HOSTILE_SHEET_READER)), QList<pid_t>()) << ReadingEndingName(how) << ": the reader ended";
         for (pid_t left : readersWhileShown) EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(left))) << "and was waited for";
     }
     ExcelWorkbook::SetReadingDeadlineOverride(0);
@@ -202,7 +202,7 @@ TEST_F(ReadingCancel, AStalledPickedFileReadingEndsAtOnceByTheBoxAndAddsNothing)
         share->answered.wait(lock, [&] { return share->answers; });
     });
     ReadingWait::SetMomentOverride(100);
-    for (const Ending how : {Ending::kPress, Ending::kEsc}) {
+    for (const ReadingEnding how : {ReadingEnding::kPress, ReadingEnding::kEsc}) {
         boxes.Clear();
         FileDialog::Hook files;
         files.PushFileName(path);
@@ -210,13 +210,13 @@ TEST_F(ReadingCancel, AStalledPickedFileReadingEndsAtOnceByTheBoxAndAddsNothing)
         Dialog::ScopedOpenHook hook(EndTheBox(QStringLiteral("已读取1024KB/3072KB"), how, &seen));
         const int mark = Mark();
         Click(*page, DXPT_SmsCreate::IDC_IMPORT_TEXT);
-        EXPECT_EQ(seen.shown, 1) << NameOf(how);
-        EXPECT_TRUE(seen.progressed) << NameOf(how) << ": " << seen.status.toStdString();
-        EXPECT_EQ(seen.title, QStringLiteral("正在读取文件")) << NameOf(how);
-        EXPECT_GE(share->held.load(), 1) << NameOf(how) << ": the reading was held by the share";
-        EXPECT_EQ(boxes.Count(), 0) << NameOf(how);
-        EXPECT_TRUE(RequestsSince(mark).isEmpty()) << NameOf(how);
-        EXPECT_EQ(page->Recipients().GetItemCount(), recipients) << NameOf(how) << ": nothing of the file was added";
+        EXPECT_EQ(seen.shown, 1) << ReadingEndingName(how);
+        EXPECT_TRUE(seen.progressed) << ReadingEndingName(how) << ": " << seen.status.toStdString();
+        EXPECT_EQ(seen.title, QStringLiteral("正在读取文件")) << ReadingEndingName(how);
+        EXPECT_GE(share->held.load(), 1) << ReadingEndingName(how) << ": the reading was held by the share";
+        EXPECT_EQ(boxes.Count(), 0) << ReadingEndingName(how);
+        EXPECT_TRUE(RequestsSince(mark).isEmpty()) << ReadingEndingName(how);
+        EXPECT_EQ(page->Recipients().GetItemCount(), recipients) << ReadingEndingName(how) << ": nothing of the file was added";
     }
     {
         std::lock_guard lock(share->lock);

@@ -41,12 +41,15 @@ TEST_F(CodeTableTest, TheTablesLoadOneAfterTheOtherEachAfterTheReplyBefore) {
     EXPECT_EQ(page->List(2).GetItemCount(), 2);
 }
 
-TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndClearsEveryRecordButWhatWasTyped) {
+TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndEmptiesEveryRecordTypingAndAll) {
     const QDateTime now(QDate(2025, 6, 30), QTime(9, 15, 0));
     Clock::Fixed clock(now);
     CodeTablePage* page = ShowSheet();
     ASSERT_NE(page, nullptr);
     for (int showing = 1; showing <= 2; ++showing) {
+        // A clicked row, then the clerk's typing over it and in the other tables.
+        ClickRow(page->List(0), 0);
+        ASSERT_EQ(Text(*page, 1002), QStringLiteral("一"));
         Type(*page, 1001, "9");
         Type(*page, 1017, "typed");
         Type(*page, 1020, "typed");
@@ -55,15 +58,18 @@ TEST_F(CodeTableTest, ShowingTwiceReloadsEveryTableAndClearsEveryRecordButWhatWa
         const int mark = Mark();
         Navigate(kSheetNode);
         EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{kLoadA, kLoadB, kLoadC})) << showing;
-        for (int id : {1002, 1015, 1016, 1019}) EXPECT_EQ(Text(*page, id), QString()) << id;
-        // What the clerk typed and ticked, and no save took, stays.
-        EXPECT_EQ(Text(*page, 1001), QStringLiteral("9"));
-        for (int id : {1017, 1020}) EXPECT_EQ(Text(*page, id), QStringLiteral("typed")) << id;
-        EXPECT_TRUE(Ticked(*page, 1059));
+        // A showing is a load: every record is empty, what was typed included.
+        for (int id : {1001, 1002, 1015, 1016, 1017, 1019, 1020}) EXPECT_EQ(Text(*page, id), QString()) << id;
+        for (int id : {1022, 1059}) EXPECT_FALSE(Ticked(*page, id)) << id;
         // A cleared amount reads as the sheet says, a cleared date is now.
         EXPECT_EQ(Text(*page, 1018), QStringLiteral("0.00"));
-        EXPECT_FALSE(Ticked(*page, 1022));
         EXPECT_EQ(page->GetDlgItemAs<DateTimeCtrl>(1013)->GetTime().date(), now.date());
+        // Nothing of it goes out with the next save.
+        MessageBoxHook boxes;
+        const int saved = Mark();
+        Save(*page, 1003);
+        EXPECT_FALSE(SentSince(saved));
+        EXPECT_EQ(boxes.Count(), 0);
     }
     // A reload without data keeps the list's rows, and the chain goes on.
     client.Server().SetHandler(kLoadB, [](const ParsedRequest&) { return DevReply::RawResult(QByteArray()); });

@@ -440,3 +440,90 @@ TEST_F(FtpClientTest, DestroyingTheClientMidTransferWaitsForItsWorker) {
     EXPECT_EQ(events->EndCode(), CURLE_ABORTED_BY_CALLBACK);
     ExpectWellFormed(*events, 8 * 1024 * 1024);
 }
+
+TEST_F(FtpClientTest, AnUploadTheServerBreaksOffLeavesNothingUnderItsName) {
+    FtpTestServer breaking(FtpTestServer::Options{.stopUploadsAfterBytes = 256 * 1024});
+    ASSERT_TRUE(breaking.Start()) << breaking.Error().toStdString();
+    ASSERT_TRUE(breaking.MakeFolder("photos"));
+    ASSERT_TRUE(breaking.PutFile("photos/other.jpg", "another record's photo"));
+    const QByteArray data = RandomBytes(4 * 1024 * 1024, 21);
+    WriteLocal("photo.jpg", data);
+    FtpClient c;
+    ASSERT_TRUE(c.SetServer("127.0.0.1", breaking.User(), breaking.Password(), breaking.Port()));
+    Events events;
+    ASSERT_TRUE(c.Upload(events.Fn(), "\\photos\\" + kGbkName, Local("photo.jpg")));
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_NE(events.EndCode(), CURLE_OK);
+    EXPECT_LT(events.MaxProgress(), data.size());
+    const QByteArray log = breaking.ProtocolLog();
+    ASSERT_TRUE(log.contains("-> 426")) << "the server broke the upload off";
+    EXPECT_TRUE(log.contains("<- DELE " + kGbkName));
+    EXPECT_EQ(breaking.List("photos"), QList<QByteArray>{"other.jpg"}) << "the part is gone, nothing else";
+    EXPECT_EQ(breaking.ReadFile("photos/other.jpg"), "another record's photo");
+    EXPECT_EQ(ReadLocal("photo.jpg"), data);
+}
+
+TEST_F(FtpClientTest, AnAbortedUploadLeavesNothingUnderItsName) {
+    FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = 64 * 1024});
+    ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+    WriteLocal("contract.pdf", RandomBytes(8 * 1024 * 1024, 22));
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "the client destroyed" : "aborted");
+        auto events = std::make_shared<Events>();
+        auto aborting = std::make_unique<FtpClient>();
+        ASSERT_TRUE(aborting->SetServer("127.0.0.1", held.User(), held.Password(), held.Port()));
+        ASSERT_TRUE(aborting->Upload(events->Fn(), "contract.pdf", Local("contract.pdf")));
+        ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld(); }, 30000));
+        ASSERT_TRUE(held.Exists("contract.pdf"));
+        if (destroyed) {
+            aborting.reset();
+            ASSERT_TRUE(events->Ended()) << "the worker removed the part before the client went";
+        } else {
+            EXPECT_EQ(aborting->Abort(), 1);
+            ASSERT_TRUE(events->WaitEnded());
+        }
+        EXPECT_EQ(events->EndCode(), CURLE_ABORTED_BY_CALLBACK);
+        EXPECT_FALSE(held.Exists("contract.pdf"));
+        ASSERT_TRUE(held.ReleaseUploads());
+        ASSERT_TRUE(WaitUntil([&] { return !held.UploadHeld(); }, 30000));
+    }
+}
+
+TEST_F(FtpClientTest, AnUploadTheServerRefusesDeletesNothing) {
+    // STOR onto a folder is refused: the name holds what it held. A folder that is not there
+    // stops the upload before STOR.
+    ASSERT_TRUE(server.MakeFolder("docs/taken"));
+    ASSERT_TRUE(server.PutFile("docs/taken/kept.txt", "kept"));
+    WriteLocal("up.bin", "upload");
+    for (const QByteArray& remote : {QByteArray("\\docs\\taken"), QByteArray("\\missing\\up.bin")}) {
+        SCOPED_TRACE(remote.toStdString());
+        Events events;
+        ASSERT_TRUE(client.Upload(events.Fn(), remote, Local("up.bin")));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_NE(events.EndCode(), CURLE_OK);
+        ASSERT_TRUE(WaitUntil([&] { return !client.IsBusy(); }));
+    }
+    const QByteArray log = server.ProtocolLog();
+    EXPECT_TRUE(log.contains("<- STOR taken"));
+    EXPECT_FALSE(log.contains("DELE"));
+    EXPECT_EQ(server.ReadFile("docs/taken/kept.txt"), "kept");
+}
+
+TEST_F(FtpClientTest, LocalNamesAreTheClerksOwn) {
+    // Only the remote name goes on the wire; the local one may hold what a file name can.
+    const QString names[] = {QStringLiteral("photo\n.jpg"), QStringLiteral("line\r\nbreak.jpg"),
+                             QStringLiteral("tab\t\x01.jpg"), QStringLiteral("照片 2024.jpg")};
+    int number = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray data = RandomBytes(100 * 1024, quint32(30 + number));
+        WriteLocal(name, data);
+        const QByteArray remote = "up" + QByteArray::number(++number) + ".jpg";
+        Events events;
+        ASSERT_TRUE(client.Upload(events.Fn(), "\\docs\\" + remote, Local(name)));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), CURLE_OK);
+        EXPECT_TRUE(server.ReadFile("docs/" + remote) == data);
+        ASSERT_TRUE(WaitUntil([&] { return !client.IsBusy(); }));
+    }
+}

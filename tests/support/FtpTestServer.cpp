@@ -28,13 +28,16 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 
 // The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
-// or "size". The password comes as the one line on its standard input (a pipe), never on its
+// or "size", the bytes of an upload after which it is held, and after which it is broken off
+// (0: never). The password comes as the one line on its standard input (a pipe), never on its
 // command line or in its environment, which stay readable in /proc.
 constexpr const char* kServerScript = R"py(
 import ctypes, logging, os, shutil, signal, sys
 
 parent, base, user = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 rate, refuse_size = int(sys.argv[4]), sys.argv[5] == "refuse-size"
+hold, stop = int(sys.argv[6]), int(sys.argv[7])
+held_mark, release_mark = os.path.join(base, "upload-held"), os.path.join(base, "upload-release")
 password = sys.stdin.readline().rstrip("\n")
 
 
@@ -82,11 +85,44 @@ class Handler(handlers.FTPHandler):
             self.respond("550 Permission denied.")
 
 
-if rate:
-    class Data(handlers.ThrottledDTPHandler):
-        read_limit = write_limit = rate
+class Data(handlers.ThrottledDTPHandler if rate else handlers.DTPHandler):
+    read_limit = write_limit = rate
+    holding = False
 
-    Handler.dtp_handler = Data
+    def handle_read(self):
+        super().handle_read()
+        if not self.receive or self._closed or self.holding:
+            return
+        got = self.tot_bytes_received
+        if stop and got >= stop:
+            # The server breaks the upload off, keeping what came, as one whose disk or
+            # connection failed does.
+            self._resp = ("426 Connection closed; transfer aborted.", logging.warning)
+            self.close()
+        elif hold and got >= hold and not os.path.exists(release_mark):
+            # Nothing more is read until the test releases the upload.
+            self.holding = True
+            self.del_channel()
+            open(held_mark, "w").close()
+            self.ioloop.call_later(0.02, self.go_on, _errback=self.handle_error)
+
+    handle_read_event = handle_read  # the base class reads through this name
+
+    def go_on(self):
+        if not os.path.exists(release_mark):
+            self.ioloop.call_later(0.02, self.go_on, _errback=self.handle_error)
+            return
+        # The next upload is held again, also after this one's client went away meanwhile.
+        for mark in (held_mark, release_mark):
+            try:
+                os.remove(mark)
+            except FileNotFoundError:
+                pass
+        if not self._closed:
+            self.add_channel(events=self.ioloop.READ)
+
+
+Handler.dtp_handler = Data
 
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, os.path.join(base, "root"), perm="elradfmwMT")
@@ -224,8 +260,11 @@ bool FtpTestServer::Start() {
     const QByteArray parent = QByteArray::number(getpid());
     const QByteArray user = User();
     const QByteArray rate = QByteArray::number(qlonglong(std::max(0L, m_options.maxRateBytesPerSecond)));
+    const QByteArray hold = QByteArray::number(qlonglong(std::max(0L, m_options.holdUploadsAfterBytes)));
+    const QByteArray stop = QByteArray::number(qlonglong(std::max(0L, m_options.stopUploadsAfterBytes)));
     const char* argv[] = {kPython, "-I", "-X", "utf8", script.constData(), parent.constData(), m_base.constData(),
-                          user.constData(), rate.constData(), m_options.refuseSize ? "refuse-size" : "size", nullptr};
+                          user.constData(), rate.constData(), m_options.refuseSize ? "refuse-size" : "size",
+                          hold.constData(), stop.constData(), nullptr};
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), environ);
@@ -259,6 +298,15 @@ void FtpTestServer::Stop() {
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = 0;
+}
+
+bool FtpTestServer::UploadHeld() const { return access((m_base + "/upload-held").constData(), F_OK) == 0; }
+
+bool FtpTestServer::ReleaseUploads() const {
+    const int fd = open((m_base + "/upload-release").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 QByteArray FtpTestServer::ProtocolLog() const {

@@ -21,6 +21,12 @@ public:
     struct Options {
         long maxRateBytesPerSecond = 0;  // data connections: 0 as fast as they go
         bool refuseSize = false;         // SIZE answered "550 Permission denied."
+        // An upload's data is no longer read once this many bytes came (0: never), until
+        // ReleaseUploads(): the test changes things while the upload is surely under way.
+        long holdUploadsAfterBytes = 0;
+        // An upload's data connection is closed by the server, with "426", once this many bytes
+        // came (0: never); what came stays in the file.
+        long stopUploadsAfterBytes = 0;
     };
 
     FtpTestServer();
@@ -41,6 +47,12 @@ public:
 
     uint16_t Port() const { return m_port; }
     QString Error() const { return m_error; }
+    // Whether an upload is held (holdUploadsAfterBytes): the server reads none of it until
+    // ReleaseUploads(). Each upload is held once; the server clears both marks as it goes on
+    // (UploadHeld() false again), and the next upload is held anew.
+    bool UploadHeld() const;
+    bool ReleaseUploads() const;
+
     // Every command ("<- ") and reply ("-> ") so far, one a line; the password is not shown.
     QByteArray ProtocolLog() const;
 

@@ -177,8 +177,8 @@ bool WatchFolder(const std::string& folder) {
 
 }  // namespace
 
-std::string PrivateFolder(const char* prefix) {
-    const char* tmp = std::getenv("TMPDIR");
+std::string PrivateFolder(const char* prefix, const char* under) {
+    const char* tmp = under ? under : std::getenv("TMPDIR");
     std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + '/' + prefix + "-XXXXXX";
     if (!mkdtemp(dir.data())) return {};
     if (MadePrivateFolders().empty()) {

@@ -68,10 +68,11 @@ QImage PixelsPaintedUnderneathToo(QWidget* w);
 // `size` bytes of noise, the same for the same seed.
 QByteArray RandomBytes(qsizetype size, quint32 seed);
 
-// A folder of this process alone: made fresh under $TMPDIR or /tmp as <prefix>-XXXXXX (mode
-// 0700) and removed when the process ends, however it ends (a watcher started with it removes it
-// after a kill too, and nothing else of that name). Empty when it cannot be made.
-std::string PrivateFolder(const char* prefix);
+// A folder of this process alone: made fresh under `under` (else $TMPDIR or /tmp) as
+// <prefix>-XXXXXX (mode 0700) and removed when the process ends, however it ends (a watcher
+// started with it removes it after a kill too, and nothing else of that name). Empty when it
+// cannot be made.
+std::string PrivateFolder(const char* prefix, const char* under = nullptr);
 
 // What every test program sets up before its QApplication: the offscreen platform unless one is
 // chosen, the suite's own fonts (FONTCONFIG_FILE: tests/support/fonts.conf), and a private

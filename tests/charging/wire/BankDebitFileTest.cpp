@@ -202,14 +202,14 @@ TEST(BankDebitFileReader, WrittenLinesReadBackAsWritten) {
 
 // --- files ----------------------------------------------------------------------------------
 
-TEST(BankDebitFiles, CreateWritesTheHeaderWholeAndTheFileTakesItsNameWhenCommitted) {
+TEST(BankDebitFiles, CreateEmptiesTheChosenFileAndWritesTheHeaderWholeIntoIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("debit.txt");
     testutil::WriteFile(path, QByteArray(5000, 'x'));
     const QByteArray header = BankDebitFile::Header("2024-12-05 14:03:07", "0", "0.00");
     PickedFile::Writer file;
     ASSERT_TRUE(BankDebitFile::CreateWithHeader(file, path, header));
-    EXPECT_EQ(ReadBytes(path), QByteArray(5000, 'x')) << "the old file stays until the new one is whole";
+    EXPECT_EQ(ReadBytes(path), header) << "the header is in the file before anything is announced";
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadBytes(path), header);
     // A folder that is not there, and a device that is always full: nothing made, nothing left.

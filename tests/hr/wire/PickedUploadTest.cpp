@@ -1,7 +1,9 @@
 // The roster's uploads (the photo, a contract's file) with a picked path that is no file to send:
 // a named pipe nobody writes to, /dev/zero, a folder, a file gone before it is opened. The
 // transfer fails at once and the page says so as for any failed upload; nothing reaches the
-// server and nothing is recorded. A regular file goes, whatever its size. A contract's file
+// server and nothing is recorded. A regular file goes, whatever its size and whatever its local
+// name holds. A file changed while it goes, or an upload the server breaks off, fails as any
+// failed upload and leaves nothing under the record's name on the server. A contract's file
 // downloaded to such a path fails as any failed download and leaves the path as it was.
 #include "DesktopShell.h"
 #include "Dlg_Transfer.h"
@@ -29,10 +31,14 @@ protected:
     void SetUp() override {
         HrActionsTest::SetUp();
         ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
-        ASSERT_TRUE(ftp.MakeFolder("up"));
-        const QString port = QString::number(ftp.Port());
-        const QString user = QString::fromLatin1(ftp.User());
-        const QString password = QString::fromLatin1(ftp.Password());
+        TicketsFor(ftp);
+    }
+    // The photo's and the contract's upload tickets name `server`, folder "up".
+    void TicketsFor(const FtpTestServer& server) {
+        ASSERT_TRUE(server.MakeFolder("up"));
+        const QString port = QString::number(server.Port());
+        const QString user = QString::fromLatin1(server.User());
+        const QString password = QString::fromLatin1(server.Password());
         const QStringList titles{"结果", "用户", "密码", "主机", "端口", "目录", "序号", "前缀", "时间"};
         for (uint32_t code : {uint32_t(SL::MSG_PHOTO_TICKET), uint32_t(63664)}) {
             client.Server().SetHandler(code, [=](const ParsedRequest&) {
@@ -40,6 +46,15 @@ protected:
                     {"1", user, password, "127.0.0.1", port, "up", "5", "A-1", "2024-01-02 10:11"}));
             });
         }
+    }
+    // The photo of row 3 uploaded from `path`; returns once the page said how it went.
+    void UploadPhoto(const QString& path) {
+        Select({3});
+        files.PushFileName(path);
+        const int before = boxes.Count();
+        RightClickChoosing(3, SL::ID_PHOTO);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, 60000));
+        ASSERT_TRUE(WaitIdle());
     }
     // Each pick in turn through `upload`, which returns once the page has said how it went.
     void EachPick(const std::function<void(const HostilePick&)>& upload) {
@@ -166,4 +181,71 @@ TEST_F(PickedUploadTest, AContractFileDownloadedToAPathThatTakesNoFileFailsAndLe
     EXPECT_TRUE(QFileInfo(local.filePath("folder.txt")).isDir());
     for (const QString& name : QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
         EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+}
+
+TEST_F(PickedUploadTest, APhotoChangedDuringItsUploadFailsAndLeavesNothingOnTheServer) {
+    FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = 64 * 1024});
+    ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+    TicketsFor(held);
+    const QString path = local.filePath("photo.jpg");
+    const qsizetype size = 16 * 1024 * 1024;
+    testutil::WriteFile(path, testutil::RandomBytes(size, 41));
+    int transfers = 0;
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        if (!dynamic_cast<Dlg_Transfer*>(&d)) return;
+        ++transfers;
+        // The clerk's camera program saves the photo again while it goes.
+        ASSERT_TRUE(testutil::WaitUntil([&] { return held.UploadHeld(); }, 30000));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(testutil::RandomBytes(size, 42)), size);
+        f.close();
+        ASSERT_TRUE(held.ReleaseUploads());
+    });
+    const int mark = Mark();
+    UploadPhoto(path);
+    EXPECT_EQ(transfers, 1);
+    EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  照片上传失败"));
+    EXPECT_TRUE(RequestsSince(mark, SL::MSG_EDIT).isEmpty());
+    EXPECT_TRUE(held.List("up").isEmpty()) << "no mix of old and new bytes under the record's name";
+    EXPECT_EQ(held.ProtocolLog().count("<- DELE A_12024_01_02_10_11.jpg"), 1);
+}
+
+TEST_F(PickedUploadTest, APhotoWhoseLocalNameHoldsALineBreakUploads) {
+    const QString path = local.filePath(QStringLiteral("张三\n证件照.jpg"));
+    testutil::WriteFile(path, "jpeg bytes");
+    const int mark = Mark();
+    UploadPhoto(path);
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  修改成功."));
+    EXPECT_EQ(RequestsSince(mark, SL::MSG_EDIT).size(), 1);
+    EXPECT_EQ(ftp.ReadFile("up/A_12024_01_02_10_11.jpg"), QByteArray("jpeg bytes"));
+}
+
+TEST_F(PickedUploadTest, AContractFileTheServerBreaksOffFailsAndLeavesNothingThere) {
+    FtpTestServer breaking(FtpTestServer::Options{.stopUploadsAfterBytes = 256 * 1024});
+    ASSERT_TRUE(breaking.Start()) << breaking.Error().toStdString();
+    TicketsFor(breaking);
+    const QString path = local.filePath(QStringLiteral("合同.pdf"));
+    testutil::WriteFile(path, testutil::RandomBytes(4 * 1024 * 1024, 43));
+    InContracts([&](RSDA_RelatedList& list) {
+        ClickRow(list.List(), 1);
+        ASSERT_TRUE(WaitIdle());
+        QList<QByteArray> row;
+        for (int c = 0; c < list.List().GetColumnCount(); ++c) row << list.List().GetItemText(1, c);
+        files.PushFileName(path);
+        const int mark = Mark();
+        const int before = boxes.Count();
+        Click(list, RSDA_RelatedList::IDC_UPLOAD);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, 60000));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  资料上传失败."));
+        EXPECT_TRUE(RequestsSince(mark, 63654).isEmpty());
+        for (int c = 0; c < row.size(); ++c) EXPECT_EQ(list.List().GetItemText(1, c), row[c]) << "column " << c;
+    });
+    const QByteArray log = breaking.ProtocolLog();
+    EXPECT_TRUE(log.contains("-> 426"));
+    EXPECT_EQ(log.count("<- DELE A_12024_01_02_10_11"), 1);
+    EXPECT_TRUE(breaking.List("up").isEmpty()) << "the part is gone";
 }

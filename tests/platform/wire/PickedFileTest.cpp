@@ -1,7 +1,7 @@
 // Files a user picks: read whole only when they are regular files within their bound, written
-// beside the target and put in its place only when complete, and the FTP transfers going
+// as a complete copy first and put in place only when complete, and the FTP transfers going
 // through the same opening (an upload never hands libcurl a pipe or a device, a download never
-// opens the path it was given).
+// writes a path that is no regular file).
 #include "PickedFile.h"
 
 #include "FtpClient.h"
@@ -18,6 +18,8 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,21 +257,75 @@ TEST_F(PickedFileFtp, AnUploadTakesOnlyARegularFileAndSendsNothingElse) {
     EXPECT_EQ(server.ProtocolLog().count("STOR"), 1);
 }
 
-TEST_F(PickedFileFtp, AnUploadSendsTheFileAsItWasWhenOpened) {
-    const QString path = dir.filePath("grows.bin");
-    const QByteArray first = testutil::RandomBytes(1000, 11);
-    testutil::WriteFile(path, first);
-    PickedEvents events;
-    ASSERT_TRUE(client.Upload(events.Fn(), "\\docs\\grows.bin", path));
-    {
-        // The file grows once it was opened: the growth does not go.
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write(testutil::RandomBytes(50000, 12));
+TEST_F(PickedFileFtp, AnUploadIsTheFileAsItWasOrAFailureThatLeavesNothingOnTheServer) {
+    // The server stops reading once the upload is under way, so that the file changes while it
+    // goes; libcurl may have read any part of it by then.
+    FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = 64 * 1024});
+    ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+    ASSERT_TRUE(held.MakeFolder("docs"));
+    FtpClient c;
+    ASSERT_TRUE(c.SetServer("127.0.0.1", held.User(), held.Password(), held.Port()));
+    const qint64 size = 8 * 1024 * 1024;
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> change;
+        bool sent;
+    } cases[] = {
+        {"left alone", [](const QString&) {}, true},
+        {"rewritten in place at its size",
+         [&](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_EQ(f.write(testutil::RandomBytes(size, 99)), size);
+         },
+         false},
+        {"grown",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             ASSERT_EQ(f.write("more"), 4);
+         },
+         false},
+        {"cut short", [&](const QString& path) { ASSERT_TRUE(QFile::resize(path, size / 2)); }, false},
+        {"rewritten with its modification time set back",
+         [](const QString& path) {
+             const QByteArray name = QFile::encodeName(path);
+             struct stat before {};
+             ASSERT_EQ(::stat(name.constData(), &before), 0);
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_EQ(f.write("XXXX"), 4);
+             f.close();
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+         },
+         false},
+    };
+    int number = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QByteArray remote = "case" + QByteArray::number(++number) + ".jpg";
+        const QString path = dir.filePath(QString::fromLatin1(remote));
+        const QByteArray data = testutil::RandomBytes(size, quint32(number));
+        testutil::WriteFile(path, data);
+        const qsizetype deletes = held.ProtocolLog().count("DELE");
+        PickedEvents events;
+        ASSERT_TRUE(c.Upload(events.Fn(), "\\docs\\" + remote, path));
+        ASSERT_TRUE(testutil::WaitUntil([&] { return held.UploadHeld(); }, 30000));
+        k.change(path);
+        ASSERT_TRUE(held.ReleaseUploads());
+        ASSERT_TRUE(events.WaitEnded());
+        if (k.sent) {
+            EXPECT_EQ(events.EndCode(), CURLE_OK);
+            EXPECT_TRUE(held.ReadFile("docs/" + remote) == data);
+            EXPECT_EQ(held.ProtocolLog().count("DELE"), deletes);
+        } else {
+            EXPECT_EQ(events.EndCode(), CURLE_READ_ERROR);
+            EXPECT_FALSE(held.Exists("docs/" + remote)) << "nothing of it stays on the server";
+            EXPECT_EQ(held.ProtocolLog().count("DELE"), deletes + 1);
+        }
+        ASSERT_TRUE(testutil::WaitUntil([&] { return !c.IsBusy() && !held.UploadHeld(); }, 30000));
     }
-    ASSERT_TRUE(events.WaitEnded());
-    EXPECT_EQ(events.EndCode(), 0);
-    EXPECT_EQ(server.ReadFile("docs/grows.bin"), first);
 }
 
 TEST_F(PickedFileFtp, ADownloadIntoAPathThatIsNoRegularFileFailsAndLeavesItAsItWas) {
@@ -288,5 +344,5 @@ TEST_F(PickedFileFtp, ADownloadIntoAPathThatIsNoRegularFileFailsAndLeavesItAsItW
     EXPECT_TRUE(IsPipe(picks.Of(Kind::Pipe).path));
     EXPECT_TRUE(QFileInfo(picks.Of(Kind::Folder).path).isDir());
     EXPECT_TRUE(AllNames(picks.Of(Kind::Folder).path).isEmpty());
-    for (const QString& name : AllNames(dir.path())) EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+    for (const QString& name : AllNames(dir.path())) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 }

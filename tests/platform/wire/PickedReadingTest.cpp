@@ -43,7 +43,7 @@ PickedFile::ReadGate StallAt(const std::shared_ptr<StalledShare>& share, qint64 
     };
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, qint64 size) {
+QString WritePickedReadingFile(const QTemporaryDir& dir, const QString& name, qint64 size) {
     const QString path = dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(PickedReading, TheBoxOfAStalledReadingEndsItAtOnceAndNothingIsKept) {
     constexpr qint64 kSize = 3 << 20;
-    const QString path = WriteFile(dir, QStringLiteral("slow.txt"), kSize);
+    const QString path = WritePickedReadingFile(dir, QStringLiteral("slow.txt"), kSize);
     ASSERT_FALSE(path.isEmpty());
     auto share = std::make_shared<StalledShare>();
     PickedFile::SetReadGate(StallAt(share, 1 << 20));
@@ -98,7 +98,7 @@ TEST_F(PickedReading, TheBoxOfAStalledReadingEndsItAtOnceAndNothingIsKept) {
 
 TEST_F(PickedReading, AReadingThatEndsWhileTheBoxShowsEndsTheBoxAndIsKeptAndAQuickOneShowsNone) {
     constexpr qint64 kSize = 3 << 20;
-    const QString path = WriteFile(dir, QStringLiteral("slow.txt"), kSize);
+    const QString path = WritePickedReadingFile(dir, QStringLiteral("slow.txt"), kSize);
     ASSERT_FALSE(path.isEmpty());
     auto share = std::make_shared<StalledShare>();
     PickedFile::SetReadGate(StallAt(share, 1 << 20));
@@ -125,7 +125,7 @@ TEST_F(PickedReading, AReadingThatEndsWhileTheBoxShowsEndsTheBoxAndIsKeptAndAQui
     PickedFile::SetReadGate({});
     ReadingWait::SetMomentOverride(60000);
     shown = 0;
-    contents = PickedFile::Read(WriteFile(dir, QStringLiteral("quick.txt"), 1000), kSize);
+    contents = PickedFile::Read(WritePickedReadingFile(dir, QStringLiteral("quick.txt"), 1000), kSize);
     EXPECT_EQ(contents.outcome, PickedFile::Outcome::Read);
     EXPECT_EQ(contents.bytes.size(), 1000);
     EXPECT_EQ(shown, 0);
