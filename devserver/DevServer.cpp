@@ -148,6 +148,8 @@ struct DevServer::Impl {
     std::map<uint32_t, Handler> handlers;
     Handler everyCode;
     Watcher watcher;
+    std::atomic<bool> refusing{false};
+    std::atomic<int> refusals{0};
 
     mutable std::mutex stateMutex;
     mutable std::condition_variable stateCv;
@@ -453,6 +455,11 @@ struct DevServer::Impl {
             if (how.isEmpty()) how = QStringLiteral("handler");
         } else {
             reply = DevReply::Of(data.Answer(request, &how));
+            if (refusing && IsActionResult(reply.table)) {
+                reply = DevReply::Of(ResultSetBuilder::Outcome(-1, QStringLiteral(u"提示"), RefusalText()));
+                how = QStringLiteral("refused");
+                ++refusals;
+            }
         }
         QByteArray message;
         try {
@@ -677,6 +684,16 @@ void DevServer::ClearHandler(uint32_t requestCode) {
 void DevServer::SetHandlerForEveryCode(Handler handler) {
     std::lock_guard guard(d_->handlerMutex);
     d_->everyCode = std::move(handler);
+}
+
+void DevServer::SetRefusingActions(bool refusing) { d_->refusing = refusing; }
+
+int DevServer::Refusals() const { return d_->refusals; }
+
+QString DevServer::RefusalText() { return QStringLiteral(u"  服务器拒绝了此操作!"); }
+
+bool DevServer::IsActionResult(const ResultSetBuilder& table) {
+    return table.ColumnCount() >= 3 && table.Title(0) == QStringLiteral(u"结果");
 }
 
 void DevServer::SetRequestWatcher(Watcher watcher) {

@@ -103,6 +103,15 @@ public:
     // the data set; an empty function ends it.
     void SetHandlerForEveryCode(Handler handler);
 
+    // While refusing, a request that the data set answers with an action's result row (a table
+    // whose first title is "结果": flag, title, text or address) is answered with that action
+    // refused: flag -1, "提示" and RefusalText(). A code with a handler of its own is the
+    // handler's. Refusals() counts the requests refused so far.
+    void SetRefusingActions(bool refusing);
+    int Refusals() const;
+    static QString RefusalText();
+    static bool IsActionResult(const ResultSetBuilder& table);
+
     // Runs on the server's thread for every well-formed request of a logged-in client, before it
     // is answered (a test reacts to a request's arrival); an empty function ends it.
     using Watcher = std::function<void(const ParsedRequest&)>;

@@ -170,9 +170,14 @@ void WX_OrderCreate::OnCustomerCheckReply(const uint8_t* data, int length) {
     ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
     // Only the fields the customer fills are written: the number and the remark the clerk
     // typed are the order's, not the customer's.
+    std::vector<int> filled(std::begin(kCheckCells), std::end(kCheckCells));
+    filled.insert(filled.end(), {IDC_NEW_USER_NAME, IDC_NEW_FULL_NAME, IDC_NEW_ADDRESS, IDC_NEW_POSITION, IDC_NEW_METER_SIZE});
     if (cells.isEmpty()) {
+        // A load of nobody: the last customer's data goes, so none of it is sent under this
+        // number.
+        ClearStoredTexts(filled);
         SetStoredText(IDC_DESCRIPTION, GbkText::FromUtf8(kNoSuchCustomer));
-        ShowStoredTexts({IDC_DESCRIPTION});
+        ShowStoredTexts(filled);
         return;
     }
     // A shorter row reads its missing cells as empty texts.
@@ -186,8 +191,6 @@ void WX_OrderCreate::OnCustomerCheckReply(const uint8_t* data, int length) {
     // such item keeps the selection.
     Combo(IDC_NEW_METER_TYPE)->SelectString(-1, StoredText(IDC_OLD_METER_TYPE));
     Combo(IDC_NEW_METER_MODEL)->SelectString(-1, StoredText(IDC_OLD_METER_MODEL));
-    std::vector<int> filled(std::begin(kCheckCells), std::end(kCheckCells));
-    filled.insert(filled.end(), {IDC_NEW_USER_NAME, IDC_NEW_FULL_NAME, IDC_NEW_ADDRESS, IDC_NEW_POSITION, IDC_NEW_METER_SIZE});
     ShowStoredTexts(filled);
 }
 
@@ -212,12 +215,13 @@ BOOL WX_OrderCreate::SendCreateOrder() {
     block.AddParam("'" + (sel < 0 ? QByteArray() : reason->GetLBText(sel)) + "'");
     block.AddParam(SqlQuote(StoredText(IDC_REMARK)));
     block.AddParam("1");
-    // A refusal empties the stored values; what the clerk typed for this order stays.
-    return Send(block.KeepTyping());
+    return Send(block);
 }
 
 void WX_OrderCreate::OnCreateOrderReply(const uint8_t* data, int length) {
-    // The message whatever the flag; a refusal empties the form.
+    // The message whatever the flag. A refusal empties the whole form, what the clerk typed
+    // with it: a form half kept would send '' for the customer's values the clerk never
+    // touched, or one customer's values under the next number typed.
     if (ShowOutcome(data, length).Refused()) {
         ClearCreateForm();
         UpdateCreateFieldStates();

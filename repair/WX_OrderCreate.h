@@ -9,7 +9,8 @@
 // Every showing runs the order-type, meter-type and meter-model chain and ends with an empty
 // form (the dates, the combos and the list stay). A check is a load of that customer: the
 // fields it fills forget what was typed in them, the number and the remark are the order's and
-// stay. A refused order empties the form but for what the clerk typed for it.
+// stay; a check that finds nobody empties those fields (a load of nobody). A refused order
+// empties the form, typing and all.
 #include "SkinListCtrl.h"
 #include "WX_OrderPage.h"
 

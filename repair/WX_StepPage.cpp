@@ -66,8 +66,16 @@ void WX_StepPage::OnChainEnd() {
 
 void WX_StepPage::OnPageReply(uint32_t code, const uint8_t* data, int length) {
     if (code == m_setup.listCode) {
+        // The listing after a refused action is a reload of the order in hand: it shows that
+        // order again over what the clerk typed for it, so the form stays as it was.
+        const std::optional<int> inHand = IsTakingReload() ? m_shownOrder : std::nullopt;
         FillPageList(data, length);
-        ClearOrderDetails();
+        if (!inHand || !ShowOrderAgain(*inHand)) {
+            // The order is gone from the step (or none was in hand): a load of nobody forgets
+            // the typing along with the details.
+            if (inHand) MarkInputSaved();
+            ClearOrderDetails();
+        }
         UpdateFieldStates();
         return;
     }
@@ -150,6 +158,25 @@ void WX_StepPage::ClearOrderDetails() {
 BOOL WX_StepPage::RequestOrderCosts(int orderId) {
     UpdateData(TRUE);
     return Send(Request(MSG_ORDER_COSTS).AddParam(" " + QByteArray::number(orderId)));
+}
+
+bool WX_StepPage::ShowOrderAgain(int orderId) {
+    int row = -1;
+    for (int i = 0; i < m_stepList.GetItemCount() && row < 0; ++i) {
+        if (int(LPARAM(m_stepList.GetItemData(i))) == orderId) row = i;
+    }
+    if (row < 0) return false;
+    m_stepList.SetItemState(-1, 0, LVIS_SELECTED);
+    m_stepList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_currentRow = row;
+    m_stepList.SetItemText(row, 0, ">");
+    if (!ShowOrderDetails(row)) return false;
+    RequestOrderCosts(orderId);
+    // The inputs a clearing empties go from the stored values as at any listing, while their
+    // controls keep what the clerk typed: the next action reads it from there, and a choice of
+    // an order, this one again included, is a load that forgets it.
+    ClearStoredTexts(m_setup.clearedInputs);
+    return true;
 }
 
 bool WX_StepPage::SelectedRowIsShownOrder() const {

@@ -12,8 +12,9 @@
 // The order in hand: a click on a row (NM_CLICK) makes it the current row; a selection the user
 // moves with the keyboard (or the right button) is handled as such a click by the page base, so
 // that an action never acts on an order the pane does not show. The selection a refill restores is not a
-// choice: after 查询 or an action the same position stays highlighted without ">" and with an
-// empty pane.
+// choice: after 查询 or an accepted action the same position stays highlighted without ">" and
+// with an empty pane. A refused action leaves the form as it was: the order in hand stays
+// chosen and shown, with the clerk's inputs.
 //
 // The step list (1010) and the cost list (1014) share the heading's left edge: a resize
 // stretches them to the same margin on the right.
@@ -97,7 +98,9 @@ public:
 
     // 查询: the step list of the chosen order type (" -1" with none). Its reply is a load that
     // clears the pane and the inputs it clears, unless `keepTyping`: the listing after a refused
-    // action leaves the inputs as the clerk typed them, for the retry.
+    // action shows the order in hand again, chosen, with its details, its cost items and the
+    // inputs as the clerk typed them, for the retry (the form as it was); an order no longer
+    // listed is a load of nobody.
     BOOL QueryStepList(bool keepTyping = false);
     // A click on the step list: the selected row becomes the order in hand (or none).
     void OnStepRowClick();
@@ -140,6 +143,9 @@ protected:
 
 private:
     void OnStepActionReply(const uint8_t* data, int length);
+    // The order `orderId` of the refilled list chosen and shown again, its costs asked for;
+    // false when the list no longer holds it or lacks a detail's title.
+    bool ShowOrderAgain(int orderId);
     static Controls ControlsOf(const Setup& setup);
 
     Setup m_setup;

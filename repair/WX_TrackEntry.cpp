@@ -110,7 +110,16 @@ BOOL WX_TrackEntry::QueryAccount() {
 void WX_TrackEntry::OnAccountReply(const uint8_t* data, int length) {
     QList<QByteArray> cells;
     ResultReader::GetLastRowFromResult(data, length, &cells, &m_scratch);
-    if (cells.isEmpty()) return;
+    if (cells.isEmpty()) {
+        // A load of nobody: the query emptied the account's texts, and the last customer's
+        // provided date goes as well (the current date and time, as a new page has), so 录入
+        // sends none of that customer under this number.
+        const QDateTime now = Clock::Now();
+        m_dates[IDC_LAST_PROVIDED_DAY] = now;
+        m_dates[IDC_LAST_PROVIDED_TIME] = now;
+        UpdateData(FALSE);
+        return;
+    }
     // A short row leaves the fields it lacks empty.
     for (int i = 0; i < 6; ++i) m_texts[kAccountCells[i]] = i < cells.size() ? cells[i] : QByteArray();
     // The server's date-time text, whatever the user's locale; a year back when it does not

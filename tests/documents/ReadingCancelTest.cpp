@@ -141,7 +141,13 @@ TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageA
         bool importShown = false;
         QList<pid_t> readersWhileShown;
         const Dialog::OpenHook box = EndTheBox(QStringLiteral("已读取1行"), how, &seen,
-                                               [&] { readersWhileShown = RunningBelow(QStringLiteral(HOSTILE_SHEET_READER)); });
+                                               [&] {
+                                                   // The reader's child that started it ends by itself.
+                                                   testutil::WaitUntil([&] {
+                                                       readersWhileShown = RunningBelow(QStringLiteral(HOSTILE_SHEET_READER));
+                                                       return readersWhileShown.size() == 2;
+                                                   }, 30000);
+                                               });
         Dialog::ScopedOpenHook hook([&](Dialog& d) {
             if (dynamic_cast<DXPT_SmsImport*>(&d)) {
                 importShown = true;
@@ -158,14 +164,15 @@ TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageA
         EXPECT_EQ(seen.shown, 1) << ReadingEndingName(how);
         EXPECT_TRUE(seen.progressed) << ReadingEndingName(how) << ": the box showed the record that came, " << seen.status.toStdString();
         EXPECT_EQ(seen.title, QStringLiteral("正在读取EXCEL文件")) << ReadingEndingName(how);
-        EXPECT_EQ(readersWhileShown.size(), 1) << ReadingEndingName(how) << ": the reader ran while the box showed";
+        EXPECT_EQ(readersWhileShown.size(), 2) << ReadingEndingName(how)
+                                               << ": the reader and what it left in a session of its own ran while the box showed";
         // At once: not at the deadline; nothing kept, nothing said, no dialog, nothing sent.
         EXPECT_LT(elapsed, kDeadlineMs / 2) << ReadingEndingName(how);
         EXPECT_FALSE(importShown) << ReadingEndingName(how) << ": the import dialog ended unseen";
         EXPECT_EQ(boxes.Count(), 0) << ReadingEndingName(how);
         EXPECT_TRUE(RequestsSince(mark).isEmpty()) << ReadingEndingName(how);
         EXPECT_EQ(page->Recipients().GetItemCount(), recipients) << ReadingEndingName(how);
-        EXPECT_EQ(RunningBelow(QStringLiteral(HOSTILE_SHEET_READER)), QList<pid_t>()) << ReadingEndingName(how) << ": the reader ended";
+        EXPECT_EQ(RunningBelow(QStringLiteral(HOSTILE_SHEET_READER)), QList<pid_t>()) << ReadingEndingName(how) << ": all of it ended";
         for (pid_t left : readersWhileShown) EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(left))) << "and was waited for";
     }
     ExcelWorkbook::SetReadingDeadlineOverride(0);

@@ -63,6 +63,7 @@ const WholeRecordCase kWholeRecordCases[] = {
     {"职务设置 等级: 科级 renamed", RSDA_PositionSet::kFunctionId, 0, 1, {{1002, "科级二"}}},
     {"薪酬设置 薪酬: 岗位工资, name and amount typed", RSDA_SalarySet::kFunctionId, RSDA_SalarySet::kItems, 0,
      {{1018, "岗位工资二"}, {RSDA_SalarySet::IDC_ITEM_AMOUNT, "99999150.00"}}},
+    {"库柜设置: 文书档案柜, model typed", RSDA_CabinetSet::kFunctionId, 0, 0, {{RSDA_CabinetSet::IDC_MODEL, "MJG-7"}}},
 };
 
 }  // namespace
@@ -106,6 +107,11 @@ TEST_F(CodeTableTest, ARefusedSaveLeavesEveryRecordAsItWasAndTheMendedRecordSave
         {{"薪酬设置 薪酬: 岗位工资 with a new amount, without a name", RSDA_SalarySet::kFunctionId,
           RSDA_SalarySet::kItems, 0, {{1018, ""}, {RSDA_SalarySet::IDC_ITEM_AMOUNT, "99999150.00"}}},
          1018, "  薪酬名称不能为空!", "岗位工资", {"11", "1", "'岗位工资'", "99999150.00", "1", "''", "10001", "1"}},
+        {{"库柜设置: 文书档案柜 with a new model, without a name", RSDA_CabinetSet::kFunctionId, 0, 0,
+          {{RSDA_CabinetSet::IDC_NAME, ""}, {RSDA_CabinetSet::IDC_MODEL, "MJG-7"}}},
+         RSDA_CabinetSet::IDC_NAME, "  库柜名称不能为空!", "文书档案柜",
+         {"3", "'文书档案柜'", "'一号库房东侧'", "1", "1", "1", "'2019-5-8'", "'2039-5-8'", "'MJG-7'", "'密集架'",
+          "'华安办公设备厂'", "'GD-0301'", "1", "10001", "1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.what);

@@ -165,13 +165,31 @@ TEST_F(OrderCreateTest, ACheckedCustomerFillsTheFormAndProposesTheNewMeterByItsO
     }
 }
 
-TEST_F(OrderCreateTest, ACustomerNotFoundKeepsThePreviousDataAndSaysSoInTheDescription) {
+// A check that finds nobody is a load of nobody: the last customer's data and what the clerk
+// typed over it go, so nothing of 张丽 is sent under 1009; the number and the remark are the
+// order's and stay.
+TEST_F(OrderCreateTest, ACustomerNotFoundForgetsTheLastCustomerAndSaysSoInTheDescription) {
     Check("1002");
-    std::map<int, QString> before = Filled();
-    Check("9999");
-    before[C::IDC_CUSTOMER] = "9999";
-    before[C::IDC_DESCRIPTION] = QStringLiteral("该户号不存在!");
-    EXPECT_EQ(Filled(), before);
+    Choose(page->OrderTypeCombo(), 3);  // 1030: the new names
+    Check("1002");
+    ASSERT_EQ(Text(C::IDC_NEW_USER_NAME), QStringLiteral("张丽"));
+    Type(*page, C::IDC_CONTACT, QStringLiteral("张丽的女儿"));
+    Type(*page, C::IDC_NEW_USER_NAME, QStringLiteral("张小丽"));
+    Type(*page, C::IDC_REMARK, QStringLiteral("尽快"));
+    Check("1009");
+    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, "1009"},
+                                                {C::IDC_DESCRIPTION, QStringLiteral("该户号不存在!")},
+                                                {C::IDC_REMARK, QStringLiteral("尽快")}}));
+    const int mark = Mark();
+    Click(*page, C::IDC_CREATE);
+    WaitIdle();
+    const QList<ParsedRequest> sent = RequestsSince(mark, C::MSG_CREATE_ORDER);
+    ASSERT_EQ(sent.size(), 1);
+    QStringList params;
+    for (int i = 1; i <= sent[0].params.size(); ++i) params << sent[0].Param(i);
+    params[11] = params[12] = "-";  // the new meter's type and model, chosen for 张丽, are combos
+    EXPECT_EQ(params, (QStringList{"1030", "1009", QString::number(kEmployee), "''", "''", "''", "''", "''", "''", "''",
+                                   "0", "-", "-", "'坏'", "'尽快'", "1"}));
 }
 
 TEST_F(OrderCreateTest, AShortCheckReplyReadsItsMissingCellsAsEmpty) {
@@ -242,7 +260,7 @@ TEST_F(OrderCreateTest, CreatingAnEmptyFormSendsTheSixteenParametersUnchecked) {
                                    "'0571-8803101'", "'13700000004'", "40", "3", "2", "'换闸门'", "'O''Neil'", "1"}));
 }
 
-TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheFormButForTheNumberTyped) {
+TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheFormTypingAndAll) {
     const struct {
         int flag;
         bool emptied;
@@ -254,6 +272,8 @@ TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheFormButF
         Check("1001");
         Choose(page->OrderTypeCombo(), 3);  // 1030: the new names
         Check("1001");
+        Type(*page, C::IDC_REMARK, QStringLiteral("尽快"));
+        Type(*page, C::IDC_CONTACT, QStringLiteral("张三的儿子"));
         const std::map<int, QString> before = Filled();
         MessageBoxHook boxes;
         const int mark = Mark();
@@ -262,9 +282,9 @@ TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheFormButF
         ASSERT_EQ(boxes.Count(), 1) << c.flag;
         EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
         EXPECT_EQ(boxes.Last().Text(), c.flag < 0 ? QStringLiteral("  户号不存在,工单未创建!") : QStringLiteral("  工单创建成功!"));
-        // The customer number the clerk typed is no stored value: a refusal leaves it.
-        const std::map<int, QString> typed{{C::IDC_CUSTOMER, QStringLiteral("1001")}};
-        EXPECT_EQ(Filled(), (c.emptied ? typed : before)) << c.flag;
+        // A refusal empties the number and the remark the clerk typed too: no value of the
+        // customer checked stays to go out with what is typed next.
+        EXPECT_EQ(Filled(), (c.emptied ? std::map<int, QString>{} : before)) << c.flag;
         EXPECT_EQ(EnabledNewValues(), (std::vector<int>{C::IDC_NEW_USER_NAME, C::IDC_NEW_FULL_NAME})) << c.flag;
         // No re-query of the list.
         EXPECT_EQ(CodesSince(mark), QList<uint32_t>{C::MSG_CREATE_ORDER}) << c.flag;
@@ -278,7 +298,7 @@ TEST_F(OrderCreateTest, TheServersAnswerIsShownAndOnlyARefusalEmptiesTheFormButF
     WaitIdle();
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  户号不存在,工单未创建!"));
-    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, QStringLiteral("8888")}}));
+    EXPECT_EQ(Filled(), (std::map<int, QString>{}));
     client.Server().SetHandler(C::MSG_CREATE_ORDER, [](const ParsedRequest&) {
         return DevReply::Of(ResultSetBuilder(QStringList{"结果", "标题", "内容"}));
     });
@@ -430,7 +450,7 @@ TEST_F(OrderCreateTest, ScreenshotOfACheckedCustomerAndTheCreatedOrders) {
 
 // A check of another customer is a load of that customer: every field shows its values, the
 // clerk's changes for the customer before included, and the order goes out with them. A
-// refused order leaves what the clerk typed for it.
+// refused order empties the form.
 TEST_F(OrderCreateTest, CheckingAnotherCustomerShowsItsOwnValuesAndTheOrderCarriesThem) {
     Check("1001");
     Type(*page, C::IDC_PHONE, "0571-0000000");
@@ -463,7 +483,8 @@ TEST_F(OrderCreateTest, CheckingAnotherCustomerShowsItsOwnValuesAndTheOrderCarri
     EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_TYPE)), QStringLiteral("远传水表"));
     EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_MODEL)), QStringLiteral("DN15"));
 
-    // Refused: the stored values go, what the clerk typed for this order stays.
+    // Refused: the form empties, what the clerk typed with it; a retry without a new check
+    // would send nothing of 1002's.
     MessageBoxHook boxes;
     Type(*page, C::IDC_REMARK, QStringLiteral("尽快"));
     client.Server().SetHandler(C::MSG_CREATE_ORDER, [](const ParsedRequest&) {
@@ -471,12 +492,12 @@ TEST_F(OrderCreateTest, CheckingAnotherCustomerShowsItsOwnValuesAndTheOrderCarri
     });
     Click(*page, C::IDC_CREATE);
     WaitIdle();
-    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, "1002"}, {C::IDC_REMARK, QStringLiteral("尽快")}}));
+    EXPECT_EQ(Filled(), (std::map<int, QString>{}));
     client.Server().ClearHandler(C::MSG_CREATE_ORDER);
 
     // Checked again, the order goes out with 1002's values and the remark typed.
-    Click(*page, C::IDC_CHECK);
-    WaitIdle();
+    Check("1002");
+    Type(*page, C::IDC_REMARK, QStringLiteral("尽快"));
     EXPECT_EQ(Text(C::IDC_PHONE), QStringLiteral("0571-8801232"));
     const int mark = Mark();
     Click(*page, C::IDC_CREATE);

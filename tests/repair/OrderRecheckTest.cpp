@@ -105,12 +105,17 @@ TEST_F(OrderRecheckTest, BothActionsSendFiveParametersWithoutBlanksAndShowEveryA
         Click(*recheck, a.button);
         WaitIdle();
         const QList<ParsedRequest> sent = RequestsSince(mark);
-        ASSERT_EQ(sent.size(), 2) << a.code;
+        // A refusal shows the order in hand again: its cost items are asked for after the list.
+        ASSERT_EQ(sent.size(), a.flag < 0 ? 3 : 2) << a.code;
         RequestBlock expected(1, recheck->GetSafeHwnd(), a.code);
         expected.AddParam("5005").AddParam("1000").AddParam(QByteArray::number(kEmployee)).AddParam("''").AddParam(a.mode);
         EXPECT_EQ(sent[0].block, expected.Bytes()) << a.code;
         EXPECT_EQ(boxes.Last().Text(), a.flag < 0 ? QStringLiteral("  不能发还!") : QStringLiteral("  复核通过!"));
         EXPECT_EQ(sent[1].block, RequestBlock(1, recheck->GetSafeHwnd(), 11494).AddParam(" 1000").Bytes()) << a.code;
+        if (a.flag < 0) {
+            EXPECT_EQ(sent[2].block, RequestBlock(1, recheck->GetSafeHwnd(), WX_StepPage::MSG_ORDER_COSTS).AddParam(" 5005").Bytes());
+            EXPECT_EQ(recheck->ShownOrder(), 5005);
+        }
     }
     EXPECT_EQ(boxes.Count(), 2);
 }

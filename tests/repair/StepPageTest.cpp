@@ -599,41 +599,98 @@ TEST_F(StepPageTest, TheDispatchFormOpensOnlyAWebAddressAndShowsRefusals) {
     }
 }
 
-TEST_F(StepPageTest, AfterAnActionTheSamePositionIsHighlightedWithoutAMark) {
+TEST_F(StepPageTest, AfterAnAcceptedActionTheSamePositionIsHighlightedWithoutAMark) {
     ASSERT_NE(Show(kDispatchId), nullptr);
     Query();
     ChooseRow(1);
     Type(*page, 1061, QStringLiteral("备注"));
-    outcome = ResultSetBuilder::Outcome(-1, "提示", "  派工失败!");
     MessageBoxHook boxes;
+    outcome = ResultSetBuilder::Outcome(1, "提示", "  派工成功!");
     Click(*page, 1004);
     WaitIdle();
     EXPECT_EQ(page->SelectedStepRow(), 1);
     EXPECT_TRUE(Marked().empty());
     EXPECT_EQ(Pane(), EmptyPane());
-    // The dispatch-like page clears its note with the pane, but not the note typed that the
-    // refusal left unsaved.
-    EXPECT_EQ(Shown(*page, 1061), QStringLiteral("备注"));
+    // A dispatch that succeeds saved the note: the pane's clearing takes it.
+    EXPECT_EQ(Shown(*page, 1061), QString());
     EXPECT_FALSE(page->SelectedRowIsShownOrder());
-    // The button again acts on the highlighted row, with the note.
-    int mark = Mark();
+    const int mark = Mark();
     Click(*page, 1004);
     WaitIdle();
-    QList<ParsedRequest> sent = RequestsSince(mark, 11424);
+    const QList<ParsedRequest> sent = RequestsSince(mark, 11424);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].Param(1), QStringLiteral("702"));
-    EXPECT_EQ(sent[0].Param(7), QStringLiteral("'备注'"));
-    // A dispatch that succeeds saved the note: the pane's clearing takes it.
-    outcome = ResultSetBuilder::Outcome(1, "提示", "  派工成功!");
-    Click(*page, 1004);
-    WaitIdle();
-    EXPECT_EQ(Shown(*page, 1061), QString());
-    mark = Mark();
-    Click(*page, 1004);
-    WaitIdle();
-    sent = RequestsSince(mark, 11424);
-    ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].Param(7), QStringLiteral("''"));
+}
+
+// A refused action leaves the form as it was: the order in hand stays chosen and shown, found by
+// its id in the list the refusal lists again, with its cost items and the note typed, and a retry
+// sends them. An order the listing no longer holds is a load of nobody: the pane and the note go.
+TEST_F(StepPageTest, ARefusedActionLeavesTheOrderInHandShownWithTheTyping) {
+    const struct {
+        const char* name;
+        QList<int> listedAfter;  // the rows of StepList() the listing after the refusal holds
+        int shownAt;             // where order 702 is then, -1 gone
+    } cases[] = {
+        {"still listed", {0, 1, 2}, 1},
+        {"moved up", {1, 2}, 0},
+        {"gone", {0, 2}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stepList = StepList();
+        ASSERT_NE(Show(kDispatchId), nullptr);
+        Query();
+        ChooseRow(1);
+        const QStringList pane = Pane();
+        ASSERT_NE(pane, EmptyPane());
+        Type(*page, 1061, QStringLiteral("备注"));
+        Choose(*page->Combo(1025), 1);
+        ResultSetBuilder after(kListTitles);
+        for (int row : c.listedAfter) after.AddRowGbk(StepList().Rows()[row]);
+        stepList = after;
+        outcome = ResultSetBuilder::Outcome(-1, "提示", "  派工失败!");
+        MessageBoxHook boxes;
+        int mark = Mark();
+        Click(*page, 1004);
+        WaitIdle();
+        EXPECT_EQ(boxes.Count(), 1);
+        if (c.shownAt < 0) {
+            EXPECT_TRUE(Marked().empty());
+            EXPECT_EQ(Pane(), EmptyPane());
+            EXPECT_EQ(Shown(*page, 1061), QString());
+            EXPECT_FALSE(page->ShownOrder().has_value());
+            EXPECT_EQ(page->CostList().GetItemCount(), 0);
+            EXPECT_TRUE(RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(page->SelectedStepRow(), c.shownAt);
+        EXPECT_EQ(Marked(), std::vector<int>{c.shownAt});
+        EXPECT_EQ(Pane(), pane);
+        EXPECT_EQ(Shown(*page, 1061), QStringLiteral("备注"));
+        EXPECT_EQ(page->SelectedData(1025), 5);
+        EXPECT_EQ(page->ShownOrder(), 702);
+        EXPECT_TRUE(page->SelectedRowIsShownOrder());
+        const QList<ParsedRequest> costs = RequestsSince(mark, WX_StepPage::MSG_ORDER_COSTS);
+        ASSERT_EQ(costs.size(), 1);
+        EXPECT_EQ(costs[0].Param(1), QStringLiteral(" 702"));
+        ASSERT_EQ(page->CostList().GetItemCount(), 1);
+        EXPECT_EQ(int(LPARAM(page->CostList().GetItemData(0))), 9702);
+        // The retry sends the same order, staff and note.
+        mark = Mark();
+        Click(*page, 1004);
+        WaitIdle();
+        const QList<ParsedRequest> sent = RequestsSince(mark, 11424);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].Param(1), QStringLiteral("702"));
+        EXPECT_EQ(sent[0].Param(4), QStringLiteral("5"));
+        EXPECT_EQ(sent[0].Param(7), QStringLiteral("'备注'"));
+        EXPECT_EQ(Shown(*page, 1061), QStringLiteral("备注"));
+        // A click on the order is a load of it: the note typed for it goes.
+        ChooseRow(c.shownAt);
+        EXPECT_EQ(Pane(), pane);
+        EXPECT_EQ(Shown(*page, 1061), QString());
+    }
 }
 
 // --- painting and layout ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The note a clerk types on the work-order step pages (录入, 审核, 派工, 处理, 复核) against the
 // stand-in server's sample orders: the listing that empties it empties it, so it never goes
-// with the order an action takes next; a refused action leaves it for the retry; the audit note
+// with the order an action takes next; a refused action leaves it, with the order it was typed
+// for, for the retry; the audit note
 // stays as its page keeps it.
 #include "RepairFixture.h"
 
@@ -100,22 +101,25 @@ TEST_F(StepRemarkTest, TheListingEmptiesTheNoteTypedAndARefusalLeavesItForTheRet
         RemarkPress(*page, s.button);
         EXPECT_EQ(RemarksSent(s, mark), QList<QByteArray>{s.listingEmpties ? QByteArray("''") : QByteArray("'typed2'")});
 
-        // A refused action: the listing after it leaves the note as typed; a retry sends it
-        // (where the action needs the shown order, the order is chosen again, which writes the
-        // pane and its inputs anew).
+        // A refused action: the listing after it shows the order in hand again with the note
+        // as typed, and a retry sends it for that order.
         RemarkAnswer(s, -1, "  不能办理!");
         RemarkChoose(*page, 0);
+        const int order = int(LPARAM(page->StepList().GetItemData(0)));
         Type(*page, s.note, "typed3");
         mark = Mark();
         RemarkPress(*page, s.button);
         EXPECT_EQ(RemarksSent(s, mark), QList<QByteArray>{"'typed3'"});
         EXPECT_EQ(RequestsSince(mark, s.list).size(), 1u);
         EXPECT_EQ(Shown(*page, s.note), QStringLiteral("typed3"));
-        if (!s.shownOrder) {
-            mark = Mark();
-            RemarkPress(*page, s.button);
-            EXPECT_EQ(RemarksSent(s, mark), QList<QByteArray>{"'typed3'"});
-        }
+        EXPECT_EQ(page->ShownOrder(), order);
+        EXPECT_TRUE(page->SelectedRowIsShownOrder());
+        mark = Mark();
+        RemarkPress(*page, s.button);
+        const QList<ParsedRequest> retried = RequestsSince(mark, s.action);
+        ASSERT_EQ(retried.size(), 1u);
+        EXPECT_EQ(retried[0].Param(1), QString::number(order));
+        EXPECT_EQ(RemarksSent(s, mark), QList<QByteArray>{"'typed3'"});
         client.Server().ClearHandler(s.action);
     }
 }

@@ -293,3 +293,28 @@ TEST_F(TrackEntryEndTest, TheLastProvidedPickersFollowTheQueryOfAnotherCustomerA
     EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_DAY).date(), QDate(2024, 2, 15));
     EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_TIME).time(), QTime(10, 20, 30));
 }
+
+// An account query that finds nobody is a load of nobody: the account's texts are empty and the
+// last customer's provided date, picked by the clerk or not, is gone from the pickers, so 录入
+// sends none of it under the number that has no account.
+TEST_F(TrackEntryEndTest, AnAccountNotFoundForgetsTheLastCustomersProvidedDate) {
+    ASSERT_NE(ShowTrackEntry(), nullptr);
+    MessageBoxHook boxes;
+    const Clock::Fixed at(QDateTime(QDate(2024, 3, 5), QTime(9, 15, 30)));
+    Type(*entryPage, TrackEntry::IDC_CUSTOMER, "1001");
+    PressOn(*entryPage, TrackEntry::IDC_QUERY_ACCOUNT);
+    ASSERT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_DAY).date(), QDate(2024, 2, 15));
+    ASSERT_FALSE(Account().join(QString()).isEmpty());
+    Type(*entryPage, TrackEntry::IDC_CUSTOMER, "1009");
+    PressOn(*entryPage, TrackEntry::IDC_QUERY_ACCOUNT);
+    EXPECT_EQ(Account(), QStringList(7, QString()));
+    EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_DAY), QDateTime(QDate(2024, 3, 5), QTime(9, 15, 30)));
+    EXPECT_EQ(Picked(*entryPage, TrackEntry::IDC_LAST_PROVIDED_TIME).time(), QTime(9, 15, 30));
+    const int mark = Mark();
+    PressOn(*entryPage, TrackEntry::IDC_ENTER);
+    const QList<ParsedRequest> sent = RequestsSince(mark, TrackEntry::MSG_ENTER_READING);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Param(1), QStringLiteral("1009"));
+    EXPECT_EQ(sent[0].Param(2), QStringLiteral("0"));
+    EXPECT_EQ(sent[0].Param(6), QStringLiteral("'2024-3-5 9:15:30'"));
+}

@@ -13,8 +13,9 @@
 //                and the end, and ends
 //   announce K   the fields SJHM and HH, then the head of a frame of kind K announcing 64 MB,
 //                and nothing more: it waits for good
-//   stall        the fields SJHM and HH and one record of a phone and its own process id, then
-//                nothing more: it waits for good
+//   stall        starts a process in a session of its own as daemon does, then the fields SJHM, HH
+//                and LEFT and one record of a phone, its own process id and that process's id,
+//                then nothing more: it waits for good
 //   hang         one whole sheet and its end, then it waits for good with its output open
 //   daemon       starts a process that starts another in a session of its own and ends; that
 //                one closes its output and waits (five minutes at most); then the fields SJHM
@@ -54,6 +55,32 @@ void Pause(long ms) {
     timespec t{ms / 1000, (ms % 1000) * 1000000L};
     while (::nanosleep(&t, &t) != 0) {
     }
+}
+
+// A process that a process of its own starts in a session of its own and leaves: its output
+// closed, it waits (five minutes at most). Its id, or -1.
+pid_t LeaveInASessionOfItsOwn() {
+    int told[2];
+    if (::pipe(told) != 0) return -1;
+    const pid_t first = ::fork();
+    if (first < 0) return -1;
+    if (first == 0) {
+        ::setsid();
+        const pid_t second = ::fork();
+        if (second == 0) {
+            ::close(STDOUT_FILENO);
+            ::close(told[1]);
+            ::alarm(300);
+            for (;;) ::pause();
+        }
+        (void)::write(told[1], &second, sizeof second);
+        std::_Exit(0);
+    }
+    ::close(told[1]);
+    pid_t left = -1;
+    if (::read(told[0], &left, sizeof left) != sizeof left) left = -1;
+    ::close(told[0]);
+    return left;
 }
 
 }  // namespace
@@ -110,32 +137,17 @@ int main(int argc, char** argv) {
         Send(head);
         for (;;) ::pause();
     } else if (mode == "stall") {
-        Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", std::to_string(::getpid())}));
+        const pid_t left = LeaveInASessionOfItsOwn();
+        if (left <= 0) return 2;
+        Send(Frame(SheetReading::kFields, {"SJHM", "HH", "LEFT"}) +
+             Frame(SheetReading::kRecord, {"13800000001", std::to_string(::getpid()), std::to_string(left)}));
         for (;;) ::pause();
     } else if (mode == "hang") {
         Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", "501"}) + End(SheetReading::kEndRead));
         for (;;) ::pause();
     } else if (mode == "daemon") {
-        int told[2];
-        if (::pipe(told) != 0) return 2;
-        const pid_t first = ::fork();
-        if (first < 0) return 2;
-        if (first == 0) {
-            ::setsid();
-            const pid_t second = ::fork();
-            if (second == 0) {
-                ::prctl(PR_SET_PDEATHSIG, 0);
-                ::close(STDOUT_FILENO);
-                ::close(told[1]);
-                ::alarm(300);
-                for (;;) ::pause();
-            }
-            (void)::write(told[1], &second, sizeof second);
-            std::_Exit(0);
-        }
-        ::close(told[1]);
-        pid_t left = -1;
-        if (::read(told[0], &left, sizeof left) != sizeof left || left <= 0) return 2;
+        const pid_t left = LeaveInASessionOfItsOwn();
+        if (left <= 0) return 2;
         Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", std::to_string(left)}));
     } else if (mode == "linger") {
         Send(Frame(SheetReading::kFields, {"SJHM", "HH"}) + Frame(SheetReading::kRecord, {"13800000001", "501"}) + End(SheetReading::kEndRead));

@@ -21,7 +21,7 @@ inline constexpr Plan kTrickle{"trickle 20", true, "a record sent one byte every
 inline constexpr Plan kLinger{"linger", true, "a whole sheet, then the output closed and the reader waiting for ever"};
 inline constexpr Plan kFlood{"flood", false, "records of 256 texts of 4 KB, for as long as they are read"};
 inline constexpr Plan kOrphan{"orphan", false, "a whole sheet from a reader that leaves a process holding its output"};
-inline constexpr Plan kStall{"stall", true, "one record, then nothing: the reader waits for ever"};
+inline constexpr Plan kStall{"stall", true, "one record, then nothing: the reader waits for ever, and leaves a process in a session of its own"};
 inline constexpr Plan kHang{"hang", true, "a whole sheet, then the reader waiting for ever with its output open"};
 inline constexpr Plan kDaemon{"daemon", false, "a whole sheet from a reader that leaves a process in a session of its own"};
 inline constexpr Plan kEndAnnounced{"announce E", true, "an end frame announcing 64 MB, and nothing after its head"};

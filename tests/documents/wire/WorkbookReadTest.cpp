@@ -832,6 +832,7 @@ TEST_F(WorkbookRead, TheBoxOfALongReadingEndsAStalledReaderAtOnceAndNothingItSen
     int shown = 0;
     ReadingWait::Count seen;
     QStringList readersWhileShown;
+    pid_t left = -1;  // what the reader left in a session of its own
     ReadingWait::SetBox([&](ReadingWait& wait) {
         ++shown;
         EXPECT_EQ(wait.GetKind(), ReadingWait::Kind::Workbook);
@@ -845,8 +846,10 @@ TEST_F(WorkbookRead, TheBoxOfALongReadingEndsAStalledReaderAtOnceAndNothingItSen
     qsizetype came = 0;
     QElapsedTimer clock;
     clock.start();
-    const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error,
-                                               [&](const ExcelWorkbook::Sheet& so) { came = so.RecordCount(); });
+    const bool read = ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error, [&](const ExcelWorkbook::Sheet& so) {
+        came = so.RecordCount();
+        if (came > 0 && so.fields.size() == 3) left = pid_t(so.Cell(0, 2).toByteArray().toLong());
+    });
     const qint64 elapsedMs = clock.elapsed();
     ReadingWait::SetBox({});
     ReadingWait::ClearMomentOverride();
@@ -860,6 +863,9 @@ TEST_F(WorkbookRead, TheBoxOfALongReadingEndsAStalledReaderAtOnceAndNothingItSen
     EXPECT_LT(elapsedMs, kDeadlineMs / 2) << "at once, not at the deadline";
     EXPECT_EQ(readersWhileShown.size(), 1);
     EXPECT_EQ(ReaderProcesses(), QStringList()) << "the reader was ended and waited for";
+    ASSERT_GT(left, 0);
+    EXPECT_FALSE(ProcessThere(left)) << "what it left in a session of its own ended and was waited for";
+    if (ProcessThere(left)) ::kill(left, SIGKILL);
     ExcelWorkbook::SetReadingDeadlineOverride(0);
     ExcelWorkbook::SetReaderProgramOverride({});
 }

@@ -352,6 +352,24 @@ protected:
     };
     LoadSweep SweepLoads(const QList<ListPopUp>& popUps = {}, const QList<RecordWay>& ways = {},
                          const QList<FieldAction>& actions = {});
+    // The refusal sweep: every page (ShowEveryPage) as it lies against the sample data, the
+    // module window and the dialogs shown inside it, then each of `popUps` opened and loaded. In
+    // each, with its record on screen (its first listed way in `ways`, else its first list's
+    // first row), each push button but the closing ones and its listed action (`actions`) is
+    // pressed with the server refusing every action (DevServer::SetRefusingActions); one that
+    // the server refused is pressed again over every field the clerk changes without
+    // consequence changed as a clerk changes it. Afterwards every field of the window (read-only
+    // and disabled ones too) must show what it showed before that press, or every field what it
+    // showed after the refusal over no typing: a record of two halves is a fault.
+    struct RefusalSweep : WindowCounts {
+        QStringList faults;
+        QStringList checked;  // "<window>, <action>: <fields> fields"
+        int popUps = 0;
+        int actions = 0;  // actions refused over typing
+        int fields = 0;   // fields checked, counted once per action
+    };
+    RefusalSweep SweepRefusals(const QList<ListPopUp>& popUps = {}, const QList<RecordWay>& ways = {},
+                               const QList<FieldAction>& actions = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
