@@ -357,10 +357,13 @@ protected:
     // each, with its record on screen (its first listed way in `ways`, else its first list's
     // first row), each push button but the closing ones and its listed action (`actions`) is
     // pressed with the server refusing every action (DevServer::SetRefusingActions); one that
-    // the server refused is pressed again over every field the clerk changes without
-    // consequence changed as a clerk changes it. Afterwards every field of the window (read-only
-    // and disabled ones too) must show what it showed before that press, or every field what it
-    // showed after the refusal over no typing: a record of two halves is a fault.
+    // the server refused is pressed again over the program's values in the fields the clerk
+    // changes without consequence, then over the clerk's changes to all of them, to the first
+    // alone and to the last alone. After each such press every field of the window (read-only
+    // and disabled ones too) must show what it showed before it, or else each field the refusal
+    // writes (over the program's values or over the record's) what it wrote there and every
+    // other field what it showed before: a record of two halves is a fault. A take that
+    // reached another record than the program's take is not compared.
     struct RefusalSweep : WindowCounts {
         QStringList faults;
         QStringList checked;  // "<window>, <action>: <fields> fields"

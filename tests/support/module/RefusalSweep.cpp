@@ -25,6 +25,10 @@ using namespace fieldchanges;
 
 namespace {
 
+// A loaded machine may take its time over a refusal and the reloads it starts: the sweep waits
+// for the client to be idle, however long that takes within this.
+constexpr int kRefusalIdleMs = 30000;
+
 // The push buttons of `window` that act on its record: visible, enabled, not the ones that
 // close it. Windows inside it are their own.
 void CollectActionButtons(Wnd& window, std::vector<int>& ids) {
@@ -147,9 +151,9 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
             chooserCloser.start();
             server.SetRefusingActions(true);
             press();
-            WaitIdle();
+            WaitIdle(kRefusalIdleMs);
             server.SetRefusingActions(false);
-            WaitIdle();
+            WaitIdle(kRefusalIdleMs);
             EndOpenedSince(before);
             return server.Refusals() > refused;
         };
@@ -165,13 +169,13 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
             CollectChangeable(window, changeable);
             for (const HWND field : changeable) {
                 reach();
-                WaitIdle();
+                WaitIdle(kRefusalIdleMs);
                 if (!alive()) return;
                 FocusAway(window);
                 const QStringList before = RecordValues(fields);
                 const int mark = Mark();
                 ChangeAsClerk(field);
-                WaitIdle();
+                WaitIdle(kRefusalIdleMs);
                 if (!alive()) return;
                 const QStringList after = RecordValues(fields);
                 bool others = false;
@@ -197,7 +201,7 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
             for (const std::function<void()>& candidate : reaches) {
                 reach = candidate;
                 reach();
-                WaitIdle();
+                WaitIdle(kRefusalIdleMs);
                 if (!alive()) return;
                 FocusAway(window);
                 fields.clear();
@@ -218,7 +222,7 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
             // Over the program's writing: which fields the refusal writes, and what it leaves
             // there (as its Part leaves them).
             reach();
-            WaitIdle();
+            WaitIdle(kRefusalIdleMs);
             if (!alive()) return;
             FocusAway(window);
             const QStringList start = Snapshot(typing);
@@ -238,12 +242,12 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
             bool counted = false;
             for (const std::vector<HWND>& changed : takes) {
                 reach();
-                WaitIdle();
+                WaitIdle(kRefusalIdleMs);
                 if (!alive()) return;
                 FocusAway(window);
                 for (size_t i = 0; i < typing.size(); ++i) Restore(typing[i], start[int(i)]);
                 for (const HWND field : changed) ChangeAsClerk(field);
-                WaitIdle();
+                WaitIdle(kRefusalIdleMs);
                 FocusAway(window);
                 const QStringList typedBefore = RecordValues(fields);
                 const bool refused = refusedPress(press);
