@@ -168,8 +168,8 @@ void SFXX_BankDebit::AppendExportLine(const uint8_t* data, int length) {
         SkinListCtrl& list = List(kWriteOff);
         const int columns = list.GetColumnCount();
         bool written = false;
-        for (int row = 0; row < list.GetItemCount(); ++row) {
-            if (int(LPARAM(list.GetItemData(row))) != id) continue;
+        LVFINDINFO find{LVFI_PARAM, LPARAM(id)};
+        for (int row = list.FindItem(&find); row >= 0; row = list.FindItem(&find, row)) {
             QList<QByteArray> texts;
             for (int c = 1; c < columns; ++c) texts << list.GetItemText(row, c);
             const QByteArray line = BankDebitFile::RecordLine(id, texts, flag - 1);

@@ -296,18 +296,15 @@ void SFXX_ReadingEntry::OnCustomerReply(const uint8_t* data, int length) {
     }
     MarkRow(m_currentRow, false);
     m_currentRow = -1;
-    for (int row = 0; row < m_customers.GetItemCount(); ++row) {
-        if (int(LPARAM(m_customers.GetItemData(row))) == m_loaded) PointAt(row);
-    }
+    const LVFINDINFO loaded{LVFI_PARAM, LPARAM(m_loaded)};
+    for (int row = m_customers.FindItem(&loaded); row >= 0; row = m_customers.FindItem(&loaded, row)) PointAt(row);
     RequestWaterTypes();
 }
 
 void SFXX_ReadingEntry::OnBookCustomersReply(const uint8_t* data, int length) {
     ResultReader::FillListFromResult(data, length, &m_customers, &m_scratch, &m_currentRow);
-    int found = -1;
-    for (int row = 0; row < m_customers.GetItemCount() && found < 0; ++row) {
-        if (int(LPARAM(m_customers.GetItemData(row))) == m_loaded) found = row;
-    }
+    const LVFINDINFO loaded{LVFI_PARAM, LPARAM(m_loaded)};
+    const int found = m_customers.FindItem(&loaded);
     MarkRow(m_currentRow, false);
     if (found >= 0) PointAt(found);
     SetDlgItemText(IDC_COUNT, "  " + QByteArray::number(m_customers.GetItemCount()) + GbkText::FromUtf8("个用户"));

@@ -90,8 +90,8 @@ void SF_DA_BankEdit::CopyFromViews() {
     SF_DA_InfoPage* page = Page();
     if (!page) return;
     ListCtrl& list = page->CurrentList();
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        if (int(list.GetItemData(row)) != m_recordId) continue;
+    const LVFINDINFO record{LVFI_PARAM, LPARAM(m_recordId)};
+    for (int row = list.FindItem(&record); row >= 0; row = list.FindItem(&record, row)) {
         for (int c = 0; c < list.GetColumnCount(); ++c) {
             LVCOLUMN column;
             column.mask = LVCF_TEXT;

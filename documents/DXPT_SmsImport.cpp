@@ -288,12 +288,8 @@ void DXPT_SmsImport::OnImportRowResult(const uint8_t* data, int length) {
         return;
     }
     // The row that went out, wherever it stands now.
-    for (int row = 0; sent != 0 && row < m_list.GetItemCount(); ++row) {
-        if (m_list.GetItemData(row) == sent) {
-            m_list.DeleteItem(row);
-            break;
-        }
-    }
+    const LVFINDINFO find{LVFI_PARAM, LPARAM(sent)};
+    if (const int row = sent != 0 ? m_list.FindItem(&find) : -1; row >= 0) m_list.DeleteItem(row);
     SendNextImportRow();
 }
 

@@ -102,9 +102,8 @@ void Doc_Right::OnDepartmentClick(int row) {
 void Doc_Right::AddSelected(ListCtrl& source, ListCtrl& target) {
     for (int row = source.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = source.GetNextItem(row, LVNI_SELECTED)) {
         const DWORD_PTR id = source.GetItemData(row);
-        bool present = false;
-        for (int t = 0; t < target.GetItemCount() && !present; ++t) present = target.GetItemData(t) == id;
-        if (present) continue;
+        const LVFINDINFO find{LVFI_PARAM, LPARAM(id)};
+        if (target.FindItem(&find) >= 0) continue;
         const int at = target.InsertItem(target.GetItemCount(), "");
         if (at < 0) continue;
         target.SetItemData(at, id);

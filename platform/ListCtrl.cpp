@@ -12,7 +12,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 namespace {
@@ -193,6 +192,14 @@ BOOL ListCtrl::SetItemData(int item, DWORD_PTR data) {
     return TRUE;
 }
 
+int ListCtrl::FindItem(const LVFINDINFO* find, int start) const {
+    ListModel* model = Model();
+    if (!model || !find || !(find->flags & LVFI_PARAM)) return -1;
+    const std::vector<int> rows = model->RowsWithData(DWORD_PTR(find->lParam));
+    const auto next = std::upper_bound(rows.begin(), rows.end(), std::max(start, -1));
+    return next == rows.end() ? -1 : *next;
+}
+
 DWORD_PTR ListCtrl::GetItemData(int item) const {
     if (item < 0 || item >= GetItemCount()) return 0;
     return Model()->Data(item);
@@ -223,7 +230,7 @@ BOOL ListCtrl::SetItemState(int item, UINT state, UINT mask) {
     if (item == -1) {
         if (mask & LVIS_SELECTED) {
             if (!(state & LVIS_SELECTED)) {
-                sm->clearSelection();
+                view->ClearRows();
             } else if (!single && model->RowCount() > 0) {
                 SelectRuns({{0, model->RowCount() - 1}});
             }
@@ -236,15 +243,18 @@ BOOL ListCtrl::SetItemState(int item, UINT state, UINT mask) {
     if (!index.isValid()) return FALSE;
     if (mask & LVIS_SELECTED) {
         if (state & LVIS_SELECTED) {
-            sm->select(index, (single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
-                                  QItemSelectionModel::Rows);
+            if (single) {
+                sm->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            } else {
+                view->SetRowSelected(item, true);
+            }
             // A refill keeping its selection makes the selected row current too, so that the
             // keys go on from the row the user sees chosen.
             if (view->Refilled() && !sm->currentIndex().isValid()) {
                 sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
             }
         } else {
-            sm->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            view->SetRowSelected(item, false);
         }
     }
     if (mask & LVIS_FOCUSED) {
@@ -273,13 +283,8 @@ int ListCtrl::GetNextItem(int start, UINT flags) const {
     const int count = GetItemCount();
     if (start < -1) start = -1;
     if (flags & LVNI_SELECTED) {
-        int best = INT_MAX;
-        for (const QItemSelectionRange& r : view->selectionModel()->selection()) {
-            if (r.left() > 0) continue;
-            const int candidate = std::max(r.top(), start + 1);
-            if (candidate <= r.bottom()) best = std::min(best, candidate);
-        }
-        if (best == INT_MAX) return -1;
+        const int best = start + 1 < count ? view->NextSelectedRow(start + 1) : -1;
+        if (best < 0) return -1;
         if ((flags & LVNI_FOCUSED) && GetItemState(best, LVIS_FOCUSED) == 0) return -1;
         return best;
     }
@@ -306,34 +311,20 @@ unsigned ListCtrl::SelectionChange() const {
 }
 
 UINT ListCtrl::GetSelectedCount() const {
-    UINT count = 0;
-    for (const auto& [top, bottom] : SelectedRuns()) count += UINT(bottom - top + 1);
-    return count;
+    ListView* view = View();
+    return view ? UINT(view->SelectedCount()) : 0;
 }
 
 std::vector<std::pair<int, int>> ListCtrl::SelectedRuns() const {
-    std::vector<std::pair<int, int>> runs;
     ListView* view = View();
-    if (!view) return runs;
-    std::vector<std::pair<int, int>> spans;
-    for (const QItemSelectionRange& r : view->selectionModel()->selection()) {
-        if (r.left() == 0 && r.isValid()) spans.emplace_back(r.top(), r.bottom());  // rows count by their first column
-    }
-    std::sort(spans.begin(), spans.end());
-    for (const auto& [top, bottom] : spans) {
-        if (!runs.empty() && top <= runs.back().second + 1) {
-            runs.back().second = std::max(runs.back().second, bottom);
-        } else {
-            runs.emplace_back(top, bottom);
-        }
-    }
-    return runs;
+    return view ? view->SelectedRuns() : std::vector<std::pair<int, int>>{};
 }
 
 void ListCtrl::SelectRuns(const std::vector<std::pair<int, int>>& runs) {
     ListView* view = View();
     if (!view) return;
     ListModel* model = view->Model();
+    view->SyncSelection();
     QItemSelectionModel* sm = view->selectionModel();
     sm->clearSelection();
     const int lastColumn = model->ColumnCount() - 1;
@@ -405,7 +396,8 @@ int ListCtrl::DeleteSelectedItems() {
     int removed = 0;
     for (const auto& [first, last] : runs) removed += last - first + 1;
     // Nothing selected remains: dropping the selection first spares the views its upkeep.
-    sm->clearSelection();
+    view->ClearRows();
+    view->SyncSelection();
     sm->clearCurrentIndex();
     model->DeleteRows(runs);
     if (newCurrent >= 0 && newCurrent < model->RowCount()) {

@@ -42,6 +42,7 @@ constexpr UINT LVIF_STATE = 0x0008;
 constexpr UINT LVNI_ALL = 0x0000;
 constexpr UINT LVNI_FOCUSED = 0x0001;
 constexpr UINT LVNI_SELECTED = 0x0002;
+constexpr UINT LVFI_PARAM = 0x0001;
 
 // Rectangles and hit tests.
 constexpr int LVIR_BOUNDS = 0;
@@ -76,6 +77,12 @@ struct NMLISTVIEW {
 // A list notification and the key flags of the press.
 struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags = 0;
+};
+
+// What FindItem looks for: LVFI_PARAM, the rows whose item data is lParam.
+struct LVFINDINFO {
+    UINT flags = 0;
+    LPARAM lParam = 0;
 };
 
 struct LVHITTESTINFO {
@@ -136,6 +143,10 @@ public:
     BOOL SetItemData(int item, DWORD_PTR data);
     DWORD_PTR GetItemData(int item) const;  // 0 for a bad item
     int GetItemImage(int item) const;       // -1 for none
+    // The next row after `start` (-1: from the first) that the find info matches, -1 when none.
+    // With LVFI_PARAM the rows holding the data come from an index the list keeps, so a reply
+    // naming a record finds its rows without a pass over the list.
+    int FindItem(const LVFINDINFO* find, int start = -1) const;
     // Adopts prepared rows after the existing ones, in one pass (see ListRowBlock).
     void AppendRowBlock(ListRowBlock&& rows);
 
@@ -145,7 +156,9 @@ public:
     BOOL SetItemState(int item, UINT state, UINT mask);
     UINT GetItemState(int item, UINT mask) const;
     // The next item after `start` (-1: from the first) with the flags: LVNI_SELECTED (in
-    // ascending order), LVNI_FOCUSED, LVNI_ALL. -1 when none.
+    // ascending order), LVNI_FOCUSED, LVNI_ALL. -1 when none. The selection is a flag a row:
+    // a loop over the selected rows costs one pass over the list, whatever the gaps, and a row
+    // deselected during the loop is not met again.
     int GetNextItem(int start, UINT flags) const;
     UINT GetSelectedCount() const;
     // TRUE between a left press on the list and its release: a selection change the press made

@@ -296,12 +296,14 @@ int ListModel::InsertRow(int index, const QByteArray& text, DWORD_PTR data, int 
     ++e.live;
     if (index == count) {
         m_rows.push_back(row);
+        m_dataIndex.Append(data);
         ScheduleFlush();
         return index;
     }
     Flush();
     beginInsertRows(QModelIndex(), index, index);
-    m_rows.insert(m_rows.begin() + index, row);
+    m_dataIndex.Drop();
+    m_rows.insert(size_t(index), 1, row);
     ++m_announced;
     endInsertRows();
     return index;
@@ -311,8 +313,9 @@ bool ListModel::DeleteRow(int row) {
     if (row < 0 || row >= RowCount()) return false;
     Flush();
     beginRemoveRows(QModelIndex(), row, row);
+    m_dataIndex.Remove(row, m_rows[size_t(row)].data);
     Release(m_rows[size_t(row)]);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.erase(size_t(row), size_t(row) + 1);
     --m_announced;
     endRemoveRows();
     MaybeCompact();
@@ -328,11 +331,12 @@ void ListModel::DeleteRows(const std::vector<std::pair<int, int>>& runs) {
         if (top <= last || bottom < top || bottom >= n) return;
         last = bottom;
     }
+    m_dataIndex.Drop();
     if (runs.size() == 1) {
         const auto [top, bottom] = runs.front();
         beginRemoveRows(QModelIndex(), top, bottom);
         for (int row = top; row <= bottom; ++row) Release(m_rows[size_t(row)]);
-        m_rows.erase(m_rows.begin() + top, m_rows.begin() + bottom + 1);
+        m_rows.erase(size_t(top), size_t(bottom) + 1);
         m_announced = RowCount();
         endRemoveRows();
     } else {
@@ -360,6 +364,7 @@ void ListModel::DeleteAllRows() {
     if (count > 0) beginRemoveRows(QModelIndex(), 0, count - 1);
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_dataIndex.Drop();
     m_blocks.clear();
     m_freeBlocks.clear();
     m_editBlock = -1;
@@ -386,6 +391,7 @@ void ListModel::AppendBlock(ListRowBlock&& block) {
         Q_ASSERT(block.starts[i] < uint32_t(b.bytes.size()) || b.cellsPerRow == 0);
         const int image = i < block.images.size() ? std::clamp(block.images[i], -32768, 32767) : -1;
         m_rows.push_back(Row{block.itemData[i], block.starts[i], uint16_t(slot), int16_t(image)});
+        m_dataIndex.Append(block.itemData[i]);
     }
     Flush();
 }
@@ -411,6 +417,16 @@ void ListModel::SetImage(int row, int image) {
         const QModelIndex i = index(row, 0);
         emit dataChanged(i, i, {Qt::DecorationRole});
     }
+}
+
+void ListModel::SetData(int row, DWORD_PTR data) {
+    m_dataIndex.Change(row, m_rows[size_t(row)].data, data);
+    m_rows[size_t(row)].data = data;
+}
+
+std::vector<int> ListModel::RowsWithData(DWORD_PTR data) const {
+    if (!m_dataIndex.IsBuilt()) m_dataIndex.Build(m_rows.size(), [this](size_t i) { return m_rows[i].data; });
+    return m_dataIndex.Rows(data);
 }
 
 // --- order ----------------------------------------------------------------------------------
@@ -453,6 +469,7 @@ void ListModel::SortByColumn(int column, bool descending) {
     }
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_dataIndex.Drop();
     std::vector<Row> sorted(n);
     for (size_t k = 0; k < n; ++k) sorted[k] = m_rows[keys[k].row];
     m_rows.swap(sorted);
@@ -475,6 +492,7 @@ void ListModel::ReverseRows() {
     const int n = RowCount();
     if (n < 2) return;
     std::reverse(m_rows.begin(), m_rows.end());
+    m_dataIndex.Drop();
     if (ColumnCount() > 0) emit dataChanged(index(0, 0), index(n - 1, ColumnCount() - 1));
 }
 

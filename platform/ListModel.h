@@ -13,6 +13,8 @@
 // Rows appended at the end are announced to the views in one go (the next time the event loop
 // runs or any other change is made), so filling row by row costs the views nothing per row.
 // Sorting permutes the 16-byte rows, never the texts. GUI thread only.
+#include "FrontVector.h"
+#include "RowDataIndex.h"
 #include "WinTypes.h"
 
 #include <QAbstractTableModel>
@@ -78,7 +80,10 @@ public:
     QString DisplayText(int row, int column) const;
     bool SetText(int row, int column, const QByteArray& text);
     DWORD_PTR Data(int row) const { return m_rows[size_t(row)].data; }
-    void SetData(int row, DWORD_PTR data) { m_rows[size_t(row)].data = data; }
+    void SetData(int row, DWORD_PTR data);
+    // Every row whose item data is `data`, in list order, from an index kept with the rows
+    // (built on the first question, so a list never asked pays nothing).
+    std::vector<int> RowsWithData(DWORD_PTR data) const;
     int Image(int row) const { return m_rows[size_t(row)].image; }
     void SetImage(int row, int image);
 
@@ -134,11 +139,12 @@ private:
     void ScheduleFlush();
 
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    FrontVector<Row> m_rows;  // rows taken out at the top one by one move nothing
     std::vector<Block> m_blocks;
     std::vector<int> m_freeBlocks;
     int m_editBlock = -1;
     int64_t m_editGarbage = 0;
     int m_announced = 0;
     bool m_flushQueued = false;
+    mutable RowDataIndex m_dataIndex;
 };

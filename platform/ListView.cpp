@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -63,6 +64,29 @@ bool StartsWithFolded(std::string_view text, const QByteArray& prefix) {
     return true;
 }
 
+// Events whose handling reads or changes Qt's selection model.
+bool ReadsQtSelection(QEvent::Type type) {
+    switch (type) {
+    case QEvent::Paint:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::ContextMenu:
+    case QEvent::ToolTip:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::vector<int> RowsOf(const QItemSelection& selection) {
     std::vector<int> rows;
     for (const QItemSelectionRange& r : selection) {
@@ -76,8 +100,82 @@ std::vector<int> RowsOf(const QItemSelection& selection) {
 
 }  // namespace
 
+// Every change of the selection that goes through Qt (the mouse, the keys, a call of its own)
+// starts from the list's flags and has them read back afterwards.
+class ListSelectionModel : public QItemSelectionModel {
+public:
+    ListSelectionModel(QAbstractItemModel* model, ListView* view) : QItemSelectionModel(model, view), m_view(view) {}
+    using QItemSelectionModel::select;
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+        if (m_view) m_view->BeforeQtSelect();
+        QItemSelectionModel::select(selection, command);
+    }
+    // The view is going: what its children do while they go reaches it no more.
+    void Detach() { m_view = nullptr; }
+
+private:
+    ListView* m_view;
+};
+
+// The rows' header, never shown: every row as high as the others, none hidden or moved, so a
+// row taken out anywhere is to it the same as the last one. Its count is cut at the end instead
+// of Qt's own handling, which walks every row for hidden ones at each removal (a list emptied
+// one row at a time paid rows x rows).
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    void setModel(QAbstractItemModel* model) override {
+        if (m_cut) disconnect(m_cut);
+        QHeaderView::setModel(model);
+        if (!model) return;
+        if (!disconnect(model, SIGNAL(rowsRemoved(QModelIndex,int,int)), this,
+                        SLOT(_q_sectionsRemoved(QModelIndex,int,int)))) {
+            return;  // a Qt that removes sections its own way keeps it
+        }
+        m_cut = connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent, int, int) {
+            if (parent.isValid()) return;
+            const int rows = this->model()->rowCount();
+            if (rows > 0) {
+                initializeSections(0, rows - 1);
+            } else {
+                initializeSections();
+            }
+        });
+    }
+
+private:
+    QMetaObject::Connection m_cut;
+};
+
 ListView::ListView(QWidget* parent) : QTableView(parent), m_model(new ListModel(this)) {
+    setVerticalHeader(new RowHeader(this));
+    // While rows go, Qt tells the view of the selected ones among them; working out where each
+    // is shown would walk every row's position. The view repaints after the removal anyway.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removingRows = true; });
+    // Connected before the selection model's own handlers, so that a sort starts from the flags.
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        if (m_qtStale) WriteQtSelection(false);
+    });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_flagsStale = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_flagsStale = true; });
+    connect(m_model, &QAbstractItemModel::columnsAboutToBeInserted, this, [this] {
+        if (m_qtStale) WriteQtSelection(false);
+    });
+    connect(m_model, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this] {
+        if (m_qtStale) WriteQtSelection(false);
+    });
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, [this] { m_flagsStale = true; });
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, [this] { m_flagsStale = true; });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { OnRowsInserted(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        m_removingRows = false;
+        OnRowsRemoved(first, last);
+    });
     setModel(m_model);
+    QItemSelectionModel* initial = selectionModel();
+    setSelectionModel(new ListSelectionModel(m_model, this));
+    delete initial;
     setItemDelegate(new ListDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -100,7 +198,9 @@ ListView::ListView(QWidget* parent) : QTableView(parent), m_model(new ListModel(
     UpdateRowHeight();
 }
 
-ListView::~ListView() = default;
+ListView::~ListView() {
+    if (auto* selection = dynamic_cast<ListSelectionModel*>(selectionModel())) selection->Detach();
+}
 
 ListCtrl* ListView::Owner() const {
     HostBase* host = HostBase::Of(this);
@@ -206,9 +306,144 @@ void ListView::SetTopIndex(int top) {
 
 QModelIndex ListView::RowIndex(int row) const { return m_model->index(row, 0); }
 
+// --- selection --------------------------------------------------------------------------------
+
+void ListView::ReadFlags() const {
+    if (!m_flagsStale) return;
+    m_flagsStale = false;
+    const int n = m_model->rowCount();
+    m_selected.assign(size_t(n), 0);
+    m_selectedCount = 0;
+    m_firstHint = 0;
+    for (const QItemSelectionRange& r : selectionModel()->selection()) {
+        if (!r.isValid() || r.left() != 0) continue;  // rows count by their first column
+        const int bottom = std::min(r.bottom(), n - 1);
+        for (int row = std::max(r.top(), 0); row <= bottom; ++row) {
+            m_selectedCount += 1 - m_selected[size_t(row)];
+            m_selected[size_t(row)] = 1;
+        }
+    }
+}
+
+void ListView::WriteQtSelection(bool repaint) {
+    m_qtStale = false;
+    QItemSelectionModel* sm = selectionModel();
+    const int lastColumn = m_model->ColumnCount() - 1;
+    QItemSelection selection;
+    if (lastColumn >= 0) {
+        for (const auto& [top, bottom] : SelectedRuns()) {
+            selection.append(QItemSelectionRange(m_model->index(top, 0), m_model->index(bottom, lastColumn)));
+        }
+    }
+    // Cleared first, then selected in one call, so that Qt never compares the two range by
+    // range; nobody is told, since nothing changed for the list.
+    m_writing = true;
+    {
+        const QSignalBlocker quiet(sm);
+        sm->clearSelection();
+        if (!selection.isEmpty()) sm->select(selection, QItemSelectionModel::Select);
+    }
+    m_writing = false;
+    if (repaint) viewport()->update();
+}
+
+void ListView::SyncSelection() {
+    ReadFlags();
+    if (m_qtStale) WriteQtSelection(true);
+}
+
+void ListView::ClearRows() {
+    ReadFlags();
+    if (m_selectedCount == 0) return;
+    std::fill(m_selected.begin(), m_selected.end(), uint8_t(0));
+    m_selectedCount = 0;
+    m_firstHint = int(m_selected.size());
+    m_qtStale = true;
+    viewport()->update();
+}
+
+void ListView::BeforeQtSelect() {
+    if (m_writing) return;
+    if (m_qtStale) WriteQtSelection(true);
+    m_flagsStale = true;
+}
+
+void ListView::OnRowsInserted(int first, int last) {
+    if (m_flagsStale) return;
+    const int count = last - first + 1;
+    if (first < 0 || count <= 0 || size_t(first) > m_selected.size()) {
+        m_flagsStale = true;
+        return;
+    }
+    // New rows come unselected (Qt splits a range they land in the same way).
+    m_selected.insert(size_t(first), size_t(count), 0);
+    if (first < m_firstHint) m_firstHint += count;
+}
+
+void ListView::OnRowsRemoved(int first, int last) {
+    if (m_flagsStale) return;
+    if (first < 0 || last < first || size_t(last) >= m_selected.size()) {
+        m_flagsStale = true;
+        return;
+    }
+    for (int row = first; row <= last; ++row) m_selectedCount -= m_selected[size_t(row)];
+    m_selected.erase(size_t(first), size_t(last) + 1);
+    if (last < m_firstHint) {
+        m_firstHint -= last - first + 1;
+    } else if (first < m_firstHint) {
+        m_firstHint = first;
+    }
+}
+
 bool ListView::IsRowSelected(int row) const {
-    const QModelIndex index = RowIndex(row);
-    return index.isValid() && selectionModel()->isSelected(index);
+    ReadFlags();
+    return row >= 0 && size_t(row) < m_selected.size() && m_selected[size_t(row)];
+}
+
+int ListView::NextSelectedRow(int row) const {
+    ReadFlags();
+    const int n = int(m_selected.size());
+    // Rows below the hint are known to be unselected: a loop that always asks from the top
+    // (taking the first selected row, then dropping it) does not walk them again.
+    const bool fromHint = row <= m_firstHint;
+    int at = std::max(row, fromHint ? m_firstHint : 0);
+    const auto found = std::find(m_selected.begin() + std::min(at, n), m_selected.end(), uint8_t(1));
+    at = int(found - m_selected.begin());
+    if (fromHint) m_firstHint = at;
+    return at < n ? at : -1;
+}
+
+int ListView::SelectedCount() const {
+    ReadFlags();
+    return m_selectedCount;
+}
+
+std::vector<std::pair<int, int>> ListView::SelectedRuns() const {
+    ReadFlags();
+    std::vector<std::pair<int, int>> runs;
+    const int n = int(m_selected.size());
+    for (int row = NextSelectedRow(0); row >= 0 && row < n;) {
+        int end = row;
+        while (end + 1 < n && m_selected[size_t(end + 1)]) ++end;
+        runs.emplace_back(row, end);
+        if (end + 1 >= n) break;
+        row = NextSelectedRow(end + 1);
+    }
+    return runs;
+}
+
+void ListView::SetRowSelected(int row, bool selected) {
+    ReadFlags();
+    if (row < 0 || size_t(row) >= m_selected.size() || bool(m_selected[size_t(row)]) == selected) return;
+    m_selected[size_t(row)] = selected ? 1 : 0;
+    m_selectedCount += selected ? 1 : -1;
+    if (selected && row < m_firstHint) m_firstHint = row;
+    m_qtStale = true;
+    // Only a row in sight asks for a paint, which brings Qt's model up to date.
+    const int top = rowAt(0);
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0) bottom = m_model->rowCount() - 1;
+    if (top >= 0 && row >= top && row <= bottom) viewport()->update();
 }
 
 QPoint ListView::AreaOffset() const { return viewport()->pos(); }
@@ -221,9 +456,14 @@ QRect ListView::RowRect(int row) const {
 
 // --- mouse ----------------------------------------------------------------------------------
 
-bool ListView::viewportEvent(QEvent* e) { return m_route.Offer(this, e) || QTableView::viewportEvent(e); }
+bool ListView::viewportEvent(QEvent* e) {
+    // Painting and the mouse read Qt's own selection model.
+    if (m_qtStale && ReadsQtSelection(e->type())) WriteQtSelection(e->type() != QEvent::Paint);
+    return m_route.Offer(this, e) || QTableView::viewportEvent(e);
+}
 
 bool ListView::event(QEvent* e) {
+    if (m_qtStale && ReadsQtSelection(e->type())) WriteQtSelection(true);
     if (m_route.IsStandIn(e)) return m_route.TakeDefault() && QTableView::viewportEvent(m_route.Original());
     return QTableView::event(e);
 }
@@ -323,7 +563,11 @@ void ListView::keyboardSearch(const QString& search) {
 // --- state notifications --------------------------------------------------------------------
 
 void ListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-    QTableView::selectionChanged(selected, deselected);
+    if (m_removingRows) {
+        viewport()->update();
+    } else {
+        QTableView::selectionChanged(selected, deselected);
+    }
     ListCtrl* owner = Owner();
     if (!owner || owner->Quiet()) return;
     ++m_selectionChange;

@@ -5,11 +5,16 @@
 // drawing by rows, clicks reported on release). Everything a list holds lives here, so that
 // the object driving the list can change (SubclassDlgItem) without losing rows or settings.
 // Mouse input of the rows area reaches the owner's handlers in the list's client coordinates.
+#include "FrontVector.h"
 #include "ViewportRoute.h"
 #include "WinTypes.h"
 
 #include <QElapsedTimer>
 #include <QTableView>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 class ImageList;
 class ListCtrl;
@@ -47,7 +52,25 @@ public:
     int TopIndex();
     int CountPerPage() const;
     void SetTopIndex(int top);
+    // The selection is kept as a flag a row, the truth for every question and every change a
+    // call makes: Qt's selection model keeps ranges and pays a pass over all of them per
+    // question and per change, so a loop over a scattered selection cost rows x gaps. Qt's
+    // model is brought up to date in one pass when it is next needed (painting, input, a change
+    // of its own); a change made through it is read back in one pass when next asked.
     bool IsRowSelected(int row) const;
+    // The first selected row at or after `row`, -1 when none.
+    int NextSelectedRow(int row) const;
+    int SelectedCount() const;
+    // The selected rows as ascending, disjoint, merged runs (first and last row).
+    std::vector<std::pair<int, int>> SelectedRuns() const;
+    // Selects or deselects one row, by a call (nothing is notified).
+    void SetRowSelected(int row, bool selected);
+    // Deselects every row, by a call.
+    void ClearRows();
+    // Qt's selection model made to hold the flags now. Due before any call of its own that
+    // does not go through select() (clearSelection, which does nothing when Qt's ranges are
+    // empty, though the flags may not be).
+    void SyncSelection();
     // From a left press on the view until its release: the NM_CLICK that ends it is to come.
     bool IsClickPending() const { return m_leftPressed && !m_afterDouble; }
     // From a right press on the view until its release: the NM_RCLICK that ends it is to come.
@@ -85,6 +108,14 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    friend class ListSelectionModel;
+    // Before Qt's selection model changes by itself: it must start from the flags, which are
+    // read back from it afterwards.
+    void BeforeQtSelect();
+    void ReadFlags() const;
+    void OnRowsInserted(int first, int last);
+    void OnRowsRemoved(int first, int last);
+    void WriteQtSelection(bool repaint);
     ListCtrl* Owner() const;
     void PaintOwnerDraw();
     void PaintGridLines();
@@ -108,4 +139,12 @@ private:
     bool m_refilled = false;
     QString m_search;
     QElapsedTimer m_searchTimer;
+
+    mutable FrontVector<uint8_t> m_selected;  // a flag for every announced row
+    mutable int m_selectedCount = 0;
+    mutable int m_firstHint = 0;        // no row before it is selected
+    mutable bool m_flagsStale = false;  // Qt's model changed: read the flags back before use
+    bool m_qtStale = false;             // the flags changed: Qt's model rewritten before use
+    bool m_writing = false;
+    bool m_removingRows = false;
 };
