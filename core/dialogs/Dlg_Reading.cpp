@@ -5,7 +5,6 @@
 #include "EventRouter.h"
 #include "GbkText.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -89,9 +88,9 @@ QByteArray Dlg_Reading::StatusText(ReadingWait::Kind kind, ReadingWait::Count co
 }
 
 bool Dlg_Reading::Run(ReadingWait& wait) {
-    // The box belongs to the window that waits for the reading: the active one, else the main
-    // window.
-    Wnd* owner = Wnd::FromWidget(QApplication::activeWindow());
+    // The box belongs to the window that waits for the reading, as any box asked for without an
+    // owner does: the active one (or the modal window over it), else the main window.
+    Wnd* owner = Wnd::FromWidget(EventRouter::ActiveOwner());
     if (!owner || !owner->IsTopLevel()) owner = Wnd::GetMainWnd();
     Dlg_Reading box(owner, &wait);
     const int result = box.DoModal();
