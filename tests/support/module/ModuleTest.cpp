@@ -334,6 +334,24 @@ ModuleTest::ShownTemplates ModuleTest::WalkShownWindows(WindowCounts& counts,
     return templates;
 }
 
+bool ModuleTest::WalkShownWindowsAndPopUps(WindowCounts& counts, const QList<ListPopUp>& popUps, int& popUpCount,
+                                           QStringList& faults,
+                                           const std::function<void(Dialog& window, const QString& name)>& walk) {
+    if (!WalkShownWindows(counts, walk).shown) return false;
+    MessageBoxHook boxes;
+    PopupMenuHook menus;
+    for (const ListPopUp& popUp : popUps) {
+        SCOPED_TRACE(popUp.name);
+        const QString name = QStringLiteral("pop-up ") + QString::fromUtf8(popUp.name);
+        const bool opened = SweepPopUp(popUp, [&](Dialog& dialog) {
+            ++popUpCount;
+            walk(dialog, name);
+        });
+        if (!opened) faults << name + QStringLiteral(": did not open");
+    }
+    return true;
+}
+
 void ModuleTest::WalkEveryWindow(const QList<layout::NamedTemplate>& dialogs, WindowCounts& counts,
                                  const std::function<void(Dialog& window, const QString& name)>& walk) {
     const ShownTemplates shown = WalkShownWindows(counts, walk);

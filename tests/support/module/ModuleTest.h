@@ -311,6 +311,11 @@ protected:
     // runs; the boxes and other dialogs on the way are answered by `answer` or cancelled), lets
     // it load, prepares it, hands it to `sweep` and ends it. False when it did not open.
     bool SweepPopUp(const ListPopUp& popUp, const std::function<void(Dialog&)>& sweep);
+    // WalkShownWindows, then each of `popUps` opened by SweepPopUp and handed to `walk` as
+    // "pop-up <name>" (boxes and menus answered by their defaults), counted in `popUpCount`;
+    // one that does not open is a fault in `faults`. False when the module did not open.
+    bool WalkShownWindowsAndPopUps(WindowCounts& counts, const QList<ListPopUp>& popUps, int& popUpCount,
+                                   QStringList& faults, const std::function<void(Dialog& window, const QString& name)>& walk);
     // A way a window offers to bring a record on screen besides a click or Down in its lists (a
     // search, a check, a refresh), as the load sweep drives it: `reach(window, 0)` brings one
     // record, `reach(window, 1)` another (with `keepsTyping`, the one on screen again, as the

@@ -9,7 +9,6 @@
 #include "GbkText.h"
 #include "LayoutCheck.h"
 #include "MessageBoxHook.h"
-#include "PopupMenu.h"
 #include "TestUtil.h"
 
 #include <QApplication>
@@ -213,17 +212,6 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
             WaitIdle();
         }
     };
-    const ShownTemplates shown = WalkShownWindows(sweep, sweepWindow);
-    if (!shown.shown) return sweep;
-    MessageBoxHook boxes;
-    PopupMenuHook menus;
-    for (const ListPopUp& popUp : popUps) {
-        SCOPED_TRACE(popUp.name);
-        const bool opened = SweepPopUp(popUp, [&](Dialog& dialog) {
-            ++sweep.popUps;
-            sweepWindow(dialog, QStringLiteral("pop-up ") + QLatin1String(popUp.name));
-        });
-        if (!opened) sweep.faults << QStringLiteral("pop-up %1 did not open").arg(QLatin1String(popUp.name));
-    }
+    WalkShownWindowsAndPopUps(sweep, popUps, sweep.popUps, sweep.faults, sweepWindow);
     return sweep;
 }

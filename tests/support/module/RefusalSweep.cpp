@@ -309,18 +309,6 @@ ModuleTest::RefusalSweep ModuleTest::SweepRefusals(const QList<ListPopUp>& popUp
         }
     };
 
-    const ShownTemplates shown = WalkShownWindows(sweep, sweepWindow);
-    if (!shown.shown) return sweep;
-    MessageBoxHook boxes;
-    PopupMenuHook menus;
-    for (const ListPopUp& popUp : popUps) {
-        SCOPED_TRACE(popUp.name);
-        const QString name = QStringLiteral("pop-up ") + QString::fromUtf8(popUp.name);
-        const bool opened = SweepPopUp(popUp, [&](Dialog& dialog) {
-            ++sweep.popUps;
-            sweepWindow(dialog, name);
-        });
-        if (!opened) sweep.faults << name + QStringLiteral(": did not open");
-    }
+    WalkShownWindowsAndPopUps(sweep, popUps, sweep.popUps, sweep.faults, sweepWindow);
     return sweep;
 }
