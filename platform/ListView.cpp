@@ -147,7 +147,10 @@ private:
     QMetaObject::Connection m_cut;
 };
 
-ListView::ListView(QWidget* parent) : QTableView(parent), m_model(new ListModel(this)) {
+ListView::ListView(QWidget* parent) : QTableView(parent) {
+    // Made once every member holds its value: the model's birth as a child is an event this
+    // view's own handler reads its state in.
+    m_model = new ListModel(this);
     setVerticalHeader(new RowHeader(this));
     // While rows go, Qt tells the view of the selected ones among them; working out where each
     // is shown would walk every row's position. The view repaints after the removal anyway.

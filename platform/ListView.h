@@ -123,7 +123,7 @@ private:
     QModelIndex RowIndex(int row) const;
 
     ViewportRoute m_route;  // before the model: making it sends the view events
-    ListModel* m_model;
+    ListModel* m_model = nullptr;
     DWORD m_exStyle = 0;
     bool m_ownerDraw = false;
     bool m_showSelAlways = false;
