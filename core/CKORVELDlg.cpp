@@ -394,11 +394,11 @@ BOOL CKORVELDlg::OnLoginReply(const uint8_t* message, int length) {
 
 int CKORVELDlg::ShowMessage(const QByteArray& title, const QByteArray& text, BOOL hold) {
     ModalFlagHold held(hold ? this : nullptr);
-    // The message of an answer is modal over the window that asked: a pop-up the busy state
-    // leaves usable (a step dialog, an editor) takes no press until it is closed.
-    Wnd* owner = this;
-    if (Wnd* asker = FromHandle(m_dispatcher.Answering())) {
-        if (Wnd* top = asker->GetTopLevel(); top && top->IsCreated()) owner = top;
-    }
+    // As a box asked for without an owner, the message belongs to the active window (the one the
+    // clerk works in, whichever window an answer is for) and blocks the whole program: a pop-up
+    // the busy state leaves usable (a step dialog, an editor) takes no press until it is closed,
+    // and its end gives the clerk's window the keyboard back.
+    Wnd* owner = FromWidget(EventRouter::ActiveOwner());
+    if (!owner || !owner->IsTopLevel()) owner = this;
     return Dlg_Message::Show(owner, title, text);
 }

@@ -165,7 +165,7 @@ Dialog::ScopedCreateFailure::ScopedCreateFailure(std::function<bool(const Dialog
 
 Dialog::ScopedCreateFailure::~ScopedCreateFailure() { CreateFailure() = std::move(m_previous); }
 
-BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
+BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal, const std::function<void(QWidget*)>& made) {
     m_savedThrough = m_lastInput;
     const DialogTemplate& t = m_template;
     const Size bu = m_baseUnits;
@@ -185,6 +185,7 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
         return FALSE;
     }
     QWidget* widget = GetWidget();
+    if (made) made(widget);
     // Before anything makes its window: the window manager reads the type once it is mapped.
     if (!child && !IsProgramWindow()) WindowChrome::FixedPopUp(widget);
     widget->setFont(MakeFont(QString::fromUtf8(t.font ? t.font : "宋体"), MulDiv(t.pointSize > 0 ? t.pointSize : 9, 96, 72),
@@ -261,35 +262,31 @@ int Dialog::DoModal() {
     if (IsCreated()) return -1;
     Wnd* owner = m_parentArg ? m_parentArg->GetTopLevel() : GetMainWnd();
     if (owner == this || (owner && !owner->IsCreated())) owner = nullptr;
-    const HWND ownerHwnd = owner ? owner->GetSafeHwnd() : 0;
-    // The owner is disabled while the dialog runs; pop-ups it owns stay usable.
-    const bool disabledOwner = owner && owner->IsWindowEnabled();
-    if (disabledOwner) owner->EnableWindow(FALSE);
-
     m_modal = true;
     m_ended = false;
     m_result = IDCANCEL;
     int result = -1;
-    if (CreateFromTemplate(owner, true)) {
-        // Its owner is its transient parent (an owned pop-up's), so a window manager keeps it
-        // above; whatever activates the owner meanwhile gives the activation back to it. It ends
-        // with its owner, as an owned window does.
-        EventRouter::ModalScope running(GetWidget(), owner ? owner->GetWidget() : nullptr,
-                                        [this] { EndDialog(IDCANCEL); });
-        if (!m_ended) {
-            ShowWindow(SW_SHOW);
-            if (Hook()) Hook()(*this);
+    {
+        // The owner (or the whole program) is blocked from before the dialog initialises until it
+        // ends, pop-ups the owner owns stay usable, and whatever activates a window it blocks
+        // gives the activation back to it. Its owner is its transient parent (an owned pop-up's),
+        // so a window manager keeps it above. It ends with its owner, as an owned window does.
+        EventRouter::ModalScope running(
+            nullptr, owner ? owner->GetWidget() : nullptr, [this] { EndDialog(IDCANCEL); },
+            m_blocksProgram ? EventRouter::ModalScope::Reach::WholeProgram : EventRouter::ModalScope::Reach::Owner);
+        if (CreateFromTemplate(owner, true, [&running](QWidget* made) { running.SetModal(made); })) {
+            if (!m_ended) {
+                ShowWindow(SW_SHOW);
+                if (Hook()) Hook()(*this);
+            }
+            if (!m_ended && IsCreated()) {
+                QEventLoop loop;
+                m_loop = &loop;
+                loop.exec(QEventLoop::DialogExec);
+                m_loop = nullptr;
+            }
+            result = m_result;
         }
-        if (!m_ended && IsCreated()) {
-            QEventLoop loop;
-            m_loop = &loop;
-            loop.exec(QEventLoop::DialogExec);
-            m_loop = nullptr;
-        }
-        result = m_result;
-    }
-    if (disabledOwner) {
-        if (Wnd* o = FromHandle(ownerHwnd)) o->EnableWindow(TRUE);
     }
     DestroyWindow();
     m_modal = false;

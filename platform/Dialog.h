@@ -13,7 +13,9 @@
 //   };
 //
 // DoModal runs it in a nested event loop and returns the EndDialog code (-1 when it cannot be
-// created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable. A
+// created); meanwhile its owner's top-level window is disabled, other pop-ups stay usable (or,
+// for a box asked for without an owner, BlockWholeProgram, every other window), and whatever
+// the program enables meanwhile stays blocked until it ends. A
 // pop-up (modal or not) is its owner's transient window, which a window manager keeps above the
 // owner; an activation or a click that reaches a window a modal dialog blocks gives the
 // activation back to the dialog (EventRouter::ModalScope). A modal dialog whose owner ends
@@ -84,6 +86,7 @@
 class DataExchange;
 class ListCtrl;
 class QEventLoop;
+class QWidget;
 
 class Dialog : public Wnd {
 public:
@@ -91,6 +94,9 @@ public:
     ~Dialog() override;
 
     virtual int DoModal();
+    // DoModal blocks the whole program while the dialog runs, not only its owner: the run of a
+    // box asked for without an owner (its owner then is the window it belongs to).
+    void BlockWholeProgram() { m_blocksProgram = true; }
     using Wnd::Create;
     virtual BOOL Create(Wnd* parent = nullptr);
     void EndDialog(int result);
@@ -177,7 +183,8 @@ protected:
 
 private:
     friend class DataExchange;
-    BOOL CreateFromTemplate(Wnd* parent, bool modal);
+    // `made` is told the window as soon as it exists, before the controls and OnInitDialog.
+    BOOL CreateFromTemplate(Wnd* parent, bool modal, const std::function<void(QWidget*)>& made = {});
     // A modeless dialog ends: the windows it owns end with it (modal ones over it or over its
     // own pop-ups end their loops, modeless dialogs it owns end and hide).
     void EndOwnedWindows();
@@ -209,6 +216,7 @@ private:
     int m_result = IDCANCEL;
     int m_lockNotify = 0;
     bool m_modal = false;
+    bool m_blocksProgram = false;
     bool m_ended = false;
     InputMark m_lastInput = 0;     // the user's last change within
     InputMark m_savedThrough = 0;  // the changes up to here are saved

@@ -32,14 +32,20 @@ QPointer<QWidget> g_keyOrigin;
 std::optional<Qt::KeyboardModifiers> g_offeredModifiers;
 
 struct RunningModal {
+    unsigned serial = 0;
     QPointer<QWidget> modal;
     QPointer<QWidget> blocked;
     std::function<void()> end;
+    bool wholeProgram = false;
     bool ending = false;
 };
+unsigned g_modalSerial = 0;
 std::vector<RunningModal> g_modals;  // in the order their loops started
 // The top-level window activated last.
 QPointer<QWidget> g_lastActive;
+// The clerk's presses on the program's windows, counted: a window the clerk pressed on after a
+// modal window ended keeps the activation it took.
+unsigned g_presses = 0;
 
 // A new box ignores presses for the double-click interval after it shows: the second click of a
 // double click that opened it lands on it, under the pointer, and would end it unseen.
@@ -118,10 +124,32 @@ bool WithinTree(const QObject* object, const QObject* root) {
     return false;
 }
 
-// A window blocked by a modal window over it, or disabled while a modal window runs.
+// Whether input to the widget is blocked by a window around it that the program disabled
+// (EnableWindow(FALSE): the busy state).
+bool IsDisabledByProgram(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (HostBase* h = HostBase::Of(w); h && h->inputDisabled) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+// The newest running modal window whose own tree holds `window` (the modal window itself, its
+// controls, the pop-ups it owns): its place in the running order, -1 when none.
+int NewestModalHolding(const QWidget* window) {
+    for (int i = int(g_modals.size()) - 1; i >= 0; --i) {
+        if (g_modals[size_t(i)].modal && WithinTree(window, g_modals[size_t(i)].modal)) return i;
+    }
+    return -1;
+}
+
+// A window blocked by a modal window over it, or disabled while another modal window runs (the
+// top one, unless that is the window itself or holds it: the main window runs modally too).
 QWidget* ModalFor(const QWidget* window) {
     if (QWidget* over = EventRouter::ModalOver(window)) return over;
-    return EventRouter::IsInputBlocked(window) ? EventRouter::TopModal() : nullptr;
+    if (!IsDisabledByProgram(window)) return nullptr;
+    QWidget* top = EventRouter::TopModal();
+    return top && !WithinTree(window, top) ? top : nullptr;
 }
 
 // Asked of the window system directly: QWidget::activateWindow() takes a window whose transient
@@ -151,12 +179,14 @@ void ReturnActivation(QWidget* window) {
 }
 
 // A modal window ended over `under`: the activation goes to `under`, or to the modal window still
-// over it, unless a window that nothing blocks has it by then. The window system's own choice
-// (the window it activated last, often the main window) is not the one under the modal window.
+// over it, unless the clerk has pressed on a window that nothing blocks and that has it by then.
+// The window system's own choice when the modal window goes (the window it activated last, often
+// the main window) is not the one under the modal window, and may come before or after this.
 void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
+    const unsigned presses = g_presses;
     QMetaObject::invokeMethod(
         qApp,
-        [ended, under] {
+        [ended, under, presses] {
             // A window that has gone or hides meanwhile leaves the choice to the window system.
             if (!under || !under->isVisible()) return;
             QWidget* target = under;
@@ -164,7 +194,7 @@ void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
             if (!target->isVisible()) return;
             QWidget* active = QApplication::activeWindow();
             if (active == target) return;
-            if (active && active != ended && active->isVisible() && !ModalFor(active)) return;
+            if (presses != g_presses && active && active != ended && active->isVisible() && !ModalFor(active)) return;
             RequestActivation(target);
         },
         Qt::QueuedConnection);
@@ -241,6 +271,16 @@ bool PassKeyToModal(QWidget* blocked, QEvent* e) {
     return true;
 }
 
+// A window that is disabled cancels what it was doing: an open drop-down list or calendar of a
+// window a modal window blocks closes, as it would not take the click that closes it.
+void CloseBlockedPopUps() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!EventRouter::ModalOver(popup)) break;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) break;
+    }
+}
+
 // `root` ends: every modal window running over it or inside it ends, and those over them.
 void EndModalsOf(const QWidget* root) {
     std::vector<const QWidget*> ended;
@@ -264,8 +304,18 @@ void EndModalsOf(const QWidget* root) {
 
 }  // namespace
 
-EventRouter::ModalScope::ModalScope(QWidget* modal, QWidget* blocked, std::function<void()> end) {
-    g_modals.push_back(RunningModal{modal, blocked ? blocked->window() : nullptr, std::move(end)});
+EventRouter::ModalScope::ModalScope(QWidget* modal, QWidget* blocked, std::function<void()> end, Reach reach)
+    : m_serial(++g_modalSerial) {
+    g_modals.push_back(RunningModal{m_serial, modal, blocked ? blocked->window() : nullptr, std::move(end),
+                                    reach == Reach::WholeProgram});
+    if (modal) CloseBlockedPopUps();
+}
+
+void EventRouter::ModalScope::SetModal(QWidget* modal) {
+    for (RunningModal& m : g_modals) {
+        if (m.serial == m_serial) m.modal = modal;
+    }
+    if (modal) CloseBlockedPopUps();
 }
 
 EventRouter::ModalScope::~ModalScope() {
@@ -273,16 +323,25 @@ EventRouter::ModalScope::~ModalScope() {
     if (g_modals.empty()) return;
     const RunningModal ended = g_modals.back();
     g_modals.pop_back();
+    // The window under it is the one activated last, whatever the window system reports meanwhile.
+    if (ended.blocked && ended.blocked->isVisible()) g_lastActive = ended.blocked;
     if (qApp) ActivateUnder(ended.modal, ended.blocked);
 }
 
 QWidget* EventRouter::ModalOver(const QWidget* window) {
     if (!window) return nullptr;
+    window = window->window();
+    // A modal window for the whole program blocks every window but those over it: the modal
+    // windows that started after it, with what they hold.
+    const int holding = NewestModalHolding(window);
     std::vector<const QWidget*> reached{window};
     QWidget* top = nullptr;
-    for (const RunningModal& m : g_modals) {
-        if (!m.modal || !m.blocked || m.modal == window) continue;
-        if (std::find(reached.begin(), reached.end(), m.blocked.data()) == reached.end()) continue;
+    for (size_t i = 0; i < g_modals.size(); ++i) {
+        const RunningModal& m = g_modals[i];
+        if (!m.modal || WithinTree(window, m.modal)) continue;
+        const bool blocks = m.wholeProgram ? int(i) > holding
+                                           : m.blocked && std::find(reached.begin(), reached.end(), m.blocked.data()) != reached.end();
+        if (!blocks) continue;
         reached.push_back(m.modal);
         top = m.modal;
     }
@@ -298,6 +357,8 @@ QWidget* EventRouter::TopModal() {
 
 QWidget* EventRouter::ActiveOwner() {
     QWidget* window = QApplication::activeWindow();
+    // A window that has just hidden (a box that ended) may still be reported active.
+    if (window && !window->isVisible()) window = nullptr;
     if (!window && g_lastActive && g_lastActive->isVisible()) window = g_lastActive;
     if (!window) return nullptr;
     if (QWidget* modal = ModalFor(window); modal && modal->isVisible()) return modal;
@@ -344,11 +405,7 @@ bool EventRouter::IsKeyOrigin(const QWidget* widget, const QEvent* e) {
 }
 
 bool EventRouter::IsInputBlocked(const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (HostBase* h = HostBase::Of(w); h && h->inputDisabled) return true;
-        if (w->isWindow()) break;
-    }
-    return false;
+    return widget && (IsDisabledByProgram(widget) || ModalOver(widget->window()));
 }
 
 bool EventRouter::IsKeyHeld(UINT vk) {
@@ -466,6 +523,7 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         // The window system's window of a top-level widget, or of a native child inside one.
         QWidget* native = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
         if (!native) return false;
+        if (type == QEvent::MouseButtonPress && e->spontaneous()) ++g_presses;
         QWidget* window = native->window();
         if (IsInputBlocked(window)) {
             if (type == QEvent::MouseMove) {

@@ -7,13 +7,16 @@
 // may destroy itself, or its parent, from inside its own click) and drives the cursor.
 //
 // Modality: a modal window (a dialog's DoModal, a message box) runs its loop in a ModalScope
-// that names the window it blocks. The window system activates a window that is clicked, blocked
+// that names the window it blocks (its owner's), or blocks the whole program (a box asked for
+// without an owner). The window system activates a window that is clicked, blocked
 // or not; an activation or a press that reaches a blocked window gives the activation back to
 // the top modal window over it (a box over a dialog over the main window: the box), or, for a
 // window blocked otherwise (the busy state), to the top modal window running, so the keyboard
 // stays with the modal window whatever is clicked. When a modal window ends, the activation goes
-// to the window it blocked (or the modal window still over that one). When a window ends, the
-// modal windows running over it (and over those) end with it, as owned windows do.
+// to the window it blocked (or the modal window still over that one), also when the window
+// system first hands it to another window; only a window the clerk pressed on meanwhile keeps
+// it. When a window ends, the modal windows running over it (and over those) end with it, as
+// owned windows do.
 // A press, a move or a close that reaches a blocked window changes nothing in it: it is dropped
 // at the window, before Qt would hand the focus or the hover look to the control beneath the
 // pointer, and a press or a close only gives the activation back to the modal window. A key that
@@ -46,14 +49,24 @@ public:
     static void Bury(QWidget* widget);
 
     // A modal window running its loop over `blocked` (its owner's top-level window; none for a
-    // window that blocks nothing), for the scope's lifetime.
+    // window that blocks nothing), for the scope's lifetime. It blocks input to that window (and
+    // IsWindowEnabled of it answers FALSE), or, for the whole program, to every window of the
+    // program but those over it (the modal windows that start later and what they hold); either
+    // block ends with the scope, whatever the program enables meanwhile.
     class ModalScope {
     public:
-        // `end` ends the modal window's loop; it is called when the window it blocks ends.
-        ModalScope(QWidget* modal, QWidget* blocked, std::function<void()> end = {});
+        enum class Reach { Owner, WholeProgram };
+        // `end` ends the modal window's loop; it is called when the window it blocks ends. A
+        // scope may start before its modal window is made (nullptr); SetModal names the window
+        // once it is made, before it initialises, and the block starts there.
+        ModalScope(QWidget* modal, QWidget* blocked, std::function<void()> end = {}, Reach reach = Reach::Owner);
         ~ModalScope();
         ModalScope(const ModalScope&) = delete;
         ModalScope& operator=(const ModalScope&) = delete;
+        void SetModal(QWidget* modal);
+
+    private:
+        unsigned m_serial;
     };
     // The top running modal window over the top-level window `window`, through modal windows
     // over modal windows; nullptr when no running modal window blocks it.
@@ -74,7 +87,8 @@ public:
 
     // True for the widget the key press was first delivered to (not a parent it propagates to).
     static bool IsKeyOrigin(const QWidget* widget, const QEvent* e);
-    // True while input to the widget is blocked by a disabled window around it.
+    // True while input to the widget is blocked: by a window around it that the program
+    // disabled (the busy state), or by a running modal window over its top-level window.
     static bool IsInputBlocked(const QWidget* widget);
 
     // Whether VK_SHIFT, VK_CONTROL or VK_MENU was held when the key press now offered to

@@ -42,7 +42,7 @@ const char* ButtonText(int id) {
     }
 }
 
-int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags) {
+int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags, EventRouter::ModalScope::Reach reach) {
     Wnd* top = owner ? owner->GetTopLevel() : nullptr;
     QWidget* parent = top ? top->GetWidget() : nullptr;
     // On the heap: the box is its owner's child, and an owner that ends takes it along.
@@ -76,27 +76,25 @@ int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT f
     }
     if (buttons.size() == 1) box->setEscapeButton(buttons[0].first);
 
-    const HWND ownerHwnd = top ? top->GetSafeHwnd() : 0;
-    const bool disabled = top && top->IsWindowEnabled();
-    if (disabled) top->EnableWindow(FALSE);
     QEventLoop loop;
     QObject::connect(box, &QMessageBox::finished, &loop, &QEventLoop::quit);
     QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
     int answer = buttons.size() == 1 ? ids[0] : IDCANCEL;
     {
-        // The box ends with its owner, answered as by Esc.
-        EventRouter::ModalScope running(box, parent, [box] {
-            if (box) box->done(0);
-        });
+        // It blocks its owner's top-level window (or the whole program) while it runs, and ends
+        // with its owner, answered as by Esc.
+        EventRouter::ModalScope running(
+            box, parent,
+            [box] {
+                if (box) box->done(0);
+            },
+            reach);
         box->show();
         // The second click of a double click that opened it does not end it unseen.
         EventRouter::HoldPressesAfterShow(box);
         box->raise();
         box->activateWindow();
         loop.exec(QEventLoop::DialogExec);
-        if (disabled) {
-            if (Wnd* o = Wnd::FromHandle(ownerHwnd)) o->EnableWindow(TRUE);
-        }
         QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
         for (auto& [button, id] : buttons) {
             if (clicked && button == clicked) answer = id;
@@ -141,10 +139,18 @@ bool MessageBoxHook::Offer(const Wnd* owner, const QByteArray& text, const QByte
     return true;
 }
 
-int MessageBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags) {
+namespace {
+
+int ShowBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags, EventRouter::ModalScope::Reach reach) {
     int answer = 0;
     if (MessageBoxHook::Offer(owner, text, caption, flags, &answer)) return answer;
-    return RunBox(owner, text, caption, flags);
+    return RunBox(owner, text, caption, flags, reach);
+}
+
+}  // namespace
+
+int MessageBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags) {
+    return ShowBox(owner, text, caption, flags, EventRouter::ModalScope::Reach::Owner);
 }
 
 int AfxMessageBox(const QByteArray& text, UINT flags) {
@@ -159,8 +165,9 @@ int AfxMessageBox(const QByteArray& text, UINT flags) {
     }
     const QByteArray caption = GbkText::FromUnicode(QCoreApplication::applicationName());
     // The box belongs to the window that asked (the active one), not always to the main window:
-    // its end gives that window the keyboard back.
+    // its end gives that window the keyboard back. Nothing of the program behind it takes input
+    // while it runs, as the original platform's box disables the main window with its owner.
     Wnd* owner = Wnd::FromWidget(EventRouter::ActiveOwner());
     if (!owner || !owner->IsTopLevel()) owner = Wnd::GetMainWnd();
-    return MessageBox(owner, text, caption, flags);
+    return ShowBox(owner, text, caption, flags, EventRouter::ModalScope::Reach::WholeProgram);
 }

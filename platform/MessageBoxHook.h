@@ -6,8 +6,9 @@
 // nothing otherwise. The box has a title and a close button only, and ends (as by Esc) when its
 // owner ends. AfxMessageBox belongs to the window active when it is asked for (or the modal
 // window over it; the main window when none of the client's is), so that its end gives that
-// window the keyboard back; its caption is the application name, and it adds the exclamation
-// icon to OK boxes (the question mark to yes/no boxes) that name no icon.
+// window the keyboard back, and while it runs no other window of the program takes input (the
+// original disables the main window with the owner); its caption is the application name, and
+// it adds the exclamation icon to OK boxes (the question mark to yes/no boxes) that name no icon.
 //
 // Tests: while a MessageBoxHook object lives, no box is shown: every box is recorded (owner,
 // text, caption, flags) and answered at once from the answers pushed, else with its default

@@ -524,7 +524,9 @@ BOOL Wnd::EnableWindow(BOOL enable) {
 BOOL Wnd::IsWindowEnabled() const {
     if (!m_widget) return FALSE;
     if (IsControl()) return !m_widget->testAttribute(Qt::WA_ForceDisabled);
-    return !m_host->inputDisabled;
+    // A top-level window is disabled while a modal window runs over it, as the owner of a modal
+    // dialog or box is.
+    return !m_host->inputDisabled && !(m_widget->isWindow() && EventRouter::ModalOver(m_widget));
 }
 
 // --- geometry ------------------------------------------------------------------------------
@@ -690,7 +692,12 @@ Wnd* Wnd::SetFocus() {
     Wnd* previous = GetFocus();
     if (!m_widget) return previous;
     QWidget* window = m_widget->window();
-    if (window->isVisible() && !window->isActiveWindow()) window->activateWindow();
+    // The focus activates the window it goes to, unless that takes no input (a modal window runs
+    // over it, or it is busy): then it is its focus when it is active again, and the keyboard
+    // stays where the clerk works.
+    if (window->isVisible() && !window->isActiveWindow() && !EventRouter::IsInputBlocked(window)) {
+        window->activateWindow();
+    }
     m_widget->setFocus(Qt::OtherFocusReason);
     return previous;
 }

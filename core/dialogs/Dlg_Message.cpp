@@ -27,6 +27,7 @@ int Dlg_Message::Show(Wnd* owner, const QByteArray& title, const QByteArray& tex
     int answer = IDCANCEL;
     if (MessageBoxHook::Offer(owner, text, title, kHookFlags, &answer)) return answer;
     Dlg_Message dlg(owner);
+    dlg.BlockWholeProgram();
     dlg.m_title = title;
     dlg.m_text = text;
     return dlg.DoModal();

@@ -6,8 +6,8 @@
 //
 // Show is what the main window's ShowMessage runs. Like every message box it goes through the
 // message-box hook first (MessageBoxHook: recorded and answered there, as a box with "确定"
-// and "关闭" where "关闭" is the default), and otherwise runs the dialog modally, which the
-// dialog open hook can answer.
+// and "关闭" where "关闭" is the default), and otherwise runs the dialog modally over the whole
+// program (nothing but it takes input while it runs), which the dialog open hook can answer.
 #include "SkinDialog.h"
 
 #include <QByteArray>

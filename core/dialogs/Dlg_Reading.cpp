@@ -93,6 +93,7 @@ bool Dlg_Reading::Run(ReadingWait& wait) {
     Wnd* owner = Wnd::FromWidget(EventRouter::ActiveOwner());
     if (!owner || !owner->IsTopLevel()) owner = Wnd::GetMainWnd();
     Dlg_Reading box(owner, &wait);
+    box.BlockWholeProgram();
     const int result = box.DoModal();
     return result == IDCANCEL && !wait.IsOver();
 }

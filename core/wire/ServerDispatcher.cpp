@@ -221,10 +221,7 @@ void ServerDispatcher::DataReply(const uint8_t* message, int length) {
                     const int blockLength = 4 + int(inflated);
                     block[blockLength] = 0;
                     out->SetUsed(blockLength);
-                    const HWND outer = m_answering;
-                    m_answering = target;
                     SendReply(target, reinterpret_cast<WPARAM>(block), LPARAM(blockLength), keepsTyping);
-                    m_answering = outer;
                 }
                 out->SetUsed(0);
             }

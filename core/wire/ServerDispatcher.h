@@ -58,10 +58,6 @@ public:
     BOOL Dispatch(const NetDataInfo& info);
     BOOL Dispatch(const uint8_t* payload, int length);
 
-    // The window whose data reply is being delivered (the innermost one while a reply's handling
-    // delivers another), 0 outside a delivery.
-    HWND Answering() const { return m_answering; }
-
     // Forgets partial messages and the requests in flight (a new connection starts clean).
     void Reset();
 
@@ -109,6 +105,5 @@ private:
     std::array<Channel, kChannelCount> m_channels;
     std::unique_ptr<NetBuffer> m_inflate = std::make_unique<NetBuffer>();
     int m_replyLimit;
-    HWND m_answering = 0;
     RequestMarks m_marks;
 };

@@ -17,6 +17,7 @@
 #include "ResultSetBuilder.h"
 #include "SkinDialog.h"
 #include "TestUtil.h"
+#include "WndActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -250,15 +251,19 @@ TEST_F(OnePressTest, TheAnswersMessageIsModalOverThePopUpThatAsked) {
     EXPECT_FALSE(mainTookInput) << "the main window still waits while the answer is handled";
     EXPECT_TRUE(popup->IsWindowEnabled());
 
-    // A message that answers nothing stays over the main window.
-    owner = 0;
-    {
-        Dialog::ScopedOpenHook hook([&](Dialog& dialog) {
-            Wnd* parent = dialog.GetParent();
-            owner = parent ? parent->GetSafeHwnd() : 0;
-            dialog.EndDialog(IDOK);
-        });
-        MainLink::ShowMessage(Gbk("提示"), Gbk("  测试."), TRUE);
+    // A message that answers nothing belongs to the active window too: the pop-up while the clerk
+    // works in it, the main window once that is active.
+    for (Wnd* active : {static_cast<Wnd*>(popup.get()), static_cast<Wnd*>(&client.MainWnd())}) {
+        testutil::ShowActive(*active);
+        owner = 0;
+        {
+            Dialog::ScopedOpenHook hook([&](Dialog& dialog) {
+                Wnd* parent = dialog.GetParent();
+                owner = parent ? parent->GetSafeHwnd() : 0;
+                dialog.EndDialog(IDOK);
+            });
+            MainLink::ShowMessage(Gbk("提示"), Gbk("  测试."), TRUE);
+        }
+        EXPECT_EQ(owner, active->GetSafeHwnd());
     }
-    EXPECT_EQ(owner, client.MainWnd().GetSafeHwnd());
 }

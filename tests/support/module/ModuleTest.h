@@ -383,8 +383,10 @@ protected:
     // each, every field of its own that its data exchange refuses as a number when it holds a
     // letter (the exchange run quietly) gets a letter typed, and the window's first push button
     // whose press refuses it (OK first; not those that only end the window) is pressed: the box
-    // shows and is ended by Return, as the keyboard gives it. The digits typed next on the
-    // keyboard (to the window system's focus window) must land in the field.
+    // shows, no other window of the program on show may take input while it is up, and it is
+    // ended by Return, as the keyboard gives it. The window that asked must then be active, and
+    // the digits typed next on the keyboard (to the window system's focus window) must land in
+    // the field.
     struct NumberFieldSweep : WindowCounts {
         QStringList faults;
         QStringList checked;  // "<window>: field <id> by button <id>"

@@ -1,11 +1,12 @@
-// ModuleTest::SweepNumberFields: a number refused by the data exchange gives the keyboard back to
-// the refused field once its box ends.
+// ModuleTest::SweepNumberFields: a number refused by the data exchange stops every other window
+// while its box is up, and gives the keyboard back to the refused field once the box ends.
 #include "ModuleTest.h"
 
 #include "Button.h"
 #include "Dialog.h"
 #include "Dlg_Message.h"
 #include "Edit.h"
+#include "EventRouter.h"
 #include "GbkText.h"
 #include "LayoutCheck.h"
 #include "MessageBoxHook.h"
@@ -63,9 +64,24 @@ std::vector<int> ActionButtons(Dialog& window) {
     return ids;
 }
 
+// The windows of the program on show, other than `box`, that take input while it is up.
+QStringList WindowsTakingInputBeside(const QWidget* box) {
+    QStringList taking;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == box || !w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+        if (w->windowType() == Qt::ToolTip) continue;
+        if (!EventRouter::IsInputBlocked(w)) {
+            const QString title = w->windowTitle();
+            taking << (title.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : title);
+        }
+    }
+    return taking;
+}
+
 // The refusal's box is ended by Return as the keyboard gives it (to the window with the focus),
 // once the window system has given it the focus; a box the key does not reach or end is closed by
-// the test. A skinned message that follows the refusal (a window's own check) is answered 确定.
+// the test. Before the key, every other window of the program on show must take no input. A
+// skinned message that follows the refusal (a window's own check) is answered 确定.
 class ReturnEndsBoxes {
 public:
     ReturnEndsBoxes()
@@ -83,6 +99,7 @@ public:
     }
     int refusals = 0;
     bool closedByTest = false;
+    QStringList takingInput;  // windows that took input beside a refusal's box
 
 private:
     void Later(QMessageBox* shown) {
@@ -93,6 +110,7 @@ private:
                 const bool focused = testutil::WaitUntil(
                     [&] { return !box || QGuiApplication::focusWindow() == box->windowHandle(); }, 5000);
                 if (!box) return;
+                takingInput << WindowsTakingInputBeside(box);
                 if (focused) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
                 if (!box || !box->isVisible()) return;
                 closedByTest = true;
@@ -172,6 +190,7 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
             Type(window, id, QStringLiteral("x"));
             int refusals = 0;
             bool closedByTest = false;
+            QStringList takingInput;
             {
                 MessageBoxHook::Pause shown;
                 ReturnEndsBoxes ending;
@@ -182,9 +201,11 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
                 testutil::WaitUntil(ended, 5000);
                 refusals = ending.refusals;
                 closedByTest = ending.closedByTest;
+                takingInput = ending.takingInput;
             }
             // What the window system does once the box has gone, then the keyboard's digits.
             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            const bool askerActive = QApplication::activeWindow() == top;
             QWindow* keyboard = QGuiApplication::focusWindow();
             if (keyboard) {
                 QTest::keyClick(keyboard, '5');
@@ -196,10 +217,15 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
             }
             const QString shows = edit->GetWindowTextW();
             sweep.checked << where + QStringLiteral(" by button %1").arg(action);
+            if (!takingInput.isEmpty()) {
+                sweep.faults << where + QStringLiteral(": beside the box %1 took input").arg(takingInput.join(", "));
+            }
             if (refusals != 1) {
                 sweep.faults << where + QStringLiteral(": %1 refusals shown by button %2").arg(refusals).arg(action);
             } else if (closedByTest) {
                 sweep.faults << where + QStringLiteral(": Return did not end the box");
+            } else if (!askerActive) {
+                sweep.faults << where + QStringLiteral(": the window that asked is not active after the box");
             } else if (shows != QStringLiteral("57")) {
                 const Wnd* with = keyboard ? Wnd::FromWidget(QApplication::focusWidget()) : nullptr;
                 sweep.faults << where + QStringLiteral(": the digits typed after the box went to %1 in %2; the field "
