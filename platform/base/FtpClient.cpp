@@ -24,7 +24,7 @@ constexpr int kPollMs = 500;
 // The removal of what a failed upload left under its own name runs after an abort too, while the
 // clerk waits for the transfer dialog to go: a short bound of its own, a server that froze
 // included. Nothing depends on it: the record's name never held the part.
-constexpr long kCleanupTimeoutMs = 3000;
+constexpr long kCleanupTimeoutMs = 2000;
 
 // Tests shorten the waits for a server that stopped answering.
 std::atomic<int> g_serverWaitOverrideS{0};
