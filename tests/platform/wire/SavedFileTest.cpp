@@ -9,6 +9,7 @@
 // user that user; a case that needs a file of someone else's is left out without root.
 #include "PickedFile.h"
 
+#include "FileSizeLimit.h"
 #include "FtpClient.h"
 #include "FtpTestServer.h"
 #include "HostilePicks.h"
@@ -24,11 +25,9 @@
 
 #include <curl/curl.h>
 
-#include <csignal>
 #include <functional>
 #include <mutex>
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -245,28 +244,6 @@ TEST(SavedCopy, AFileWithAnExtendedAttributeKeepsIt) {
     EXPECT_EQ(Names(dir.path()), QStringList{"noted.txt"});
 }
 
-// The file size limit for as long as it lives, with SIGXFSZ ignored: a write past it fails with
-// EFBIG, as a write to a failing disk fails, after the room for it was reserved.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldAction = ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {bytes, m_old.rlim_max};
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_oldAction);
-    }
-    bool Set() const { return m_set; }
-
-private:
-    struct rlimit m_old {};
-    sighandler_t m_oldAction = SIG_DFL;
-    bool m_set = false;
-};
-
 // A copy written into the file (it has a second link) whose write still fails half-way puts the
 // old content back: both names hold it, with its modification time.
 TEST(SavedCopy, AWriteIntoTheFileThatFailsHalfWayPutsTheOldContentBack) {
@@ -284,8 +261,9 @@ TEST(SavedCopy, AWriteIntoTheFileThatFailsHalfWayPutsTheOldContentBack) {
     ASSERT_TRUE(file.Create(target));
     ASSERT_TRUE(file.Write(testutil::RandomBytes(2 << 20, 71)));
     {
-        const FileSizeLimit limit((3 << 20) / 2);
-        ASSERT_TRUE(limit.Set());
+        // A write past 1.5 MiB fails, as on a disk that fails, after the room was reserved.
+        const testutil::FileSizeLimit limit((3 << 20) / 2);
+        ASSERT_TRUE(limit.IsSet());
         EXPECT_FALSE(file.Commit());
     }
     EXPECT_TRUE(Bytes(target) == old);
