@@ -14,7 +14,9 @@
 #include "PressHold.h"
 #include "WindowChrome.h"
 
+#include <QComboBox>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QWidget>
@@ -59,10 +61,12 @@ bool CanTakeFocus(const Wnd* w) {
 bool IsTabStop(const Wnd* w) { return (w->GetStyle() & WS_TABSTOP) && CanTakeFocus(w); }
 
 // The focus as the dialog manager moves it (Tab, Shift+Tab, the first stop of a pop-up that
-// opens): an edit has its whole text selected first, so what is typed next replaces it, whatever
-// part of it was selected when it last had the focus.
+// opens): an edit, or the edit field of an editable combo box, has its whole text selected first,
+// so what is typed next replaces it, whatever part of it was selected when it last had the focus.
 void MoveFocusTo(Wnd* control, Qt::FocusReason reason) {
     if (auto* edit = dynamic_cast<Edit*>(control)) edit->SetSel(0, -1);
+    auto* combo = dynamic_cast<ComboBox*>(control);
+    if (QLineEdit* field = combo && combo->QtCombo() ? combo->QtCombo()->lineEdit() : nullptr) field->selectAll();
     if (QWidget* widget = control->GetWidget()) widget->setFocus(reason);
 }
 

@@ -66,11 +66,6 @@ bool FocusSelection::NativeEvent(HostBase* host, QEvent* e) {
     switch (e->type()) {
     case QEvent::FocusIn: {
         const bool result = host->NativeEvent(e);
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit() && combo->hasFocus() &&
-                                                           reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) {
-            combo->lineEdit()->selectAll();
-        }
         ShowSelection(TextOf(widget), true);
         return result;
     }

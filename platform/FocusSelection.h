@@ -6,10 +6,9 @@
 //    the program (SetFocus); a click places the caret as ever;
 //  - a text field without the focus draws no selection (no edit here asks for ES_NOHIDESEL):
 //    edits, the edit field of a combo box and the fields of a date picker, so only the field
-//    with the keyboard looks active;
-//  - the edit field of an editable combo box has its whole text selected whenever the box gets
-//    the focus other than by a click, and nothing selected once it lost it.
-// The dialog manager gives the focus to an edit with its whole text selected (Dialog).
+//    with the keyboard looks active.
+// The dialog manager gives the focus to an edit, or to an editable combo box, with its whole text
+// selected (Dialog).
 class HostBase;
 class QEvent;
 

@@ -155,8 +155,8 @@ TEST(FocusSelection, TabAndShiftTabSelectTheWholeTextOverAPartSelectedBefore) {
     }
 }
 
-// A pop-up that opens gives its first stop the focus as Tab does: an edit's whole text selected;
-// an editable combo box selects its own whenever it gets the focus other than by a click.
+// A pop-up that opens gives its first stop the focus as Tab does: the whole text of an edit or of
+// an editable combo box selected.
 TEST(FocusSelection, TheFirstStopOfAPopUpThatOpensHasItsWholeTextSelected) {
     static constexpr DlgItemTemplate lineItems[] = {
         {1000, CtlKind::Static, "户号:", ItemStyle::kLabel, 5, 5, 30, 10},
@@ -222,8 +222,8 @@ TEST(FocusSelection, TheFirstStopOfAPopUpThatOpensHasItsWholeTextSelected) {
 }
 
 // A field that gets the focus back with its window's activation keeps its own selection and its
-// caret where the user left them; so does one the program gives the focus; a click places the
-// caret. An editable combo box selects its whole text whenever it gets the focus but by a click.
+// caret where the user left them (an editable combo box's edit field too); so does an edit the
+// program gives the focus; a click places the caret.
 TEST(FocusSelection, AFieldGetsItsOwnSelectionAndCaretBackWithItsWindowsActivation) {
     SelectionElsewhere elsewhere;
     Dialog dlg(kSelectionFields);
@@ -242,15 +242,12 @@ TEST(FocusSelection, AFieldGetsItsOwnSelectionAndCaretBackWithItsWindowsActivati
         QApplication::setActiveWindow(dlg.GetWidget());
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         ASSERT_EQ(Wnd::GetFocus(), field);
-        if (id == kSelCombo) {
-            EXPECT_EQ(SelectedPart(field), text) << "the box selects its whole text";
-            continue;
-        }
         EXPECT_EQ(SelectedPart(field), text.right(3));
         EXPECT_EQ(SelectionCaretOf(field), caret);
         // Shift+Left goes on from the caret kept: the selection grows by one.
         PressSelectionKey(dlg, Qt::Key_Left, Qt::ShiftModifier);
         EXPECT_EQ(SelectedPart(field), text.right(4));
+        if (id == kSelCombo) continue;  // the box's edit field is no edit of the dialog's own
 
         // The program's focus, after a click elsewhere in the window, shows the same.
         SelectLastThree(dlg, field);

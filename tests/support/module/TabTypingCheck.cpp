@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -40,21 +41,22 @@ bool IsReadOnly(Wnd* control) {
     return false;
 }
 
-// The field's selection as (start, end), in characters.
-std::pair<int, int> SelectionOf(Wnd* control) {
+// The field's text and its selected part as the user sees them (line breaks as one character).
+QString FieldText(Wnd* control) {
     if (auto* edit = dynamic_cast<Edit*>(control)) {
-        int start = 0, end = 0;
-        edit->GetSel(start, end);
-        return {start, end};
+        return edit->LineEdit() ? edit->LineEdit()->text() : edit->TextEdit()->toPlainText();
     }
     QLineEdit* line = ComboLine(control);
-    if (!line || !line->hasSelectedText()) return {0, 0};
-    return {line->selectionStart(), line->selectionEnd()};
+    return line ? line->text() : QString();
 }
 
 QString Selected(Wnd* control) {
-    const auto [start, end] = SelectionOf(control);
-    return control->GetWindowTextW().mid(start, end - start);
+    if (auto* edit = dynamic_cast<Edit*>(control)) {
+        if (edit->LineEdit()) return edit->LineEdit()->selectedText();
+        return edit->TextEdit()->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n'));
+    }
+    QLineEdit* line = ComboLine(control);
+    return line ? line->selectedText() : QString();
 }
 
 }  // namespace
@@ -88,13 +90,15 @@ Walk TypeOverEachField(Wnd& window, const QString& name, QWidget& elsewhere, con
                 walk.faults << QStringLiteral("%1: %2 takes no focus").arg(name, fieldName);
                 break;
             }
-            if (field->GetWindowTextW().size() < 3) {
+            if (FieldText(field).size() < 3) {
                 field->SetWindowTextW(QStringLiteral("20240"));
                 settle();
             }
             // The clerk's selection of a part: the last two characters.
-            const QString text = field->GetWindowTextW();
-            press(Qt::Key_End);
+            const QString text = FieldText(field);
+            // To the end of the text: a multi-line edit's End goes to the end of its line.
+            auto* edit = dynamic_cast<Edit*>(field);
+            press(Qt::Key_End, edit && edit->IsMultiLine() ? Qt::ControlModifier : Qt::NoModifier);
             press(Qt::Key_Left, Qt::ShiftModifier);
             press(Qt::Key_Left, Qt::ShiftModifier);
             if (Selected(field) != text.right(2)) {
@@ -123,9 +127,9 @@ Walk TypeOverEachField(Wnd& window, const QString& name, QWidget& elsewhere, con
             settle();
             field = Wnd::FromHandle(handle);
             if (!field) break;
-            if (field->GetWindowTextW() != QStringLiteral("86")) {
+            if (FieldText(field) != QStringLiteral("86")) {
                 walk.faults << QStringLiteral("%1: \"86\" typed after %2 into %3 (\"%4\") left \"%5\"")
-                                   .arg(name, key, fieldName, text, field->GetWindowTextW());
+                                   .arg(name, key, fieldName, text, FieldText(field));
             }
         }
         if (reached) ++walk.fields;
