@@ -230,6 +230,8 @@ TEST_F(OnePressTest, ADoubleClickSendsOnceWhileTheAnswerAndItsReloadAreHandled) 
 TEST_F(OnePressTest, TheAnswersMessageIsModalOverThePopUpThatAsked) {
     refused = true;
     ASSERT_NE(OpenPopup(), nullptr);
+    // The clerk works in the pop-up: the press on its 保存 has made it the active window.
+    testutil::ShowActive(*popup);
     HWND owner = 0;
     bool popupTookInput = true;
     bool mainTookInput = true;

@@ -236,14 +236,19 @@ protected:
     }
     // 业扩报装 with 2024004's steps listed, and its 安装施工 opened by a double click on its row.
     YKBZ_Installation* OpenInstallationFromItsRow() {
-        if (!WaitUntil([&] { return Active(Main()); }, 10000) || !Open()) return nullptr;
+        const auto failed = [](const char* what) -> YKBZ_Installation* {
+            ADD_FAILURE() << what;
+            return nullptr;
+        };
+        if (!WaitUntil([&] { return Active(Main()); }, 10000) || !Open()) return failed("the module did not open");
         Navigate(8754);
-        if (!WaitIdle()) return nullptr;
+        if (!WaitIdle()) return failed("the list did not load");
         ClickRow(List().List(), 0);
-        if (!WaitIdle() || Step().Grid().GetItemCount() < 5) return nullptr;
-        if (!ListRow(Step().Grid(), 4, 2, "").click() || !WaitIdle()) return nullptr;
+        if (!WaitUntil([&] { return WaitIdle() && Step().Grid().GetItemCount() >= 5; }, 10000)) return failed("the steps did not load");
+        if (!ListRow(Step().Grid(), 4, 2, "").click()) return failed("the double click did not reach the step's row");
+        if (!WaitUntil([&] { return StepDialog<YKBZ_Installation>(90) && WaitIdle(); }, 10000)) return failed("the step did not open");
         auto* installation = StepDialog<YKBZ_Installation>(90);
-        if (!installation || !WaitUntil([&] { return Managed(installation->GetWidget()); }, 10000)) return nullptr;
+        if (!WaitUntil([&] { return Managed(installation->GetWidget()); }, 10000)) return failed("the step is not managed");
         return installation;
     }
 
