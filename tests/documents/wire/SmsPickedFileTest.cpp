@@ -128,9 +128,20 @@ TEST_F(SmsPickedFileTest, ABigOfficesListOfAMillionPhonesWithTenCharacterNamesCo
         return n;
     };
     const auto mobile = [](int i) { return "13" + QByteArray::number(100000000 + i); };
+    // Written from each character's bytes: a million names through the converter take longer
+    // than the import.
+    QList<QByteArray> givenGbk;
+    for (const QChar c : given) givenGbk << Gbk(QString(c));
+    const QByteArray surname = Gbk(QStringLiteral("张"));
     QByteArray bytes;
     bytes.reserve(qsizetype(kPhones) * 34);
-    for (int i = 0; i < kPhones; ++i) bytes += Gbk(name(i)) + '\t' + mobile(i) + "\r\n";
+    for (int i = 0; i < kPhones; ++i) {
+        bytes += surname;
+        for (int k = 1; k < 10; ++k) bytes += givenGbk[(i / (k * 3 + 1) + k) % givenGbk.size()];
+        bytes += '\t';
+        bytes += mobile(i);
+        bytes += "\r\n";
+    }
     ASSERT_LE(bytes.size(), DXPT_SmsCreate::kPhoneListBound);
     testutil::WriteFile(dir.filePath("office.txt"), bytes);
     bytes.clear();
