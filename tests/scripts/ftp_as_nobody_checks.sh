@@ -127,7 +127,8 @@ copy)
   # Each is made aside and renamed onto a fresh empty folder of that form (which no clean-up
   # takes, having no lock file) with its lock held already where it is to be held: another
   # checkout's run removing leftovers meanwhile never finds it unlocked before its time, and may
-  # remove an unheld one itself (the removal under way is given up to a minute to end).
+  # remove an unheld one itself (a removal under way, its lock held or its lock file gone, is
+  # given up to a minute to end).
   for owner in root nobody; do
     for held in yes no; do
       staged="$scratch/earlier"
@@ -144,9 +145,8 @@ copy)
         exec {holder}<&-
       else
         for _ in $(seq 1200); do
-          [ -e "$d" ] || break
+          { [ -e "$d" ] && ! unlocked "$d/lock"; } || break
           sleep 0.05
-          remove_leftovers
         done
         [ ! -e "$d" ] || fail "an earlier run's folder left as $owner stays"
       fi
