@@ -94,6 +94,9 @@ void SelectByData(ComboBox& combo, int data) {
     }
 }
 
+// The first item, as a new page shows the combo.
+void SelectFirst(ComboBox& combo) { combo.SetCurSel(combo.GetCount() > 0 ? 0 : -1); }
+
 }  // namespace
 
 const DialogTemplate SFXX_ReadingEntry::kTemplate{197, WS_CHILD, "宋体", 9, 0, 0, 657, 475, "",
@@ -247,6 +250,8 @@ void SFXX_ReadingEntry::OnCustomerReply(const uint8_t* data, int length) {
             field->clear();
         }
         m_maximum = "10000";
+        // The last customer's reader, cycle and tier go with the rest of that customer.
+        for (SkinComboBox* combo : {&m_reader, &m_cycle, &m_tier}) SelectFirst(*combo);
         UpdateData(FALSE);
         return;
     }
@@ -283,7 +288,10 @@ void SFXX_ReadingEntry::OnCustomerReply(const uint8_t* data, int length) {
     m_volume = cell(25);
     m_note = cell(26);
     m_month = MeterReading::DateText(cell(27));
+    // A cycle or tier the lists lack leaves the first item, not the last customer's.
+    SelectFirst(m_cycle);
     SelectByData(m_cycle, Number(cell(28)));
+    SelectFirst(m_tier);
     SelectByData(m_tier, Number(cell(29)));
     m_changed = Number(cell(30)) != 0 ? 1 : 0;
 
