@@ -457,6 +457,19 @@ QString ReaderProgram() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/tarnwick-sheet-reader");
 }
 
+QString KeeperProgram() {
+    const QString name = QStringLiteral("/tarnwick-reader-keeper");
+    const auto there = [&name](const QString& folder) {
+        const QFileInfo keeper(folder + name);
+        return !folder.isEmpty() && keeper.isFile() && keeper.isExecutable() ? keeper.filePath() : QString();
+    };
+    // Beside the program, as the reader; a reader named elsewhere (tests, benchmarks) may have
+    // its keeper beside it.
+    QString keeper = there(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    if (keeper.isEmpty() && !ReaderOverride().isEmpty()) keeper = there(QFileInfo(ReaderOverride()).absolutePath());
+    return keeper;
+}
+
 void SetReaderProgramOverride(const QString& path) { ReaderOverride() = path; }
 
 void SetReaderConverterFolderOverride(const QByteArray& folder) { ConverterFolderOverride() = folder; }
@@ -497,6 +510,9 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     const QFileInfo programInfo(program);
     if (program.isEmpty() || !programInfo.isFile() || !programInfo.isExecutable()) return fail(unopened);
     const QByteArray reader = QFile::encodeName(program);
+    const QString keeperProgram = KeeperProgram();
+    if (keeperProgram.isEmpty()) return fail(unopened);
+    const QByteArray keeper = QFile::encodeName(keeperProgram);
     const QByteArray wantedHex = wanted.toHex();
     char* const argv[] = {const_cast<char*>(reader.constData()), const_cast<char*>(encodedPath.constData()),
                           const_cast<char*>(wantedHex.constData()), nullptr};
@@ -517,7 +533,7 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     // like one that cannot read.
     StartedReader started;
     started.pipe = fds[0];
-    const bool spawned = ReaderKeeper::Start(reader.constData(), argv, envp.data(), fds[1], &started.keeper);
+    const bool spawned = ReaderKeeper::Start(keeper.constData(), reader.constData(), argv, envp.data(), fds[1], &started.keeper);
     ::close(fds[1]);
     if (!spawned) return fail(unopened);
     // One deadline for everything from here on, however the reader spreads what it sends.
