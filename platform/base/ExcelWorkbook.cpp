@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -98,6 +100,8 @@ public:
     void Stop(Outcome why);
     // The records the sheet holds so far.
     qsizetype Records() const { return m_sheet.RecordCount(); }
+    // See ReaderKeeper::OpenEnd.
+    int OpenEnd() const { return ReaderKeeper::OpenEnd(m_reader.keeper); }
 
     // Nothing more is taken from the pipe: what is left is the reader's end.
     bool Whole() const { return m_whole; }
@@ -209,11 +213,19 @@ void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) 
         QSocketNotifier readable(qintptr(pipe), QSocketNotifier::Read);
         QTimer ending;  // the reader closed its output: whether it ended
         ending.setInterval(kEndPollMs);
+        // The keeper's end, seen as it comes: the reader's end is the keeper's.
+        const int endFd = output.OpenEnd();
+        const auto closeEnd = qScopeGuard([endFd] {
+            if (endFd >= 0) ::close(endFd);
+        });
+        std::optional<QSocketNotifier> ended;
+        if (endFd >= 0) ended.emplace(qintptr(endFd), QSocketNotifier::Read);
         QTimer late;
         late.setSingleShot(true);
         late.setTimerType(Qt::PreciseTimer);
         const auto quiet = [&] {
             readable.setEnabled(false);
+            if (ended) ended->setEnabled(false);
             ending.stop();
             late.stop();
         };
@@ -232,6 +244,18 @@ void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) 
         QObject::connect(&ending, &QTimer::timeout, wait.Context(), [&] {
             if (!output.Slice()) over();
         });
+        if (ended) {
+            QObject::connect(&*ended, &QSocketNotifier::activated, wait.Context(), [&] {
+                // Taken as the pipe's end would be: what is left in the pipe first.
+                ended->setEnabled(false);
+                if (!output.Slice()) {
+                    over();
+                } else if (output.Whole()) {
+                    readable.setEnabled(false);
+                    ending.start();
+                }
+            });
+        }
         QObject::connect(&late, &QTimer::timeout, wait.Context(), [&] {
             output.Stop(Outcome::PastBound);
             over();

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,13 @@ bool Start(const char* keeper, const char* program, char* const argv[], char* co
     started->keeper = pid;
     started->order = order[1];
     return true;
+}
+
+int OpenEnd(const Started& started) {
+#ifdef SYS_pidfd_open
+    if (started.keeper > 0) return int(::syscall(SYS_pidfd_open, started.keeper, 0));
+#endif
+    return -1;
 }
 
 void End(Started& started) {

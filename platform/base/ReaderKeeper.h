@@ -33,6 +33,10 @@ struct Started {
 // could be made.
 bool Start(const char* keeper, const char* program, char* const argv[], char* const envp[], int output, Started* started);
 
+// A descriptor that becomes readable once the keeper has ended (the reading's end is seen at
+// once instead of at the next look), -1 where the system gives none; the caller closes it.
+int OpenEnd(const Started& started);
+
 // Tells the keeper to end (the order closed) and waits for it: once this returns, the reader
 // and every process below the keeper have ended. A keeper that does not end within a few seconds
 // is killed.
