@@ -288,10 +288,7 @@ void SFXX_ReadingEntry::OnCustomerReply(const uint8_t* data, int length) {
     m_volume = cell(25);
     m_note = cell(26);
     m_month = MeterReading::DateText(cell(27));
-    // A cycle or tier the lists lack leaves the first item, not the last customer's.
-    SelectFirst(m_cycle);
     SelectByData(m_cycle, Number(cell(28)));
-    SelectFirst(m_tier);
     SelectByData(m_tier, Number(cell(29)));
     m_changed = Number(cell(30)) != 0 ? 1 : 0;
 

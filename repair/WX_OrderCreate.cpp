@@ -172,16 +172,15 @@ void WX_OrderCreate::OnCustomerCheckReply(const uint8_t* data, int length) {
     // typed are the order's, not the customer's.
     std::vector<int> filled(std::begin(kCheckCells), std::end(kCheckCells));
     filled.insert(filled.end(), {IDC_NEW_USER_NAME, IDC_NEW_FULL_NAME, IDC_NEW_ADDRESS, IDC_NEW_POSITION, IDC_NEW_METER_SIZE});
-    // The new meter starts from the first items, as a new page shows it: what was proposed or
-    // chosen for the last customer does not stay for this one.
-    for (int id : {IDC_NEW_METER_TYPE, IDC_NEW_METER_MODEL}) {
-        SkinComboBox* combo = Combo(id);
-        combo->SetCurSel(combo->GetCount() > 0 ? 0 : -1);
-    }
     if (cells.isEmpty()) {
         // A load of nobody: the last customer's data goes, so none of it is sent under this
-        // number.
+        // number; the new meter shows the first items, as a new page does, not the one
+        // proposed or chosen for the last customer.
         ClearStoredTexts(filled);
+        for (int id : {IDC_NEW_METER_TYPE, IDC_NEW_METER_MODEL}) {
+            SkinComboBox* combo = Combo(id);
+            combo->SetCurSel(combo->GetCount() > 0 ? 0 : -1);
+        }
         SetStoredText(IDC_DESCRIPTION, GbkText::FromUtf8(kNoSuchCustomer));
         ShowStoredTexts(filled);
         return;
@@ -194,7 +193,7 @@ void WX_OrderCreate::OnCustomerCheckReply(const uint8_t* data, int length) {
     SetStoredText(IDC_NEW_POSITION, StoredText(IDC_POSITION));
     SetStoredText(IDC_NEW_METER_SIZE, StoredText(IDC_OLD_METER_SIZE));
     // The first item from the top that begins with the old name, letters in either case; no
-    // such item leaves the first item.
+    // such item keeps the selection.
     Combo(IDC_NEW_METER_TYPE)->SelectString(-1, StoredText(IDC_OLD_METER_TYPE));
     Combo(IDC_NEW_METER_MODEL)->SelectString(-1, StoredText(IDC_OLD_METER_MODEL));
     ShowStoredTexts(filled);

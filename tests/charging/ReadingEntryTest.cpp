@@ -411,9 +411,8 @@ TEST_F(ReadingEntryTest, RepliesWithShortRowsAndCombosMatchedByTextAndData) {
     EXPECT_EQ(ComboText(entry->CycleCombo()), QStringLiteral("季度"));
     EXPECT_EQ(ComboText(entry->TierCombo()), QStringLiteral("非居民阶梯"));
 
-    // An unknown reader falls back to item 0, and so do an unknown cycle and tier, as a new
-    // page shows them: the last reply's choice does not stay; the cells the short row lacks
-    // come out empty.
+    // An unknown reader falls back to item 0; unknown cycle and tier keep their selection; the
+    // cells the short row lacks come out empty.
     const QStringList shortCells = CustomerRow().Set(18, "nobody").Set(23, "777").cells.mid(0, 20);
     QStringList shortTitles;
     for (int i = 0; i < 20; ++i) shortTitles << QString("c%1").arg(i);
@@ -421,8 +420,8 @@ TEST_F(ReadingEntryTest, RepliesWithShortRowsAndCombosMatchedByTextAndData) {
     client.Server().SetHandler(16114, [shortTable](const ParsedRequest&) { return DevReply::Of(shortTable); });
     Load(1101);
     EXPECT_EQ(entry->ReaderCombo().GetCurSel(), 0);
-    EXPECT_EQ(entry->CycleCombo().GetCurSel(), 0);
-    EXPECT_EQ(entry->TierCombo().GetCurSel(), 0);
+    EXPECT_EQ(ComboText(entry->CycleCombo()), QStringLiteral("季度"));
+    EXPECT_EQ(ComboText(entry->TierCombo()), QStringLiteral("非居民阶梯"));
     EXPECT_EQ(Field(1057), QStringLiteral("10"));
     for (int id : {1060, 1062, 1061, kCurrent, kActual, kVolume, 1063, 1026}) EXPECT_TRUE(Field(id).isEmpty()) << id;
     EXPECT_EQ(entry->GetDlgItemAs<Button>(1064)->GetCheck(), BST_UNCHECKED);

@@ -146,7 +146,8 @@ TEST_F(OrderCreateTest, ACheckedCustomerFillsTheFormAndProposesTheNewMeterByItsO
     EXPECT_EQ(Filled(), expected);
 
     // The first item from the top that begins with the old text, letters in either case; no
-    // such item leaves the first item, as a new page shows it, not the last customer's choice.
+    // such item keeps the choice; a number nobody has shows the first items, as a new page
+    // does, not the last customer's choice.
     const struct {
         const char* customer;
         const char* type;
@@ -154,7 +155,7 @@ TEST_F(OrderCreateTest, ACheckedCustomerFillsTheFormAndProposesTheNewMeterByItsO
     } cases[] = {
         {"1001", "机械水表", "DN20"},   // 机械, dn20
         {"1003", "IC卡水表", "DN20"},   // ic卡, DN2: DN20 comes before DN25
-        {"1004", "机械水表", "DN15"},   // 超声波水表, DN40: no match, not 1003's IC卡水表 and DN20
+        {"1004", "IC卡水表", "DN20"},   // 超声波水表, DN40: no match, the choice stays
         {"1002", "远传水表", "DN15"},   // 远传, DN15
         {"1005", "远传水表", "DN100"},  // 远传水表, DN100
         {"1003", "IC卡水表", "DN20"},
