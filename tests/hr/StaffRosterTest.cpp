@@ -24,14 +24,7 @@ namespace {
 // The page request as the roster must send it.
 QByteArray PageBlock(HWND page, const QByteArray& dept, const QByteArray& filter, const QByteArray& key,
                      const QByteArray& direction) {
-    return U32(1) + U32(uint32_t(page)) + U32(0) + U32(0) + U32(RSDA_StaffList::MSG_STAFF_PAGE) + CellBytes(dept) +
-           CellBytes(filter) + CellBytes(key) + CellBytes(direction);
-}
-
-QList<int> Range(int first, int last) {
-    QList<int> ids;
-    for (int id = first; id <= last; ++id) ids << id;
-    return ids;
+    return KeysetPageBlock(RSDA_StaffList::MSG_STAFF_PAGE, page, dept, filter, key, direction);
 }
 
 }  // namespace
