@@ -70,6 +70,16 @@ protected:
         for (int r = list.GetNextItem(-1, LVNI_SELECTED); r >= 0; r = list.GetNextItem(r, LVNI_SELECTED)) rows << r;
         return rows;
     }
+    // The page's combo with control id `id` (the test fails on a missing one).
+    SkinComboBox& ComboById(int id) {
+        for (int role = 0; role < SFXX_BankPage::kComboCount; ++role) {
+            SkinComboBox& combo = bank->Combo(SFXX_BankPage::ComboRole(role));
+            if (combo.GetDlgCtrlID() == id) return combo;
+        }
+        ADD_FAILURE() << "no combo " << id;
+        return bank->Combo(SFXX_BankPage::kBook1);
+    }
+    void ChooseIn(int id, int index) { Choose(ComboById(id), index); }
     // The first parameter of each request of `code` since `mark`.
     QList<QByteArray> FirstParams(int mark, uint32_t code) {
         QList<QByteArray> out;
