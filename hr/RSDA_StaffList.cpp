@@ -489,12 +489,8 @@ BOOL RSDA_StaffList::SendRowEdit(uint32_t code, const QByteArray& text, int numb
 }
 
 BOOL RSDA_StaffList::SendChainedEdit(uint32_t code, const QByteArray& text, int number, int field) {
-    UpdateData(TRUE);
-    const int row = TakeCursorRow();
-    if (row < 0) {
-        OnFirstPage();
-        return TRUE;
-    }
+    const int row = NextChainRow();
+    if (row < 0) return TRUE;
     return Send(EditBlock(code, row, text, number, field));
 }
 
@@ -514,19 +510,31 @@ void RSDA_StaffList::OnEditResult(const uint8_t* data, int length) {
     OnFirstPage();
 }
 
-void RSDA_StaffList::OnChainResult(const uint8_t* data, int length, uint32_t code) {
-    const OutcomeRow answer = ReadOutcome(data, length);
+int RSDA_StaffList::NextChainRow() {
+    UpdateData(TRUE);
+    const int row = TakeCursorRow();
+    if (row < 0) OnFirstPage();
+    return row;
+}
+
+bool RSDA_StaffList::ChainGoesOn(const OutcomeRow& answer, bool reloadOnRefusal) {
     if (!answer.hasRow) {
         m_cursor = 0;
         ShowUnknownError();
-        return;
+        return false;
     }
     if (answer.result < 0) {
         m_cursor = 0;
         ShowMessage(answer.title, answer.text);
-        OnFirstPage();
-        return;
+        if (reloadOnRefusal) OnFirstPage();
+        return false;
     }
+    return true;
+}
+
+void RSDA_StaffList::OnChainResult(const uint8_t* data, int length, uint32_t code) {
+    const OutcomeRow answer = ReadOutcome(data, length);
+    if (!ChainGoesOn(answer, true)) return;
     // The server echoes the field, text and number of the step it made.
     SendChainedEdit(code, answer.title, CRuntime::Atoi(answer.text), answer.result);
 }
@@ -539,12 +547,8 @@ void RSDA_StaffList::StartTransfer() {
 }
 
 BOOL RSDA_StaffList::SendTransferStep(int department) {
-    UpdateData(TRUE);
-    const int row = TakeCursorRow();
-    if (row < 0) {
-        OnFirstPage();
-        return TRUE;
-    }
+    const int row = NextChainRow();
+    if (row < 0) return TRUE;
     RequestBlock block = Request(MSG_TRANSFER);
     block.AddParam(QByteArray::number(int(m_list.GetItemData(row))));
     block.AddParam(QByteArray::number(department));
@@ -556,16 +560,7 @@ BOOL RSDA_StaffList::SendTransferStep(int department) {
 
 void RSDA_StaffList::OnTransferResult(const uint8_t* data, int length) {
     const OutcomeRow answer = ReadOutcome(data, length);
-    if (!answer.hasRow) {
-        m_cursor = 0;
-        ShowUnknownError();
-        return;
-    }
-    if (answer.result < 0) {
-        m_cursor = 0;
-        ShowMessage(answer.title, answer.text);
-        return;
-    }
+    if (!ChainGoesOn(answer, false)) return;
     SendTransferStep(answer.result);
 }
 
@@ -771,12 +766,8 @@ void RSDA_StaffList::StartSalaryRun(bool generate) {
 }
 
 BOOL RSDA_StaffList::SendSalaryStep(uint32_t code, const QByteArray& month, int mode) {
-    UpdateData(TRUE);
-    const int row = TakeCursorRow();
-    if (row < 0) {
-        OnFirstPage();
-        return TRUE;
-    }
+    const int row = NextChainRow();
+    if (row < 0) return TRUE;
     RequestBlock block = Request(code);
     block.AddParam(" " + QByteArray::number(int(m_list.GetItemData(row))));
     block.AddParam(" " + SqlQuoteLong(month));
@@ -788,17 +779,7 @@ BOOL RSDA_StaffList::SendSalaryStep(uint32_t code, const QByteArray& month, int 
 
 void RSDA_StaffList::OnSalaryResult(const uint8_t* data, int length, uint32_t code) {
     const OutcomeRow answer = ReadOutcome(data, length);
-    if (!answer.hasRow) {
-        m_cursor = 0;
-        ShowUnknownError();
-        return;
-    }
-    if (answer.result < 0) {
-        m_cursor = 0;
-        ShowMessage(answer.title, answer.text);
-        OnFirstPage();
-        return;
-    }
+    if (!ChainGoesOn(answer, true)) return;
     // A run goes on with the code of the answer it follows: a delete run never turns into a
     // generate run.
     SendSalaryStep(code, answer.title, answer.result);

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 struct MenuTemplate;
+struct OutcomeRow;
 
 class RSDA_StaffList : public KeysetTreePage {
 public:
@@ -151,6 +152,11 @@ private:
     bool StartCursor();
     // The row at the cursor, the cursor moved past it; -1 when none is left.
     int TakeCursorRow();
+    // The next row of a chain, the controls read first; none left: -1, the first page asked again.
+    int NextChainRow();
+    // A chain step's answer: false (the chain ends) without a row or when refused, the refusal
+    // shown and, with `reloadOnRefusal`, the first page asked again.
+    bool ChainGoesOn(const OutcomeRow& answer, bool reloadOnRefusal);
     BOOL SendRowEdit(uint32_t code, const QByteArray& text, int number, int field);
     BOOL SendChainedEdit(uint32_t code, const QByteArray& text, int number, int field);
     RequestBlock EditBlock(uint32_t code, int row, const QByteArray& text, int number, int field) const;
