@@ -324,15 +324,7 @@ TEST_F(DepotTest, ARequestPastTheWholeBlockIsRefusedBeforeThePageChanges) {
 
 TEST_F(DepotTest, PagingButtonsCarryTheirTips) {
     ASSERT_NE(ShowDepot(), nullptr);
-    ToolTipCtrl& t = depot->ToolTips();
-    EXPECT_TRUE(t.IsActive());
-    EXPECT_EQ(t.GetToolCount(), 4);
-    const struct {
-        int id;
-        const char* tip;
-    } tips[] = {{AD::IDC_FIRST, "首页"}, {AD::IDC_PREV, "上一页"}, {AD::IDC_NEXT, "下一页"}, {AD::IDC_LAST, "尾页"}};
-    for (const auto& tip : tips) EXPECT_EQ(t.GetToolText(depot->GetDlgItem(tip.id)), QString::fromUtf8(tip.tip));
-    EXPECT_EQ(t.GetDelayTime(TTDT_INITIAL), 150);
+    ExpectPagingTips(*depot);
 }
 
 TEST_F(DepotTest, TheLayoutFollowsThePagesSizeAndTheSplittersKeepTheirBounds) {

@@ -65,6 +65,22 @@ protected:
         return ids;
     }
 
+    // The paging buttons of a tree-and-list page carry their tips, shown after 150 ms.
+    static void ExpectPagingTips(KeysetTreePage& page) {
+        const struct {
+            int id;
+            const char* tip;
+        } tips[] = {{KeysetTreePage::IDC_FIRST, "首页"},
+                    {KeysetTreePage::IDC_PREV, "上一页"},
+                    {KeysetTreePage::IDC_NEXT, "下一页"},
+                    {KeysetTreePage::IDC_LAST, "尾页"}};
+        ToolTipCtrl& t = page.ToolTips();
+        EXPECT_TRUE(t.IsActive());
+        EXPECT_EQ(t.GetToolCount(), 4);
+        for (const auto& tip : tips) EXPECT_EQ(t.GetToolText(page.GetDlgItem(tip.id)), QString::fromUtf8(tip.tip));
+        EXPECT_EQ(t.GetDelayTime(TTDT_INITIAL), 150);
+    }
+
     // The parameters of the requests with `code` since `mark`, as the user reads them.
     QList<QStringList> ParamsSince(int mark, uint32_t code) const {
         QList<QStringList> out;

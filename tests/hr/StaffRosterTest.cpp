@@ -296,18 +296,7 @@ TEST_F(HrTest, ARowClickShowsTheEmployeesDetailPageUnderTheList) {
 
 TEST_F(HrTest, PagingButtonsCarryTheirTips) {
     ASSERT_NE(ShowRoster(), nullptr);
-    const struct {
-        int id;
-        const char* tip;
-    } tips[] = {{RSDA_StaffList::IDC_FIRST, "首页"},
-                {RSDA_StaffList::IDC_PREV, "上一页"},
-                {RSDA_StaffList::IDC_NEXT, "下一页"},
-                {RSDA_StaffList::IDC_LAST, "尾页"}};
-    ToolTipCtrl& t = roster->ToolTips();
-    EXPECT_TRUE(t.IsActive());
-    EXPECT_EQ(t.GetToolCount(), 4);
-    for (const auto& tip : tips) EXPECT_EQ(t.GetToolText(roster->GetDlgItem(tip.id)), QString::fromUtf8(tip.tip));
-    EXPECT_EQ(t.GetDelayTime(TTDT_INITIAL), 150);
+    ExpectPagingTips(*roster);
 }
 
 TEST_F(HrTest, TheLayoutFollowsThePagesSizeAndTheSplittersMoveTheirControls) {
