@@ -3,11 +3,12 @@
 // records of SJHM, HH, QFQS and QFJE).
 //   XlsImport_Dialog  DXPT_SmsImport::ReadWorkbook into the grid of a shown dialog
 //   XlsImport_Floor   a library reader's pass (FreeXL): the workbook opened and every cell's
-//                     value taken, on each of this process's cores in turn (see XlsCoreTurns)
+//                     value taken, on each of this process's cores in turn (see smsbench::CoreTurns)
 //   XlsImport_Read    a part of the first: the sheet read by the Excel stand-in (the sheet reader
 //                     program, the texts sent back and taken apart), without the grid
 // The first and the last count page faults per pass: `faults` of this process, `reader_faults`
 // of the sheet reader (on a virtual machine a fault costs tens of microseconds).
+#include "CoreTurns.h"
 #include "ExcelWorkbook.h"
 #include "QtBenchMain.h"
 #include "SkinLibrary.h"
@@ -22,7 +23,6 @@
 #include <memory>
 #include <vector>
 
-#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -46,38 +46,6 @@ struct XlsFaults {
         state.counters["faults"] = double(timedSelf >= 0 ? timedSelf : now.self - self) / passes;
         state.counters["reader_faults"] = double(now.children - children) / passes;
     }
-};
-
-// The cores this process may run on, taken in turn by the floor's passes. The import spreads
-// over two of them (this process and the sheet reader), and on a virtual machine one core can
-// run a third slower than another for minutes: a floor left on whichever core it started on
-// would be measured on that core alone while the import pays for any slower one it uses.
-// Passes taken on each core in turn put both sides on the same cores.
-class XlsCoreTurns {
-public:
-    XlsCoreTurns() {
-        CPU_ZERO(&m_allowed);
-        if (::sched_getaffinity(0, sizeof m_allowed, &m_allowed) != 0) return;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &m_allowed)) m_cores.push_back(cpu);
-        }
-    }
-    ~XlsCoreTurns() {
-        if (!m_cores.empty()) ::sched_setaffinity(0, sizeof m_allowed, &m_allowed);
-    }
-    // The calling thread moves to the next core; false when there is no other.
-    bool Next() {
-        if (m_cores.size() < 2) return false;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(m_cores[m_next++ % m_cores.size()], &one);
-        return ::sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-
-private:
-    cpu_set_t m_allowed;
-    std::vector<int> m_cores;
-    size_t m_next = 0;
 };
 
 // The benchmark's workbook, written once; the sheet reader is the one of the run folder (the
@@ -119,7 +87,7 @@ void XlsImport_Floor(benchmark::State& state) {
         return;
     }
     const QByteArray path = QFile::encodeName(Workbook());
-    XlsCoreTurns cores;
+    smsbench::CoreTurns cores;
     for (auto _ : state) {
         // On its next core the pass runs once untimed first, so that the timed one finds that
         // core as warm as it found its last one.

@@ -14,7 +14,9 @@
 #include "PressHold.h"
 #include "WindowChrome.h"
 
+#include <QComboBox>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +59,16 @@ bool CanTakeFocus(const Wnd* w) {
 }
 
 bool IsTabStop(const Wnd* w) { return (w->GetStyle() & WS_TABSTOP) && CanTakeFocus(w); }
+
+// The focus as the dialog manager moves it (Tab, Shift+Tab, the first stop of a pop-up that
+// opens): an edit, or the edit field of an editable combo box, has its whole text selected first,
+// so what is typed next replaces it, whatever part of it was selected when it last had the focus.
+void MoveFocusTo(Wnd* control, Qt::FocusReason reason) {
+    if (auto* edit = dynamic_cast<Edit*>(control)) edit->SetSel(0, -1);
+    auto* combo = dynamic_cast<ComboBox*>(control);
+    if (QLineEdit* field = combo && combo->QtCombo() ? combo->QtCombo()->lineEdit() : nullptr) field->selectAll();
+    if (QWidget* widget = control->GetWidget()) widget->setFocus(reason);
+}
 
 bool IsRadio(const Wnd* w) {
     const auto* button = dynamic_cast<const Button*>(w);
@@ -229,7 +241,7 @@ BOOL Dialog::CreateFromTemplate(Wnd* parent, bool modal) {
             for (Wnd* c : Children()) {
                 const DWORD s = c->GetStyle();
                 if ((s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED)) {
-                    c->GetWidget()->setFocus(Qt::TabFocusReason);
+                    MoveFocusTo(c, Qt::TabFocusReason);
                     break;
                 }
             }
@@ -470,9 +482,7 @@ void Dialog::MoveToTabStop(Wnd* from, bool back) {
             if (next == count) next = 0;
         }
     }
-    if (QWidget* widget = ring.focusAt[size_t(next)]->GetWidget()) {
-        widget->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    }
+    MoveFocusTo(ring.focusAt[size_t(next)], back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 BOOL Dialog::PressFocusedButton(const MSG& msg) {

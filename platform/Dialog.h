@@ -48,7 +48,10 @@
 // Tab and Shift+Tab (without Ctrl or Alt) are taken by the innermost dialog around the focus,
 // pop-up or child alike, whatever control holds it (multi-line edits, lists, in-place editors
 // and date pickers included): the focus goes to the next or previous of the dialog's own tab
-// stops and round from the last to the first. A tab stop is a child control with WS_TABSTOP
+// stops and round from the last to the first; an edit it reaches has its whole text selected,
+// as has one that gets the focus as the first stop of a pop-up that opens (what it selected
+// before, and its window's activation giving it the focus back keeps, is not what Tab brings:
+// FocusSelection.h). A tab stop is a child control with WS_TABSTOP
 // that is visible and enabled; the radio buttons of a group (WS_GROUP to the next WS_GROUP) are
 // one stop, at the checked one or else at the first. A page inside a frame inside the main
 // window keeps Tab among its own controls.

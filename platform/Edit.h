@@ -4,7 +4,8 @@
 // masked), digits only (ES_NUMBER: typed non-digits are dropped, pasted text is not filtered),
 // right-aligned or centred, with a border only with WS_BORDER. EN_CHANGE reaches the parent
 // on every change of the text, typed or set (UpdateData holds it back). Selection positions
-// count characters; a line break counts as one. A multi-line edit translates keys (OnKeyDown,
+// count characters; a line break counts as one. Without the focus an edit keeps its selection
+// and draws none (FocusSelection.h). A multi-line edit translates keys (OnKeyDown,
 // OnChar) but not mouse events, which its Qt viewport handles.
 #include "Control.h"
 

@@ -5,6 +5,7 @@
 #include "Dc.h"
 #include "Dialog.h"
 #include "EventRouter.h"
+#include "FocusSelection.h"
 #include "Font.h"
 #include "GbkText.h"
 #include "HostWidget.h"
@@ -16,7 +17,6 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -832,14 +832,14 @@ bool DispatchHostEvent(HostBase* host, QEvent* e) {
         return wnd->HandleKey(e);
     }
     case QEvent::FocusIn: {
-        const bool result = host->NativeEvent(e);
+        const bool result = FocusSelection::NativeEvent(host, e);
         if (host->owner == wnd && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
             wnd->OnSetFocus(nullptr);
         }
         return result;
     }
     case QEvent::FocusOut: {
-        const bool result = host->NativeEvent(e);
+        const bool result = FocusSelection::NativeEvent(host, e);
         if (host->owner == wnd && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
             wnd->OnKillFocus(Wnd::FromWidget(QApplication::focusWidget()));
         }
@@ -853,12 +853,8 @@ bool DispatchHostEvent(HostBase* host, QEvent* e) {
         }
         return host->NativeEvent(e);
     case QEvent::WindowActivate:
-        // A single-line edit keeps its selection when its window is activated again, focused or
-        // not (Qt's line edit drops the selection of one without the focus a moment after the
-        // activation): the field a data exchange refused stays selected when the window comes
-        // back after the box, whichever control the window system focused first.
-        if (qobject_cast<QLineEdit*>(widget)) return host->PlainWidgetEvent(e);
-        return host->NativeEvent(e);
+    case QEvent::Show:
+        return FocusSelection::NativeEvent(host, e);
     default:
         return host->NativeEvent(e);
     }

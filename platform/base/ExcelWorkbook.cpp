@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -98,6 +100,8 @@ public:
     void Stop(Outcome why);
     // The records the sheet holds so far.
     qsizetype Records() const { return m_sheet.RecordCount(); }
+    // See ReaderKeeper::OpenEnd.
+    int OpenEnd() const { return ReaderKeeper::OpenEnd(m_reader.keeper); }
 
     // Nothing more is taken from the pipe: what is left is the reader's end.
     bool Whole() const { return m_whole; }
@@ -209,11 +213,19 @@ void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) 
         QSocketNotifier readable(qintptr(pipe), QSocketNotifier::Read);
         QTimer ending;  // the reader closed its output: whether it ended
         ending.setInterval(kEndPollMs);
+        // The keeper's end, seen as it comes: the reader's end is the keeper's.
+        const int endFd = output.OpenEnd();
+        const auto closeEnd = qScopeGuard([endFd] {
+            if (endFd >= 0) ::close(endFd);
+        });
+        std::optional<QSocketNotifier> ended;
+        if (endFd >= 0) ended.emplace(qintptr(endFd), QSocketNotifier::Read);
         QTimer late;
         late.setSingleShot(true);
         late.setTimerType(Qt::PreciseTimer);
         const auto quiet = [&] {
             readable.setEnabled(false);
+            if (ended) ended->setEnabled(false);
             ending.stop();
             late.stop();
         };
@@ -232,6 +244,18 @@ void TakeOutput(ReaderOutput& output, int pipe, const QDeadlineTimer& deadline) 
         QObject::connect(&ending, &QTimer::timeout, wait.Context(), [&] {
             if (!output.Slice()) over();
         });
+        if (ended) {
+            QObject::connect(&*ended, &QSocketNotifier::activated, wait.Context(), [&] {
+                // Taken as the pipe's end would be: what is left in the pipe first.
+                ended->setEnabled(false);
+                if (!output.Slice()) {
+                    over();
+                } else if (output.Whole()) {
+                    readable.setEnabled(false);
+                    ending.start();
+                }
+            });
+        }
         QObject::connect(&late, &QTimer::timeout, wait.Context(), [&] {
             output.Stop(Outcome::PastBound);
             over();
@@ -457,6 +481,19 @@ QString ReaderProgram() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/tarnwick-sheet-reader");
 }
 
+QString KeeperProgram() {
+    const QString name = QStringLiteral("/tarnwick-reader-keeper");
+    const auto there = [&name](const QString& folder) {
+        const QFileInfo keeper(folder + name);
+        return !folder.isEmpty() && keeper.isFile() && keeper.isExecutable() ? keeper.filePath() : QString();
+    };
+    // Beside the program, as the reader; a reader named elsewhere (tests, benchmarks) may have
+    // its keeper beside it.
+    QString keeper = there(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    if (keeper.isEmpty() && !ReaderOverride().isEmpty()) keeper = there(QFileInfo(ReaderOverride()).absolutePath());
+    return keeper;
+}
+
 void SetReaderProgramOverride(const QString& path) { ReaderOverride() = path; }
 
 void SetReaderConverterFolderOverride(const QByteArray& folder) { ConverterFolderOverride() = folder; }
@@ -497,6 +534,9 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     const QFileInfo programInfo(program);
     if (program.isEmpty() || !programInfo.isFile() || !programInfo.isExecutable()) return fail(unopened);
     const QByteArray reader = QFile::encodeName(program);
+    const QString keeperProgram = KeeperProgram();
+    if (keeperProgram.isEmpty()) return fail(unopened);
+    const QByteArray keeper = QFile::encodeName(keeperProgram);
     const QByteArray wantedHex = wanted.toHex();
     char* const argv[] = {const_cast<char*>(reader.constData()), const_cast<char*>(encodedPath.constData()),
                           const_cast<char*>(wantedHex.constData()), nullptr};
@@ -517,7 +557,7 @@ bool ReadSheet(const QString& path, const QByteArray& sheetName, Sheet* sheet, Q
     // like one that cannot read.
     StartedReader started;
     started.pipe = fds[0];
-    const bool spawned = ReaderKeeper::Start(reader.constData(), argv, envp.data(), fds[1], &started.keeper);
+    const bool spawned = ReaderKeeper::Start(keeper.constData(), reader.constData(), argv, envp.data(), fds[1], &started.keeper);
     ::close(fds[1]);
     if (!spawned) return fail(unopened);
     // One deadline for everything from here on, however the reader spreads what it sends.

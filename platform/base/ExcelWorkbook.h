@@ -84,6 +84,10 @@ void SetReadingDeadlineOverride(int ms);
 // fuzz targets that run from other folders name theirs; an empty text ends the override.
 QString ReaderProgram();
 void SetReaderProgramOverride(const QString& path);
+// The reading's keeper program (ReaderKeeper) started with it: the one beside the running
+// program, else, for a reader named by an override, the one beside that reader; empty when there
+// is none (a read then ends in the error text and starts nothing).
+QString KeeperProgram();
 // The reader gets no variable of this process's environment; only tests name a folder of iconv
 // modules for it (GCONV_PATH). An empty text ends the override.
 void SetReaderConverterFolderOverride(const QByteArray& folder);

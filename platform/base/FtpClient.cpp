@@ -5,7 +5,10 @@
 
 #include <curl/curl.h>
 
+#include <QRandomGenerator>
+
 #include <dlfcn.h>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -18,9 +21,17 @@ constexpr long kResponseTimeoutS = 60;
 constexpr long kStallTimeoutS = 60;
 // How often the worker looks at the abort flag when nothing else wakes it.
 constexpr int kPollMs = 500;
-// The removal of what a failed upload left runs after an abort too, while the transfer dialog
-// waits for the worker: it gets a short bound of its own.
-constexpr long kCleanupTimeoutS = 10;
+// The removal of what a failed upload left under its own name runs after an abort too, while the
+// clerk waits for the transfer dialog to go: a short bound of its own, a server that froze
+// included. Nothing depends on it: the record's name never held the part.
+constexpr long kCleanupTimeoutMs = 2000;
+
+// Tests shorten the waits for a server that stopped answering.
+std::atomic<int> g_serverWaitOverrideS{0};
+long ServerWaitS(long normal) {
+    const int override = g_serverWaitOverrideS.load();
+    return override > 0 ? override : normal;
+}
 
 // libcurl is opened with the first transfer, not linked: it brings some forty libraries (TLS,
 // Kerberos, LDAP, ...) whose loading and start-up code would otherwise delay every start of
@@ -181,36 +192,48 @@ Easy NewEasy(const QByteArray& user, const QByteArray& password) {
     Curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
     Curl()->easy_setopt(e, CURLOPT_USERNAME, user.constData());
     Curl()->easy_setopt(e, CURLOPT_PASSWORD, password.constData());
-    Curl()->easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-    Curl()->easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+    Curl()->easy_setopt(e, CURLOPT_CONNECTTIMEOUT, ServerWaitS(kConnectTimeoutS));
+    Curl()->easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, ServerWaitS(kResponseTimeoutS));
     Curl()->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    Curl()->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallTimeoutS);
+    Curl()->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, ServerWaitS(kStallTimeoutS));
     // A size query answers with header lines; they are read through getinfo, not printed.
     Curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, Discard);
     Curl()->easy_setopt(e, CURLOPT_HEADERFUNCTION, Discard);
     return easy;
 }
 
-// Deletes `name` in the folder `folderUrl` names ("ftp://host:port/folder/"): DELE after curl
-// has changed into the folder; sent before that it would miss the file.
+// Commands for after curl has changed into the folder of the request's URL (sent before that,
+// they would miss the file).
+class FtpCommands {
+public:
+    explicit FtpCommands(std::initializer_list<QByteArray> commands) {
+        for (const QByteArray& c : commands) m_list = Curl()->slist_append(m_list, c.constData());
+    }
+    ~FtpCommands() { Curl()->slist_free_all(m_list); }
+    FtpCommands(const FtpCommands&) = delete;
+    FtpCommands& operator=(const FtpCommands&) = delete;
+    curl_slist* List() const { return m_list; }
+
+private:
+    curl_slist* m_list = nullptr;
+};
+
+// Deletes `name` in the folder `folderUrl` names ("ftp://host:port/folder/").
 bool DeleteInFolder(const QByteArray& folderUrl, const QByteArray& name, const QByteArray& user,
-                    const QByteArray& password, long timeoutS) {
+                    const QByteArray& password) {
     Easy easy = NewEasy(user, password);
     if (!easy) return false;
-    const QByteArray command = "DELE " + name;
-    curl_slist* commands = Curl()->slist_append(nullptr, command.constData());
+    const FtpCommands commands{"DELE " + name};
     Curl()->easy_setopt(easy.get(), CURLOPT_URL, folderUrl.constData());
     Curl()->easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
-    Curl()->easy_setopt(easy.get(), CURLOPT_POSTQUOTE, commands);
-    if (timeoutS > 0) {
-        Curl()->easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT, timeoutS);
-        Curl()->easy_setopt(easy.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutS);
-        Curl()->easy_setopt(easy.get(), CURLOPT_TIMEOUT, timeoutS);
-    }
-    const CURLcode result = Curl()->easy_perform(easy.get());
-    easy.reset();
-    Curl()->slist_free_all(commands);
-    return result == CURLE_OK;
+    Curl()->easy_setopt(easy.get(), CURLOPT_POSTQUOTE, commands.List());
+    return Curl()->easy_perform(easy.get()) == CURLE_OK;
+}
+
+// A name of the upload's own in the record's folder, for it to be stored under until its last
+// byte: short, so that any folder takes it, and hidden where listings hide dot-names.
+QByteArray UploadPartName() {
+    return ".tarnwick-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".part";
 }
 
 // Errors after which there is no session to try the transfer on.
@@ -226,9 +249,10 @@ bool EndsTheSession(int code) {
 struct FtpTransferJob {
     bool download = true;
     FtpClient::NotifyFn notify;
-    QByteArray url;        // server URL + folders + file
+    QByteArray url;        // server URL + folders + file (an upload: the name of its own)
     QByteArray folderUrl;  // server URL + folders
     QByteArray remoteName; // the file's name in its folder, as the server spells it
+    QByteArray partName;   // upload: the name it is stored under until complete
     QByteArray user, password;
     QString localFile;
     bool ascii = false;
@@ -239,6 +263,9 @@ struct FtpTransferJob {
     bool storSent = false;                  // upload: the server was asked to store the file
     bool storAnswered = false;              // upload: ... and gave its first answer to that
     bool storRefused = false;               // upload: ... which was no
+    QByteArray lastCommand;                 // upload: the last command sent, its verb
+    int renameFromReply = 0;                // upload: the last answers to RNFR and RNTO
+    int renameToReply = 0;
     PickedFile::Writer* target = nullptr;   // download only, owned by RunDownload
     const std::atomic<bool>* abort = nullptr;
 };
@@ -277,19 +304,31 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* data) {
     return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
 }
 
-// Follows the control connection of an upload, to know whether the server may hold a file of
-// ours: once STOR went out and was not refused outright, it may, and a failure removes it.
+// Follows the control connection of an upload, to know whether the server may hold a part of
+// ours (once STOR went out and was not refused outright, it may, and a failure removes it) and
+// how it answered the rename.
 int OnUploadTalk(CURL*, curl_infotype type, char* text, size_t size, void* data) {
     auto& job = *static_cast<FtpTransferJob*>(data);
     const QByteArray line = QByteArray::fromRawData(text, qsizetype(size));
-    if (type == CURLINFO_HEADER_OUT && line.startsWith("STOR ")) {
-        job.storSent = true;
-    } else if (type == CURLINFO_HEADER_IN && job.storSent && !job.storAnswered && !line.isEmpty()) {
+    if (type == CURLINFO_HEADER_OUT) {
+        job.lastCommand = line.left(line.indexOf(' ')).trimmed();
+        if (job.lastCommand == "STOR") job.storSent = true;
+        if (job.lastCommand == "RNFR") job.renameFromReply = 0;
+        if (job.lastCommand == "RNTO") job.renameToReply = 0;
+        return 0;
+    }
+    if (type != CURLINFO_HEADER_IN || line.size() < 4 || line[3] != ' ') return 0;  // not a last line
+    const int code = line.left(3).toInt();
+    if (job.lastCommand == "STOR" && !job.storAnswered) {
         // The first answer to STOR: 1xx starts the transfer, 4xx or 5xx refuses it and the
         // server made nothing. A later 4xx (a transfer broken off) is no refusal: the server
         // kept what came.
         job.storAnswered = true;
-        job.storRefused = line[0] == '4' || line[0] == '5';
+        job.storRefused = code >= 400;
+    } else if (job.lastCommand == "RNFR") {
+        job.renameFromReply = code;
+    } else if (job.lastCommand == "RNTO") {
+        job.renameToReply = code;
     }
     return 0;
 }
@@ -318,6 +357,8 @@ QByteArray FtpClient::RemotePath(const QByteArray& folder, const QByteArray& fil
     if (f.isEmpty()) return file;
     return '\\' + f + '\\' + file;
 }
+
+void FtpClient::SetServerWaitOverride(int seconds) { g_serverWaitOverrideS = seconds > 0 ? seconds : 0; }
 
 long long FtpClient::GetLocalFileSize(const QString& localFile) { return PickedFile::SizeOf(localFile); }
 
@@ -358,7 +399,8 @@ bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& rem
     bool ok = false;
     job->folderUrl = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts);
     job->remoteName = parts.back();
-    job->url = job->folderUrl + parts.back().toPercentEncoding();
+    if (!job->download) job->partName = UploadPartName();
+    job->url = job->folderUrl + (job->download ? parts.back() : job->partName).toPercentEncoding();
     if (!ok) return false;
     // The worker keeps its own copy: SetServer may run while it transfers.
     job->user = m_server.user;
@@ -401,6 +443,10 @@ void FtpClient::Run(FtpTransferJob& job) {
         job.notify(NotifyStarted, 0);
     } else {
         result = job.download ? RunDownload(job, easy.get()) : RunUpload(job, easy.get());
+        // A failed upload's part goes again from under its own name (a STOR the server refused
+        // made nothing), on the transfer's session where it is still open, else on a new one
+        // once that one has closed, as a server taking one session per user requires.
+        if (!job.download && result != CURLE_OK && job.storSent && !job.storRefused) RemovePart(job, easy.get());
     }
     easy.reset();  // closes the connection before the multi handle goes
     {
@@ -408,27 +454,22 @@ void FtpClient::Run(FtpTransferJob& job) {
         m_multi = nullptr;
     }
     if (multi) curl->multi_cleanup(multi);
-    // A failed upload leaves nothing under the record's name: a part of the file, or all of a
-    // file that changed on the way, is removed again, on a session of its own once the
-    // transfer's has closed. A STOR the server refused made nothing, and what the name may
-    // already hold stays.
-    if (!job.download && result != CURLE_OK && job.storSent && !job.storRefused)
-        DeleteInFolder(job.folderUrl, job.remoteName, job.user, job.password, kCleanupTimeoutS);
     // Idle before the end is told, so that whoever hears it may start the next transfer.
     m_busy = false;
     job.notify(NotifyEnded, result);
 }
 
-// One request on the worker's multi handle, so that Abort can wake it at once.
-int FtpClient::Perform(void* easyHandle) {
+// One request on the worker's multi handle, so that Abort can wake it at once; one that is not
+// `abortable` runs to its end or its own time bound.
+int FtpClient::Perform(void* easyHandle, bool abortable) {
     CURL* easy = static_cast<CURL*>(easyHandle);
     CURLM* multi = static_cast<CURLM*>(m_multi);
     const FtpCurlCalls* curl = Curl();  // loaded: the worker holds a multi handle
-    if (m_abort) return CURLE_ABORTED_BY_CALLBACK;
+    if (abortable && m_abort) return CURLE_ABORTED_BY_CALLBACK;
     if (curl->multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     int result = CURLE_OK;
     for (;;) {
-        if (m_abort) {
+        if (abortable && m_abort) {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
@@ -448,7 +489,22 @@ int FtpClient::Perform(void* easyHandle) {
         curl->multi_poll(multi, nullptr, 0, kPollMs, nullptr);
     }
     curl->multi_remove_handle(multi, easy);
-    if (m_abort && result == CURLE_OK) result = CURLE_ABORTED_BY_CALLBACK;
+    if (abortable && m_abort && result == CURLE_OK) result = CURLE_ABORTED_BY_CALLBACK;
+    return result;
+}
+
+// Commands run in the upload's folder, on the upload's session while it is open.
+int FtpClient::RunInFolder(FtpTransferJob& job, void* easyHandle, std::initializer_list<QByteArray> commands,
+                           bool abortable) {
+    CURL* easy = static_cast<CURL*>(easyHandle);
+    const FtpCommands list(commands);
+    Curl()->easy_setopt(easy, CURLOPT_URL, job.folderUrl.constData());
+    Curl()->easy_setopt(easy, CURLOPT_UPLOAD, 0L);
+    Curl()->easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_POSTQUOTE, list.List());
+    const int result = Perform(easy, abortable);
+    Curl()->easy_setopt(easy, CURLOPT_POSTQUOTE, nullptr);
     return result;
 }
 
@@ -485,6 +541,8 @@ int FtpClient::RunDownload(FtpTransferJob& job, void* easyHandle) {
     return result;
 }
 
+// The file goes under a name of its own and takes the record's name after its last byte, so that
+// the name holds the earlier file, whole, until the new one is complete, and never a part.
 int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
     CURL* easy = static_cast<CURL*>(easyHandle);
     job.notify(NotifyStarted, job.total);
@@ -501,11 +559,28 @@ int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
     Curl()->easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
     Curl()->easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     int result = Perform(easy);
-    Curl()->easy_setopt(easy, CURLOPT_VERBOSE, 0L);
     // What went is the file only when nobody wrote to it from its opening to the last byte.
     if (job.changed || !job.source.Unchanged()) result = CURLE_READ_ERROR;
     job.source = PickedFile();
+    if (result != CURLE_OK) return result;
+
+    result = RunInFolder(job, easy, {"RNFR " + job.partName, "RNTO " + job.remoteName});
+    // A server that renames nothing onto a file there (as Windows' do) took RNFR and refused
+    // RNTO: the earlier file goes only now, the new one complete beside it, and the new one takes
+    // the name. A server that will not rename at all takes no upload: the name stays as it was.
+    if (result == CURLE_QUOTE_ERROR && job.renameFromReply == 350 && job.renameToReply >= 400) {
+        result = RunInFolder(job, easy, {"DELE " + job.remoteName, "RNFR " + job.partName, "RNTO " + job.remoteName});
+    }
     return result;
+}
+
+// The part of a failed upload removed, within a short bound even after an abort or against a
+// server that stopped answering.
+void FtpClient::RemovePart(FtpTransferJob& job, void* easyHandle) {
+    CURL* easy = static_cast<CURL*>(easyHandle);
+    Curl()->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(kCleanupTimeoutMs));
+    Curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(kCleanupTimeoutMs));
+    RunInFolder(job, easy, {"DELE " + job.partName}, false);
 }
 
 bool FtpClient::Delete(const QByteArray& remoteFile) {
@@ -514,7 +589,7 @@ bool FtpClient::Delete(const QByteArray& remoteFile) {
     bool ok = false;
     const QByteArray folderUrl = ServerUrl(m_server.host, m_server.port, &ok) + FolderUrlPath(parts);
     if (!ok) return false;
-    return DeleteInFolder(folderUrl, parts.back(), m_server.user, m_server.password, 0);
+    return DeleteInFolder(folderUrl, parts.back(), m_server.user, m_server.password);
 }
 
 long long FtpClient::GetRemoteFileSize(const QByteArray& remoteFile) {

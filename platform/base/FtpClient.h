@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -48,9 +49,14 @@ public:
     // upload's local name may hold any byte a file name can.
     // An upload sends the file as it was when opened, or fails: a file whose size, modification
     // or change time is not what it was at the opening, on the way or at the end, ends the
-    // upload with CURLE_READ_ERROR. A failed or aborted upload removes what the server may have
-    // kept of it under the remote name (once the server took the STOR; a refused one made
-    // nothing), before Ended is reported.
+    // upload with CURLE_READ_ERROR. It is stored under a name of its own in the remote folder
+    // (".tarnwick-<random>.part") and renamed onto the remote name after its last byte (RNFR,
+    // RNTO; where the server renames nothing onto an existing file, that file is deleted first,
+    // the new one complete beside it): the remote name holds the earlier file, whole, until the
+    // new one is complete, and never a part. A server that renames nothing takes no upload
+    // (CURLE_QUOTE_ERROR). A failed or aborted upload deletes its part again before Ended is
+    // reported, within a few seconds even when the server stopped answering; a part the server
+    // kept (it died or stopped answering) stays under that name of its own.
     // A download lands in a temporary file beside localFile and replaces localFile only when
     // complete: a failed or aborted download leaves localFile as it was, and a localFile that
     // is a folder, a pipe or a device fails the download without being opened.
@@ -67,6 +73,10 @@ public:
     // Aborts and waits for the worker. The destructor calls it.
     void Close();
     bool IsBusy() const { return m_busy.load(); }
+
+    // Tests: the waits for a server that stopped answering (connection, answer, a transfer
+    // that stalls), in seconds; 0 gives back the normal minute.
+    static void SetServerWaitOverride(int seconds);
 
     // Size of the remote file in bytes, 0 when it cannot be read (synchronous).
     long long GetRemoteFileSize(const QByteArray& remoteFile);
@@ -87,7 +97,10 @@ private:
     void Run(FtpTransferJob& job);
     int RunDownload(FtpTransferJob& job, void* easy);
     int RunUpload(FtpTransferJob& job, void* easy);
-    int Perform(void* easy);
+    void RemovePart(FtpTransferJob& job, void* easy);
+    int RunInFolder(FtpTransferJob& job, void* easy, std::initializer_list<QByteArray> commands,
+                    bool abortable = true);
+    int Perform(void* easy, bool abortable = true);
     bool Valid() const;
 
     Server m_server;

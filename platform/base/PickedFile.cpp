@@ -20,6 +20,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
@@ -291,6 +292,72 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// A file of our own that nobody else sees: unnamed in the temporary folder, or, where there is
+// none to write to, in memory.
+int ScratchFile() {
+    QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        folder += "/tarnwick-XXXXXX";
+        fd = ::mkostemp(folder.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(folder.constData());
+    }
+    return fd >= 0 ? fd : ::memfd_create("tarnwick-copy", MFD_CLOEXEC);
+}
+
+// `size` bytes from the start of one file to the start of another; false on any error.
+bool CopyBytes(int from, int to, qint64 size) {
+    static constexpr qint64 kChunk = 1 << 20;
+    QByteArray buffer(int(qMin(kChunk, qMax<qint64>(size, 1))), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(qMin<qint64>(buffer.size(), size - at)), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t put = 0; put < n;) {
+            const ssize_t w = ::pwrite(to, buffer.constData() + put, size_t(n - put), off_t(at + put));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            put += w;
+        }
+        at += n;
+    }
+    return true;
+}
+
+// The first `size` bytes of the file open for writing at `fd`, copied to a scratch file, read
+// through a descriptor of the same file; -1 when they cannot be.
+int KeepAside(int fd, qint64 size) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int reading = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat a {}, b {};
+    if (reading < 0) return -1;
+    int copy = -1;
+    if (::fstat(fd, &a) == 0 && ::fstat(reading, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+        copy = ScratchFile();
+        if (copy >= 0 && !(CopyBytes(reading, copy, size) && ::fdatasync(copy) == 0)) {
+            ::close(copy);
+            copy = -1;
+        }
+    }
+    ::close(reading);
+    return copy;
+}
+
+// Room on disk for the file at `fd` (as `st` tells it) to hold `size` bytes, reserved without
+// changing it, so that writing them cannot run out of room half-way. Where the file system
+// reserves nothing, its free room must cover what the file may need beyond its blocks now, with
+// a margin for the file system's own blocks.
+bool ReserveRoom(int fd, const struct stat& st, qint64 size) {
+    if (size <= 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;  // no room, over the quota, ...
+    struct statvfs fs {};
+    if (::fstatvfs(fd, &fs) != 0) return false;
+    const qint64 block = qint64(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
+    if (block <= 0) return false;
+    const qint64 needed = (size + block - 1) / block * block - qint64(st.st_blocks) * 512;
+    return needed <= 0 || qint64(fs.f_bavail) * block >= needed + needed / 64 + 16 * block;
+}
+
 }  // namespace
 
 PickedFile::Writer::~Writer() { Abandon(); }
@@ -331,15 +398,7 @@ bool PickedFile::Writer::Stage(bool tempFolderToo) {
         return true;
     }
     if (!tempFolderToo) return false;
-    QByteArray elsewhere = QFile::encodeName(QDir::tempPath());
-    fd = ::open(elsewhere.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        elsewhere += "/tarnwick-XXXXXX";
-        fd = ::mkostemp(elsewhere.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(elsewhere.constData());
-    }
-    // Without a temporary folder to write to, in memory.
-    if (fd < 0) fd = ::memfd_create("tarnwick-copy", MFD_CLOEXEC);
+    fd = ScratchFile();
     m_fd = fd;
     m_inFolder = false;
     return fd >= 0;
@@ -492,22 +551,31 @@ bool PickedFile::Writer::LinkIn(bool replace) {
 }
 
 // The complete copy written into the target itself, which keeps everything it is but its bytes.
+// Before a byte of it changes, the room the new content needs is reserved and its old content is
+// kept aside; a write that still fails puts the old content back (and its times). So the file is
+// the old one or the new one, a full disk included; only a kill while the bytes are written
+// leaves a mix.
 bool PickedFile::Writer::WriteInto(int fd) {
-    static constexpr qint64 kChunk = 1 << 16;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (qint64 at = 0; at < m_size;) {
-        const ssize_t n = ::pread(m_fd, buffer.data(), size_t(qMin(kChunk, m_size - at)), off_t(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        for (ssize_t put = 0; put < n;) {
-            const ssize_t w = ::pwrite(fd, buffer.constData() + put, size_t(n - put), off_t(at + put));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            put += w;
-        }
-        at += n;
+    struct stat was {};
+    if (::fstat(fd, &was) != 0) return false;
+    const qint64 oldSize = qint64(was.st_size);
+    // The old content first: what cannot be kept aside is not written over.
+    const int old = KeepAside(fd, oldSize);
+    if (old < 0) return false;
+    bool done = false;
+    if (ReserveRoom(fd, was, m_size)) {
+        done = CopyBytes(m_fd, fd, m_size) && ::ftruncate(fd, off_t(m_size)) == 0 && ::fsync(fd) == 0;
+        if (!done) (void)CopyBytes(old, fd, oldSize);
     }
-    return ::ftruncate(fd, off_t(m_size)) == 0 && ::fsync(fd) == 0;
+    if (!done) {
+        // Also gives back the room reserved past its end.
+        (void)::ftruncate(fd, off_t(oldSize));
+        const struct timespec times[2] = {was.st_atim, was.st_mtim};
+        (void)::futimens(fd, times);
+        (void)::fsync(fd);
+    }
+    ::close(old);
+    return done;
 }
 
 void PickedFile::Writer::Abandon() {

@@ -17,9 +17,12 @@
 // system allows and never readable by others; Commit then puts it in place: a new file is linked
 // in under its name, an existing one is replaced by a rename only when that keeps its owner,
 // group, mode, links, attributes and place, else the complete content is written into the file
-// itself (also when its folder takes no new file: the copy is then made in the temporary folder).
-// A failed write leaves an existing file as it was. Temporary names are short, so any valid name
-// can be saved, and the folder is synced after a name is made.
+// itself (also when its folder takes no new file: the copy is then made in the temporary folder),
+// once its old content is kept aside and the room for the new one reserved (where the file system
+// reserves nothing, only when its free room covers it); a write that still fails puts the old
+// content back. A failed write leaves an existing file as it was, a full disk included; only a kill
+// while the bytes go into the file leaves a mix. Temporary names are short, so any valid name can
+// be saved, and the folder is synced after a name is made.
 #include <QByteArray>
 #include <QString>
 

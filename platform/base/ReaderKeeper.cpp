@@ -2,15 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
-#include <cstring>
 #include <ctime>
-#include <initializer_list>
+#include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/signalfd.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +15,7 @@ namespace ReaderKeeper {
 
 namespace {
 
-// The keeper's descriptors: its order, and the reader's output until the reader has it.
+// Where the keeper finds the order and the reader's output (KeeperMain.cpp).
 constexpr int kOrderFd = 3;
 constexpr int kOutputFd = 4;
 // A keeper that has not ended this long after its order is killed.
@@ -31,183 +27,76 @@ void Pause(long ns) {
     }
 }
 
-void CloseFrom(int first) {
-    if (::syscall(SYS_close_range, unsigned(first), ~0u, 0u) == 0) return;
-    const long most = ::sysconf(_SC_OPEN_MAX);
-    for (int fd = first; fd < (most > 0 ? most : 1024); ++fd) ::close(fd);
-}
-
-// The parent of the process `name` (a decimal) names, -1 when it cannot be read.
-pid_t ParentOf(const char* name) {
-    char path[48] = "/proc/";
-    size_t at = 6;
-    for (const char* c = name; *c && at < sizeof path - 6; ++c) path[at++] = *c;
-    std::memcpy(path + at, "/stat", 6);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char stat[1024];
-    ssize_t n;
-    do {
-        n = ::read(fd, stat, sizeof stat - 1);
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n <= 0) return -1;
-    stat[n] = '\0';
-    // "pid (name) state parent ...": the name may hold anything, the last ")" ends it.
-    const char* end = nullptr;
-    for (const char* c = stat; *c; ++c) {
-        if (*c == ')') end = c;
-    }
-    if (!end || end[1] != ' ' || !end[2] || end[3] != ' ') return -1;
-    long parent = 0;
-    for (const char* c = end + 4; *c >= '0' && *c <= '9'; ++c) parent = parent * 10 + (*c - '0');
-    return pid_t(parent);
-}
-
-// Kills every child of this process, the processes it adopted included; how many it found.
-int KillChildren() {
-    const pid_t self = ::getpid();
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0) return 0;
-    int found = 0;
-    alignas(8) char entries[8192];
-    for (;;) {
-        const long n = ::syscall(SYS_getdents64, proc, entries, sizeof entries);
-        if (n <= 0) break;
-        // Each entry: inode (8 bytes), offset (8), length (2), type (1), the name.
-        for (long at = 0; at < n;) {
-            uint16_t length = 0;
-            std::memcpy(&length, entries + at + 16, sizeof length);
-            const char* name = entries + at + 19;
-            at += length;
-            if (length == 0) break;
-            if (name[0] < '1' || name[0] > '9') continue;
-            if (ParentOf(name) != self) continue;
-            long pid = 0;
-            for (const char* c = name; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
-            ::kill(pid_t(pid), SIGKILL);
-            ++found;
+// Descriptors closed when this scope ends.
+struct Closing {
+    std::vector<int> fds;
+    ~Closing() {
+        for (int fd : fds) {
+            if (fd >= 0) ::close(fd);
         }
     }
-    ::close(proc);
-    return found;
-}
-
-// Ends every process below the keeper: its children are killed and waited for, and those they
-// leave become its children and are killed in turn, until it has none.
-void EndChildren() {
-    for (int round = 0; round < 20000; ++round) {
-        KillChildren();
-        int status;
-        pid_t ended;
-        while ((ended = ::waitpid(-1, &status, WNOHANG)) > 0) {
-        }
-        if (ended < 0 && errno == ECHILD) return;
-        Pause(500000);
-    }
-}
-
-// The keeper, in the forked process: from here on nothing but system calls.
-[[noreturn]] void Keep(const char* program, char* const argv[], char* const envp[]) {
-    sigset_t childEnds;
-    sigemptyset(&childEnds);
-    sigaddset(&childEnds, SIGCHLD);
-    ::sigprocmask(SIG_SETMASK, &childEnds, nullptr);
-    const int ends = ::signalfd(-1, &childEnds, SFD_CLOEXEC | SFD_NONBLOCK);
-    // Whatever the reader leaves behind becomes the keeper's (where the system refuses, what the
-    // reader leaves in its own group still ends with it).
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    const pid_t keeper = ::getpid();
-    sigset_t none;
-    sigemptyset(&none);
-    // The reader's side of the vfork only makes system calls with what is ready here.
-    const pid_t reader = ::vfork();
-    if (reader == 0) {
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::setpgid(0, 0);
-        // A keeper gone (killed from outside) takes the reader with it.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != keeper || ::dup2(kOutputFd, STDOUT_FILENO) < 0) ::_exit(kNotStarted);
-        CloseFrom(STDERR_FILENO + 1);
-        ::execve(program, argv, envp);
-        ::_exit(kNotStarted);
-    }
-    ::close(kOutputFd);
-    if (reader < 0) ::_exit(kNotStarted);
-    int status = 0;
-    bool ended = false;
-    pollfd watched[2] = {{kOrderFd, POLLIN, 0}, {ends, POLLIN, 0}};
-    for (;;) {
-        int s;
-        pid_t child;
-        while ((child = ::waitpid(-1, &s, WNOHANG)) > 0) {
-            if (child == reader) {
-                status = s;
-                ended = true;
-            }
-        }
-        if (ended) break;
-        // Without the signal descriptor the children are looked at every few milliseconds.
-        const int r = ::poll(watched, ends >= 0 ? 2 : 1, ends >= 0 ? -1 : 5);
-        if (r < 0 && errno != EINTR) break;
-        if (r > 0 && watched[0].revents != 0) break;  // the order: the reading is over
-        if (ends >= 0 && (watched[1].revents & POLLIN)) {
-            signalfd_siginfo info;
-            while (::read(ends, &info, sizeof info) > 0) {
-            }
-        }
-    }
-    if (!ended) {
-        ::kill(-reader, SIGKILL);
-        ::kill(reader, SIGKILL);
-    }
-    EndChildren();
-    ::_exit(ended && WIFEXITED(status) ? WEXITSTATUS(status) : kKilled);
-}
+};
 
 }  // namespace
 
-bool Start(const char* program, char* const argv[], char* const envp[], int output, Started* started) {
+bool Start(const char* keeper, const char* program, char* const argv[], char* const envp[], int output, Started* started) {
     int order[2];
     if (::pipe2(order, O_CLOEXEC) != 0) return false;
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null < 0) {
-        ::close(order[0]);
+    Closing closing{{order[0]}};
+    // Out of the way of the numbers they go to (neither may already be 3 or 4 when the other is
+    // put there), and gone from this process with the spawn.
+    const int orderFd = ::fcntl(order[0], F_DUPFD_CLOEXEC, 10);
+    const int outputFd = ::fcntl(output, F_DUPFD_CLOEXEC, 10);
+    closing.fds.push_back(orderFd);
+    closing.fds.push_back(outputFd);
+    if (orderFd < 0 || outputFd < 0) {
         ::close(order[1]);
         return false;
     }
-    const pid_t keeper = ::fork();
-    if (keeper == 0) {
-        // Out of the way of the numbers they go to, then in place; nothing else stays open.
-        const int orderFd = ::fcntl(order[0], F_DUPFD, 10);
-        const int outputFd = ::fcntl(output, F_DUPFD, 10);
-        const int nullFd = ::fcntl(null, F_DUPFD, 10);
-        if (orderFd < 0 || outputFd < 0 || nullFd < 0) ::_exit(kNotStarted);
-        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-            if (::dup2(nullFd, fd) < 0) ::_exit(kNotStarted);
-        }
-        if (::dup2(orderFd, kOrderFd) < 0 || ::dup2(outputFd, kOutputFd) < 0) ::_exit(kNotStarted);
-        CloseFrom(kOutputFd + 1);
-        // Signals as a new program has them.
-        for (int sig = 1; sig < NSIG; ++sig) {
-            if (sig == SIGKILL || sig == SIGSTOP) continue;
-            struct sigaction action {};
-            action.sa_handler = SIG_DFL;
-            sigemptyset(&action.sa_mask);
-            ::sigaction(sig, &action, nullptr);
-        }
-        ::setpgid(0, 0);
-        Keep(program, argv, envp);
-    }
-    ::close(order[0]);
-    ::close(null);
-    if (keeper < 0) {
+    std::vector<char*> keeperArgv{const_cast<char*>(keeper), const_cast<char*>(program)};
+    for (char* const* arg = argv; *arg; ++arg) keeperArgv.push_back(*arg);
+    keeperArgv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, orderFd, kOrderFd);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, kOutputFd);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+    posix_spawn_file_actions_addclosefrom_np(&actions, kOutputFd + 1);
+#endif
+    // Signals as a new program has them, and a process group of its own.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, keeper, &actions, &attributes, keeperArgv.data(), envp);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         ::close(order[1]);
         return false;
     }
-    started->keeper = keeper;
+    started->keeper = pid;
     started->order = order[1];
     return true;
+}
+
+int OpenEnd(const Started& started) {
+#ifdef SYS_pidfd_open
+    if (started.keeper > 0) return int(::syscall(SYS_pidfd_open, started.keeper, 0));
+#endif
+    return -1;
 }
 
 void End(Started& started) {

@@ -1,7 +1,7 @@
 #pragma once
 // Which module's sweep makes a window of each dialog template the client's folders define
-// (EveryDialogTemplate.h, made by the build): the layout, tab-ring, date-picker, combo-key and
-// list-row sweeps share it.
+// (EveryDialogTemplate.h, made by the build): the layout, tab-ring, Tab-typing, date-picker,
+// combo-key and list-row sweeps share it.
 #include "EveryDialogTemplate.h"
 #include "ModuleTable.h"
 #include "Modules.h"

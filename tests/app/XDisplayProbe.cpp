@@ -106,6 +106,21 @@ bool XDisplayProbe::PressKey(unsigned long keysym) {
     return ok;
 }
 
+bool XDisplayProbe::PressShiftedKey(unsigned long keysym) {
+    if (!m_display) return false;
+    auto* d = static_cast<Display*>(m_display);
+    constexpr unsigned long kShiftLeft = 0xffe1;
+    const KeyCode shift = m_api->keysymToKeycode(d, KeySym(kShiftLeft));
+    const KeyCode code = m_api->keysymToKeycode(d, KeySym(keysym));
+    if (shift == 0 || code == 0) return false;
+    const bool ok = m_api->fakeKeyEvent(d, shift, True, 0) && m_api->fakeKeyEvent(d, code, True, 0) &&
+                    m_api->fakeKeyEvent(d, code, False, 0);
+    // The Shift key is let go whatever happened, so no later key comes shifted.
+    const bool released = m_api->fakeKeyEvent(d, shift, False, 0);
+    m_api->sync(d, False);
+    return ok && released;
+}
+
 QList<QRect> XDisplayProbe::ViewableTopLevels() {
     QList<QRect> rects;
     if (!m_display) return rects;

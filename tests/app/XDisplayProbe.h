@@ -25,6 +25,8 @@ public:
     void Close();
     // Presses and releases the key of an X keysym (0xff0d is Return).
     bool PressKey(unsigned long keysym);
+    // The same with Shift held down meanwhile (Shift+Tab, Shift+Left).
+    bool PressShiftedKey(unsigned long keysym);
     // The rectangles of the top-level windows that are mapped and viewable.
     QList<QRect> ViewableTopLevels();
     // A left click (press and release) at a point of the screen, the pointer moved there first.

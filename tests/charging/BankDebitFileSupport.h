@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QString>
 
-#include <csignal>
-
-#include <sys/resource.h>
+#include "FileSizeLimit.h"
 
 namespace bankdebit_test {
 
@@ -22,29 +20,6 @@ inline QString DataFile(const char* name) {
     return QString::fromUtf8(TARNWICK_SOURCE_DIR) + "/tests/charging/data/" + QString::fromUtf8(name);
 }
 
-// Files of this process may not grow beyond `bytes` while it lives; a write across the limit
-// writes what fits, the next one fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-    bool m_set = false;
-};
+using testutil::FileSizeLimit;
 
 }  // namespace bankdebit_test

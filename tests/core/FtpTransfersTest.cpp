@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -248,12 +249,42 @@ TEST_F(FtpTransfersTest, AnUploadChangedOnTheWayOrAbortedEndsAsCancelAndLeavesNo
         });
         EXPECT_EQ(Transfer(held, "docs", "up.bin", Local("big-up.bin"), 0), IDCANCEL);
         // Once the dialog has gone, so has the part the server kept.
-        EXPECT_FALSE(held.Exists("docs/up.bin"));
+        EXPECT_TRUE(held.List("docs").isEmpty());
         EXPECT_FALSE(Modal());
         if (abort) ASSERT_TRUE(held.ReleaseUploads());
         ASSERT_TRUE(WaitUntil([&] { return !held.UploadHeld(); }, 30000));
     }
-    EXPECT_EQ(held.ProtocolLog().count("<- DELE up.bin"), 2);
+    EXPECT_FALSE(held.ProtocolLog().contains("up.bin")) << "the remote name was never written";
+    EXPECT_EQ(held.ProtocolLog().count("<- DELE .tarnwick-"), 2);
+}
+
+// 中止 while the server is frozen (SIGSTOP) mid-upload: the dialog goes within the short bound of
+// the part's clean-up, and the earlier file under the name stays whole.
+TEST_F(FtpTransfersTest, AnUploadAbortedAgainstAFrozenServerEndsAtOnceAndKeepsTheEarlierFile) {
+    FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 1000 * 1000});
+    ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
+    ASSERT_TRUE(slow.MakeFolder("contracts"));
+    const QByteArray earlier = RandomBytes(300 * 1024, 12);
+    ASSERT_TRUE(slow.PutFile("contracts/c.pdf", earlier));
+    WriteLocal("contract.pdf", RandomBytes(8 * 1024 * 1024, 13));
+    QElapsedTimer sincePress;
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone > 1024 * 1024; }, 30000));
+        ASSERT_TRUE(slow.Freeze());
+        sincePress.start();
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);  // 中止
+    });
+    EXPECT_EQ(Transfer(slow, "contracts", "c.pdf", Local("contract.pdf"), 0), IDCANCEL);
+    ASSERT_TRUE(sincePress.isValid());
+    EXPECT_LT(sincePress.elapsed(), 8000) << "the clerk waits for no frozen server";
+    EXPECT_FALSE(Modal());
+    EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == earlier);
+    slow.Thaw();
+    FtpClient running;
+    ASSERT_TRUE(running.SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
+    EXPECT_EQ(running.GetRemoteFileSize("\\contracts\\c.pdf"), earlier.size());
+    EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == earlier);
 }
 
 TEST_F(FtpTransfersTest, UnknownSizeStillDownloadsWithoutProgress) {

@@ -460,7 +460,8 @@ TEST_F(DocCreateTest, ADocumentChangedDuringItsUploadFailsAndLeavesNothingOnTheS
     EXPECT_TRUE(RequestsSince(from, 21584).isEmpty());
     EXPECT_FALSE(create->Creating());
     EXPECT_TRUE(held.List("up").isEmpty()) << "nothing under the document's server name";
-    EXPECT_EQ(held.ProtocolLog().count("<- DELE 2010_05_12_10_20_30123.doc"), 1);
+    EXPECT_FALSE(held.ProtocolLog().contains("2010_05_12_10_20_30123")) << "the document's name was never written";
+    EXPECT_EQ(held.ProtocolLog().count("<- DELE .tarnwick-"), 1) << "the upload's own part deleted";
 }
 
 TEST_F(DocCreateTest, ADocumentWhoseLocalNameHoldsALineBreakUploads) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -31,6 +33,15 @@ const QByteArray kTrailSlashName("\x81\x5C" "a.txt");  // 乗a.txt: the trail by
 const QByteArray kEndsInTrailSlash("a\x81\x5C");        // a乗: ends in a 0x5C byte
 
 using testutil::RandomBytes;
+
+// The names an upload stores itself under until complete.
+bool IsPartName(const QByteArray& name) { return name.startsWith(".tarnwick-") && name.endsWith(".part"); }
+QList<QByteArray> PartsIn(const FtpTestServer& server, const QByteArray& folder = {}) {
+    QList<QByteArray> parts;
+    for (const QByteArray& name : server.List(folder))
+        if (IsPartName(name)) parts << name;
+    return parts;
+}
 
 // Everything the client reported, in order, from whichever thread.
 class Events {
@@ -457,7 +468,8 @@ TEST_F(FtpClientTest, AnUploadTheServerBreaksOffLeavesNothingUnderItsName) {
     EXPECT_LT(events.MaxProgress(), data.size());
     const QByteArray log = breaking.ProtocolLog();
     ASSERT_TRUE(log.contains("-> 426")) << "the server broke the upload off";
-    EXPECT_TRUE(log.contains("<- DELE " + kGbkName));
+    EXPECT_FALSE(log.contains(kGbkName)) << "the record's name was never written, nor deleted";
+    EXPECT_EQ(log.count("<- DELE .tarnwick-"), 1);
     EXPECT_EQ(breaking.List("photos"), QList<QByteArray>{"other.jpg"}) << "the part is gone, nothing else";
     EXPECT_EQ(breaking.ReadFile("photos/other.jpg"), "another record's photo");
     EXPECT_EQ(ReadLocal("photo.jpg"), data);
@@ -474,7 +486,8 @@ TEST_F(FtpClientTest, AnAbortedUploadLeavesNothingUnderItsName) {
         ASSERT_TRUE(aborting->SetServer("127.0.0.1", held.User(), held.Password(), held.Port()));
         ASSERT_TRUE(aborting->Upload(events->Fn(), "contract.pdf", Local("contract.pdf")));
         ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld(); }, 30000));
-        ASSERT_TRUE(held.Exists("contract.pdf"));
+        EXPECT_FALSE(held.Exists("contract.pdf")) << "the part goes under a name of its own";
+        ASSERT_EQ(PartsIn(held).size(), 1);
         if (destroyed) {
             aborting.reset();
             ASSERT_TRUE(events->Ended()) << "the worker removed the part before the client went";
@@ -484,14 +497,15 @@ TEST_F(FtpClientTest, AnAbortedUploadLeavesNothingUnderItsName) {
         }
         EXPECT_EQ(events->EndCode(), CURLE_ABORTED_BY_CALLBACK);
         EXPECT_FALSE(held.Exists("contract.pdf"));
+        EXPECT_TRUE(PartsIn(held).isEmpty()) << "the part is gone";
         ASSERT_TRUE(held.ReleaseUploads());
         ASSERT_TRUE(WaitUntil([&] { return !held.UploadHeld(); }, 30000));
     }
 }
 
 TEST_F(FtpClientTest, AnUploadTheServerRefusesDeletesNothing) {
-    // STOR onto a folder is refused: the name holds what it held. A folder that is not there
-    // stops the upload before STOR.
+    // A rename onto a folder is refused, and so is deleting it: the name holds what it held, and
+    // only the upload's own part goes. A folder that is not there stops the upload before STOR.
     ASSERT_TRUE(server.MakeFolder("docs/taken"));
     ASSERT_TRUE(server.PutFile("docs/taken/kept.txt", "kept"));
     WriteLocal("up.bin", "upload");
@@ -504,9 +518,12 @@ TEST_F(FtpClientTest, AnUploadTheServerRefusesDeletesNothing) {
         ASSERT_TRUE(WaitUntil([&] { return !client.IsBusy(); }));
     }
     const QByteArray log = server.ProtocolLog();
-    EXPECT_TRUE(log.contains("<- STOR taken"));
-    EXPECT_FALSE(log.contains("DELE"));
+    EXPECT_TRUE(log.contains("<- RNTO taken"));
+    EXPECT_FALSE(log.contains("STOR taken"));
+    EXPECT_EQ(log.count("<- DELE .tarnwick-"), 1) << "only the part of the first, none for the second";
     EXPECT_EQ(server.ReadFile("docs/taken/kept.txt"), "kept");
+    EXPECT_EQ(server.List("docs"), QList<QByteArray>{"taken"});
+    EXPECT_TRUE(server.List().contains("docs") && !server.List().contains("up.bin"));
 }
 
 TEST_F(FtpClientTest, LocalNamesAreTheClerksOwn) {
@@ -526,4 +543,160 @@ TEST_F(FtpClientTest, LocalNamesAreTheClerksOwn) {
         EXPECT_TRUE(server.ReadFile("docs/" + remote) == data);
         ASSERT_TRUE(WaitUntil([&] { return !client.IsBusy(); }));
     }
+}
+
+namespace {
+
+using Rename = FtpTestServer::Options::Rename;
+
+// The size of the part an upload left on the server, -1 when there is none.
+qint64 PartSize(const FtpTestServer& server, const QByteArray& folder) {
+    const QList<QByteArray> parts = PartsIn(server, folder);
+    if (parts.isEmpty()) return -1;
+    return QFileInfo(QFile::decodeName(server.HostPath(folder + '/' + parts.front()))).size();
+}
+
+// The normal waits again when a test that shortened them ends.
+struct ShortServerWaits {
+    explicit ShortServerWaits(int seconds) { FtpClient::SetServerWaitOverride(seconds); }
+    ~ShortServerWaits() { FtpClient::SetServerWaitOverride(0); }
+};
+
+}  // namespace
+
+TEST_F(FtpClientTest, AnUploadTakesTheRemoteNameOnlyOnceComplete) {
+    // While the upload goes, the name holds the earlier file, whole; afterwards the new one. A
+    // server that renames nothing onto a file (as Windows' do) has the earlier one deleted only
+    // once the new one is complete beside it.
+    for (const Rename rename : {Rename::Anything, Rename::OntoNothing}) {
+        SCOPED_TRACE(rename == Rename::Anything ? "renames onto a file" : "renames onto nothing");
+        FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = 64 * 1024, .rename = rename});
+        ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+        ASSERT_TRUE(held.MakeFolder("contracts"));
+        const QByteArray earlier = RandomBytes(300 * 1024, 60);
+        ASSERT_TRUE(held.PutFile("contracts/" + kGbkName, earlier));
+        const QByteArray data = RandomBytes(8 * 1024 * 1024, 61);
+        WriteLocal("contract.pdf", data);
+        FtpClient c;
+        ASSERT_TRUE(c.SetServer("127.0.0.1", held.User(), held.Password(), held.Port()));
+        Events events;
+        ASSERT_TRUE(c.Upload(events.Fn(), "\\contracts\\" + kGbkName, Local("contract.pdf")));
+        ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld(); }, 30000));
+        EXPECT_TRUE(held.ReadFile("contracts/" + kGbkName) == earlier) << "the earlier file, whole, while the new one goes";
+        EXPECT_EQ(PartsIn(held, "contracts").size(), 1);
+        ASSERT_TRUE(held.ReleaseUploads());
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), CURLE_OK);
+        ExpectWellFormed(events, data.size());
+        EXPECT_TRUE(held.ReadFile("contracts/" + kGbkName) == data);
+        EXPECT_EQ(held.List("contracts"), QList<QByteArray>{kGbkName}) << "nothing beside it";
+        const QByteArray log = held.ProtocolLog();
+        EXPECT_FALSE(log.contains("STOR " + kGbkName));
+        EXPECT_TRUE(log.contains("<- RNTO " + kGbkName));
+        if (rename == Rename::OntoNothing) {
+            EXPECT_TRUE(log.contains("-> 550 Cannot create a file when that file already exists."));
+            EXPECT_EQ(log.count("<- DELE " + kGbkName), 1);
+        } else {
+            EXPECT_FALSE(log.contains("DELE"));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !held.UploadHeld(); }, 30000));
+    }
+}
+
+TEST_F(FtpClientTest, AServerKilledMidUploadLeavesTheEarlierFileWhole) {
+    FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 1000 * 1000});
+    ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
+    ASSERT_TRUE(slow.MakeFolder("contracts"));
+    const QByteArray earlier = RandomBytes(300 * 1024, 62);
+    ASSERT_TRUE(slow.PutFile("contracts/c.pdf", earlier));
+    const QByteArray data = RandomBytes(3 * 1024 * 1024, 63);
+    WriteLocal("contract.pdf", data);
+    FtpClient c;
+    ASSERT_TRUE(c.SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
+    Events events;
+    ASSERT_TRUE(c.Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+    ASSERT_TRUE(WaitUntil([&] { return PartSize(slow, "contracts") >= 1024 * 1024 || events.Ended(); }, 30000));
+    ASSERT_FALSE(events.Ended());
+    slow.Stop();
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_NE(events.EndCode(), CURLE_OK);
+
+    // After its restart: the earlier file whole, the part only under its own name.
+    ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
+    EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == earlier);
+    const QList<QByteArray> parts = PartsIn(slow, "contracts");
+    ASSERT_EQ(parts.size(), 1) << "what the dead server kept";
+    EXPECT_GE(PartSize(slow, "contracts"), 1024 * 1024);
+    EXPECT_LT(PartSize(slow, "contracts"), data.size());
+
+    // The clerk tries again: the new file replaces the earlier one whole.
+    ASSERT_TRUE(c.SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
+    Events again;
+    ASSERT_TRUE(c.Upload(again.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+    ASSERT_TRUE(again.WaitEnded(60000));
+    EXPECT_EQ(again.EndCode(), CURLE_OK);
+    EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == data);
+    EXPECT_EQ(PartsIn(slow, "contracts"), parts);
+}
+
+TEST_F(FtpClientTest, AServerFrozenMidUploadLeavesTheEarlierFileWholeAndAnAbortEndsAtOnce) {
+    // Frozen (SIGSTOP): it holds every connection open and answers nothing. Aborted, the upload
+    // ends within the short bound of its clean-up; left to itself, it fails once the stall wait
+    // (shortened here from its minute) runs out.
+    const ShortServerWaits waits(2);
+    for (const bool abort : {true, false}) {
+        SCOPED_TRACE(abort ? "aborted" : "left to fail");
+        FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 1000 * 1000});
+        ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
+        ASSERT_TRUE(slow.MakeFolder("contracts"));
+        const QByteArray earlier = RandomBytes(300 * 1024, 64);
+        ASSERT_TRUE(slow.PutFile("contracts/c.pdf", earlier));
+        WriteLocal("contract.pdf", RandomBytes(8 * 1024 * 1024, 65));
+        FtpClient c;
+        ASSERT_TRUE(c.SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
+        Events events;
+        ASSERT_TRUE(c.Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+        ASSERT_TRUE(WaitUntil([&] { return PartSize(slow, "contracts") >= 1024 * 1024 || events.Ended(); }, 30000));
+        ASSERT_FALSE(events.Ended());
+        ASSERT_TRUE(slow.Freeze());
+        QElapsedTimer waited;
+        waited.start();
+        if (abort) EXPECT_EQ(c.Abort(), 1);
+        ASSERT_TRUE(events.WaitEnded(60000));
+        if (abort) {
+            EXPECT_EQ(events.EndCode(), CURLE_ABORTED_BY_CALLBACK);
+            EXPECT_LT(waited.elapsed(), 8000) << "the clerk waits only for the short clean-up";
+        } else {
+            EXPECT_EQ(events.EndCode(), CURLE_OPERATION_TIMEDOUT);
+        }
+        EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == earlier);
+
+        // Running again, it finds the client gone: the earlier file stays, the part under its own name.
+        slow.Thaw();
+        EXPECT_EQ(c.GetRemoteFileSize("\\contracts\\c.pdf"), earlier.size());
+        EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == earlier);
+        const QList<QByteArray> names = slow.List("contracts");
+        EXPECT_TRUE(names.contains("c.pdf"));
+        for (const QByteArray& name : names) EXPECT_TRUE(name == "c.pdf" || IsPartName(name)) << name.toStdString();
+    }
+}
+
+TEST_F(FtpClientTest, AServerThatRenamesNothingTakesNoUpload) {
+    FtpTestServer noRename(FtpTestServer::Options{.rename = Rename::None});
+    ASSERT_TRUE(noRename.Start()) << noRename.Error().toStdString();
+    ASSERT_TRUE(noRename.PutFile("c.pdf", "the earlier contract"));
+    WriteLocal("contract.pdf", RandomBytes(200 * 1024, 66));
+    FtpClient c;
+    ASSERT_TRUE(c.SetServer("127.0.0.1", noRename.User(), noRename.Password(), noRename.Port()));
+    for (const QByteArray& remote : {QByteArray("c.pdf"), QByteArray("new.pdf")}) {
+        SCOPED_TRACE(remote.toStdString());
+        Events events;
+        ASSERT_TRUE(c.Upload(events.Fn(), remote, Local("contract.pdf")));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), CURLE_QUOTE_ERROR);
+        ASSERT_TRUE(WaitUntil([&] { return !c.IsBusy(); }));
+    }
+    EXPECT_EQ(noRename.ReadFile("c.pdf"), "the earlier contract");
+    EXPECT_EQ(noRename.List(), QList<QByteArray>{"c.pdf"}) << "each part deleted again";
+    EXPECT_EQ(noRename.ProtocolLog().count("-> 502 Command not implemented."), 2);
 }

@@ -29,7 +29,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 // The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
 // or "size", the bytes of an upload after which it is held, and after which it is broken off
-// (0: never). The password comes as the one line on its standard input (a pipe), never on its
+// (0: never), and "rename", "rename-onto-nothing" or "no-rename". The password comes as the one line on its standard input (a pipe), never on its
 // command line or in its environment, which stay readable in /proc.
 constexpr const char* kServerScript = R"py(
 import ctypes, logging, os, shutil, signal, sys
@@ -37,6 +37,7 @@ import ctypes, logging, os, shutil, signal, sys
 parent, base, user = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 rate, refuse_size = int(sys.argv[4]), sys.argv[5] == "refuse-size"
 hold, stop = int(sys.argv[6]), int(sys.argv[7])
+rename = sys.argv[8]
 held_mark, release_mark = os.path.join(base, "upload-held"), os.path.join(base, "upload-release")
 password = sys.stdin.readline().rstrip("\n")
 
@@ -83,6 +84,21 @@ class Handler(handlers.FTPHandler):
     if refuse_size:
         def ftp_SIZE(self, path):
             self.respond("550 Permission denied.")
+
+    if rename == "rename-onto-nothing":
+        # As a server on Windows: a rename never replaces a file.
+        def ftp_RNTO(self, path):
+            if self._rnfr and self.fs.lexists(path):
+                self._rnfr = None
+                self.respond("550 Cannot create a file when that file already exists.")
+                return None
+            return super().ftp_RNTO(path)
+    elif rename == "no-rename":
+        def ftp_RNFR(self, path):
+            self.respond("502 Command not implemented.")
+
+        def ftp_RNTO(self, path):
+            self.respond("502 Command not implemented.")
 
 
 class Data(handlers.ThrottledDTPHandler if rate else handlers.DTPHandler):
@@ -264,7 +280,11 @@ bool FtpTestServer::Start() {
     const QByteArray stop = QByteArray::number(qlonglong(std::max(0L, m_options.stopUploadsAfterBytes)));
     const char* argv[] = {kPython, "-I", "-X", "utf8", script.constData(), parent.constData(), m_base.constData(),
                           user.constData(), rate.constData(), m_options.refuseSize ? "refuse-size" : "size",
-                          hold.constData(), stop.constData(), nullptr};
+                          hold.constData(), stop.constData(),
+                          m_options.rename == Options::Rename::OntoNothing ? "rename-onto-nothing"
+                          : m_options.rename == Options::Rename::None      ? "no-rename"
+                                                                  : "rename",
+                          nullptr};
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), environ);
@@ -294,10 +314,31 @@ bool FtpTestServer::Start() {
 
 void FtpTestServer::Stop() {
     if (m_pid <= 0) return;
-    kill(-m_pid, SIGKILL);
+    kill(-m_pid, SIGKILL);  // a frozen server too
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = 0;
+    m_frozen = false;
+}
+
+bool FtpTestServer::Freeze() {
+    if (m_pid <= 0 || kill(-m_pid, SIGSTOP) != 0) return false;
+    // Stopped once the kernel says so: from then on it answers nothing.
+    for (int i = 0; i < 2000; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(m_pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid) {
+            m_frozen = true;
+            return true;
+        }
+        usleep(1000);
+    }
+    kill(-m_pid, SIGCONT);
+    return false;
+}
+
+void FtpTestServer::Thaw() {
+    if (m_pid > 0 && m_frozen) kill(-m_pid, SIGCONT);
+    m_frozen = false;
 }
 
 bool FtpTestServer::UploadHeld() const { return access((m_base + "/upload-held").constData(), F_OK) == 0; }

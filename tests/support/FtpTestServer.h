@@ -27,6 +27,10 @@ public:
         // An upload's data connection is closed by the server, with "426", once this many bytes
         // came (0: never); what came stays in the file.
         long stopUploadsAfterBytes = 0;
+        // How the server renames (RNFR, RNTO): onto any name; onto no file that is there (as a
+        // server on Windows: "550"); not at all ("502").
+        enum class Rename { Anything, OntoNothing, None };
+        Rename rename = Rename::Anything;
     };
 
     FtpTestServer();
@@ -39,9 +43,14 @@ public:
     QByteArray User() const { return "tester"; }
     QByteArray Password() const { return m_password; }
 
+    // Starts the server, also again after Stop() (on another port, with the files it had).
     bool Start();
-    // Kills the server and its connections at once (also "the server dies").
+    // Kills the server and its connections at once (also "the server dies"), frozen or not.
     void Stop();
+    // Stops the server where it is (SIGSTOP): it keeps its connections and answers nothing until
+    // Thaw() (SIGCONT) or Stop(). False when it could not be stopped.
+    bool Freeze();
+    void Thaw();
     bool Running() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
 
@@ -73,6 +82,7 @@ private:
     QByteArray m_base;
     QByteArray m_password;
     pid_t m_pid = 0;
+    bool m_frozen = false;
     uint16_t m_port = 0;
     QString m_error;
 };

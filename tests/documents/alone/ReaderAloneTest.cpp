@@ -103,3 +103,29 @@ TEST_F(ReaderAlone, WithoutAReaderBesideTheProgramTheImportShowsTheUnreadableWor
     QCoreApplication::processEvents();
     EXPECT_EQ(g_childrenEnded.load(), 0) << "no process was started";
 }
+
+TEST_F(ReaderAlone, AReaderNamedWhereNoKeeperIsBesideItOrTheProgramReadsNothingAndStartsNothing) {
+    // The build's reader copied into a folder of its own: without the reading's keeper beside it
+    // or beside this program, nothing is started.
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    ASSERT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tarnwick-reader-keeper")));
+    const QString copy = dir.filePath(QStringLiteral("tarnwick-sheet-reader"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNWICK_RUN_DIR "/tarnwick-sheet-reader"), copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = WriteWorkbook();
+    ASSERT_TRUE(WatchChildren());
+    ExcelWorkbook::SetReaderProgramOverride(copy);
+    EXPECT_TRUE(ExcelWorkbook::KeeperProgram().isEmpty());
+    ExcelWorkbook::Sheet sheet;
+    QByteArray error;
+    EXPECT_FALSE(ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error));
+    EXPECT_EQ(error, Gbk("无法打开工作簿"));
+    EXPECT_EQ(sheet.RecordCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_childrenEnded.load(), 0) << "no process was started";
+    // With the keeper of the run folder beside it, the same copy reads the workbook.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNWICK_RUN_DIR "/tarnwick-reader-keeper"), dir.filePath(QStringLiteral("tarnwick-reader-keeper"))));
+    EXPECT_TRUE(ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error)) << error.constData();
+    EXPECT_EQ(sheet.RecordCount(), 1);
+    ExcelWorkbook::SetReaderProgramOverride({});
+}

@@ -649,6 +649,59 @@ TEST_F(WorkbookRead, AReadingProcessThatDiesOfASignalEndsInTheErrorText) {
     EXPECT_EQ(error, Gbk("无法打开工作簿"));
 }
 
+TEST_F(WorkbookRead, TheReadersKeeperIsAProgramOfItsOwnNotACopyOfTheClient) {
+    // A copy of this process kept for the whole reading would share every page of it: each page
+    // written meanwhile would be copied first, which made a big list's import several times
+    // slower. The keeper is the program beside this one, holding only what it was given.
+    const QString path = SaveTable(QStringLiteral("SJHM\n#d:13800000001\n"));
+    const QString waiting = dir.filePath(QStringLiteral("waiting-reader"));
+    {
+        QFile script(waiting);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(waiting, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString keeperProgram = QFileInfo(ExcelWorkbook::KeeperProgram()).canonicalFilePath();
+    ASSERT_EQ(keeperProgram, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/tarnwick-reader-keeper"));
+    ExcelWorkbook::SetReaderProgramOverride(waiting);
+    auto reading = std::async(std::launch::async, [&] {
+        ExcelWorkbook::Sheet sheet;
+        QByteArray error;
+        return ExcelWorkbook::ReadSheet(path, "Sheet1$", &sheet, &error);
+    });
+    QStringList readers;
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+        readers = ReaderProcesses();
+        return !readers.isEmpty();
+    }));
+    ASSERT_EQ(readers.size(), 1);
+    const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(readers[0]));
+    const QString keeper = QString::fromLatin1(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1));
+    const QString proc = QStringLiteral("/proc/%1/").arg(keeper);
+    EXPECT_EQ(QFileInfo(proc + QStringLiteral("exe")).canonicalFilePath(), keeperProgram);
+    EXPECT_EQ(ReadProcFile(proc + QStringLiteral("stat")).split(' ').value(3), QByteArray::number(::getpid()))
+        << "the keeper is this process's child";
+    // Of this process's descriptors it holds only the order: /dev/null as its standard ones, the
+    // order's pipe, and the signal descriptor it made itself (the reader's output went to the
+    // reader).
+    const auto held = [&proc] {
+        QStringList held;
+        for (const QString& fd : QDir(proc + QStringLiteral("fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            char target[256] = {};
+            const QByteArray link = QFile::encodeName(proc + QStringLiteral("fd/") + fd);
+            if (::readlink(link.constData(), target, sizeof target - 1) < 0) continue;
+            held << fd + QLatin1Char('=') + QString::fromLatin1(target).section(QLatin1Char(':'), 0, 0);
+        }
+        held.sort();
+        return held;
+    };
+    const QStringList expected{"0=/dev/null", "1=/dev/null", "2=/dev/null", "3=pipe", "5=anon_inode"};
+    EXPECT_TRUE(testutil::WaitUntil([&] { return held() == expected; })) << held().join(' ').toStdString();
+    ::kill(readers[0].toInt(), SIGKILL);
+    EXPECT_FALSE(reading.get());
+    ExcelWorkbook::SetReaderProgramOverride({});
+}
+
 TEST_F(WorkbookRead, AReaderPastABoundOrTheDeadlineIsKilledAndNothingItSentIsKept) {
     // A reader gone bad sends well-formed frames, as the file it is given says.
     const QString planned = dir.filePath(QStringLiteral("plan.xls"));

@@ -209,7 +209,8 @@ TEST_F(PickedUploadTest, APhotoChangedDuringItsUploadFailsAndLeavesNothingOnTheS
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  照片上传失败"));
     EXPECT_TRUE(RequestsSince(mark, SL::MSG_EDIT).isEmpty());
     EXPECT_TRUE(held.List("up").isEmpty()) << "no mix of old and new bytes under the record's name";
-    EXPECT_EQ(held.ProtocolLog().count("<- DELE A_12024_01_02_10_11.jpg"), 1);
+    EXPECT_FALSE(held.ProtocolLog().contains("A_12024_01_02_10_11")) << "the record's name was never written";
+    EXPECT_EQ(held.ProtocolLog().count("<- DELE .tarnwick-"), 1) << "the upload's own part deleted";
 }
 
 TEST_F(PickedUploadTest, APhotoWhoseLocalNameHoldsALineBreakUploads) {
@@ -246,6 +247,7 @@ TEST_F(PickedUploadTest, AContractFileTheServerBreaksOffFailsAndLeavesNothingThe
     });
     const QByteArray log = breaking.ProtocolLog();
     EXPECT_TRUE(log.contains("-> 426"));
-    EXPECT_EQ(log.count("<- DELE A_12024_01_02_10_11"), 1);
+    EXPECT_FALSE(log.contains("A_12024_01_02_10_11")) << "the record's name was never written";
+    EXPECT_EQ(log.count("<- DELE .tarnwick-"), 1) << "the upload's own part deleted";
     EXPECT_TRUE(breaking.List("up").isEmpty()) << "the part is gone";
 }

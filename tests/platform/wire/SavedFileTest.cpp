@@ -9,9 +9,11 @@
 // user that user; a case that needs a file of someone else's is left out without root.
 #include "PickedFile.h"
 
+#include "FileSizeLimit.h"
 #include "FtpClient.h"
 #include "FtpTestServer.h"
 #include "HostilePicks.h"
+#include "SmallFileSystem.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +242,37 @@ TEST(SavedCopy, AFileWithAnExtendedAttributeKeepsIt) {
     EXPECT_EQ(::getxattr(Path(target).constData(), "user.tarnwick-note", value, sizeof value), 4);
     EXPECT_STREQ(value, "kept");
     EXPECT_EQ(Names(dir.path()), QStringList{"noted.txt"});
+}
+
+// A copy written into the file (it has a second link) whose write still fails half-way puts the
+// old content back: both names hold it, with its modification time.
+TEST(SavedCopy, AWriteIntoTheFileThatFailsHalfWayPutsTheOldContentBack) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("linked.bin");
+    const QString twin = dir.filePath("twin.bin");
+    const QByteArray old = testutil::RandomBytes(1 << 20, 70);
+    ASSERT_TRUE(Put(target, old));
+    ASSERT_EQ(::link(Path(target).constData(), Path(twin).constData()), 0);
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path(target).constData(), times, 0), 0);
+    const struct stat before = StatOf(target);
+
+    PickedFile::Writer file;
+    ASSERT_TRUE(file.Create(target));
+    ASSERT_TRUE(file.Write(testutil::RandomBytes(2 << 20, 71)));
+    {
+        // A write past 1.5 MiB fails, as on a disk that fails, after the room was reserved.
+        const testutil::FileSizeLimit limit((3 << 20) / 2);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(file.Commit());
+    }
+    EXPECT_TRUE(Bytes(target) == old);
+    EXPECT_TRUE(Bytes(twin) == old);
+    const struct stat after = StatOf(target);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(Names(dir.path()), (QStringList{"linked.bin", "twin.bin"}));
 }
 
 // A missing file in a folder that takes no new file cannot be saved, and a name past the limit
@@ -485,4 +518,50 @@ TEST(SavedDownload, ADownloadThatStopsHalfWayLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(Names(folders.own), QStringList{"kept.bin"});
     EXPECT_EQ(Names(folders.shared), QStringList{"kept.bin"});
+}
+
+// A download that must go into the file itself (it has a second link), onto a full disk (a 3.5 MiB
+// file system holding a 1 MiB file): one that does not fit fails before a byte of the file
+// changes, and both names hold the old content, whole; one that fits is written into the file.
+TEST(SavedDownload, AFullDiskLeavesALinkedFileWholeUnderBothNames) {
+    testutil::SmallFileSystem disk(3584 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    testutil::FtpTestServer server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(server.MakeFolder("docs"));
+    const QByteArray big = testutil::RandomBytes(2 << 20, 72);
+    const QByteArray fits = testutil::RandomBytes(1200 * 1024, 73);
+    ASSERT_TRUE(server.PutFile("docs/big.bin", big));
+    ASSERT_TRUE(server.PutFile("docs/fits.bin", fits));
+    const QString target = disk.Path() + "/kept.bin";
+    const QString twin = disk.Path() + "/twin.bin";
+    const QByteArray old = testutil::RandomBytes(1 << 20, 74);
+    ASSERT_TRUE(Put(target, old));
+    ASSERT_EQ(::link(Path(target).constData(), Path(twin).constData()), 0);
+    const struct stat before = StatOf(target);
+    FtpClient client;
+    ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
+    const struct {
+        const char* remote;
+        long long end;
+        const QByteArray& after;
+    } cases[] = {
+        {"\\docs\\big.bin", CURLE_WRITE_ERROR, old},
+        {"\\docs\\fits.bin", CURLE_OK, fits},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remote);
+        SavedDownloadEvents events;
+        ASSERT_TRUE(client.Download(events.Fn(), c.remote, target));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), c.end);
+        EXPECT_TRUE(Bytes(target) == c.after);
+        EXPECT_TRUE(Bytes(twin) == c.after);
+        const struct stat after = StatOf(target);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        if (c.end != CURLE_OK) EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(Names(disk.Path()), (QStringList{"kept.bin", "twin.bin"}));
+        ASSERT_TRUE(testutil::WaitUntil([&] { return !client.IsBusy(); }));
+    }
 }

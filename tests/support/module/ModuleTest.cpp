@@ -22,6 +22,7 @@
 #include "SeparatePress.h"
 #include "ServerAddress.h"
 #include "TabRingCheck.h"
+#include "TabTypingCheck.h"
 #include "TestUtil.h"
 #include "WinTypes.h"
 #include "WireProtocol.h"
@@ -375,6 +376,21 @@ ModuleTest::TabRingSweep ModuleTest::SweepTabRing(const QList<layout::NamedTempl
         const tabring::Walk walk = tabring::WalkRing(window, name);
         sweep.faults << walk.faults;
         sweep.stops += walk.stops;
+        sweep.keys += walk.keys;
+    });
+    return sweep;
+}
+
+ModuleTest::TabTypingSweep ModuleTest::SweepTabTyping(const QList<layout::NamedTemplate>& dialogs) {
+    TabTypingSweep sweep;
+    // A window of another program, which the clerk clicks meanwhile.
+    QWidget elsewhere;
+    elsewhere.setGeometry(900, 700, 80, 40);
+    elsewhere.show();
+    WalkEveryWindow(dialogs, sweep, [&](Dialog& window, const QString& name) {
+        const tabtyping::Walk walk = tabtyping::TypeOverEachField(window, name, elsewhere, [this] { WaitIdle(); });
+        sweep.faults << walk.faults;
+        sweep.fields += walk.fields;
         sweep.keys += walk.keys;
     });
     return sweep;

@@ -182,6 +182,16 @@ protected:
         int keys = 0;
     };
     TabRingSweep SweepTabRing(const QList<layout::NamedTemplate>& dialogs = {});
+    // The Tab-typing sweep: the same windows as the tab-ring sweep, each field among their tab
+    // stops (edits, editable combos) reached by Tab and by Shift+Tab over a part of its text the
+    // clerk selected before its window lost the activation, and typed into
+    // (tabtyping::TypeOverEachField): the typed text must replace the field's text.
+    struct TabTypingSweep : WindowCounts {
+        QStringList faults;
+        int fields = 0;
+        int keys = 0;
+    };
+    TabTypingSweep SweepTabTyping(const QList<layout::NamedTemplate>& dialogs = {});
     // The arrow-key sweep: every page (ShowEveryPage) as it lies in the frame against the sample
     // data, the module window and the dialogs shown inside it, then every template of `dialogs`
     // that is none of those pages made into a window of its own and shown, each walked group by
