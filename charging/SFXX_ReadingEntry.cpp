@@ -94,6 +94,9 @@ void SelectByData(ComboBox& combo, int data) {
     }
 }
 
+// The first item, as a new page shows the combo.
+void SelectFirst(ComboBox& combo) { combo.SetCurSel(combo.GetCount() > 0 ? 0 : -1); }
+
 }  // namespace
 
 const DialogTemplate SFXX_ReadingEntry::kTemplate{197, WS_CHILD, "宋体", 9, 0, 0, 657, 475, "",
@@ -247,6 +250,8 @@ void SFXX_ReadingEntry::OnCustomerReply(const uint8_t* data, int length) {
             field->clear();
         }
         m_maximum = "10000";
+        // The last customer's reader, cycle and tier go with the rest of that customer.
+        for (SkinComboBox* combo : {&m_reader, &m_cycle, &m_tier}) SelectFirst(*combo);
         UpdateData(FALSE);
         return;
     }

@@ -20,6 +20,14 @@ constexpr int kHeaderId = 0;
 constexpr int kDefaultWidth = 100;
 constexpr COLORREF kBorderColor = RGB(130, 135, 144);
 
+// The row the keys go on from, set by a call: the list scrolls no more than the call asks.
+void MakeCurrentRow(ListView* view, const QModelIndex& index) {
+    const bool autoScroll = view->hasAutoScroll();
+    view->setAutoScroll(false);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view->setAutoScroll(autoScroll);
+}
+
 }  // namespace
 
 ListCtrl::ListCtrl() = default;
@@ -244,14 +252,14 @@ BOOL ListCtrl::SetItemState(int item, UINT state, UINT mask) {
     if (mask & LVIS_SELECTED) {
         if (state & LVIS_SELECTED) {
             if (single) {
+                // The one row shown chosen is where the keys go on from, whoever chose it.
                 sm->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                MakeCurrentRow(view, index);
             } else {
                 view->SetRowSelected(item, true);
-            }
-            // A refill keeping its selection makes the selected row current too, so that the
-            // keys go on from the row the user sees chosen.
-            if (view->Refilled() && !sm->currentIndex().isValid()) {
-                sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                // A refill keeping its selection makes the selected row current too, so that
+                // the keys go on from the row the user sees chosen.
+                if (view->Refilled() && !sm->currentIndex().isValid()) MakeCurrentRow(view, index);
             }
         } else {
             view->SetRowSelected(item, false);
@@ -259,7 +267,7 @@ BOOL ListCtrl::SetItemState(int item, UINT state, UINT mask) {
     }
     if (mask & LVIS_FOCUSED) {
         if (state & LVIS_FOCUSED) {
-            sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            MakeCurrentRow(view, index);
         } else if (sm->currentIndex().row() == item) {
             sm->clearCurrentIndex();
         }
@@ -359,10 +367,10 @@ void ListCtrl::InvertSelection() {
     QItemSelectionModel* sm = view->selectionModel();
     const QModelIndex current = sm->currentIndex();
     if (current.isValid() && view->IsRowSelected(current.row())) sm->clearCurrentIndex();
-    if (view->selectionMode() == QAbstractItemView::SingleSelection && !others.empty()) {
-        others = {{others.back().second, others.back().second}};
-    }
+    const bool single = view->selectionMode() == QAbstractItemView::SingleSelection;
+    if (single && !others.empty()) others = {{others.back().second, others.back().second}};
     SelectRuns(others);
+    if (single && !others.empty()) MakeCurrentRow(view, model->index(others.back().second, 0));
 }
 
 int ListCtrl::DeleteSelectedItems() {

@@ -151,8 +151,11 @@ public:
     void AppendRowBlock(ListRowBlock&& rows);
 
     // --- states and selection -------------------------------------------------------------
-    // item -1 changes every item. A row selected after DeleteAllItems while no row is current
-    // (a refill keeping its selection) becomes the current item too: the keys start from it.
+    // item -1 changes every item. In a single-selection list the row selected becomes the
+    // current item too, so the keys go on from the row shown chosen; in a multiple-selection
+    // list the current item moves only with LVIS_FOCUSED, but a row selected after
+    // DeleteAllItems while no row is current (a refill keeping its selection) becomes current.
+    // Making a row current scrolls nothing.
     BOOL SetItemState(int item, UINT state, UINT mask);
     UINT GetItemState(int item, UINT mask) const;
     // The next item after `start` (-1: from the first) with the flags: LVNI_SELECTED (in
@@ -182,7 +185,7 @@ public:
     void SelectAllItems();
     // Every selected row loses its states (the selection, and the focus when it is the current
     // row); every other row is selected. A single-selection list ends with the last row that
-    // was not selected.
+    // was not selected, current.
     void InvertSelection();
     // Deletes every selected row; the others keep their texts, data and images, in order. The
     // current row stays with its row; when it was deleted, the nearest kept row above it is

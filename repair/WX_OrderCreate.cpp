@@ -174,8 +174,13 @@ void WX_OrderCreate::OnCustomerCheckReply(const uint8_t* data, int length) {
     filled.insert(filled.end(), {IDC_NEW_USER_NAME, IDC_NEW_FULL_NAME, IDC_NEW_ADDRESS, IDC_NEW_POSITION, IDC_NEW_METER_SIZE});
     if (cells.isEmpty()) {
         // A load of nobody: the last customer's data goes, so none of it is sent under this
-        // number.
+        // number; the new meter shows the first items, as a new page does, not the one
+        // proposed or chosen for the last customer.
         ClearStoredTexts(filled);
+        for (int id : {IDC_NEW_METER_TYPE, IDC_NEW_METER_MODEL}) {
+            SkinComboBox* combo = Combo(id);
+            combo->SetCurSel(combo->GetCount() > 0 ? 0 : -1);
+        }
         SetStoredText(IDC_DESCRIPTION, GbkText::FromUtf8(kNoSuchCustomer));
         ShowStoredTexts(filled);
         return;

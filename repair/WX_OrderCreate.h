@@ -9,8 +9,8 @@
 // Every showing runs the order-type, meter-type and meter-model chain and ends with an empty
 // form (the dates, the combos and the list stay). A check is a load of that customer: the
 // fields it fills forget what was typed in them, the number and the remark are the order's and
-// stay; a check that finds nobody empties those fields (a load of nobody). A refused order
-// empties the form, typing and all.
+// stay; a check that finds nobody empties those fields and shows the new meter's first items
+// (a load of nobody). A refused order empties the form, typing and all.
 #include "SkinListCtrl.h"
 #include "WX_OrderPage.h"
 

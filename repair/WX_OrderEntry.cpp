@@ -90,8 +90,7 @@ WX_StepPage::Setup EntrySetup() {
                   {S::Quoted(1023), S::Quoted(1046), S::Quoted(1058), S::Quoted(1026), S::Quoted(1059), S::Quoted(1057),
                    S::Quoted(1060), S::Number(1030), S::ComboData(En::IDC_NEW_METER_TYPE), S::ComboData(En::IDC_NEW_METER_MODEL)},
                   En::IDC_REMARK,
-                  1,
-                  true}};
+                  1}};
     s.result = WX_StepPage::ResultForm::Message;
     s.typeChangeEmptiesList = true;
     return s;
@@ -142,7 +141,7 @@ BOOL WX_OrderEntry::SendCostChange(int costId, double amount, int mode, uint32_t
     const int row = SelectedStepRow();
     if (row < 0) return FALSE;
     const int column = FindColumn(StepList(), "户号");
-    if (column < 0) return FALSE;
+    if (column < 0 || !SelectedRowIsChosen()) return FALSE;
     const SkinComboBox* names = Combo(IDC_COST_NAME);
     const QByteArray name = names ? names->GetLBText(names->GetCurSel()) : QByteArray();
     RequestBlock block = Request(code);

@@ -38,7 +38,8 @@ public:
     // 删除费用: the selected cost item.
     BOOL DeleteCost();
     // The eight cost parameters for the selected order: FALSE (nothing sent) without a selected
-    // step row or without the column 户号.
+    // step row, without the column 户号, or for a selected row that is not the order the pane
+    // shows (the clerk is asked to choose one).
     BOOL SendCostChange(int costId, double amount, int mode, uint32_t code);
 
 protected:

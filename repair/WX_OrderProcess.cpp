@@ -117,8 +117,7 @@ WX_StepPage::Setup ProcessSetup() {
                    Pr::AbsNumber(Pr::IDC_CONFIRMED_VOLUME), S::Quoted(Pr::IDC_INFO1), S::Quoted(Pr::IDC_INFO2), S::Quoted(Pr::IDC_INFO3),
                    Pr::AbsNumber(Pr::IDC_NEW_METER_START)},
                   Pr::IDC_NOTE,
-                  1,
-                  true}};
+                  1}};
     s.result = WX_StepPage::ResultForm::Message;
     s.typeChangeEmptiesList = true;
     return s;

@@ -74,8 +74,10 @@ void WX_StepPage::OnPageReply(uint32_t code, const uint8_t* data, int length) {
             // The order is gone from the step (or none was in hand): a load of nobody forgets
             // the typing along with the details.
             if (inHand) MarkInputSaved();
+            if (m_sentNote) SetStoredText(*m_sentNote, QByteArray());
             ClearOrderDetails();
         }
+        m_sentNote.reset();
         UpdateFieldStates();
         return;
     }
@@ -85,7 +87,7 @@ void WX_StepPage::OnPageReply(uint32_t code, const uint8_t* data, int length) {
     }
     for (const Action& action : m_setup.actions) {
         if (action.code == code) {
-            OnStepActionReply(data, length);
+            OnStepActionReply(action, data, length);
             return;
         }
     }
@@ -186,15 +188,19 @@ bool WX_StepPage::SelectedRowIsShownOrder() const {
 
 // --- actions ------------------------------------------------------------------------------
 
+bool WX_StepPage::SelectedRowIsChosen() {
+    if (SelectedStepRow() < 0) return false;
+    if (SelectedRowIsShownOrder()) return true;
+    // A row highlighted by a listing, or one whose details the pane could not show: the action
+    // would go out for an order the clerk has not seen, with the pane's values.
+    ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kChooseOrderFirst));
+    return false;
+}
+
 BOOL WX_StepPage::SendAction(const Action& action) {
     UpdateData(TRUE);
+    if (!SelectedRowIsChosen()) return FALSE;
     const int row = SelectedStepRow();
-    if (row < 0) return FALSE;
-    if (action.shownOrder && !SelectedRowIsShownOrder()) {
-        // Otherwise the pane's empty values would go out for an order the user has not seen.
-        ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kChooseOrderFirst));
-        return FALSE;
-    }
     RequestBlock block = Request(action.code);
     block.AddInt(int(LPARAM(m_stepList.GetItemData(row))));
     block.AddInt(OrderTypeId());
@@ -214,9 +220,15 @@ void WX_StepPage::OnOrderTypeChange() {
     UpdateFieldStates();
 }
 
-void WX_StepPage::OnStepActionReply(const uint8_t* data, int length) {
+void WX_StepPage::OnStepActionReply(const Action& action, const uint8_t* data, int length) {
     const OutcomeRow outcome = ReadOutcome(data, length);
     if (!outcome.hasRow) return;
+    // The note went with the order the server took: none of it stays for the next one.
+    if (outcome.Refused()) {
+        m_sentNote.reset();
+    } else {
+        m_sentNote = action.note;
+    }
     if (m_setup.result == ResultForm::Dispatch && !outcome.Refused()) {
         // The server names a document or web page: only a web address is opened.
         ServerAddress::Open(outcome.text, this);

@@ -10,11 +10,12 @@
 // and their parameters, and the result form.
 //
 // The order in hand: a click on a row (NM_CLICK) makes it the current row; a selection the user
-// moves with the keyboard (or the right button) is handled as such a click by the page base, so
-// that an action never acts on an order the pane does not show. The selection a refill restores is not a
-// choice: after 查询 or an accepted action the same position stays highlighted without ">" and
-// with an empty pane. A refused action leaves the form as it was: the order in hand stays
-// chosen and shown, with the clerk's inputs.
+// moves with the keyboard (or the right button) is handled as such a click by the page base.
+// The selection a refill restores is not a choice: after 查询 or an accepted action the same
+// position stays highlighted without ">" and with an empty pane, and an action then asks for an
+// order to be chosen, so that no action acts on an order the pane does not show. The note an
+// accepted action took went with its order: the listing after it empties it. A refused action
+// leaves the form as it was: the order in hand stays chosen and shown, with the clerk's inputs.
 //
 // The step list (1010) and the cost list (1014) share the heading's left edge: a resize
 // stretches them to the same margin on the right.
@@ -52,16 +53,14 @@ public:
     // "%d" of the integer value of the edit's stored text.
     static Value Number(int editId);
     // An action button: order id, order type and employee number ("%d" each), the values, the
-    // note (the edit `note`, as an SQL literal) and the mode ("%d"). An action that sends the
-    // pane's own values (`shownOrder`) goes out only for the order the pane shows: a selected
-    // row that is not that order gets a message instead.
+    // note (the edit `note`, as an SQL literal) and the mode ("%d"). It goes out only for the
+    // order the pane shows: a selected row that is not that order gets a message instead.
     struct Action {
         int button;
         uint32_t code;
         std::vector<Value> values;
         int note;
         int mode;
-        bool shownOrder = false;
     };
     // What the page does with an action's result row (flag, title, text-or-address):
     // Message shows title and text whatever the flag; Dispatch shows them for a flag below 0
@@ -90,7 +89,7 @@ public:
         bool typeChangeEmptiesList = false;
     };
 
-    // What an action that needs the shown order says when the selected row is not it.
+    // What an action says when the selected row is not the order the pane shows.
     static constexpr const char* kChooseOrderFirst = "  请先点选工单!";
 
     WX_StepPage(const DialogTemplate& tpl, Setup setup);
@@ -111,8 +110,8 @@ public:
     // controls; the combos keep their selections, the step list its rows and ">".
     void ClearOrderDetails();
     BOOL RequestOrderCosts(int orderId);
-    // The action for the first selected row; 0 (nothing sent) when no row is selected, or,
-    // for an action that needs the shown order, when the selected row is not that order.
+    // The action for the first selected row; 0 (nothing sent) when no row is selected, or
+    // when the selected row is not the order the pane shows.
     BOOL SendAction(const Action& action);
     // A new order type: with typeChangeEmptiesList, the list's rows go and the pane empties.
     void OnOrderTypeChange();
@@ -121,6 +120,9 @@ public:
     // ClearOrderDetails), and whether the selected row is that order.
     std::optional<int> ShownOrder() const { return m_shownOrder; }
     bool SelectedRowIsShownOrder() const;
+    // Whether a row is selected and is the order the pane shows; a selected row that is not
+    // gets kChooseOrderFirst. Every action on the order in hand asks it first.
+    bool SelectedRowIsChosen();
     // The first selected row of the step list, -1 with none.
     int SelectedStepRow() const;
 
@@ -142,7 +144,7 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
-    void OnStepActionReply(const uint8_t* data, int length);
+    void OnStepActionReply(const Action& action, const uint8_t* data, int length);
     // The order `orderId` of the refilled list chosen and shown again, its costs asked for;
     // false when the list no longer holds it or lacks a detail's title.
     bool ShowOrderAgain(int orderId);
@@ -153,4 +155,6 @@ private:
     SkinListCtrl m_costList;
     int m_costRow = -1;
     std::optional<int> m_shownOrder;
+    // The note of the accepted action whose listing is awaited.
+    std::optional<int> m_sentNote;
 };

@@ -263,10 +263,18 @@ TEST_F(ReadingEntryTest, ACustomerOfAnotherBookReplacesTheListAndAnUnknownOneOnl
     EXPECT_EQ(Pointed(), QList<int>{2});
     EXPECT_EQ(Field(1001), QStringLiteral("0102 城东二册"));
 
-    // Unknown: the description goes, the maximum is 10000 again, the readings, the list and
-    // the typed number stay; nothing more is asked.
+    // Unknown: the description goes, with the reader, cycle and tier (the first items, as a
+    // new page shows them), the maximum is 10000 again, the readings, the list and the typed
+    // number stay; nothing more is asked.
+    for (SkinComboBox* combo : {&entry->ReaderCombo(), &entry->CycleCombo(), &entry->TierCombo()}) {
+        ASSERT_GT(combo->GetCount(), 1);
+        combo->SetCurSel(1);
+    }
     mark = Mark();
     Load(9999);
+    for (SkinComboBox* combo : {&entry->ReaderCombo(), &entry->CycleCombo(), &entry->TierCombo()}) {
+        EXPECT_EQ(combo->GetCurSel(), 0);
+    }
     EXPECT_EQ(CodesSince(mark), QList<uint32_t>{16114});
     for (int id : {1001, 1002, 1015, 1016, 1017, 1018, 1019, 1020, 1030}) EXPECT_TRUE(Field(id).isEmpty()) << id;
     EXPECT_EQ(Field(1022), QStringLiteral("10000"));
@@ -546,5 +554,54 @@ TEST_F(ReadingEntryTest, AReadingTypedAndNotSavedNeverGoesWithTheNextCustomer) {
         EXPECT_EQ(save[8], QByteArray(c.reading)) << c.what;
         EXPECT_EQ(save[16], "0") << c.what;
         EXPECT_EQ(save[17], "0") << c.what;
+    }
+}
+
+// The row the page points at is the row the keys go on from, whoever chose it: 户号 and Enter
+// (with another row clicked before, or none yet), the step to the next customer after a save,
+// a click. Down then loads the customer of the row after it.
+TEST_F(ReadingEntryTest, DownGoesOnFromTheRowThePagePointsAt) {
+    enum class Step { kNumberAndEnter, kSave, kClick };
+    const struct {
+        const char* what;
+        int clickedBefore;  // a row clicked first, -1 none
+        Step step;
+        int customer;       // the number typed, or the row clicked
+        int pointed;        // the row the page then points at
+        int next;           // the customer Down loads
+    } cases[] = {
+        {"户号 and Enter, the list new", -1, Step::kNumberAndEnter, 1002, 1, 1003},
+        {"户号 and Enter after a click on 1006", 4, Step::kNumberAndEnter, 1003, 2, 1004},
+        {"户号 and Enter after a click on 1001", 0, Step::kNumberAndEnter, 1004, 3, 1006},
+        {"the next customer after a save", 4, Step::kSave, 1002, 2, 1004},
+        {"a click", 3, Step::kClick, 1, 1, 1003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(ShowEntry(), nullptr);
+        if (c.clickedBefore >= 0) {
+            if (entry->CustomerList().GetItemCount() == 0) Load(1001);
+            ClickCustomer(c.clickedBefore);
+        }
+        switch (c.step) {
+        case Step::kNumberAndEnter: Load(c.customer); break;
+        case Step::kSave:
+            Load(c.customer);
+            TypeAndEnter(kCurrent, "5000");
+            EnterIn(kVolume);
+            break;
+        case Step::kClick: ClickCustomer(c.customer); break;
+        }
+        ASSERT_EQ(Pointed(), QList<int>{c.pointed});
+        SkinListCtrl& list = entry->CustomerList();
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), c.pointed);
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), c.pointed);
+        const int mark = Mark();
+        PressKey(list, Qt::Key_Down);
+        WaitIdle();
+        EXPECT_EQ(LastParams(mark, 16114).value(1), QByteArray::number(c.next));
+        EXPECT_EQ(entry->LoadedCustomer(), c.next);
+        EXPECT_EQ(Pointed(), QList<int>{c.pointed + 1});
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), c.pointed + 1);
     }
 }

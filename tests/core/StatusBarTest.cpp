@@ -233,10 +233,84 @@ TEST_F(StatusBarTest, KeptPicturesShowWhatDrawingTheBarAnewShows) {
     client->MainWnd().MoveWindow(was.left, was.top, was.Width() + 123, was.Height());
     ASSERT_EQ(bar->width(), was.Width() + 123);
     shownBothWays("wider");
+    client->MainWnd().MoveWindow(was.left, was.top, was.Width(), was.Height());
+    ASSERT_EQ(bar->width(), was.Width());
+    EXPECT_EQ(shownBothWays("as wide as before"), ready);
 
     Announce(32084, {"1", "", "1", "255", "0", "255", "12", "400", "0", "宋体", "抄表通知", "0", "7"});
     RequestAnnouncements();
     shownBothWays("under a still announcement");
+}
+
+// A part of the bar painted alone (under a clip region, at an offset in the target) shows there
+// what painting the whole bar anew shows; a change of text leaves the whole bar to be painted, so
+// no part keeps the old text.
+TEST_F(StatusBarTest, APartPaintedAloneShowsWhatTheWholeBarShowsThere) {
+    StopDrawTimer();
+    Announce(32084, {"1", "", "1", "255", "0", "255", "12", "400", "0", "宋体", "抄表通知", "0", "7"});
+    RequestAnnouncements();
+    QWidget* bar = Bar().GetWidget();
+    const int w = bar->width(), h = bar->height();
+    const QPoint at(37, 11);
+    auto paint = [&](bool keep, const QRegion& part) {
+        Dlg_StatusBar::SetKeepsPictures(keep);
+        QImage target(w + 80, h + 30, QImage::Format_RGB32);
+        target.fill(Qt::magenta);
+        bar->render(&target, at, part);
+        Dlg_StatusBar::SetKeepsPictures(true);
+        return target;
+    };
+    const struct {
+        const char* what;
+        QRegion part;
+    } parts[] = {
+        {"the state text", QRect(6, 6, 60, 17)},
+        {"a strip through a glyph", QRect(13, 0, 9, h)},
+        {"the welcome and the grip", QRect(w - 300, 0, 300, h)},
+        {"one column", QRect(0, 0, 1, h)},
+        {"one pixel", QRect(w / 2, h / 2, 1, 1)},
+        {"past the edges", QRect(-20, -5, 70, h + 10)},
+        {"two pieces", QRegion(8, 4, 30, 10) + QRegion(w - 40, 12, 25, 9)},
+    };
+    for (const char* state : {"", "用户列表"}) {
+        if (*state) Bar().PushLoading(GbkText::FromUnicode(QString::fromUtf8(state)));
+        const QImage whole = paint(false, QRegion(bar->rect()));
+        for (const auto& c : parts) {
+            const QImage piece = paint(true, c.part);
+            // The part's bounding rectangle starts at `at` in the target; what lies off the bar
+            // is not painted.
+            const QRegion painted = c.part & bar->rect();
+            const QPoint shift = at - c.part.boundingRect().topLeft();
+            int wrong = 0;
+            for (int y = 0; y < piece.height(); ++y) {
+                for (int x = 0; x < piece.width(); ++x) {
+                    const QPoint p(x, y);
+                    const QRgb want = painted.contains(p - shift) ? whole.pixel(p - shift + at) : QColor(Qt::magenta).rgb();
+                    wrong += piece.pixel(p) != want;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.what << (*state ? " while loading" : "");
+        }
+        EXPECT_GE(Bar().KeptPictures(), 1) << "the parts came from a kept picture";
+    }
+
+    auto anew = [&] {
+        Dlg_StatusBar::SetKeepsPictures(false);
+        Repaint();
+        const QImage shown = testutil::ShownPixels(bar);
+        Dlg_StatusBar::SetKeepsPictures(true);
+        return shown;
+    };
+    Repaint();
+    Bar().PopLoading();
+    bar->repaint(QRect(6, 6, 20, 17));
+    const QImage afterPop = testutil::ShownPixels(bar);
+    EXPECT_TRUE(afterPop == anew()) << "a part painted first after the text changed";
+    Bar().PushLoading(GbkText::FromUnicode(QStringLiteral("网络数据")));
+    bar->repaint(QRect(w - 40, 0, 40, h));
+    const QImage afterPush = testutil::ShownPixels(bar);
+    EXPECT_TRUE(afterPush == anew()) << "a part away from the text painted first after the text changed";
+    Bar().PopLoading();
 }
 
 TEST_F(StatusBarTest, NoticeFieldsAreCutOnACharacterBoundary) {

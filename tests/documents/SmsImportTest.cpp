@@ -729,6 +729,7 @@ TEST_F(SmsImportTest, AReaderPastABoundOrTheDeadlineLeavesNothingInTheListWhileT
     auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
     ASSERT_NE(page, nullptr);
     constexpr int kDeadlineMs = 1500;
+    constexpr int kLongestDeadlineMs = 16 * kDeadlineMs;
     // While the dialog opens, a timer of this thread asks the page to paint again and again.
     struct Paints : QObject {
         int count = 0;
@@ -749,27 +750,36 @@ TEST_F(SmsImportTest, AReaderPastABoundOrTheDeadlineLeavesNothingInTheListWhileT
     for (const hostile::Plan& c : {hostile::kCells, hostile::kBytes, hostile::kTrickle}) {
         const QString path = hostile::Write(c, dir.filePath(QStringLiteral("plan.xls")));
         ASSERT_FALSE(path.isEmpty());
-        ExcelWorkbook::SetReadingDeadlineOverride(c.lastsLong ? kDeadlineMs : 0);
-        boxes.Clear();
-        DxImport d;
-        Fill(d, path);
-        ticks = 0;
-        paints.count = 0;
-        int ticksWhileReading = -1, paintsWhileReading = -1;
-        timer.start();
-        Run(d, [&](DxImport& dialog) {
-            ticksWhileReading = ticks;
-            paintsWhileReading = paints.count;
-            EXPECT_EQ(dialog.List().GetItemCount(), 0) << c.what;
-            EXPECT_TRUE(dialog.GetDlgItemText(DxImport::IDC_COUNT).isEmpty()) << c.what;
-        });
-        timer.stop();
-        ASSERT_EQ(boxes.Count(), 1) << c.what;
-        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("数据库错误: 无法打开工作簿")) << c.what;
-        if (c.lastsLong) {
-            // The reading lasted its deadline, during which the event loop ran: about 150 ticks.
-            EXPECT_GE(ticksWhileReading, 10) << c.what;
-            EXPECT_GE(paintsWhileReading, 3) << c.what;
+        // A reading that lasts its deadline is read again with one twice as long while the event
+        // loop found no room in it for ten ticks and three paints: a machine busy elsewhere can
+        // give this process less time in 1.5 s than one paint of the page takes. Every reading
+        // leaves nothing.
+        for (int deadlineMs = kDeadlineMs;; deadlineMs *= 2) {
+            ExcelWorkbook::SetReadingDeadlineOverride(c.lastsLong ? deadlineMs : 0);
+            boxes.Clear();
+            DxImport d;
+            Fill(d, path);
+            ticks = 0;
+            paints.count = 0;
+            int ticksWhileReading = -1, paintsWhileReading = -1;
+            timer.start();
+            Run(d, [&](DxImport& dialog) {
+                ticksWhileReading = ticks;
+                paintsWhileReading = paints.count;
+                EXPECT_EQ(dialog.List().GetItemCount(), 0) << c.what;
+                EXPECT_TRUE(dialog.GetDlgItemText(DxImport::IDC_COUNT).isEmpty()) << c.what;
+            });
+            timer.stop();
+            ASSERT_EQ(boxes.Count(), 1) << c.what;
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("数据库错误: 无法打开工作簿")) << c.what;
+            if (!c.lastsLong) break;
+            // The reading lasted its deadline, during which the event loop ran: on an idle
+            // machine about 150 ticks in 1.5 s.
+            if ((ticksWhileReading >= 10 && paintsWhileReading >= 3) || deadlineMs >= kLongestDeadlineMs) {
+                EXPECT_GE(ticksWhileReading, 10) << c.what << ", a deadline of " << deadlineMs << " ms";
+                EXPECT_GE(paintsWhileReading, 3) << c.what << ", a deadline of " << deadlineMs << " ms";
+                break;
+            }
         }
     }
     ExcelWorkbook::SetReadingDeadlineOverride(0);

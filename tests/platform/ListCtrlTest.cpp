@@ -251,9 +251,10 @@ TEST(ListCtrl, SingleSelectionHasAtMostOneRow) {
     EXPECT_TRUE(f.list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
     EXPECT_TRUE(f.list.SetItemState(5, LVIS_SELECTED, LVIS_SELECTED));
     EXPECT_EQ(f.Selected(), std::vector<int>{5});
-    EXPECT_EQ(f.list.GetItemState(3, LVIS_SELECTED | LVIS_FOCUSED), LVIS_FOCUSED);
-    EXPECT_EQ(f.list.GetItemState(5, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED);
-    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 3);
+    // The one row selected is the current one too.
+    EXPECT_EQ(f.list.GetItemState(3, LVIS_SELECTED | LVIS_FOCUSED), 0u);
+    EXPECT_EQ(f.list.GetItemState(5, LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 5);
     EXPECT_EQ(f.list.GetSelectedCount(), 1u);
     EXPECT_TRUE(f.list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED)) << "select-all is a multiple-selection act";
     EXPECT_EQ(f.list.GetSelectedCount(), 1u);
@@ -473,13 +474,56 @@ TEST(ListCtrl, ARefillKeepingTheSelectionMakesTheSelectedRowCurrent) {
         EXPECT_EQ(f.Selected(), std::vector<int>{c.after});
         EXPECT_FALSE(f.host.Of(LVN_ITEMCHANGED).empty());
     }
-    // Without a refill a selection by call moves no current row, nor makes one.
-    ListFixture f;
+    // Without a refill a selection by call in a multiple-selection list moves no current row,
+    // nor makes one.
+    ListFixture f(LVS_REPORT | LVS_SHOWSELALWAYS);
     f.list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), -1);
     f.list.SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
     f.list.SetItemState(6, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 1);
+}
+
+// In a single-selection list the keys go on from the row shown chosen, whoever chose it: a row
+// a call selects becomes the current one, wherever the current row was and whether or not the
+// list has the focus, and scrolls nothing (as a selection by call scrolls nothing). A
+// multiple-selection list keeps its current row apart from its selection: the keys go on from
+// the row LVIS_FOCUSED names.
+TEST(ListCtrl, TheKeysGoOnFromTheRowACallSelectsInASingleSelectionList) {
+    const struct {
+        const char* what;
+        DWORD style;
+        int current;  // the current row before the call, -1 none
+        int selected;
+        Qt::Key key;
+        std::vector<int> after;
+    } cases[] = {
+        {"single, none current", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, -1, 2, Qt::Key_Down, {3}},
+        {"single, a row below current", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 8, 2, Qt::Key_Down, {3}},
+        {"single, a row above current", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 1, 6, Qt::Key_Up, {5}},
+        {"single, the last row", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 9, Qt::Key_Down, {9}},
+        {"multiple, Down from the current row", LVS_REPORT | LVS_SHOWSELALWAYS, 7, 2, Qt::Key_Down, {8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool single = c.style & LVS_SINGLESEL;
+        ListFixture f(c.style, 10, 4);
+        if (c.current >= 0) f.list.SetItemState(c.current, LVIS_FOCUSED, LVIS_FOCUSED);
+        const int top = f.list.GetTopIndex();
+        f.list.SetItemState(c.selected, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), single ? c.selected : c.current);
+        EXPECT_EQ(f.list.GetTopIndex(), top) << "a call scrolls nothing";
+        EXPECT_TRUE(f.host.notices.empty()) << "calls are silent";
+        f.Focus();
+        QTest::keyClick(f.View(), c.key);
+        EXPECT_EQ(f.Selected(), c.after);
+    }
+    // The same for the one row an inversion leaves selected.
+    ListFixture f(LVS_REPORT | LVS_SINGLESEL, 6);
+    f.list.SetItemState(5, LVIS_SELECTED, LVIS_SELECTED);
+    f.list.InvertSelection();
+    ASSERT_EQ(f.Selected(), std::vector<int>{4});
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 4);
 }
 
 TEST(ListCtrl, HomeAndEndGoToTheFirstAndLastRowAndAClickIsPendingUntilItsRelease) {
@@ -948,7 +992,7 @@ TEST(ListCtrl, SingleSelectionListsKeepOneRowThroughSelectAllAndInvert) {
     EXPECT_EQ(f.Selected(), std::vector<int>{2});
     f.list.InvertSelection();
     EXPECT_EQ(f.Selected(), std::vector<int>{5}) << "the last row that was not selected, as row by row";
-    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), -1);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 5) << "and the current one";
 }
 
 TEST(ListCtrl, DeleteSelectedKeepsTheOtherRowsWithTheirDataAndTheCurrentRowNearby) {

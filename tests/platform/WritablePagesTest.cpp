@@ -147,12 +147,16 @@ struct PageCount {
     size_t resident = 0;
 };
 
-// What the process holds in memory, as the kernel counts it.
-long ResidentBytesOfProcess() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
+// The process's own memory (its heaps and stacks) in memory, as the kernel counts it. The pages
+// of its code and files are left out: a busy machine short of memory takes them back, and a
+// huge page's allocation may reclaim them, at any moment.
+long AnonymousResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("RssAnon:")) return std::stol(line.substr(8)) * 1024;
+    }
+    return -1;
 }
 
 // The whole pages in [begin, end), and how many of them are in memory.
@@ -202,9 +206,9 @@ TEST(WritablePages, WarmingAThreadsHeapTakesInWhatItAllocatesNext) {
     // The blocks a thread allocates after it (or not) warmed its heap by a little more.
     auto allocateBlocks = [](bool warm, PageCount* pages, bool* kept, long* takenIn) {
         PatternBlock held = NewPatternBlock(3000, 0x3C);
-        const long residentBefore = ResidentBytesOfProcess();
+        const long residentBefore = AnonymousResidentBytes();
         if (warm) WritablePages::WarmThreadHeap(kWarmBlock * (kWarmBlocks + 4));
-        *takenIn = ResidentBytesOfProcess() - residentBefore;
+        *takenIn = AnonymousResidentBytes() - residentBefore;
         std::vector<void*> blocks;
         for (int i = 0; i < kWarmBlocks; ++i) {
             blocks.push_back(std::malloc(kWarmBlock));

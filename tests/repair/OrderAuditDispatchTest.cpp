@@ -1,5 +1,6 @@
 // The audit and dispatch pages against the stand-in server's sample orders: their step lists,
-// actions and result forms, the audit note that stays and the dispatch staff list.
+// actions on the order chosen and result forms, the audit note that goes with its order and the
+// dispatch staff list.
 #include "RepairFixture.h"
 
 #include "WX_OrderAudit.h"
@@ -41,7 +42,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AuditDispatchTest, AuditPassAndSendBackDifferOnlyInCodeAndModeAndTheNoteStays) {
+TEST_F(AuditDispatchTest, AuditPassAndSendBackDifferOnlyInCodeAndModeAndActOnlyOnTheOrderChosen) {
     ASSERT_NE(OpenModule(), nullptr);
     int mark = Mark();
     Audit* audit = ShowStep<Audit>(Audit::kFunctionId);
@@ -61,8 +62,6 @@ TEST_F(AuditDispatchTest, AuditPassAndSendBackDifferOnlyInCodeAndModeAndTheNoteS
     EXPECT_EQ(Selected(*audit->Combo(1013)), QStringLiteral("远传水表"));
 
     // A quote doubled, cut at 48 bytes without splitting a character.
-    ChooseStepRow(1);
-    Type(*audit, Audit::IDC_NOTE, "o'k" + QString(44, 'x') + QStringLiteral("好"));
     const QByteArray note = "'o''k" + QByteArray(44, 'x') + "'";
     MessageBoxHook boxes;
     const struct {
@@ -72,7 +71,8 @@ TEST_F(AuditDispatchTest, AuditPassAndSendBackDifferOnlyInCodeAndModeAndTheNoteS
         const char* message;
     } actions[] = {{Audit::IDC_PASS, 11394, "1", "  审核通过!"}, {Audit::IDC_SEND_BACK, 11395, "2", "  工单已发还!"}};
     for (const auto& a : actions) {
-        // After the first action's listing row 1 is still highlighted, and acted on.
+        ChooseStepRow(1);
+        Type(*audit, Audit::IDC_NOTE, "o'k" + QString(44, 'x') + QStringLiteral("好"));
         mark = Mark();
         Press(a.button);
         const QList<ParsedRequest> sent = RequestsSince(mark);
@@ -82,12 +82,19 @@ TEST_F(AuditDispatchTest, AuditPassAndSendBackDifferOnlyInCodeAndModeAndTheNoteS
         EXPECT_EQ(sent[0].block, expected.Bytes()) << a.code;
         EXPECT_EQ(boxes.Last().Text(), QString::fromUtf8(a.message));
         EXPECT_EQ(sent[1].code, 11384u);
-        // The note is still there and goes with the next order.
-        EXPECT_EQ(Shown(*audit, Audit::IDC_NOTE).size(), 48);
+        // The note went with its order, and the row the listing highlights is nobody's choice:
+        // a second press sends nothing and asks for an order.
+        EXPECT_EQ(Shown(*audit, Audit::IDC_NOTE), QString());
+        ASSERT_EQ(audit->SelectedStepRow(), 1);
+        mark = Mark();
+        Press(a.button);
+        EXPECT_TRUE(RequestsSince(mark).isEmpty()) << a.code;
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  请先点选工单!"));
     }
-    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Count(), 4);
     // A refusal is shown too, and the step listed again.
     client.Server().SetHandler(11394, [](const ParsedRequest&) { return DevReply::Of(ResultSetBuilder::Outcome(-1, "提示", "  不能审核!")); });
+    ChooseStepRow(1);
     mark = Mark();
     Press(Audit::IDC_PASS);
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  不能审核!"));

@@ -146,7 +146,8 @@ TEST_F(OrderCreateTest, ACheckedCustomerFillsTheFormAndProposesTheNewMeterByItsO
     EXPECT_EQ(Filled(), expected);
 
     // The first item from the top that begins with the old text, letters in either case; no
-    // such item keeps the choice.
+    // such item keeps the choice; a number nobody has shows the first items, as a new page
+    // does, not the last customer's choice.
     const struct {
         const char* customer;
         const char* type;
@@ -157,39 +158,58 @@ TEST_F(OrderCreateTest, ACheckedCustomerFillsTheFormAndProposesTheNewMeterByItsO
         {"1004", "IC卡水表", "DN20"},   // 超声波水表, DN40: no match, the choice stays
         {"1002", "远传水表", "DN15"},   // 远传, DN15
         {"1005", "远传水表", "DN100"},  // 远传水表, DN100
+        {"1003", "IC卡水表", "DN20"},
+        {"9999", "机械水表", "DN15"},   // nobody: nothing of 1003 stays
     };
     for (const auto& c : cases) {
         Check(c.customer);
+        EXPECT_EQ(Text(C::IDC_CUSTOMER), QString::fromUtf8(c.customer));
         EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_TYPE)), QString::fromUtf8(c.type)) << c.customer;
         EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_MODEL)), QString::fromUtf8(c.model)) << c.customer;
     }
 }
 
 // A check that finds nobody is a load of nobody: the last customer's data and what the clerk
-// typed over it go, so nothing of 张丽 is sent under 1009; the number and the remark are the
-// order's and stay.
+// typed or chose over it go, so nothing of 张丽 is sent under 1009, neither the meter proposed
+// for her nor one chosen for her (the new meter shows the first items, as a new page does);
+// the number and the remark are the order's and stay.
 TEST_F(OrderCreateTest, ACustomerNotFoundForgetsTheLastCustomerAndSaysSoInTheDescription) {
-    Check("1002");
-    Choose(page->OrderTypeCombo(), 3);  // 1030: the new names
-    Check("1002");
-    ASSERT_EQ(Text(C::IDC_NEW_USER_NAME), QStringLiteral("张丽"));
-    Type(*page, C::IDC_CONTACT, QStringLiteral("张丽的女儿"));
-    Type(*page, C::IDC_NEW_USER_NAME, QStringLiteral("张小丽"));
-    Type(*page, C::IDC_REMARK, QStringLiteral("尽快"));
-    Check("1009");
-    EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, "1009"},
-                                                {C::IDC_DESCRIPTION, QStringLiteral("该户号不存在!")},
-                                                {C::IDC_REMARK, QStringLiteral("尽快")}}));
-    const int mark = Mark();
-    Click(*page, C::IDC_CREATE);
-    WaitIdle();
-    const QList<ParsedRequest> sent = RequestsSince(mark, C::MSG_CREATE_ORDER);
-    ASSERT_EQ(sent.size(), 1);
-    QStringList params;
-    for (int i = 1; i <= sent[0].params.size(); ++i) params << sent[0].Param(i);
-    params[11] = params[12] = "-";  // the new meter's type and model, chosen for 张丽, are combos
-    EXPECT_EQ(params, (QStringList{"1030", "1009", QString::number(kEmployee), "''", "''", "''", "''", "''", "''", "''",
-                                   "0", "-", "-", "'坏'", "'尽快'", "1"}));
+    const struct {
+        const char* name;
+        int typeIndex;  // the order type: 1 (1010) lets the clerk choose the new meter
+        QString typed;  // the field typed over 张丽's value
+        std::vector<std::pair<int, int>> chosen;  // new-meter combo and the item the clerk chooses
+    } cases[] = {
+        {"new names, the meter as proposed", 3, "张小丽", {}},
+        {"new meter chosen", 1, "25", {{C::IDC_NEW_METER_TYPE, 2}, {C::IDC_NEW_METER_MODEL, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(page->OrderTypeCombo(), c.typeIndex);
+        Check("1002");
+        ASSERT_EQ(Text(C::IDC_NEW_USER_NAME), QStringLiteral("张丽"));
+        ASSERT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_TYPE)), QStringLiteral("远传水表"));
+        ASSERT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_MODEL)), QStringLiteral("DN15"));
+        Type(*page, C::IDC_CONTACT, QStringLiteral("张丽的女儿"));
+        Type(*page, c.typeIndex == 3 ? C::IDC_NEW_USER_NAME : C::IDC_NEW_METER_SIZE, c.typed);
+        Type(*page, C::IDC_REMARK, QStringLiteral("尽快"));
+        for (const auto& [id, index] : c.chosen) Choose(*page->Combo(id), index);
+        Check("1009");
+        EXPECT_EQ(Filled(), (std::map<int, QString>{{C::IDC_CUSTOMER, "1009"},
+                                                    {C::IDC_DESCRIPTION, QStringLiteral("该户号不存在!")},
+                                                    {C::IDC_REMARK, QStringLiteral("尽快")}}));
+        EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_TYPE)), QStringLiteral("机械水表"));
+        EXPECT_EQ(Selected(*page->Combo(C::IDC_NEW_METER_MODEL)), QStringLiteral("DN15"));
+        const int mark = Mark();
+        Click(*page, C::IDC_CREATE);
+        WaitIdle();
+        const QList<ParsedRequest> sent = RequestsSince(mark, C::MSG_CREATE_ORDER);
+        ASSERT_EQ(sent.size(), 1);
+        QStringList params;
+        for (int i = 1; i <= sent[0].params.size(); ++i) params << sent[0].Param(i);
+        EXPECT_EQ(params, (QStringList{c.typeIndex == 3 ? "1030" : "1010", "1009", QString::number(kEmployee), "''", "''",
+                                       "''", "''", "''", "''", "''", "0", "1", "1", "'坏'", "'尽快'", "1"}));
+    }
 }
 
 TEST_F(OrderCreateTest, AShortCheckReplyReadsItsMissingCellsAsEmpty) {

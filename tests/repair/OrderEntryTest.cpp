@@ -156,6 +156,31 @@ TEST_F(OrderEntryTest, CostChangesWithoutWhatTheyNeedSendNothing) {
     EXPECT_EQ(boxes.Count(), 0);
 }
 
+// The row a listing highlights is no choice: the cost changes ask for an order and send
+// nothing, until the order is chosen.
+TEST_F(OrderEntryTest, CostChangesAfterAListingAskForTheOrderToBeChosen) {
+    ASSERT_NE(ShowEntry(), nullptr);
+    QueryEntry();
+    ChooseEntryRow(1);  // 5005, customer 1004
+    SetAmount("8");
+    QueryEntry();
+    ASSERT_EQ(entry->SelectedStepRow(), 1);
+    MessageBoxHook boxes;
+    int mark = Mark();
+    Click(*entry, Entry::IDC_ADD_COST);
+    WaitIdle();
+    EXPECT_TRUE(SentNothingSince(mark));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text(), QString::fromUtf8(WX_StepPage::kChooseOrderFirst));
+    ChooseEntryRow(1);
+    mark = Mark();
+    Click(*entry, Entry::IDC_ADD_COST);
+    WaitIdle();
+    const QList<ParsedRequest> sent = RequestsSince(mark, 11354);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Param(2), QStringLiteral("5005"));
+}
+
 TEST_F(OrderEntryTest, ARefusedCostChangeIsShownAndTheCostsAreListedAgain) {
     ASSERT_NE(ShowEntry(), nullptr);
     ChooseEntryType(3);  // 1030: order 5003, whose 工本费用 the server keeps

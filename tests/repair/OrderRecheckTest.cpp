@@ -122,10 +122,15 @@ TEST_F(OrderRecheckTest, BothActionsSendFiveParametersWithoutBlanksAndShowEveryA
 
 TEST_F(OrderRecheckTest, WithoutOrderTypesTheTypeIsMinusOne) {
     client.Server().SetHandler(11234, [](const ParsedRequest&) { return DevReply::Of(ResultSetBuilder(QStringList{"id", "名称"})); });
-    client.Server().SetHandler(11494, [](const ParsedRequest&) {
-        ResultSetBuilder t(QStringList{"id", "用户名称"});
-        t.AddRow({"5001", "张三"});
-        return DevReply::Of(t);
+    // The listing without a type answers the orders of type 1000, whole, so that the one chosen
+    // shows in the pane and may be acted on.
+    DataSet sample;
+    QString error;
+    ASSERT_TRUE(LoggedInClient::LoadSampleData(&sample, &error)) << error.toStdString();
+    client.Server().SetHandler(11494, [sample](const ParsedRequest& request) {
+        ParsedRequest ofType = request;
+        ofType.params = {" 1000"};
+        return DevReply::Of(sample.Answer(ofType));
     });
     ASSERT_NE(ShowRecheck(), nullptr);
     int mark = Mark();

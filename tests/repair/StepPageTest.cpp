@@ -489,11 +489,9 @@ TEST_F(StepPageTest, ActionsWithoutASelectedRowSendNothingAndShowNothing) {
 TEST_F(StepPageTest, ActionParametersAreFormattedOneByOneWithTheNoteCutAt48Bytes) {
     ASSERT_NE(Show(), nullptr);
     Query();
-    ChooseRow(1);
     Choose(page->OrderTypeCombo(), 1);
     // 47 bytes with a quote, then a two-byte character across byte 48: the cut keeps 47 bytes
     // and the quote is doubled after it.
-    Type(*page, 1061, "a'" + QString(45, 'b') + QStringLiteral("中文"));
     const QByteArray note = "'a''" + QByteArray(45, 'b') + "'";
     MessageBoxHook boxes;
     const struct {
@@ -502,12 +500,13 @@ TEST_F(StepPageTest, ActionParametersAreFormattedOneByOneWithTheNoteCutAt48Bytes
         int mode;
     } actions[] = {{1005, 11394, 1}, {1004, 11395, 2}};
     for (const auto& a : actions) {
+        ChooseRow(1);
+        Type(*page, 1061, "a'" + QString(45, 'b') + QStringLiteral("中文"));
         const int mark = Mark();
         Click(*page, a.button);
         WaitIdle();
         const QList<ParsedRequest> sent = RequestsSince(mark, a.code);
         ASSERT_EQ(sent.size(), 1) << a.code;
-        // After the first action's re-listing row 1 is still the highlighted row.
         RequestBlock expected(1, page->GetSafeHwnd(), a.code);
         expected.AddParam("702").AddParam("1010").AddParam("10001").AddParam(note).AddParam(QByteArray::number(a.mode));
         EXPECT_EQ(sent[0].block, expected.Bytes()) << a.code;
@@ -614,13 +613,56 @@ TEST_F(StepPageTest, AfterAnAcceptedActionTheSamePositionIsHighlightedWithoutAMa
     // A dispatch that succeeds saved the note: the pane's clearing takes it.
     EXPECT_EQ(Shown(*page, 1061), QString());
     EXPECT_FALSE(page->SelectedRowIsShownOrder());
-    const int mark = Mark();
+    // The highlighted row is no choice: pressed again, the action sends nothing and asks for an
+    // order; chosen, the order goes.
+    int mark = Mark();
+    Click(*page, 1004);
+    WaitIdle();
+    EXPECT_TRUE(SentNothingSince(mark));
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().Text(), QString::fromUtf8(WX_StepPage::kChooseOrderFirst));
+    EXPECT_EQ(page->SelectedStepRow(), 1);
+    ChooseRow(1);
+    mark = Mark();
     Click(*page, 1004);
     WaitIdle();
     const QList<ParsedRequest> sent = RequestsSince(mark, 11424);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].Param(1), QStringLiteral("702"));
     EXPECT_EQ(sent[0].Param(7), QStringLiteral("''"));
+}
+
+// The audit-like page keeps its note over a listing and a choice of an order, as the clerk may
+// type it first; once an accepted action took it for its order, none of it stays for the next.
+TEST_F(StepPageTest, TheNoteAnAcceptedActionTookGoesWithItsOrderAndARefusedOneStays) {
+    ASSERT_NE(Show(), nullptr);
+    Query();
+    ChooseRow(0);
+    Type(*page, 1061, QStringLiteral("同意"));
+    Query();
+    EXPECT_EQ(Shown(*page, 1061), QStringLiteral("同意"));
+    ChooseRow(1);
+    EXPECT_EQ(Shown(*page, 1061), QStringLiteral("同意"));
+    MessageBoxHook boxes;
+    const struct {
+        int flag;
+        QString note;  // the note after the action's listing
+    } cases[] = {{-1, QStringLiteral("同意")}, {0, QString()}};
+    for (const auto& c : cases) {
+        outcome = ResultSetBuilder::Outcome(c.flag, "提示", "  已办理!");
+        const int mark = Mark();
+        Click(*page, 1005);
+        WaitIdle();
+        const QList<ParsedRequest> sent = RequestsSince(mark, 11394);
+        ASSERT_EQ(sent.size(), 1) << c.flag;
+        EXPECT_EQ(sent[0].Param(4), "'" + QStringLiteral("同意") + "'") << c.flag;
+        EXPECT_EQ(RequestsSince(mark, kAuditList).size(), 1) << c.flag;
+        EXPECT_EQ(Shown(*page, 1061), c.note) << c.flag;
+    }
+    // 查询 after it empties nothing more: the next note typed stays over it.
+    Type(*page, 1061, QStringLiteral("再审"));
+    Query();
+    EXPECT_EQ(Shown(*page, 1061), QStringLiteral("再审"));
 }
 
 // A refused action leaves the form as it was: the order in hand stays chosen and shown, found by

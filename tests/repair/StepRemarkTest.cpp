@@ -1,8 +1,8 @@
 // The note a clerk types on the work-order step pages (录入, 审核, 派工, 处理, 复核) against the
-// stand-in server's sample orders: the listing that empties it empties it, so it never goes
-// with the order an action takes next; a refused action leaves it, with the order it was typed
-// for, for the retry; the audit note
-// stays as its page keeps it.
+// stand-in server's sample orders: the listing that empties it empties it, and an accepted
+// action's listing empties it on every page, so it never goes with the order an action takes
+// next, which the clerk chooses first; a refused action leaves it, with the order it was typed
+// for, for the retry; the audit note stays over 查询 as its page keeps it.
 #include "RepairFixture.h"
 
 #include "WX_OrderAudit.h"
@@ -22,9 +22,7 @@ struct RemarkStep {
     int note;
     int button;
     uint32_t action;
-    // The action needs the order the pane shows (a click before it).
-    bool shownOrder;
-    // The listing empties the note.
+    // 查询 empties the note.
     bool listingEmpties;
     // What an accepted answer says: a dispatch opens the sheet it names.
     const char* accepted;
@@ -32,15 +30,15 @@ struct RemarkStep {
 
 const RemarkStep kRemarkSteps[] = {
     {"录入", WX_OrderEntry::kFunctionId, WX_OrderEntry::MSG_STEP_LIST, WX_OrderEntry::IDC_REMARK,
-     WX_OrderEntry::IDC_SUBMIT, WX_OrderEntry::MSG_SUBMIT, true, true, "  已提交"},
+     WX_OrderEntry::IDC_SUBMIT, WX_OrderEntry::MSG_SUBMIT, true, "  已提交"},
     {"审核", WX_OrderAudit::kFunctionId, WX_OrderAudit::MSG_STEP_LIST, WX_OrderAudit::IDC_NOTE, WX_OrderAudit::IDC_PASS,
-     WX_OrderAudit::MSG_PASS, false, false, "  审核通过!"},
+     WX_OrderAudit::MSG_PASS, false, "  审核通过!"},
     {"派工", WX_OrderDispatch::kFunctionId, WX_OrderDispatch::MSG_STEP_LIST, WX_OrderDispatch::IDC_NOTE,
-     WX_OrderDispatch::IDC_DISPATCH, WX_OrderDispatch::MSG_DISPATCH, false, true, "http://127.0.0.1:8080/wx/dispatch.aspx"},
+     WX_OrderDispatch::IDC_DISPATCH, WX_OrderDispatch::MSG_DISPATCH, true, "http://127.0.0.1:8080/wx/dispatch.aspx"},
     {"处理", WX_OrderProcess::kFunctionId, WX_OrderProcess::MSG_STEP_LIST, WX_OrderProcess::IDC_NOTE,
-     WX_OrderProcess::IDC_PROCESS, WX_OrderProcess::MSG_PROCESS, true, true, "  处理完成!"},
+     WX_OrderProcess::IDC_PROCESS, WX_OrderProcess::MSG_PROCESS, true, "  处理完成!"},
     {"复核", WX_OrderRecheck::kFunctionId, WX_OrderRecheck::MSG_STEP_LIST, WX_OrderRecheck::IDC_REMARK,
-     WX_OrderRecheck::IDC_PASS, WX_OrderRecheck::MSG_PASS, false, true, "  复核通过!"},
+     WX_OrderRecheck::IDC_PASS, WX_OrderRecheck::MSG_PASS, true, "  复核通过!"},
 };
 
 class StepRemarkTest : public RepairTest {
@@ -86,8 +84,9 @@ TEST_F(StepRemarkTest, TheListingEmptiesTheNoteTypedAndARefusalLeavesItForTheRet
         RemarkPress(*page, WX_StepPage::IDC_QUERY);
         EXPECT_EQ(Shown(*page, s.note), s.listingEmpties ? QString() : QStringLiteral("typed1"));
 
-        // An accepted action: the listing after it empties the note, and the next action, on
-        // the row highlighted at the same place, does not carry it.
+        // An accepted action: the listing after it empties the note on every page; the row it
+        // highlights at the same place is no choice, and once chosen the next action does not
+        // carry the note.
         RemarkAnswer(s, s.functionId == WX_OrderDispatch::kFunctionId ? 0 : 1, s.accepted);
         RemarkChoose(*page, 1);
         Type(*page, s.note, "typed2");
@@ -95,11 +94,14 @@ TEST_F(StepRemarkTest, TheListingEmptiesTheNoteTypedAndARefusalLeavesItForTheRet
         RemarkPress(*page, s.button);
         EXPECT_EQ(RemarksSent(s, mark), QList<QByteArray>{"'typed2'"});
         EXPECT_EQ(RequestsSince(mark, s.list).size(), 1u);
-        EXPECT_EQ(Shown(*page, s.note), s.listingEmpties ? QString() : QStringLiteral("typed2"));
-        if (s.shownOrder) RemarkChoose(*page, 1);
+        EXPECT_EQ(Shown(*page, s.note), QString());
         mark = Mark();
         RemarkPress(*page, s.button);
-        EXPECT_EQ(RemarksSent(s, mark), QList<QByteArray>{s.listingEmpties ? QByteArray("''") : QByteArray("'typed2'")});
+        EXPECT_TRUE(RequestsSince(mark).isEmpty());
+        RemarkChoose(*page, 1);
+        mark = Mark();
+        RemarkPress(*page, s.button);
+        EXPECT_EQ(RemarksSent(s, mark), QList<QByteArray>{"''"});
 
         // A refused action: the listing after it shows the order in hand again with the note
         // as typed, and a retry sends it for that order.

@@ -34,13 +34,14 @@ below() {
 nobody_uid="$(id -u nobody)"
 
 # Whether each of the "pid uid name" lines on the standard input is gone (a zombie, or the pid
-# another program's by now); one that is not is named and killed.
+# another program's by now) within a minute (a loaded machine has been seen to take seconds over
+# a killed process); one that is not is named and killed.
 all_gone() {
   local pid uid name line state n gone
   while read -r pid uid name; do
     [ -n "$pid" ] || continue
     gone=no
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
       if ! read -r line 2>/dev/null <"/proc/$pid/stat"; then gone=yes; break; fi
       state="${line##*) }" && state="${state%% *}"
       n="${line#*(}" && n="${n%)*}"
@@ -60,7 +61,9 @@ folders() { for d in "$prefix"*; do [ -e "$d" ] && echo "$d"; done; true; }
 # What a killed run left: the user's alone, and gone after the next run's clean-up. A folder
 # that is locked is a live run's (this machine's other checkouts may test the script meanwhile):
 # nothing of the killed run is left to hold a lock. Another run's clean-up may be removing a
-# leftover meanwhile (holding its lock): it is given a moment to be gone.
+# leftover meanwhile (holding its lock): it is given up to a minute to be gone. A folder found
+# unlocked may also be another checkout's run in the moment between making its folder and
+# locking it: one locked still after that minute is such a run's, and is left to it.
 left_for_the_next_run() {
   local when="$1" before="$2" d new leftovers=()
   new="$(comm -13 <(printf '%s\n' "$before") <(folders))"
@@ -73,11 +76,11 @@ left_for_the_next_run() {
   done
   remove_leftovers
   for d in "${leftovers[@]}"; do
-    for _ in $(seq 100); do
+    for _ in $(seq 1200); do
       { [ -e "$d" ] && ! unlocked "$d"; } || break
       sleep 0.05
     done
-    if [ -e "$d" ]; then
+    if [ -e "$d" ] && unlocked "$d"; then
       fail "$when: the next run leaves $d: $(find "$d" -printf '%u %m %p, ' | head -c 300)"
       rm -rf -- "$d"
     fi
@@ -121,18 +124,30 @@ suite)
 copy)
   # What an earlier form of the script left, killed during its copy as root or while a suite ran
   # as the user: removed by the next run once the lock file in it is free, kept while it is held.
+  # Each is made aside and renamed onto a fresh empty folder of that form (which no clean-up
+  # takes, having no lock file) with its lock held already where it is to be held: another
+  # checkout's run removing leftovers meanwhile never finds it unlocked before its time, and may
+  # remove an unheld one itself (a removal under way, its lock held or its lock file gone, is
+  # given up to a minute to end).
   for owner in root nobody; do
     for held in yes no; do
+      staged="$scratch/earlier"
+      mkdir -m 700 "$staged"
+      : >"$staged/lock"
+      mkdir "$staged/run" && : >"$staged/run/core_tests"
+      chown -R "$owner" "$staged"
+      if [ "$held" = yes ]; then exec {holder}<"$staged/lock" && flock -n "$holder"; fi
       d="$(mktemp -d /tmp/tarnwick-ftp-as-nobody.XXXXXXXXXX)"
-      : >"$d/lock"
-      mkdir "$d/run" && : >"$d/run/core_tests"
-      chown -R "$owner" "$d"
-      if [ "$held" = yes ]; then exec {holder}<"$d/lock" && flock -n "$holder"; fi
+      mv -T -- "$staged" "$d"
       remove_leftovers
       if [ "$held" = yes ]; then
         [ -e "$d/run/core_tests" ] || fail "an earlier run's folder ($owner's) whose lock is held was removed"
         exec {holder}<&-
       else
+        for _ in $(seq 1200); do
+          { [ -e "$d" ] && ! unlocked "$d/lock"; } || break
+          sleep 0.05
+        done
         [ ! -e "$d" ] || fail "an earlier run's folder left as $owner stays"
       fi
       rm -rf -- "$d"
@@ -150,20 +165,38 @@ copy)
     all_gone <<<"$started"
     left_for_the_next_run "killed after $at s" "$before"
   done
-  # Killed during its copy: both ends of the copy are stopped where they are as soon as it
-  # shows, so that only the kill ends them.
+  # Killed during its copy: the end that reads (root's) stops itself a megabyte into it, with a
+  # tar found first on the path (in the scratch folder, which the user cannot reach: the user's
+  # end is the system's tar), so that the copy is seen in its middle however slowly the machine
+  # lets this look; the other end is stopped where it is, so that only the kill ends them.
+  mkdir "$scratch/held"
+  cat >"$scratch/held/tar" <<EOF
+#!/bin/sh
+exec $(command -v tar) --checkpoint=100 --checkpoint-action=exec='kill -s STOP \$PPID' "\$@"
+EOF
+  chmod 700 "$scratch/held/tar"
+  # Whether a child of <pid> runs tar and is stopped.
+  stopped_tar() {
+    local p line
+    for p in $(pgrep -P "$1" -x tar); do
+      read -r line 2>/dev/null <"/proc/$p/stat" || continue
+      line="${line##*) }"
+      [ "${line%% *}" = T ] && return 0
+    done
+    return 1
+  }
   before="$(folders)"
-  bash "$source_dir/.ci/ftp-tests-as-nobody" >"$log" 2>&1 &
+  PATH="$scratch/held:$PATH" bash "$source_dir/.ci/ftp-tests-as-nobody" >"$log" 2>&1 &
   script=$!
   copying=""
-  for _ in $(seq 6000); do
-    if pgrep -P "$script" -x tar >/dev/null; then
+  for _ in $(seq 3000); do
+    if stopped_tar "$script"; then
       pkill -STOP -P "$script" || true
       copying="$(below "$script")"
       break
     fi
     kill -0 "$script" 2>/dev/null || break
-    sleep 0.01
+    sleep 0.05
   done
   if [ -z "$copying" ]; then
     kill -KILL "$script" 2>/dev/null || true

@@ -2,7 +2,9 @@
 // list's highlight chooses the row as a click on it does, so that an action takes the row the
 // clerk sees chosen: the same requests, boxes and window afterwards as a click on that row
 // (ModuleTest::SweepListRows). The pop-ups are opened as a clerk opens them, against the sample
-// data; every other template with a list is made into a window of its own.
+// data; every other template with a list is made into a window of its own. And in every window,
+// after its own steps and after a click, Down in a list with single selection goes to the row
+// after the one shown chosen (ModuleTest::SweepDownFromChosenRows).
 #include "ModulePopUps.h"
 
 #include <cstdio>
@@ -18,6 +20,16 @@ TEST_P(ListRowsSweepTest, DownChoosesTheRowAsAClickOnItDoes) {
     const ListRowSweep sweep = SweepListRows(DialogsOfModule(GetParam()), popUps);
     std::printf("module %d: %d pages, %d windows, %d pop-ups, %d dialogs, %d lists swept, %d lists chosen only by a click\n",
                 Table().number, sweep.pages, sweep.windows, sweep.popUps, sweep.dialogs, sweep.lists, sweep.clickOnly);
+    EXPECT_EQ(sweep.pages, ListedPageIds().size());
+    EXPECT_EQ(sweep.popUps, popUps.size());
+    for (const QString& fault : sweep.faults) ADD_FAILURE() << fault.toStdString();
+}
+
+TEST_P(ListRowsSweepTest, DownGoesOnFromTheRowShownChosenWhoeverChoseIt) {
+    const QList<ListPopUp> popUps = PopUps();
+    const ChosenRowSweep sweep = SweepDownFromChosenRows(popUps, RecordWays(), FieldActions());
+    std::printf("module %d: %d pages, %d windows, %d pop-ups, Down pressed after %d steps\n", Table().number, sweep.pages,
+                sweep.windows, sweep.popUps, sweep.checks);
     EXPECT_EQ(sweep.pages, ListedPageIds().size());
     EXPECT_EQ(sweep.popUps, popUps.size());
     for (const QString& fault : sweep.faults) ADD_FAILURE() << fault.toStdString();

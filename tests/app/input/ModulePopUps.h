@@ -274,17 +274,21 @@ protected:
             QTest::keyClick(edit->LineEdit(), Qt::Key_Return);
         }
     }
-    // The customers each search finds: the first, then the other.
+    // The customers each search finds: the first, then the other; record 2 is a number nobody has.
     static QString Customer(int record, const char* first, const char* other) {
-        return QString::fromLatin1(record == 0 ? first : other);
+        return record == 2 ? QStringLiteral("9999") : QString::fromLatin1(record == 0 ? first : other);
     }
 
     QList<RecordWay> RecordWays() {
         return {
+            // Nobody keeps the readings, their dates and 存在拆换信息, as the page's own rule says.
             {"户号 and Enter", &SFXX_ReadingEntry::kTemplate,
              [](Dialog& entry, int record) {
                  TypeAndEnterIn(entry, SFXX_ReadingEntry::IDC_CUSTOMER, Customer(record, "1005", "1006"));
-             }},
+             },
+             false, {}, true,
+             {1026, 1023, 1046, 1021, 1058, 1057, 1060, 1062, 1061, SFXX_ReadingEntry::IDC_CURRENT, 1059,
+              SFXX_ReadingEntry::IDC_VOLUME, 1063, 1064}},
             {"户号 searched", &SFXX_CounterCharge::kTemplate,
              [](Dialog& counter, int record) {
                  constexpr int kByCustomerNo = 1065, kSearchText = 1023, kSearch = 1003;
@@ -293,22 +297,27 @@ protected:
                  }
                  Type(counter, kSearchText, Customer(record, "1001", "1002"));
                  Click(counter, kSearch);
-             }},
+             },
+             false, {}, true},
             {"户号 queried", &SFXX_Prepay::kTemplate,
              [](Dialog& prepay, int record) {
                  Type(prepay, SFXX_Prepay::IDC_CUSTOMER, Customer(record, "1006", "1005"));
                  Click(prepay, SFXX_Prepay::IDC_QUERY);
-             }},
+             },
+             false, {}, true},
             {"户号 checked", &WX_OrderCreate::kTemplate,
              [](Dialog& create, int record) {
                  Type(create, WX_OrderCreate::IDC_CUSTOMER, Customer(record, "1001", "1002"));
                  Click(create, WX_OrderCreate::IDC_CHECK);
-             }},
+             },
+             false, {}, true},
             {"户号 queried", &WX_TrackEntry::kTemplate,
              [](Dialog& track, int record) {
                  Type(track, WX_TrackEntry::IDC_CUSTOMER, Customer(record, "1001", "1002"));
                  Click(track, WX_TrackEntry::IDC_QUERY_ACCOUNT);
-             }},
+             },
+             // 查询户号 names the readings listed below it, which nobody's account leaves.
+             false, {}, true, {WX_TrackEntry::IDC_QUERY_CUSTOMER}},
             // The order in hand, then 查询 lists the step again with an empty pane.
             {"查询 after an order", nullptr,
              [this](Dialog& step, int record) {

@@ -1,11 +1,13 @@
 // ModuleTest::SweepListRows: in every window with a list, pages and pop-ups alike, a key that
-// moves a list's selection chooses the row as a click on it does.
+// moves a list's selection chooses the row as a click on it does. ModuleTest::SweepDownFromChosenRows:
+// the keys go on from the row a list shows chosen, whoever chose it.
 #include "ModuleTest.h"
 
 #include "Button.h"
 #include "ComboBox.h"
 #include "DateTimeCtrl.h"
 #include "DialogKeysCheck.h"
+#include "ListView.h"
 #include "MessageBoxHook.h"
 #include "PopupMenu.h"
 #include "TestUtil.h"
@@ -183,5 +185,82 @@ ModuleTest::ListRowSweep ModuleTest::SweepListRows(const QList<layout::NamedTemp
             return told;
         });
     });
+    return sweep;
+}
+
+ModuleTest::ChosenRowSweep ModuleTest::SweepDownFromChosenRows(const QList<ListPopUp>& popUps,
+                                                               const QList<RecordWay>& ways,
+                                                               const QList<FieldAction>& actions) {
+    ChosenRowSweep sweep;
+    const auto singleList = [](HWND hwnd) -> ListCtrl* {
+        auto* list = dynamic_cast<ListCtrl*>(Wnd::FromHandle(hwnd));
+        if (!list || !list->View() || !list->IsWindowVisible() || !list->IsWindowEnabled()) return nullptr;
+        if (list->View()->selectionMode() != QAbstractItemView::SingleSelection) return nullptr;
+        return list->GetItemCount() >= 2 ? list : nullptr;
+    };
+    const auto sweepWindow = [&](Dialog& window, const QString& name) {
+        const HWND windowHwnd = window.GetSafeHwnd();
+        const auto alive = [windowHwnd] { return Wnd::FromHandle(windowHwnd) != nullptr; };
+        MessageBoxHook boxes;
+        PopupMenuHook menus;
+        Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+        std::vector<HWND> lists;
+        for (Wnd* child : window.Children()) {
+            if (dynamic_cast<ListCtrl*>(child)) lists.push_back(child->GetSafeHwnd());
+        }
+        // Down in each list (or the one named) that shows a row chosen after `step`.
+        const auto downAfter = [&](const QString& step, HWND only = 0) {
+            for (const HWND hwnd : lists) {
+                if (!alive()) return;
+                if (only && hwnd != only) continue;
+                ListCtrl* list = singleList(hwnd);
+                if (!list) continue;
+                const int chosen = list->GetNextItem(-1, LVNI_SELECTED);
+                if (chosen < 0) continue;
+                ++sweep.checks;
+                const int expected = std::min(chosen + 1, list->GetItemCount() - 1);
+                PressKey(*list, Qt::Key_Down);
+                WaitIdle();
+                list = alive() ? singleList(hwnd) : nullptr;
+                if (!list) continue;
+                const int selected = list->GetNextItem(-1, LVNI_SELECTED);
+                const int current = list->GetNextItem(-1, LVNI_FOCUSED);
+                if (selected == expected && current == expected) continue;
+                sweep.faults << QStringLiteral("%1, list %2, after %3: row %4 shown chosen, Down selected row %5 with row %6 current")
+                                    .arg(name)
+                                    .arg(list->GetDlgCtrlID())
+                                    .arg(step)
+                                    .arg(chosen)
+                                    .arg(selected)
+                                    .arg(current);
+            }
+        };
+        downAfter(QStringLiteral("its showing"));
+        for (const HWND hwnd : lists) {
+            ListCtrl* list = alive() ? singleList(hwnd) : nullptr;
+            if (!list) continue;
+            const int row = list->GetItemCount() - 2;
+            ClickRow(*list, row);
+            WaitIdle();
+            downAfter(QStringLiteral("a click on row %1").arg(row), hwnd);
+        }
+        for (const RecordWay& way : ways) {
+            if (way.dialog ? way.dialog != &window.GetTemplate() : !way.of || !way.of(window)) continue;
+            for (int record : {0, 1}) {
+                if (!alive()) return;
+                way.reach(window, record);
+                WaitIdle();
+                downAfter(QString::fromUtf8(way.name) + QStringLiteral(" (record %1)").arg(record));
+            }
+        }
+        for (const FieldAction& action : actions) {
+            if (action.dialog ? action.dialog != &window.GetTemplate() : !action.of || !action.of(window)) continue;
+            if (!alive()) return;
+            action.press(window);
+            WaitIdle();
+            downAfter(QStringLiteral("its action"));
+        }
+    };
+    WalkShownWindowsAndPopUps(sweep, popUps, sweep.popUps, sweep.faults, sweepWindow);
     return sweep;
 }

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 using namespace fieldchanges;
@@ -144,6 +145,55 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
         return filled;
     };
 
+    // A way that finds nobody, taken there from each record: nothing of either record stays.
+    const auto sweepNobody = [&](Dialog& window, const QString& where, const RecordWay& way) {
+        const HWND windowHwnd = window.GetSafeHwnd();
+        const auto alive = [windowHwnd] { return Wnd::FromHandle(windowHwnd) != nullptr; };
+        MessageBoxHook boxes;
+        PopupMenuHook menus;
+        Dialog::ScopedOpenHook modal([](Dialog& d) { d.EndDialog(IDCANCEL); });
+        std::vector<HWND> fields;
+        CollectFields(window, fields);
+        const auto reached = [&](int record) {
+            QStringList shown;
+            if (!alive()) return shown;
+            way.reach(window, record);
+            WaitIdle();
+            if (!alive()) return shown;
+            for (const HWND field : fields) shown << Shown(field);
+            return shown;
+        };
+        const QStringList first = reached(0);
+        const QStringList nobodyAfterFirst = reached(2);
+        const QStringList second = reached(1);
+        const QStringList nobodyAfterSecond = reached(2);
+        const qsizetype n = qsizetype(fields.size());
+        if (first.size() != n || nobodyAfterFirst.size() != n || second.size() != n || nobodyAfterSecond.size() != n) {
+            sweep.faults << where + QStringLiteral(" to nobody: the window went");
+            return;
+        }
+        int records = 0;
+        QStringList wrong;
+        for (qsizetype i = 0; i < n; ++i) {
+            Wnd* field = Wnd::FromHandle(fields[size_t(i)]);
+            if (!field || first[i] == second[i]) continue;
+            if (std::find(way.keptByNobody.begin(), way.keptByNobody.end(), field->GetDlgCtrlID()) != way.keptByNobody.end()) {
+                continue;
+            }
+            ++records;
+            if (nobodyAfterFirst[i] == nobodyAfterSecond[i]) continue;
+            wrong << QStringLiteral("%1 \"%2\" after the first record, \"%3\" after the second")
+                         .arg(layout::ControlName(*field), nobodyAfterFirst[i], nobodyAfterSecond[i]);
+        }
+        if (records == 0) {
+            sweep.faults << where + QStringLiteral(" to nobody: the two records show the same");
+            return;
+        }
+        sweep.nobodyFields += records;
+        sweep.checked << QStringLiteral("%1 to nobody: %2 fields of a record").arg(where).arg(records);
+        if (!wrong.isEmpty()) sweep.faults << where + QStringLiteral(" to nobody: ") + wrong.join(QStringLiteral("; "));
+    };
+
     // Every way of a window: each list's second row by a click and by Down, and its listed ways.
     const auto sweepWindow = [&](Dialog& window, const QString& name) {
         const FieldAction* action = nullptr;
@@ -186,6 +236,7 @@ ModuleTest::LoadSweep ModuleTest::SweepLoads(const QList<ListPopUp>& popUps, con
                 way.dialog) {
                 sweep.faults << where + QStringLiteral(": fills no field the clerk changes");
             }
+            if (way.findsNobody) sweepNobody(window, where, way);
         }
     };
 

@@ -335,13 +335,17 @@ protected:
     // search, a check, a refresh), as the load sweep drives it: `reach(window, 0)` brings one
     // record, `reach(window, 1)` another (with `keepsTyping`, the one on screen again, as the
     // window reloads it after a save elsewhere). The window is the one made from `dialog`, or
-    // without one each that `of` names (a family of pages).
+    // without one each that `of` names (a family of pages). A way that `findsNobody` (a check, a
+    // search by number) reaches with `reach(window, 2)` a number no record has; `keptByNobody`
+    // names the fields its window's Part keeps over such a load.
     struct RecordWay {
         const char* name;
         const DialogTemplate* dialog;
         std::function<void(Dialog& window, int record)> reach;
         bool keepsTyping = false;
         std::function<bool(const Dialog& window)> of = {};
+        bool findsNobody = false;
+        std::vector<int> keptByNobody = {};
     };
     // What sends a window's fields (a save, a charge), pressed as a clerk presses it; the request
     // it sends is `code`.
@@ -361,7 +365,11 @@ protected:
     // (the program's writing gone) must show after the typing what it shows after the clean load,
     // and the window's action (`actions`) must send what it sends after the clean load; a way
     // that keeps the typing must leave each such field as typed. A way listed for one window that
-    // fills none of them is a fault (it no longer reaches its record).
+    // fills none of them is a fault (it no longer reaches its record). A way that finds nobody is
+    // taken to nobody from each of its two records: every field of the window (read-only and
+    // disabled ones too, combo boxes included) that shows one record's value and not the other's
+    // must then show the same after both, so nothing of the record before stays (the fields its
+    // Part keeps aside).
     struct LoadSweep : WindowCounts {
         QStringList faults;
         QStringList checked;  // "<window>: <way>: <fields> fields"
@@ -369,9 +377,23 @@ protected:
         int ways = 0;    // ways that fill at least one field the clerk can change
         int fields = 0;  // such fields, counted once per way
         int actions = 0;
+        int nobodyFields = 0;  // fields of a record a load of nobody must forget
     };
     LoadSweep SweepLoads(const QList<ListPopUp>& popUps = {}, const QList<RecordWay>& ways = {},
                          const QList<FieldAction>& actions = {});
+    // The chosen-row sweep: every page (ShowEveryPage) as it lies against the sample data, the
+    // module window and the dialogs shown inside it, then each of `popUps` opened and loaded. In
+    // each, after the window's own steps (its showing, each of its `ways` to a record taken to
+    // both records, its action of `actions`) and after a click on a row but the last, every list
+    // with single selection that shows a row selected must go on from that row with Down: the
+    // row after it is then selected and current (the last row stays).
+    struct ChosenRowSweep : WindowCounts {
+        QStringList faults;
+        int popUps = 0;
+        int checks = 0;  // Down pressed in a list after a step
+    };
+    ChosenRowSweep SweepDownFromChosenRows(const QList<ListPopUp>& popUps = {}, const QList<RecordWay>& ways = {},
+                                           const QList<FieldAction>& actions = {});
     // The refusal sweep: every page (ShowEveryPage) as it lies against the sample data, the
     // module window and the dialogs shown inside it, then each of `popUps` opened and loaded. In
     // each, with its record on screen (its first listed way in `ways`, else its first list's
