@@ -4,18 +4,35 @@
 // same size in the same run:
 //   SmsTakeOut_Rows/N   every row selected, then taken out as 创建 takes them, painted after
 //   SmsTakeOut_Floor/N  one pass reading each row's mark and the two texts a request carries
+// and the same with painting, the window shown as the clerk sees it and the event loop run after
+// each row, as it runs between one answer and the next, so that every paint it asks for is made:
+//   SmsTakeOut_Painted/N       the rows taken out as 创建 takes them
+//   SmsTakeOut_PaintedFloor/N  a bare Qt model and table view holding the same rows, shown with
+//                              the grid's size, columns and font, every row selected, the first
+//                              row removed one by one, painted as often: its updates off but for
+//                              a paint after the first row out a quarter second after its last
+//                              (left to itself it paints after every row, some 10 ms a row here)
+// Each counts the paints of the rows area ("paints").
 // The grid is filled from a workbook before each pass (untimed).
 #include "DXPT_SmsImport.h"
 #include "QtBenchMain.h"
 #include "SkinLibrary.h"
 #include "SmsImportDialog.h"
 
+#include "ListView.h"
+
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -87,7 +104,140 @@ void SmsTakeOut_Floor(benchmark::State& state) {
     }
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int64_t paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void SmsTakeOut_Painted(benchmark::State& state) {
+    auto dialog = Filled(state);
+    if (!dialog) return;
+    const int records = int(state.range(0));
+    ListCtrl& list = dialog->List();
+    PaintCounter counter(list.View()->viewport());
+    int64_t paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!smsbench::FillGrid(*dialog, records)) {
+            state.SkipWithError("the grid was not filled");
+            break;
+        }
+        dialog->SelectAllRows();
+        QApplication::processEvents();
+        const int64_t paintsBefore = counter.paints;
+        state.ResumeTiming();
+        int64_t bytes = 0;
+        for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(-1, LVNI_SELECTED)) {
+            bytes += list.GetItemText(row, 1).size() + list.GetItemText(row, 2).size();
+            const LVFINDINFO sent{LVFI_PARAM, LPARAM(list.GetItemData(row))};
+            list.DeleteItem(list.FindItem(&sent));
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        // The last rows' paint is due a moment later (idle until then): the grid is seen empty.
+        state.PauseTiming();
+        while (list.View()->PaintHeld()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+        paints += counter.paints - paintsBefore;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(bytes);
+        if (list.GetItemCount() != 0) {
+            state.SkipWithError("rows were left");
+            break;
+        }
+    }
+    state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);
+}
+
+// The grid's rows as a bare model holds them: their texts, decoded once.
+class BareRows : public QAbstractTableModel {
+public:
+    std::deque<std::vector<QString>> rows;
+    int columns = 0;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        return rows[size_t(index.row())][size_t(index.column())];
+    }
+    void RemoveFirst() {
+        beginRemoveRows(QModelIndex(), 0, 0);
+        rows.pop_front();
+        endRemoveRows();
+    }
+};
+
+void SmsTakeOut_PaintedFloor(benchmark::State& state) {
+    auto dialog = Filled(state);
+    if (!dialog) return;
+    const int records = int(state.range(0));
+    if (!smsbench::FillGrid(*dialog, records)) {
+        state.SkipWithError("the grid was not filled");
+        return;
+    }
+    ListCtrl& list = dialog->List();
+    std::vector<std::vector<QString>> texts(static_cast<size_t>(records));
+    for (int row = 0; row < records; ++row) {
+        for (int c = 0; c < list.GetColumnCount(); ++c) texts[size_t(row)].push_back(list.GetItemTextW(row, c));
+    }
+    QTableView view;
+    view.setFont(list.View()->font());
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setWordWrap(false);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(list.View()->RowHeight());
+    view.resize(list.View()->size());
+    PaintCounter counter(view.viewport());
+    int64_t paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BareRows model;
+        model.columns = list.GetColumnCount();
+        model.rows.assign(texts.begin(), texts.end());
+        view.setModel(&model);
+        for (int c = 0; c < model.columns; ++c) view.setColumnWidth(c, list.GetColumnWidth(c));
+        view.show();
+        view.selectAll();
+        QApplication::processEvents();
+        const int64_t paintsBefore = counter.paints;
+        QElapsedTimer sincePaint;
+        sincePaint.start();
+        state.ResumeTiming();
+        view.setUpdatesEnabled(false);
+        while (model.rowCount() > 0) {
+            model.RemoveFirst();
+            QApplication::processEvents();
+            if (sincePaint.elapsed() >= ListView::kRowOutPaintMs) {
+                view.setUpdatesEnabled(true);
+                view.viewport()->repaint();
+                view.setUpdatesEnabled(false);
+                sincePaint.start();
+            }
+        }
+        view.setUpdatesEnabled(true);
+        view.viewport()->repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        paints += counter.paints - paintsBefore;
+        view.setModel(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);
+}
+
 }  // namespace
 
 QT_BENCHMARK(SmsTakeOut_Rows)->Arg(6553)->Arg(65535)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 QT_BENCHMARK(SmsTakeOut_Floor)->Arg(6553)->Arg(65535)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsTakeOut_Painted)->Arg(6553)->Arg(65535)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsTakeOut_PaintedFloor)->Arg(6553)->Arg(65535)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

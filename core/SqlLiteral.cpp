@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
+
 namespace SqlLiteral {
 
 QByteArray Clip(const QByteArray& text, int limit) {
@@ -30,6 +32,12 @@ QByteArray DoubleQuotes(const QByteArray& text) {
 
 QByteArray Quote(const QByteArray& text, int limit) {
     return '\'' + DoubleQuotes(Clip(text, limit)) + '\'';
+}
+
+int QuotedSize(QByteArrayView text, int limit) {
+    const int len = int(qstrnlen(text.data(), size_t(text.size())));
+    const int cut = GbkText::BoundaryAtMost(text.data(), len, limit);
+    return 2 + cut + int(std::count(text.data(), text.data() + cut, '\''));
 }
 
 QByteArray DateTime(const QDate& date, const QTime& time) {

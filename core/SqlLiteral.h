@@ -14,6 +14,8 @@ constexpr int kMemo = 4998;
 
 // "'...'" of at most `limit` bytes of the text, every ' doubled after the cut.
 QByteArray Quote(const QByteArray& text, int limit);
+// The size of Quote(text, limit), without making it.
+int QuotedSize(QByteArrayView text, int limit);
 // The text cut to `limit` bytes; no quotes, no doubling.
 QByteArray Clip(const QByteArray& text, int limit);
 // Every ' doubled, for user values that a page places inside filter text itself.

@@ -14,9 +14,11 @@
 #include "PickedFile.h"
 #include "ResultReader.h"
 #include "SqlLiteral.h"
+#include "WireBytes.h"
 
-
+#include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace {
 
@@ -187,11 +189,13 @@ void DXPT_SmsCreate::RequestNextDepartmentStaff() {
 
 void DXPT_SmsCreate::OnDepartmentsStaff(const uint8_t* data, int length) {
     // The first reply into an empty list brings its columns: name and mobile in 1 and 2.
-    if (m_recipients.GetItemCount() > 0) {
+    const int before = m_recipients.GetItemCount();
+    if (before > 0) {
         ResultReader::AppendListFromResult(data, length, &m_recipients, &m_scratch, &m_curRecipient);
     } else {
         ResultReader::FillListFromResult(data, length, &m_recipients, &m_scratch, &m_curRecipient);
     }
+    NoteRows(before, m_recipients.GetItemCount() - before);
     RequestNextDepartmentStaff();
 }
 
@@ -200,6 +204,32 @@ void DXPT_SmsCreate::AppendRecipient(const QByteArray& name, const QByteArray& m
     if (row < 0) return;
     m_recipients.SetItemText(row, 1, name);
     m_recipients.SetItemText(row, 2, mobile);
+    NoteRows(row, 1);
+}
+
+void DXPT_SmsCreate::NoteRows(int first, int count) {
+    const ListModel* model = m_recipients.Model();
+    if (!model || count <= 0) return;
+    if (count == model->RowCount()) {
+        m_widestPair = 0;
+        m_widestExact = true;
+    }
+    // The texts as the list holds them, which are what a row sends.
+    for (int row = first; row < first + count; ++row) {
+        const std::string_view name = model->Text(row, 1);
+        const std::string_view mobile = model->Text(row, 2);
+        m_widestPair = std::max(m_widestPair, SqlLiteral::QuotedSize(QByteArrayView(name.data(), qsizetype(name.size())), SqlLiteral::kShort) +
+                                                  SqlLiteral::QuotedSize(QByteArrayView(mobile.data(), qsizetype(mobile.size())), SqlLiteral::kShort));
+    }
+}
+
+void DXPT_SmsCreate::RecipientsTakenOut() {
+    if (m_recipients.GetItemCount() == 0) {
+        m_widestPair = 0;
+        m_widestExact = true;
+    } else {
+        m_widestExact = false;
+    }
 }
 
 void DXPT_SmsCreate::AddSelectedStaff() {
@@ -211,7 +241,10 @@ void DXPT_SmsCreate::AddSelectedStaff() {
     }
 }
 
-void DXPT_SmsCreate::RemoveSelectedRecipients() { m_recipients.DeleteSelectedItems(); }
+void DXPT_SmsCreate::RemoveSelectedRecipients() {
+    m_recipients.DeleteSelectedItems();
+    RecipientsTakenOut();
+}
 
 void DXPT_SmsCreate::SelectAll(int boxId) {
     ListCtrl* list = boxId == IDC_ALL_RECIPIENTS    ? static_cast<ListCtrl*>(&m_recipients)
@@ -239,6 +272,7 @@ void DXPT_SmsCreate::AddRecipientByHand() {
     if (m_recipients.InsertItem(0, QByteArray()) != 0) return;
     m_recipients.SetItemText(0, 1, name);
     m_recipients.SetItemText(0, 2, mobile);
+    NoteRows(0, 1);
 }
 
 void DXPT_SmsCreate::ImportExcelFile() {
@@ -277,15 +311,32 @@ void DXPT_SmsCreate::ImportTextFile() {
     FileDialog dialog(TRUE, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All Files (*.*)|*.*||", this);
     if (RunModal(dialog) != IDOK) return;
     // A file that cannot be opened (a pipe, a device, a folder, gone) adds nothing.
-    const PickedFile::Contents file = PickedFile::Read(dialog.GetPathName(), kPhoneListBound);
+    PickedFile::Contents file = PickedFile::Read(dialog.GetPathName(), kPhoneListBound);
     if (file.outcome == PickedFile::Outcome::TooLarge) {
         ShowMessage(GbkText::FromUtf8("提示"), PickedFile::TooLargeText(kPhoneListBound));
         return;
     }
     if (file.outcome != PickedFile::Outcome::Read) return;
-    for (const PhoneListText::Entry& entry : PhoneListText::Read(file.bytes)) {
-        AppendRecipient(entry.name, entry.mobile);
-    }
+    // A big office's list is a million lines: its rows go into the list in one block, each cell
+    // as its length and its bytes (column 0 shows none), with no text made per recipient.
+    ListRowBlock rows;
+    rows.cellsPerRow = 2;
+    rows.columnCells = {-1, 0, 1};
+    const qsizetype lines = file.bytes.count('\n') + 1;
+    rows.starts.reserve(size_t(lines));
+    // A row's two pieces lie inside its line, without the blank between them.
+    rows.bytes.reserve(file.bytes.size() + 8 * lines);
+    PhoneListText::ForEach(file.bytes, [&rows](QByteArrayView name, QByteArrayView mobile) {
+        rows.starts.push_back(uint32_t(rows.bytes.size()));
+        wire::AppendCell(rows.bytes, name);
+        wire::AppendCell(rows.bytes, mobile);
+    });
+    file = {};
+    if (rows.starts.empty()) return;
+    rows.itemData.assign(rows.starts.size(), 0);
+    const int before = m_recipients.GetItemCount();
+    m_recipients.AppendRowBlock(std::move(rows));
+    NoteRows(before, m_recipients.GetItemCount() - before);
 }
 
 // --- the order -----------------------------------------------------------------------------
@@ -298,7 +349,19 @@ void DXPT_SmsCreate::UpdateCharCount() {
 
 bool DXPT_SmsCreate::CanMakeRows() const { return CRuntime::Atoi(m_retry) > 0 && !m_content.isEmpty(); }
 
-RequestBlock DXPT_SmsCreate::RecipientRequest(int row, int orderNumber) const {
+bool DXPT_SmsCreate::EveryRowFits() {
+    // Rows differ only by their name and number: a row's body is that of a row whose two are
+    // empty ('' each) with its own two in their place.
+    const int bare = RecipientRequest({}, {}, kWidestOrderNumber).Size() - RequestBlock::kHeaderSize - 4;
+    const auto fits = [bare](int pair) { return bare + pair <= kMaxRecipientBody; };
+    if (fits(m_widestPair)) return true;
+    if (m_widestExact) return false;
+    // Rows were taken out since the widest came in: the rows left decide.
+    NoteRows(0, m_recipients.GetItemCount());
+    return fits(m_widestPair);
+}
+
+RequestBlock DXPT_SmsCreate::RecipientRequest(const QByteArray& name, const QByteArray& mobile, int orderNumber) const {
     auto when = [](const QDateTime& date, const QDateTime& time) {
         return SqlLiteral::DateTime(date.date(), time.time());
     };
@@ -309,8 +372,8 @@ RequestBlock DXPT_SmsCreate::RecipientRequest(int row, int orderNumber) const {
     block.AddParam(when(m_startDate, m_startTime));
     block.AddParam(when(m_endDate, m_endTime));
     block.AddParam("''");
-    block.AddParam(SqlQuote(m_recipients.GetItemText(row, 1)));
-    block.AddParam(SqlQuote(m_recipients.GetItemText(row, 2)));
+    block.AddParam(SqlQuote(name));
+    block.AddParam(SqlQuote(mobile));
     // The message goes whole: the server splits it into text messages.
     block.AddParam('\'' + SqlLiteral::DoubleQuotes(m_content) + '\'');
     block.AddInt(CRuntime::Atoi(m_count));
@@ -328,11 +391,9 @@ void DXPT_SmsCreate::CreateOrder() {
     m_recipients.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
     // An order asked for now could never get a row: nothing goes out, as nothing would later.
     if (!CanMakeRows()) return;
-    for (int row = 0; row < rows; ++row) {
-        if (RecipientRequest(row, kWidestOrderNumber).Size() - RequestBlock::kHeaderSize > kMaxRecipientBody) {
-            ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooLongText));
-            return;
-        }
+    if (!EveryRowFits()) {
+        ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooLongText));
+        return;
     }
     m_recipientCursor = m_recipients.GetFirstSelectedItemPosition();
     SendSimple(MSG_SMS_ORDER_NEW);
@@ -357,7 +418,7 @@ void DXPT_SmsCreate::SendNextRecipient() {
         return;
     }
     const int row = m_recipients.GetNextSelectedItem(m_recipientCursor);
-    const RequestBlock block = RecipientRequest(row, m_orderNumber);
+    const RequestBlock block = RecipientRequest(m_recipients.GetItemText(row, 1), m_recipients.GetItemText(row, 2), m_orderNumber);
     if (block.Size() - RequestBlock::kHeaderSize > kMaxRecipientBody) {
         ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooLongText));
         return;

@@ -8,7 +8,9 @@
 //
 // Before anything goes out, 创建 checks what would make an order that can never get a row (no
 // retries, no content) and what would not fit a row's 2000-byte request body: the order is then
-// not asked for at all.
+// not asked for at all. A row's size differs from another's only by its name and number, so the
+// widest pair of them is kept as the rows come in, and the check builds no row: 创建 of half a
+// million recipients sends its order at once.
 #include "DateTimeCtrl.h"
 #include "ModulePage.h"
 #include "PermRequestCodes.h"
@@ -24,8 +26,9 @@ class DXPT_SmsCreate : public ModulePage {
 public:
     static const DialogTemplate kTemplate;  // IDD 252
     static constexpr int kFunctionId = 31034;
-    // A phone list past this is no office's (some 250,000 lines): refused, never read.
-    static constexpr qint64 kPhoneListBound = qint64(8) << 20;
+    // A phone list past this is no office's: a big office's million recipients, names of ten
+    // characters, take some 34 MB. Refused, never read.
+    static constexpr qint64 kPhoneListBound = qint64(64) << 20;
 
     // Controls.
     static constexpr int IDC_CONTENT = 1001;
@@ -109,10 +112,16 @@ private:
     void UpdateCharCount();
     // The row as the list holds it: texts of columns 1 and 2.
     void AppendRecipient(const QByteArray& name, const QByteArray& mobile);
+    // `count` recipient rows from `first` came in (all of them: the widest pair starts over).
+    void NoteRows(int first, int count);
+    // Rows were taken out: the widest pair may be narrower now.
+    void RecipientsTakenOut();
     // A request of this page with the department id of `row` as its one parameter.
     void SendForDepartment(uint32_t code, int row);
-    RequestBlock RecipientRequest(int row, int orderNumber) const;
+    RequestBlock RecipientRequest(const QByteArray& name, const QByteArray& mobile, int orderNumber) const;
     bool CanMakeRows() const;
+    // Every recipient row's request fits its body, with the widest order number.
+    bool EveryRowFits();
 
     ToolTipCtrl m_toolTip;
     int m_orderNumber = 0;
@@ -124,6 +133,10 @@ private:
     SkinListCtrl m_recipients;
     SkinListCtrl m_departments;
     SkinListCtrl m_staff;
+    // The quoted name and number of the widest recipient row, together; exact unless rows were
+    // taken out since, and then no narrower than the widest row left.
+    int m_widestPair = 0;
+    bool m_widestExact = true;
     QByteArray m_retry = "1";
     QDateTime m_startDate;
     QDateTime m_startTime;

@@ -6,29 +6,28 @@ namespace {
 
 bool IsDelimiter(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-QByteArray WithoutTrailingBreaks(QByteArray piece) {
-    while (!piece.isEmpty() && (piece.endsWith('\r') || piece.endsWith('\n'))) piece.chop(1);
+QByteArrayView WithoutTrailingBreaks(QByteArrayView piece) {
+    while (!piece.isEmpty() && (piece.back() == '\r' || piece.back() == '\n')) piece.chop(1);
     return piece;
 }
 
-// The first `wanted` pieces of the line, as strtok with " \t\n" finds them.
-QList<QByteArray> Pieces(const char* begin, const char* end, int wanted) {
-    QList<QByteArray> pieces;
+// The first `wanted` pieces of the line, as strtok with " \t\n" finds them; how many there are.
+int Pieces(const char* begin, const char* end, QByteArrayView* pieces, int wanted) {
+    int found = 0;
     const char* p = begin;
-    while (p < end && pieces.size() < wanted) {
+    while (p < end && found < wanted) {
         while (p < end && IsDelimiter(*p)) ++p;
         if (p == end) break;
         const char* start = p;
         while (p < end && !IsDelimiter(*p)) ++p;
-        pieces.append(QByteArray(start, int(p - start)));
+        pieces[found++] = QByteArrayView(start, p - start);
     }
-    return pieces;
+    return found;
 }
 
 }  // namespace
 
-QList<PhoneListText::Entry> PhoneListText::Read(const QByteArray& bytes) {
-    QList<Entry> entries;
+void PhoneListText::ForEach(const QByteArray& bytes, const std::function<void(QByteArrayView, QByteArrayView)>& take) {
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
     qsizetype lineStart = 0;
@@ -41,13 +40,21 @@ QList<PhoneListText::Entry> PhoneListText::Read(const QByteArray& bytes) {
         if (stop > lineStart && data[stop - 1] == '\r') --stop;
         const void* nul = std::memchr(data + lineStart, '\0', size_t(stop - lineStart));
         if (nul) stop = static_cast<const char*>(nul) - data;
-        const QList<QByteArray> pieces = Pieces(data + lineStart, data + stop, 2);
-        if (pieces.size() == 2) {
-            Entry e{WithoutTrailingBreaks(pieces[0]), WithoutTrailingBreaks(pieces[1])};
+        QByteArrayView pieces[2];
+        if (Pieces(data + lineStart, data + stop, pieces, 2) == 2) {
+            const QByteArrayView name = WithoutTrailingBreaks(pieces[0]);
+            const QByteArrayView mobile = WithoutTrailingBreaks(pieces[1]);
             // A piece of carriage returns alone is no name or number.
-            if (!e.name.isEmpty() && !e.mobile.isEmpty()) entries.append(e);
+            if (!name.isEmpty() && !mobile.isEmpty()) take(name, mobile);
         }
         lineStart = next;
     }
+}
+
+QList<PhoneListText::Entry> PhoneListText::Read(const QByteArray& bytes) {
+    QList<Entry> entries;
+    ForEach(bytes, [&entries](QByteArrayView name, QByteArrayView mobile) {
+        entries.append(Entry{name.toByteArray(), mobile.toByteArray()});
+    });
     return entries;
 }

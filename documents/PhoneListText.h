@@ -6,7 +6,10 @@
 // gives nothing. Lines may be of any length and are GBK, which never
 // has a blank, tab or line feed inside a character. A NUL ends its line, as it ends a C text.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <functional>
 
 class PhoneListText {
 public:
@@ -17,4 +20,7 @@ public:
     };
 
     static QList<Entry> Read(const QByteArray& bytes);
+    // The same recipients in the same order, each handed over as views into `bytes`: a list of
+    // a million lines makes no text of its own.
+    static void ForEach(const QByteArray& bytes, const std::function<void(QByteArrayView name, QByteArrayView mobile)>& take);
 };

@@ -154,7 +154,10 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     setVerticalHeader(new RowHeader(this));
     // While rows go, Qt tells the view of the selected ones among them; working out where each
     // is shown would walk every row's position. The view repaints after the removal anyway.
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removingRows = true; });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        m_removingRows = true;
+        HoldPaintForRowOut(first, last);
+    });
     // Connected before the selection model's own handlers, so that a sort starts from the flags.
     connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
         if (m_qtStale) WriteQtSelection(false);
@@ -198,6 +201,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
     m_searchTimer.start();
+    m_paintRelease.setSingleShot(true);
+    connect(&m_paintRelease, &QTimer::timeout, this, [this] { ReleasePaint(); });
     UpdateRowHeight();
 }
 
@@ -271,13 +276,39 @@ void ListView::focusInEvent(QFocusEvent* e) {
 }
 
 void ListView::SetRedraw(bool on) {
+    m_redrawOff = !on;
     if (on) {
         m_model->Flush();
+        m_paintRelease.stop();
+        m_paintHeld = false;
         setUpdatesEnabled(true);
         viewport()->update();
     } else {
         setUpdatesEnabled(false);
     }
+}
+
+void ListView::HoldPaintForRowOut(int first, int last) {
+    // Only one row going from a list that keeps others, soon after the last paint: the next
+    // paint shows it together with the rows that follow it out.
+    if (m_paintHeld || m_redrawOff || first != last || m_model->rowCount() <= 1 || !isVisible()) return;
+    if (!m_lastPaint.isValid()) return;
+    const qint64 since = m_lastPaint.elapsed();
+    if (since >= kRowOutPaintMs) return;
+    // Before the view hears of the removal, so that nothing it asks to repaint for it is kept.
+    m_paintHeld = true;
+    setUpdatesEnabled(false);
+    m_paintRelease.start(int(kRowOutPaintMs - since));
+}
+
+void ListView::ReleasePaint() {
+    if (!m_paintHeld) return;
+    m_paintHeld = false;
+    if (m_redrawOff) return;
+    // Updates on again repaint the whole list, its scroll bar and header included; that paint
+    // is under way, whatever is held from now on, so the next quarter second starts here.
+    setUpdatesEnabled(true);
+    m_lastPaint.start();
 }
 
 void ListView::UseHeader(QHeaderView* header) {
@@ -667,6 +698,7 @@ void ListView::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 void ListView::paintEvent(QPaintEvent* e) {
+    m_lastPaint.start();
     if (m_ownerDraw) {
         PaintOwnerDraw();
     } else {

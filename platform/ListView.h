@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdint>
 #include <utility>
@@ -47,6 +48,12 @@ public:
     int RowHeight() const;
     // Painting off (rows still change) or on again (repaints).
     void SetRedraw(bool on);
+    // Rows taken out one at a time (a loop whose every answer takes its row out) repaint the
+    // list at most once in this many milliseconds: a list painted after every row spent more on
+    // painting than on the rows. A row taken out after a quiet spell repaints at once.
+    static constexpr int kRowOutPaintMs = 250;
+    // Painting is held back until the rows taken out are painted together.
+    bool PaintHeld() const { return m_paintHeld; }
     // Rows announced and the scroll ranges up to date.
     void Sync();
     int TopIndex();
@@ -115,6 +122,8 @@ private:
     void ReadFlags() const;
     void OnRowsInserted(int first, int last);
     void OnRowsRemoved(int first, int last);
+    void HoldPaintForRowOut(int first, int last);
+    void ReleasePaint();
     void WriteQtSelection(bool repaint);
     ListCtrl* Owner() const;
     void PaintOwnerDraw();
@@ -147,4 +156,8 @@ private:
     bool m_qtStale = false;             // the flags changed: Qt's model rewritten before use
     bool m_writing = false;
     bool m_removingRows = false;
+    QElapsedTimer m_lastPaint;  // the rows area's last paint
+    QTimer m_paintRelease;
+    bool m_paintHeld = false;
+    bool m_redrawOff = false;  // SetRedraw(false)
 };

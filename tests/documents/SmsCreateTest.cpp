@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <climits>
+#include <functional>
 
 using namespace sms_test;
 
@@ -505,6 +506,82 @@ TEST_F(SmsCreateTest, ARowTooLongForItsRequestSendsNothingAndSaysSo) {
     Create(boxes, 2);
     EXPECT_EQ(CodesSince(from), (QList<uint32_t>{31055, 31054, 31054}));
     EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  短信工单创建完成."));
+}
+
+TEST_F(SmsCreateTest, TheWidestRecipientLeftDecidesHowLongTheContentMayBeHoweverItCameIn) {
+    ASSERT_NE(Open(), nullptr);
+    SetPeriod();
+    const Recipient narrow{"张明", "13800000001"};
+    const Recipient wide{QStringLiteral("很长的名字").repeated(3) + "'", "013800000002"};
+    AddByHand(narrow.name, narrow.mobile);
+    // The longest content whose row fits the 2000 bytes with the widest order number.
+    const auto longestFitting = [&](const Recipient& row) {
+        int fits = 0;
+        for (int n = 1500; n < 2000; ++n) {
+            if (RowBlock(INT_MIN, row, QByteArray(n, 'x'), n / 2 + 1).mid(16).size() > DXPT_SmsCreate::kMaxRecipientBody) break;
+            fits = n;
+        }
+        return fits;
+    };
+    const int wideFits = longestFitting(wide);
+    ASSERT_GT(wideFits, 1500);
+    ASSERT_GT(longestFitting(narrow), wideFits);
+    // Too long beside the wide row only.
+    Type(*page, DXPT_SmsCreate::IDC_CONTENT, QString(wideFits + 1, 'x'));
+    const QByteArray content(wideFits + 1, 'x');
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("wide.txt");
+    testutil::WriteFile(file, Gbk(wide.name + " " + wide.mobile + "\r\n"));
+    client.Server().SetHandler(31124, [&](const ParsedRequest&) {
+        return DevReply::Of(ResultSetBuilder({"id", "姓名", "手机"}).AddRow({"10009", wide.name, wide.mobile}));
+    });
+    const struct {
+        const char* way;
+        std::function<void()> add;
+        int row;  // where the wide row lands
+    } ways[] = {
+        {"by hand", [&] { AddByHand(wide.name, wide.mobile); }, 0},
+        {"from a text file",
+         [&] {
+             FileDialog::Hook files;
+             files.PushFileName(file);
+             Click(*page, DXPT_SmsCreate::IDC_IMPORT_TEXT);
+         },
+         1},
+        {"with a department's staff",
+         [&] {
+             Select(page->Departments(), {0});
+             Click(*page, DXPT_SmsCreate::IDC_ADD_DEPARTMENTS);
+             ASSERT_TRUE(client.WaitIdle());
+         },
+         1},
+    };
+    MessageBoxHook boxes;
+    ListCtrl& to = page->Recipients();
+    for (const auto& w : ways) {
+        w.add();
+        ASSERT_EQ(to.GetItemCount(), 2) << w.way;
+        ASSERT_EQ(to.GetItemTextW(w.row, 1), wide.name) << w.way;
+        int from = Mark();
+        Create(boxes, boxes.Count() + 1);
+        EXPECT_TRUE(RequestsSince(from).isEmpty()) << w.way;
+        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示")) << w.way;
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  发送内容过长.")) << w.way;
+
+        // Taken out again, the row left decides: the same content goes.
+        Select(to, {w.row});
+        Click(*page, DXPT_SmsCreate::IDC_REMOVE);
+        ASSERT_EQ(to.GetItemCount(), 1) << w.way;
+        from = Mark();
+        Create(boxes, boxes.Count() + 1);
+        EXPECT_EQ(CodesSince(from), (QList<uint32_t>{31055, 31054})) << w.way;
+        const QList<ParsedRequest> rows = RequestsSince(from, 31054);
+        ASSERT_EQ(rows.size(), 1) << w.way;
+        EXPECT_EQ(rows[0].block, RowBlock(page->OrderNumber(), narrow, content, content.size() / 2 + 1)) << w.way;
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  短信工单创建完成.")) << w.way;
+    }
+    client.Server().ClearHandler(31124);
 }
 
 // --- what the user sees -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "TestWireBytes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -346,4 +347,79 @@ TEST(ListSelection, RowsTakenOutOneByOneLeaveEveryRowWhereItIsShownAndHit) {
     }
     EXPECT_EQ(f.list.GetItemText(20, 0), QByteArray("in"));
     EXPECT_EQ(f.list.GetItemText(0, 1), QByteArray("3"));
+}
+
+namespace {
+
+// Counts the paints of the list's rows area.
+class RowAreaPaints : public QObject {
+public:
+    explicit RowAreaPaints(ListView* view) { view->viewport()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ListSelection, RowsTakenOutOneAfterAnotherArePaintedAFewTimesASecondAndTheLastIsShown) {
+    constexpr int kRows = 400000;
+    SelectionFixture f(kRows);
+    ListView* view = f.list.View();
+    RowAreaPaints paints(view);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > 0; }));
+    // After a quiet spell a row taken out is painted at once.
+    QElapsedTimer quiet;
+    quiet.start();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return quiet.elapsed() > 2 * ListView::kRowOutPaintMs; }));
+    int before = paints.count;
+    ASSERT_TRUE(f.list.DeleteItem(0));
+    EXPECT_FALSE(view->PaintHeld());
+    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
+
+    // Row after row, as the answers of a sending loop take them out: a paint at most every
+    // quarter second, however many rows go.
+    QElapsedTimer clock;
+    clock.start();
+    before = paints.count;
+    int taken = 0;
+    while ((clock.elapsed() < 4 * ListView::kRowOutPaintMs || taken < 200) && f.list.GetItemCount() > kRows / 2) {
+        ASSERT_TRUE(f.list.DeleteItem(0));
+        ++taken;
+        QApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(paints.count - before, 1) << "the list went on painting";
+    EXPECT_LE(paints.count - before, elapsed / ListView::kRowOutPaintMs + 1) << taken << " rows in " << elapsed << " ms";
+    // The last row taken out is painted too, with nothing more happening.
+    ASSERT_TRUE(f.list.DeleteItem(0));
+    before = paints.count;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before && !view->PaintHeld(); }));
+    EXPECT_EQ(f.list.GetItemCount(), kRows - 2 - taken);
+    EXPECT_EQ(f.list.GetItemText(0, 1), QByteArray::number(taken + 2));
+
+    // Painting turned off while held stays off when the quarter second is over; on again, the
+    // list paints at once.
+    QElapsedTimer held;
+    held.start();
+    while (!view->PaintHeld() && held.elapsed() < 5000) {
+        ASSERT_TRUE(f.list.DeleteItem(0));
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(view->PaintHeld());
+    f.list.SetRedraw(FALSE);
+    before = paints.count;
+    quiet.restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !view->PaintHeld() && quiet.elapsed() > 2 * ListView::kRowOutPaintMs; }));
+    ASSERT_TRUE(f.list.DeleteItem(0));
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, before);
+    EXPECT_FALSE(view->updatesEnabled());
+    f.list.SetRedraw(TRUE);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
+    EXPECT_TRUE(view->updatesEnabled());
 }

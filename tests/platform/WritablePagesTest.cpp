@@ -7,14 +7,21 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -147,14 +154,15 @@ struct PageCount {
     size_t resident = 0;
 };
 
-// The process's own memory (its heaps and stacks) in memory, as the kernel counts it. The pages
-// of its code and files are left out: a busy machine short of memory takes them back, and a
-// huge page's allocation may reclaim them, at any moment.
+// The process's own memory (its heaps and stacks) in memory, counted page by page as the kernel
+// walks the process's page tables (the kernel's running total lags behind on a busy machine).
+// The pages of its code and files are left out: a busy machine short of memory takes them back,
+// and a huge page's allocation may reclaim them, at any moment.
 long AnonymousResidentBytes() {
-    std::ifstream status("/proc/self/status");
+    std::ifstream rollup("/proc/self/smaps_rollup");
     std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("RssAnon:")) return std::stol(line.substr(8)) * 1024;
+    while (std::getline(rollup, line)) {
+        if (line.starts_with("Anonymous:")) return std::stol(line.substr(10)) * 1024;
     }
     return -1;
 }
@@ -198,48 +206,129 @@ TEST(WritablePages, PrefaultingTheStackTakesInThePagesBelowTheCaller) {
     EXPECT_TRUE(kept);
 }
 
-// A thread's own heap grows at once and comes in writable: what the thread allocates next lies in
-// memory before it is first written, and what it held before is unchanged.
-TEST(WritablePages, WarmingAThreadsHeapTakesInWhatItAllocatesNext) {
-    constexpr size_t kWarmBlock = 120 << 10;
-    constexpr int kWarmBlocks = 60;
-    // The blocks a thread allocates after it (or not) warmed its heap by a little more.
-    auto allocateBlocks = [](bool warm, PageCount* pages, bool* kept, long* takenIn) {
+namespace {
+
+constexpr size_t kWarmBlock = 120 << 10;
+constexpr int kWarmBlocks = 60;
+
+struct ThreadHeapFigures {
+    PageCount pages;     // of the blocks allocated after the warming (or none)
+    long takenIn = 0;    // the process's own memory the warming took in
+    bool kept = false;   // what the thread held before
+};
+
+// The blocks a thread allocates after it (or not) warmed its heap by a little more.
+ThreadHeapFigures AllocateBlocksOnAThread(bool warm) {
+    ThreadHeapFigures figures;
+    std::thread([&] {
         PatternBlock held = NewPatternBlock(3000, 0x3C);
         const long residentBefore = AnonymousResidentBytes();
         if (warm) WritablePages::WarmThreadHeap(kWarmBlock * (kWarmBlocks + 4));
-        *takenIn = AnonymousResidentBytes() - residentBefore;
+        figures.takenIn = AnonymousResidentBytes() - residentBefore;
         std::vector<void*> blocks;
         for (int i = 0; i < kWarmBlocks; ++i) {
             blocks.push_back(std::malloc(kWarmBlock));
             const uintptr_t at = reinterpret_cast<uintptr_t>(blocks.back());
             const PageCount count = ResidentPages(at, at + kWarmBlock);
-            pages->whole += count.whole;
-            pages->resident += count.resident;
+            figures.pages.whole += count.whole;
+            figures.pages.resident += count.resident;
         }
-        *kept = StillHoldsItsPattern(held);
+        figures.kept = StillHoldsItsPattern(held);
         for (void* b : blocks) std::free(b);
         std::free(held.data);
-    };
-    PageCount cold, warmed;
-    bool keptCold = false, keptWarmed = false;
-    long takenInCold = 0, takenInWarmed = 0;
-    std::thread(allocateBlocks, false, &cold, &keptCold, &takenInCold).join();
-    std::thread(allocateBlocks, true, &warmed, &keptWarmed, &takenInWarmed).join();
-    ASSERT_GT(cold.whole, 1000u);
-    EXPECT_LT(cold.resident, cold.whole / 2) << "a thread's heap is otherwise taken in as it is written";
+    }).join();
+    return figures;
+}
+
+std::string ToText(const ThreadHeapFigures& f) {
+    return std::to_string(f.pages.whole) + ' ' + std::to_string(f.pages.resident) + ' ' + std::to_string(f.takenIn) + ' ' + (f.kept ? '1' : '0');
+}
+
+bool FromText(std::istream& in, ThreadHeapFigures& f) {
+    int kept = 0;
+    in >> f.pages.whole >> f.pages.resident >> f.takenIn >> kept;
+    f.kept = kept == 1;
+    return bool(in);
+}
+
+constexpr char kFreshProcess[] = "TARNWICK_THREAD_HEAP_FIGURES";
+constexpr char kFiguresMark[] = "thread heap figures:";
+
+// Runs the current test alone in a fresh process of this executable, which finds kFreshProcess
+// set; returns what it wrote to its standard output, and its exit status. The runner's own
+// settings (an XML report) are not passed on: the report is this process's.
+std::string RunCurrentTestInAFreshProcess(int& status) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + '.' + test->name();
+    const char* argv[] = {"/proc/self/exe", filter.c_str(), nullptr};
+    std::vector<const char*> envp;
+    const std::string marker = std::string(kFreshProcess) + "=1";
+    envp.push_back(marker.c_str());
+    for (char** e = environ; *e; ++e) {
+        if (!std::string_view(*e).starts_with("GTEST_") && !std::string_view(*e).starts_with(kFreshProcess)) envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+    int out[2];
+    status = -1;
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // no file or socket of earlier tests
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), const_cast<char**>(envp.data()));
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; rc == 0 && ((n = ::read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR));) {
+        if (n > 0) output.append(buffer, size_t(n));
+    }
+    ::close(out[0]);
+    if (rc == 0) {
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return output;
+}
+
+}  // namespace
+
+// A thread's own heap grows at once and comes in writable: what the thread allocates next lies in
+// memory before it is first written, and what it held before is unchanged. Measured in a fresh
+// process: a new thread takes over the heap a thread before it left, whose pages earlier tests
+// may have brought in already.
+TEST(WritablePages, WarmingAThreadsHeapTakesInWhatItAllocatesNext) {
+    if (std::getenv(kFreshProcess)) {
+        const ThreadHeapFigures cold = AllocateBlocksOnAThread(false);
+        const ThreadHeapFigures warmed = AllocateBlocksOnAThread(true);
+        std::cout << kFiguresMark << ' ' << ToText(cold) << ' ' << ToText(warmed) << std::endl;
+        return;
+    }
+    int status = -1;
+    const std::string output = RunCurrentTestInAFreshProcess(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const size_t mark = output.find(kFiguresMark);
+    ASSERT_NE(mark, std::string::npos) << output;
+    std::istringstream figures(output.substr(mark + sizeof kFiguresMark - 1));
+    ThreadHeapFigures cold, warmed;
+    ASSERT_TRUE(FromText(figures, cold) && FromText(figures, warmed)) << output;
+
+    ASSERT_GT(cold.pages.whole, 1000u);
+    EXPECT_LT(cold.pages.resident, cold.pages.whole / 2) << "a thread's heap is otherwise taken in as it is written";
     // The warming itself takes the pages in, on the calling thread, before it returns.
-    EXPECT_GE(takenInWarmed, long(kWarmBlock) * kWarmBlocks);
-    EXPECT_LT(takenInCold, long(kWarmBlock));
+    EXPECT_GE(warmed.takenIn, long(kWarmBlock) * kWarmBlocks);
+    EXPECT_LT(cold.takenIn, long(kWarmBlock));
 #ifdef TARNWICK_ASAN
     // Not under AddressSanitizer: its allocator holds every freed block back in a quarantine
     // and hands out fresh memory instead, so the blocks the warming freed are never the ones
     // allocated next, whose pages stay out until written.
 #else
-    EXPECT_EQ(warmed.resident, warmed.whole);
+    EXPECT_EQ(warmed.pages.resident, warmed.pages.whole);
 #endif
-    EXPECT_TRUE(keptCold);
-    EXPECT_TRUE(keptWarmed);
+    EXPECT_TRUE(cold.kept);
+    EXPECT_TRUE(warmed.kept);
 }
 
 #ifdef TARNWICK_ASAN

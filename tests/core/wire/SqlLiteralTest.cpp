@@ -14,6 +14,16 @@ TEST(SqlLiteral, QuoteCutsFirstThenDoublesQuotes) {
     EXPECT_EQ(SqlQuoteMemo(QByteArray(6000, 'c')).size(), 4998 + 2);
 }
 
+TEST(SqlLiteral, QuotedSizeIsTheSizeOfTheQuotedText) {
+    const QByteArray texts[] = {"", "it's", QByteArray(60, 'a'), QByteArray(48, '\''), QByteArray(47, 'x') + "\xB5\xC7" + "tail",
+                                QByteArray(46, 'x') + "\xB5\xC7'", QByteArray("ab\0''cd", 7), QByteArray(47, '\'') + "\xB5\xC7"};
+    for (const QByteArray& text : texts) {
+        for (const int limit : {SqlLiteral::kShort, SqlLiteral::kLong, 0, 1}) {
+            EXPECT_EQ(SqlLiteral::QuotedSize(text, limit), SqlLiteral::Quote(text, limit).size()) << text.toHex().constData() << " " << limit;
+        }
+    }
+}
+
 TEST(SqlLiteral, CutNeverSplitsAGbkCharacter) {
     // 47 ASCII bytes then 登 (B5 C7) across byte 48: the character is dropped whole.
     QByteArray text = QByteArray(47, 'x') + "\xB5\xC7" + "tail";

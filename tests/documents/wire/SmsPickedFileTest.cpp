@@ -82,7 +82,7 @@ TEST_F(SmsPickedFileTest, AFileThatIsNoPhoneListAddsNothingAndSendsNothing) {
         if (pick.kind == HostilePick::Kind::PastTheBound) {
             ASSERT_EQ(boxes.Count(), shown + 1) << pick.what;
             EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
-            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  文件超过8MB,未导入."));
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  文件超过64MB,未导入."));
         } else {
             EXPECT_EQ(boxes.Count(), shown) << pick.what;
         }
@@ -116,4 +116,48 @@ TEST_F(SmsPickedFileTest, APipeOrDevZeroLeavesTheClientAnsweringAndItsMemoryAsIt
         EXPECT_LT(after - before, 64 * 1024) << pick.what << ": grew by " << (after - before) << " KB";
         EXPECT_EQ(page->Recipients().GetItemCount(), 1) << pick.what;
     }
+}
+
+TEST_F(SmsPickedFileTest, ABigOfficesListOfAMillionPhonesWithTenCharacterNamesComesInWhole) {
+    // Ten-character names, tab, eleven digits, CR LF: the heaviest list a big office keeps.
+    const QString given = QStringLiteral("建华明芳强伟静丽军磊洋勇艳杰娟涛超秀英敏");
+    constexpr int kPhones = 1000000;
+    const auto name = [&](int i) {
+        QString n = QStringLiteral("张");
+        for (int k = 1; k < 10; ++k) n += given[(i / (k * 3 + 1) + k) % given.size()];
+        return n;
+    };
+    const auto mobile = [](int i) { return "13" + QByteArray::number(100000000 + i); };
+    // Written from each character's bytes: a million names through the converter take longer
+    // than the import.
+    QList<QByteArray> givenGbk;
+    for (const QChar c : given) givenGbk << Gbk(QString(c));
+    const QByteArray surname = Gbk(QStringLiteral("张"));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(kPhones) * 34);
+    for (int i = 0; i < kPhones; ++i) {
+        bytes += surname;
+        for (int k = 1; k < 10; ++k) bytes += givenGbk[(i / (k * 3 + 1) + k) % givenGbk.size()];
+        bytes += '\t';
+        bytes += mobile(i);
+        bytes += "\r\n";
+    }
+    ASSERT_LE(bytes.size(), DXPT_SmsCreate::kPhoneListBound);
+    testutil::WriteFile(dir.filePath("office.txt"), bytes);
+    bytes.clear();
+    bytes.squeeze();
+
+    const int mark = Mark();
+    ImportText(dir.filePath("office.txt"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_FALSE(SentSince(mark));
+    ListCtrl& to = page->Recipients();
+    ASSERT_EQ(to.GetItemCount(), 1 + kPhones);
+    for (const int i : {0, 1, 4567, kPhones / 2, kPhones - 1}) {
+        EXPECT_EQ(to.GetItemTextW(1 + i, 0), QString()) << i;
+        EXPECT_EQ(to.GetItemTextW(1 + i, 1), name(i)) << i;
+        EXPECT_EQ(to.GetItemText(1 + i, 2), mobile(i)) << i;
+    }
+    EXPECT_EQ(to.GetItemTextW(0, 1), QStringLiteral("首位")) << "the rows before stay as they were";
 }

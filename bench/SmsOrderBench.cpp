@@ -1,0 +1,230 @@
+// 创建 of the SMS order page over a big office's phone list, and what the client holds for it:
+//   SmsOrder_Press/N        N recipients imported from a text file (文件导入, untimed); the press of
+//                           创建 until its first request has gone, and the window painted after it
+//   SmsOrder_PressFloor/N   a bare Qt model and table view shown with the same N rows: every row
+//                           selected, the first row's name and number read into a request, the
+//                           view painted after it
+//   SmsOrder_Memory/N       resident growth of the page holding an imported list of N phones with
+//                           names of ten characters (the biggest list a big office has), then
+//                           while 创建 sends its rows; beside the file's own size (the floor)
+// No server: the page's requests find no main window and go nowhere, its answers are handed to it
+// as the connection hands them.
+#include "DXPT_SmsCreate.h"
+#include "FileDialog.h"
+#include "GbkText.h"
+#include "QtBenchMain.h"
+#include "ResidentMemory.h"
+#include "ResultSetBuilder.h"
+#include "SkinLibrary.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Ten-character names (GBK) and eleven-digit numbers, one recipient a line, CR LF.
+const char* const kSurnames = "张王李赵刘陈杨黄周吴";
+const char* const kGiven = "建华明芳强伟静丽军磊洋勇艳杰娟涛超秀英敏";
+
+QByteArray Name(int i) {
+    QString name;
+    const QString surnames = QString::fromUtf8(kSurnames);
+    const QString given = QString::fromUtf8(kGiven);
+    name += surnames[i % surnames.size()];
+    for (int k = 1; k < 10; ++k) name += given[(i / (k * 3 + 1) + k) % given.size()];
+    return GbkText::FromUnicode(name);
+}
+
+QByteArray Mobile(int i) { return "13" + QByteArray::number(100000000 + i * 7 % 900000000); }
+
+// The list of `phones` lines; empty when it cannot be written.
+const QString& PhoneList(int phones) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> paths;
+    auto it = paths.find(phones);
+    if (it != paths.end()) return it->second;
+    const QString path = dir.filePath(QStringLiteral("phones%1.txt").arg(phones));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(phones) * 36);
+    for (int i = 0; i < phones; ++i) bytes += Name(i) + '\t' + Mobile(i) + "\r\n";
+    QFile f(path);
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    return paths.emplace(phones, written ? path : QString()).first->second;
+}
+
+class Page : public DXPT_SmsCreate {
+public:
+    void Answer(uint32_t code, const QByteArray& table) {
+        OnReply(code, reinterpret_cast<const uint8_t*>(table.constData()), int(table.size()));
+    }
+};
+
+// The page shown in a window of a clerk's screen size.
+struct ShownPage {
+    Wnd host;
+    Page page;
+    ShownPage() {
+        SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
+        host.Create(WS_POPUP, Rect{0, 0, 1200, 900}, nullptr);
+        page.Create(&host);
+        page.MoveWindow(0, 0, 1200, 900, TRUE);
+        page.ShowWindow(SW_SHOW);
+        host.ShowWindow(SW_SHOW);
+        QApplication::processEvents();
+    }
+    // 文件导入 of the list, as the clerk picks it.
+    bool Import(const QString& path, int phones) {
+        FileDialog::Hook files;
+        files.PushFileName(path);
+        page.ImportTextFile();
+        QApplication::processEvents();
+        return page.Recipients().GetItemCount() == phones;
+    }
+};
+
+void SmsOrder_Press(benchmark::State& state) {
+    const int phones = int(state.range(0));
+    const QString& path = PhoneList(phones);
+    if (path.isEmpty()) {
+        state.SkipWithError("the phone list could not be written");
+        return;
+    }
+    ShownPage shown;
+    if (!shown.Import(path, phones)) {
+        state.SkipWithError("the list was not imported whole");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.page.Recipients().SetItemState(-1, 0, LVIS_SELECTED);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        shown.page.CreateOrder();
+        QApplication::processEvents();
+    }
+    if (shown.page.Recipients().GetSelectedCount() != UINT(phones)) state.SkipWithError("创建 did not take every row");
+}
+
+// --- the floor: a bare Qt model and view -------------------------------------------------------
+
+class BareModel : public QAbstractTableModel {
+public:
+    std::vector<std::pair<QByteArray, QByteArray>> rows;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.column() == 0) return {};
+        const auto& row = rows[size_t(index.row())];
+        return GbkText::ToUnicode(index.column() == 1 ? row.first : row.second);
+    }
+};
+
+void SmsOrder_PressFloor(benchmark::State& state) {
+    const int phones = int(state.range(0));
+    BareModel model;
+    model.rows.reserve(size_t(phones));
+    for (int i = 0; i < phones; ++i) model.rows.emplace_back(Name(i), Mobile(i));
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.resize(400, 600);
+    view.show();
+    QApplication::processEvents();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.clearSelection();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        view.selectAll();
+        const QItemSelection selection = view.selectionModel()->selection();
+        const int row = selection.isEmpty() ? -1 : selection.front().top();
+        const QByteArray request = "'" + GbkText::FromUnicode(model.index(row, 1).data().toString()) + "''" +
+                                   GbkText::FromUnicode(model.index(row, 2).data().toString()) + "'";
+        bytes += request.size();
+        QApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
+// --- memory ------------------------------------------------------------------------------------
+
+// The peak taken back to what is resident now; false where the kernel does not offer it.
+bool ResetPeak() {
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    return bool(refs.flush());
+}
+
+long PeakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+    }
+    return -1;
+}
+
+void SmsOrder_Memory(benchmark::State& state) {
+    const int phones = int(state.range(0));
+    const QString& path = PhoneList(phones);
+    if (path.isEmpty()) {
+        state.SkipWithError("the phone list could not be written");
+        return;
+    }
+    const double fileBytes = double(QFile(path).size());
+    auto shown = std::make_unique<ShownPage>();
+    const QByteArray order = ResultSetBuilder(QStringList{"工单号"}).AddRow({"2001"}).ToWire();
+    const QByteArray accepted = ResultSetBuilder::Outcome(1, QString(), QString()).ToWire();
+    constexpr int kSent = 100000;
+    for (auto _ : state) {
+        const long before = ResidentMemory::TrimmedBytes();
+        const bool peakKept = ResetPeak();
+        if (!shown->Import(path, phones)) {
+            state.SkipWithError("the list was not imported whole");
+            return;
+        }
+        const long peak = PeakBytes();
+        const long loaded = ResidentMemory::TrimmedBytes();
+        // 创建, the order's answer, then the answers of the first rows.
+        shown->page.CreateOrder();
+        QApplication::processEvents();
+        shown->page.Answer(DXPT_SmsCreate::MSG_SMS_ORDER_NEW, order);
+        long sendingPeak = 0;
+        for (int i = 0; i < kSent; ++i) {
+            shown->page.Answer(DXPT_SmsCreate::MSG_SMS_RECIPIENT, accepted);
+            if (i % 1000 == 0) {
+                QApplication::processEvents();
+                if (i % 20000 == 0) sendingPeak = std::max(sendingPeak, ResidentMemory::TrimmedBytes());
+            }
+        }
+        QApplication::processEvents();
+        sendingPeak = std::max(sendingPeak, ResidentMemory::TrimmedBytes());
+        state.counters["held_MB"] = double(loaded - before) / 1e6;
+        state.counters["import_peak_MB"] = peakKept && peak > 0 ? double(peak - before) / 1e6 : -1;
+        state.counters["sending_MB"] = double(sendingPeak - before) / 1e6;
+        state.counters["file_MB"] = fileBytes / 1e6;
+        state.counters["held_per_file"] = double(loaded - before) / fileBytes;
+    }
+}
+
+}  // namespace
+
+QT_BENCHMARK(SmsOrder_Press)->Arg(580000)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsOrder_PressFloor)->Arg(580000)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsOrder_Memory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
