@@ -67,23 +67,12 @@ void SFXX_ChargeReverse::QueryOriginalInvoice() {
     UpdateData(TRUE);
     m_original = CRuntime::TrimBlanks(m_original);
     SetDlgItemText(1015, m_original);
-    if (m_original.isEmpty()) return;
-    RequestBlock request = Request(MSG_REVERSAL_QUERY);
-    request.AddParam(SqlQuote(m_original));
-    request.AddInt(OtherCodeId());
-    Send(request);
+    QueryNamedInvoice(MSG_REVERSAL_QUERY, m_original);
 }
 
 void SFXX_ChargeReverse::ReverseCharge() {
     UpdateData(TRUE);
-    if (!Block().CheckBeforeIssue()) return;
-    // No selected row is needed: the invoice is named by its code and number.
-    if (m_charges.GetItemCount() < 1) return;
-    RequestBlock request = Request(MSG_REVERSE_CHARGE);
-    request.AddInt(OtherCodeId());
-    request.AddParam(SqlQuote(m_original));
-    AddIssuer(request, m_note);
-    Send(request);
+    IssueOnNamedInvoice(MSG_REVERSE_CHARGE, m_original, m_charges, m_note);
 }
 
 void SFXX_ChargeReverse::QueryReversals() {
@@ -97,8 +86,7 @@ void SFXX_ChargeReverse::QueryReversals() {
 void SFXX_ChargeReverse::OnReply(uint32_t code, const uint8_t* data, int length) {
     switch (code) {
     case MSG_REVERSAL_QUERY:
-        FillPageList(data, length);
-        Block().RequestNumbers();
+        OnNamedInvoiceList(data, length);
         break;
     case MSG_REVERSE_CHARGE:
         if (ShowIssueOutcome(data, length)) QueryOriginalInvoice();

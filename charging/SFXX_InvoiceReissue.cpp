@@ -2,7 +2,6 @@
 
 #include "CRuntime.h"
 #include "DataExchange.h"
-#include "SqlLiteral.h"
 
 namespace {
 
@@ -52,30 +51,18 @@ void SFXX_InvoiceReissue::QueryOldInvoice() {
     UpdateData(TRUE);
     m_old = CRuntime::TrimBlanks(m_old);
     UpdateData(FALSE);
-    if (m_old.isEmpty()) return;
-    RequestBlock request = Request(MSG_REISSUE_QUERY);
-    request.AddParam(SqlQuote(m_old));
-    request.AddInt(OtherCodeId());
-    Send(request);
+    QueryNamedInvoice(MSG_REISSUE_QUERY, m_old);
 }
 
 void SFXX_InvoiceReissue::ReissueInvoice() {
     UpdateData(TRUE);
-    if (!Block().CheckBeforeIssue()) return;
-    // The old invoice is named by its code and number; the list only has to hold it.
-    if (m_list.GetItemCount() < 1) return;
-    RequestBlock request = Request(MSG_REISSUE_INVOICE);
-    request.AddInt(OtherCodeId());
-    request.AddParam(SqlQuote(m_old));
-    AddIssuer(request, m_note);
-    Send(request);
+    IssueOnNamedInvoice(MSG_REISSUE_INVOICE, m_old, m_list, m_note);
 }
 
 void SFXX_InvoiceReissue::OnReply(uint32_t code, const uint8_t* data, int length) {
     switch (code) {
     case MSG_REISSUE_QUERY:
-        FillPageList(data, length);
-        Block().RequestNumbers();
+        OnNamedInvoiceList(data, length);
         break;
     case MSG_REISSUE_INVOICE:
         if (ShowIssueOutcome(data, length)) QueryOldInvoice();

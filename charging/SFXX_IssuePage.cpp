@@ -67,6 +67,30 @@ int SFXX_IssuePage::SelectedRowId(ListCtrl& list) {
     return row < 0 ? -1 : int(LPARAM(list.GetItemData(row)));
 }
 
+void SFXX_IssuePage::QueryNamedInvoice(uint32_t code, const QByteArray& number) {
+    if (number.isEmpty()) return;
+    RequestBlock request = Request(code);
+    request.AddParam(SqlQuote(number));
+    request.AddInt(OtherCodeId());
+    Send(request);
+}
+
+void SFXX_IssuePage::OnNamedInvoiceList(const uint8_t* data, int length) {
+    FillPageList(data, length);
+    m_block.RequestNumbers();
+}
+
+void SFXX_IssuePage::IssueOnNamedInvoice(uint32_t code, const QByteArray& number, const ListCtrl& list,
+                                         const QByteArray& note) {
+    if (!m_block.CheckBeforeIssue()) return;
+    if (list.GetItemCount() < 1) return;
+    RequestBlock request = Request(code);
+    request.AddInt(OtherCodeId());
+    request.AddParam(SqlQuote(number));
+    AddIssuer(request, note);
+    Send(request);
+}
+
 void SFXX_IssuePage::AddIssuer(RequestBlock& request, const QByteArray& note) {
     request.AddInt(EmployeeNumber());
     request.AddInt(m_block.OfficeId());

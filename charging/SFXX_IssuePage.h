@@ -58,6 +58,15 @@ protected:
     // The item data of the selection of the second code combo ("-1" with none).
     int OtherCodeId() const { return SelectedItemData(m_otherCode); }
 
+    // The invoice a page names by the second code combo and a number: `code` asks for its
+    // listing (the number quoted, then the code's id); nothing for an empty number.
+    void QueryNamedInvoice(uint32_t code, const QByteArray& number);
+    // The listing's answer: it fills the page list, then the group asks for its numbers.
+    void OnNamedInvoiceList(const uint8_t* data, int length);
+    // `code` on the named invoice once the group's checks pass and `list` holds its row (none
+    // has to be selected): the code's id, the number (quoted) and the issuer.
+    void IssueOnNamedInvoice(uint32_t code, const QByteArray& number, const ListCtrl& list, const QByteArray& note);
+
     void DoDataExchange(DataExchange& dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code) override;

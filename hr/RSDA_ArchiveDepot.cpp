@@ -49,9 +49,6 @@ constexpr DlgItemTemplate kDepotItems[] = {
      WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 217, 244, 148, 48},
 };
 
-// The strips beside the cabinet tree and above the item tree that drag the splitters.
-constexpr int kDepotSplitter = 6;
-
 QByteArray DepotText(const char* utf8) { return GbkText::FromUtf8(utf8); }
 
 }  // namespace
@@ -71,63 +68,30 @@ const QList<const char*>& RSDA_ArchiveDepot::FilterCaptions() {
 }
 
 RSDA_ArchiveDepot::RSDA_ArchiveDepot()
-    : ModulePage(kTemplate),
-      m_pager(*this, m_list, KeysetPager::Setup{MSG_ARCHIVE_PAGE, kCountFormat, kMaxPageBody}) {
-    AddList(m_list, IDC_LIST);
-    SetPageList(m_list);
-    // Sorting the rows on the page changes no key.
-    SortOnHeaderClick(m_list);
+    : KeysetTreePage(kTemplate,
+                     Setup{.pager = {MSG_ARCHIVE_PAGE, kCountFormat, kMaxPageBody},
+                           .buildFilter = BuildArchiveFilter,
+                           .filterCaptions = FilterCaptions,
+                           .paneId = IDC_ITEMS,
+                           .readBeforePaging = true},
+                     {}) {
     SetLook({.paper = true, .framed = {IDC_CABINETS, IDC_LIST, IDC_ITEMS}});
-    ClearFilterTable(m_filters);
-    m_pager.SetFilterSource([this] { return BuildArchiveFilter(m_filters); });
 }
 
 RSDA_ArchiveDepot::~RSDA_ArchiveDepot() = default;
 
 void RSDA_ArchiveDepot::DoDataExchange(DataExchange& dx) {
-    ModulePage::DoDataExchange(dx);
+    KeysetTreePage::DoDataExchange(dx);
     DDX_Control(dx, IDC_ITEMS, m_items);
-    DDX_Control(dx, IDC_CABINETS, m_cabinets);
-    DDX_Text(dx, IDC_PATH, m_path);
-    DDX_Text(dx, IDC_COUNT, m_count);
 }
 
 BOOL RSDA_ArchiveDepot::OnInitDialog() {
-    if (!ModulePage::OnInitDialog()) return FALSE;
-    if (m_tips.Create(this)) {
-        m_tips.Activate(TRUE);
-        const struct {
-            int id;
-            const char* tip;
-        } tips[] = {{IDC_FIRST, "首页"}, {IDC_PREV, "上一页"}, {IDC_NEXT, "下一页"}, {IDC_LAST, "尾页"}};
-        for (const auto& t : tips) {
-            if (Wnd* button = GetDlgItem(t.id)) m_tips.AddTool(button, DepotText(t.tip));
-        }
-        m_tips.SetDelayTime(TTDT_AUTOMATIC, 150);
-    }
-    ShareAppImages({&m_cabinets, &m_items});
+    if (!KeysetTreePage::OnInitDialog()) return FALSE;
+    ShareAppImages({&m_tree, &m_items});
     return TRUE;
 }
 
 BOOL RSDA_ArchiveDepot::RefreshPage() { return DictRequests::RequestCabinetTree(this); }
-
-bool RSDA_ArchiveDepot::SelectedCabinet(int* id) const {
-    HTREEITEM item = m_cabinets.IsCreated() ? m_cabinets.GetSelectedItem() : nullptr;
-    if (!item) return false;
-    if (id) *id = int(m_cabinets.GetItemData(item));
-    return true;
-}
-
-void RSDA_ArchiveDepot::PageWith(BOOL (KeysetPager::*step)(int)) {
-    UpdateData(TRUE);
-    int node = 0;
-    if (SelectedCabinet(&node)) (m_pager.*step)(node);
-}
-
-void RSDA_ArchiveDepot::OnFirstPage() { PageWith(&KeysetPager::FirstPage); }
-void RSDA_ArchiveDepot::OnPrevPage() { PageWith(&KeysetPager::PrevPage); }
-void RSDA_ArchiveDepot::OnNextPage() { PageWith(&KeysetPager::NextPage); }
-void RSDA_ArchiveDepot::OnLastPage() { PageWith(&KeysetPager::LastPage); }
 
 BOOL RSDA_ArchiveDepot::RequestArchiveItems() {
     UpdateData(TRUE);
@@ -139,7 +103,7 @@ BOOL RSDA_ArchiveDepot::RequestArchiveItems() {
 
 void RSDA_ArchiveDepot::OnReply(uint32_t code, const uint8_t* data, int length) {
     switch (code) {
-    case DictRequests::MSG_CABINET_TREE: OnCabinetTreeReply(data, length); return;
+    case DictRequests::MSG_CABINET_TREE: OnTreeReply(data, length); return;
     case MSG_ARCHIVE_LIST:
     case MSG_ARCHIVE_PAGE: OnArchiveListReply(data, length); return;
     case MSG_ITEM_TREE: OnItemTreeReply(data, length); return;
@@ -148,20 +112,9 @@ void RSDA_ArchiveDepot::OnReply(uint32_t code, const uint8_t* data, int length) 
     OnActionReply(code, data, length);
 }
 
-void RSDA_ArchiveDepot::OnCabinetTreeReply(const uint8_t* data, int length) {
-    TreeFiller::FillTreeFromResult(reinterpret_cast<const char*>(data), length, &m_cabinets);
-    if (HTREEITEM root = m_cabinets.GetRootItem()) {
-        m_cabinets.SelectItem(root);
-        m_path = m_cabinets.GetItemText(root);
-        UpdateData(FALSE);
-    }
-}
-
 void RSDA_ArchiveDepot::OnArchiveListReply(const uint8_t* data, int length) {
     m_items.DeleteAllItems();
-    if (!m_pager.OnPageReply(data, length, m_scratch, &m_currentRow)) return;
-    m_count = m_pager.CountText();
-    UpdateData(FALSE);
+    OnListPageReply(data, length);
 }
 
 void RSDA_ArchiveDepot::OnItemTreeReply(const uint8_t* data, int length) {
@@ -169,31 +122,9 @@ void RSDA_ArchiveDepot::OnItemTreeReply(const uint8_t* data, int length) {
     if (HTREEITEM root = m_items.GetRootItem()) m_items.SelectItem(root);
 }
 
-void RSDA_ArchiveDepot::OnCabinetClick() {
-    if (!TreeClick::ChooseAtCursor(m_cabinets, m_path)) return;
-    UpdateData(FALSE);
-    OnFirstPage();
-}
-
-BOOL RSDA_ArchiveDepot::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        switch (id) {
-        case IDC_FIRST: OnFirstPage(); return TRUE;
-        case IDC_PREV: OnPrevPage(); return TRUE;
-        case IDC_NEXT: OnNextPage(); return TRUE;
-        case IDC_LAST: OnLastPage(); return TRUE;
-        case IDC_FILTER: OnFilter(); return TRUE;
-        default: break;
-        }
-    }
-    return ModulePage::OnCommand(id, code);
-}
-
 BOOL RSDA_ArchiveDepot::OnNotify(int id, NMHDR* header, LRESULT* result) {
-    if (!header) return ModulePage::OnNotify(id, header, result);
-    if (id == IDC_CABINETS && header->code == NM_CLICK) {
-        OnCabinetClick();
-    } else if (id == IDC_CABINETS && header->code == NM_RCLICK) {
+    if (!header) return KeysetTreePage::OnNotify(id, header, result);
+    if (id == IDC_CABINETS && header->code == NM_RCLICK) {
         OnCabinetRightClick();
     } else if (id == IDC_LIST && header->code == NM_CLICK) {
         RequestArchiveItems();
@@ -202,15 +133,15 @@ BOOL RSDA_ArchiveDepot::OnNotify(int id, NMHDR* header, LRESULT* result) {
     } else if (id == IDC_ITEMS && header->code == NM_RCLICK) {
         OnItemTreeRightClick();
     } else {
-        return ModulePage::OnNotify(id, header, result);
+        return KeysetTreePage::OnNotify(id, header, result);
     }
     if (result) *result = 0;
     return TRUE;
 }
 
 void RSDA_ArchiveDepot::OnSize(UINT type, int cx, int cy) {
-    ModulePage::OnSize(type, cx, cy);
-    if (cx <= 0 || cy <= 0 || !m_cabinets.IsCreated() || !m_list.IsCreated() || !m_items.IsCreated()) return;
+    KeysetTreePage::OnSize(type, cx, cy);
+    if (cx <= 0 || cy <= 0 || !m_tree.IsCreated() || !m_list.IsCreated() || !m_items.IsCreated()) return;
     StretchToMargins(IDC_CABINETS, false, true, cx, cy);
     StretchToMargins(IDC_LIST, true, false, cx, cy);
     StretchToMargins(IDC_ITEMS, true, true, cx, cy);
@@ -225,77 +156,6 @@ void RSDA_ArchiveDepot::OnSize(UINT type, int cx, int cy) {
         count->MoveWindow(list.right - r.Width(), r.top, r.Width(), r.Height(), FALSE);
     }
     Invalidate();
-}
-
-void RSDA_ArchiveDepot::OnLButtonDown(UINT flags, Point pt) {
-    if (m_cabinets.IsCreated() && m_list.IsCreated() && m_items.IsCreated()) {
-        const Rect tree = SkinDialog::ChildRect(*this, IDC_CABINETS);
-        const Rect items = SkinDialog::ChildRect(*this, IDC_ITEMS);
-        if (Rect{tree.left, tree.top, tree.right + kDepotSplitter, tree.bottom}.PtInRect(pt)) {
-            DragTreeSplitter();
-        } else if (Rect{items.left, items.top - kDepotSplitter, items.right, items.bottom}.PtInRect(pt)) {
-            DragItemsSplitter();
-        }
-    }
-    // The heading takes the focus after a drag as after any press.
-    ModulePage::OnLButtonDown(flags, pt);
-}
-
-void RSDA_ArchiveDepot::DragTreeSplitter() {
-    Point start;
-    GetCursorPos(&start);
-    Rect tree = SkinDialog::ChildRect(*this, IDC_CABINETS);
-    const Point end =
-        TrackSplitter(start, Rect{tree.left, tree.top, tree.right + kDepotSplitter, tree.bottom}, true);
-    tree = SkinDialog::ChildRect(*this, IDC_CABINETS);
-    Rect list = SkinDialog::ChildRect(*this, IDC_LIST);
-    Rect items = SkinDialog::ChildRect(*this, IDC_ITEMS);
-    int dx = end.x - start.x;
-    if (tree.right + dx <= tree.left) dx = tree.left - tree.right;
-    if (tree.right + dx >= list.right) dx = list.right - kDepotSplitter - tree.right;
-    tree.right += dx;
-    list.left += dx;
-    items.left += dx;
-    items.right = list.right;
-    m_cabinets.MoveWindow(tree, TRUE);
-    m_list.MoveWindow(list, TRUE);
-    m_items.MoveWindow(items, TRUE);
-    // The paging buttons follow the list's left edge, keeping their distances.
-    const int shift = list.left - SkinDialog::ChildRect(*this, IDC_FIRST).left;
-    for (int id : {IDC_FIRST, IDC_PREV, IDC_NEXT, IDC_LAST}) {
-        if (Wnd* button = GetDlgItem(id)) {
-            Rect r = SkinDialog::ChildRect(*this, id);
-            r.OffsetRect(shift, 0);
-            button->MoveWindow(r, TRUE);
-        }
-    }
-    Invalidate();
-}
-
-void RSDA_ArchiveDepot::DragItemsSplitter() {
-    Point start;
-    GetCursorPos(&start);
-    Rect items = SkinDialog::ChildRect(*this, IDC_ITEMS);
-    Rect list = SkinDialog::ChildRect(*this, IDC_LIST);
-    const Point end = TrackSplitter(start, Rect{items.left, list.top, items.right, items.top - 1}, false);
-    items = SkinDialog::ChildRect(*this, IDC_ITEMS);
-    list = SkinDialog::ChildRect(*this, IDC_LIST);
-    int dy = end.y - start.y;
-    if (items.top + dy >= items.bottom) dy = items.bottom - items.top;
-    if (items.top + dy < list.top) dy = list.top + kDepotSplitter - items.top;
-    items.top += dy;
-    list.bottom += dy;
-    m_items.MoveWindow(items, TRUE);
-    m_list.MoveWindow(list, TRUE);
-    Invalidate();
-}
-
-void RSDA_ArchiveDepot::OnFilter() {
-    RSDA_FilterDlg dlg(this);
-    dlg.m_table = m_filters;
-    for (const char* caption : FilterCaptions()) dlg.m_captions << DepotText(caption);
-    // Nothing is sent: the next page request carries the new conditions.
-    if (RunModal(dlg) == IDOK) m_filters = dlg.m_table;
 }
 
 // --- actions ------------------------------------------------------------------------------
@@ -467,7 +327,7 @@ void RSDA_ArchiveDepot::OnActionReply(uint32_t code, const uint8_t* data, int le
 }
 
 void RSDA_ArchiveDepot::OnCabinetRightClick() {
-    HTREEITEM item = TreeClick::ChooseAtCursor(m_cabinets, m_path);
+    HTREEITEM item = TreeClick::ChooseAtCursor(m_tree, m_path);
     if (!item) return;
     UpdateData(FALSE);
     Point cursor;
@@ -478,7 +338,7 @@ void RSDA_ArchiveDepot::OnCabinetRightClick() {
         command = Menu::TrackSubMenu(kCabinetMenu, 0, cursor.x, cursor.y, this);
     }
     if (command != ID_ARCHIVE_NEW) return;
-    RSDA_ArchiveNew::Open(this, int(m_cabinets.GetItemData(item)), m_path, 2);
+    RSDA_ArchiveNew::Open(this, int(m_tree.GetItemData(item)), m_path, 2);
     // Whatever the dialog ended with, the list starts again from the node.
     OnFirstPage();
 }

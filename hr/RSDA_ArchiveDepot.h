@@ -11,12 +11,7 @@
 // deletion, responsible persons) and the item tree's (318: the same for items, new items and
 // the items' order). Every action asks for its input, sends one request, shows the server's
 // answer and reloads the list or the item tree.
-#include "FilterCondition.h"
-#include "KeysetPager.h"
-#include "ModulePage.h"
-#include "SkinListCtrl.h"
-#include "ToolTipCtrl.h"
-#include "TreeCtrl.h"
+#include "KeysetTreePage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,21 +20,13 @@
 
 struct MenuTemplate;
 
-class RSDA_ArchiveDepot : public ModulePage {
+class RSDA_ArchiveDepot : public KeysetTreePage {
 public:
     static const DialogTemplate kTemplate;
     static constexpr int kFunctionId = 66024;
 
-    // Controls.
-    static constexpr int IDC_PATH = 1001;
-    static constexpr int IDC_COUNT = 1002;
-    static constexpr int IDC_FILTER = 1003;
-    static constexpr int IDC_FIRST = 1004;
-    static constexpr int IDC_PREV = 1005;
-    static constexpr int IDC_NEXT = 1006;
-    static constexpr int IDC_LAST = 1007;
-    static constexpr int IDC_CABINETS = 1009;
-    static constexpr int IDC_LIST = 1010;
+    // Controls besides the list, the path, the count and the buttons.
+    static constexpr int IDC_CABINETS = IDC_TREE;
     static constexpr int IDC_ITEMS = 1116;
 
     // Requests of this page (the cabinet tree is DictRequests::RequestCabinetTree).
@@ -166,50 +153,25 @@ public:
     // The frame's refresh step: the cabinet tree (64054). The list and the item tree stay.
     BOOL RefreshPage() override;
 
-    // The paging buttons: each needs a selected cabinet node and does nothing without one.
-    void OnFirstPage();
-    void OnPrevPage();
-    void OnNextPage();
-    void OnLastPage();
     // The item tree of the first selected archive; FALSE (the tree left empty) without one.
     BOOL RequestArchiveItems();
 
-    // The selected cabinet node's id (its tree item's data); false when none is selected.
-    bool SelectedCabinet(int* id) const;
-
-    SkinListCtrl& List() { return m_list; }
-    TreeCtrl& Cabinets() { return m_cabinets; }
+    TreeCtrl& Cabinets() { return m_tree; }
     TreeCtrl& Items() { return m_items; }
-    ToolTipCtrl& ToolTips() { return m_tips; }
-    KeysetPager& Pager() { return m_pager; }
-    // The page's filter conditions (written only by "筛选").
-    FilterTable& Filters() { return m_filters; }
     // The item last cut with 剪切, -1 when none is.
     int CutItem() const { return m_cutItem; }
-
-    // "筛选": the filter editor over a copy of the conditions, copied back after IDOK.
-    void OnFilter();
-    // The texts of edits 1001 and 1002 as the page holds them (GBK).
-    const QByteArray& PathText() const { return m_path; }
-    const QByteArray& CountText() const { return m_count; }
 
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
-    BOOL OnCommand(int id, int code) override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, Point pt) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
+    Wnd& Pane() override { return m_items; }
 
 private:
-    void PageWith(BOOL (KeysetPager::*step)(int));
-    void OnCabinetTreeReply(const uint8_t* data, int length);
     void OnArchiveListReply(const uint8_t* data, int length);
     void OnItemTreeReply(const uint8_t* data, int length);
-    void OnCabinetClick();
-    void DragTreeSplitter();
-    void DragItemsSplitter();
 
     // --- actions ------------------------------------------------------------------------------
     void OnActionReply(uint32_t code, const uint8_t* data, int length);
@@ -242,13 +204,6 @@ private:
     void OnItemOrderReply(const uint8_t* data, int length);
     void ShowUnknownError();
 
-    ToolTipCtrl m_tips;
-    SkinListCtrl m_list;
     TreeCtrl m_items;
-    TreeCtrl m_cabinets;
-    QByteArray m_path;
-    QByteArray m_count;
-    KeysetPager m_pager;
-    FilterTable m_filters;
     int m_cutItem = -1;
 };

@@ -45,9 +45,6 @@ constexpr DlgItemTemplate kItems[] = {
     {RSDA_StaffList::IDC_LAST, CtlKind::Button, ">|", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 284, 85, 17, 12},
 };
 
-// The strips beside the tree and above the browser that drag the splitters.
-constexpr int kSplitterWidth = 6;
-
 using SL = RSDA_StaffList;
 
 // Menu 279, one row selected.
@@ -219,62 +216,31 @@ const QList<const char*>& RSDA_StaffList::FilterCaptions() {
 const DialogTemplate RSDA_StaffList::kTemplate{273, WS_CHILD, "宋体", 9, 0, 0, 574, 395, "", PackedItems<kItems>};
 
 RSDA_StaffList::RSDA_StaffList()
-    : ModulePage(kTemplate), m_pager(*this, m_list, KeysetPager::Setup{MSG_STAFF_PAGE, kCountFormat, kMaxPageBody}) {
-    AddList(m_list, IDC_LIST, {.multiSelect = true});
-    SetPageList(m_list);
-    // Sorting the rows on the page changes no key.
-    SortOnHeaderClick(m_list);
+    : KeysetTreePage(kTemplate,
+                     Setup{.pager = {MSG_STAFF_PAGE, kCountFormat, kMaxPageBody},
+                           .buildFilter = BuildStaffFilter,
+                           .filterCaptions = FilterCaptions,
+                           .filterTitle = "请输入筛选条件：",
+                           .paneId = IDC_BROWSER},
+                     {.multiSelect = true}) {
     SetLook({.paper = true, .framed = {IDC_LIST, IDC_TREE}});
-    ClearFilterTable(m_filters);
-    m_pager.SetFilterSource([this] { return BuildStaffFilter(m_filters); });
 }
 
 RSDA_StaffList::~RSDA_StaffList() = default;
 
 void RSDA_StaffList::DoDataExchange(DataExchange& dx) {
-    ModulePage::DoDataExchange(dx);
+    KeysetTreePage::DoDataExchange(dx);
     DDX_Control(dx, IDC_DEPTS, m_depts);
-    DDX_Control(dx, IDC_TREE, m_tree);
-    DDX_Text(dx, IDC_PATH, m_path);
     DDX_Control(dx, IDC_BROWSER, m_browser);
-    DDX_Text(dx, IDC_COUNT, m_count);
 }
 
 BOOL RSDA_StaffList::OnInitDialog() {
-    if (!ModulePage::OnInitDialog()) return FALSE;
-    if (m_tips.Create(this)) {
-        m_tips.Activate(TRUE);
-        const struct {
-            int id;
-            const char* tip;
-        } tips[] = {{IDC_FIRST, "首页"}, {IDC_PREV, "上一页"}, {IDC_NEXT, "下一页"}, {IDC_LAST, "尾页"}};
-        for (const auto& t : tips) {
-            if (Wnd* button = GetDlgItem(t.id)) m_tips.AddTool(button, GbkText::FromUtf8(t.tip));
-        }
-        m_tips.SetDelayTime(TTDT_AUTOMATIC, 150);
-    }
+    if (!KeysetTreePage::OnInitDialog()) return FALSE;
     ShareAppImages({&m_tree});
     return TRUE;
 }
 
 BOOL RSDA_StaffList::RefreshPage() { return DictRequests::RequestDeptTree(this); }
-
-bool RSDA_StaffList::SelectedDepartment(int* id) const {
-    HTREEITEM item = m_tree.IsCreated() ? m_tree.GetSelectedItem() : nullptr;
-    if (!item) return false;
-    if (id) *id = int(m_tree.GetItemData(item));
-    return true;
-}
-
-void RSDA_StaffList::PageWith(BOOL (KeysetPager::*step)(int)) {
-    int dept = 0;
-    if (SelectedDepartment(&dept)) (m_pager.*step)(dept);
-}
-
-void RSDA_StaffList::OnFirstPage() { PageWith(&KeysetPager::FirstPage); }
-void RSDA_StaffList::OnPrevPage() { PageWith(&KeysetPager::PrevPage); }
-void RSDA_StaffList::OnNextPage() { PageWith(&KeysetPager::NextPage); }
-void RSDA_StaffList::OnLastPage() { PageWith(&KeysetPager::LastPage); }
 
 void RSDA_StaffList::OnReply(uint32_t code, const uint8_t* data, int length) {
     switch (code) {
@@ -285,7 +251,7 @@ void RSDA_StaffList::OnReply(uint32_t code, const uint8_t* data, int length) {
         ResultReader::FillComboFromResult(data, length, &m_depts, &m_scratch);
         break;
     case MSG_STAFF_PAGE:
-        OnStaffPageReply(data, length);
+        OnListPageReply(data, length);
         break;
     case MSG_STAFF_DETAIL:
         OnDetailReply(data, length);
@@ -328,19 +294,8 @@ void RSDA_StaffList::OnReply(uint32_t code, const uint8_t* data, int length) {
 }
 
 void RSDA_StaffList::OnDeptTreeReply(const uint8_t* data, int length) {
-    TreeFiller::FillTreeFromResult(reinterpret_cast<const char*>(data), length, &m_tree);
-    if (HTREEITEM top = m_tree.GetRootItem()) {
-        m_tree.SelectItem(top);
-        m_path = m_tree.GetItemText(top);
-        UpdateData(FALSE);
-    }
+    OnTreeReply(data, length);
     SendSimple(MSG_DEPT_LIST);
-}
-
-void RSDA_StaffList::OnStaffPageReply(const uint8_t* data, int length) {
-    if (!m_pager.OnPageReply(data, length, m_scratch, &m_currentRow)) return;
-    m_count = m_pager.CountText();
-    UpdateData(FALSE);
 }
 
 void RSDA_StaffList::OnDetailReply(const uint8_t* data, int length) {
@@ -353,48 +308,26 @@ void RSDA_StaffList::OnDetailReply(const uint8_t* data, int length) {
     m_browser.Navigate(cells[0] + "?p1=" + QByteArray::number(int(m_list.GetItemData(row))));
 }
 
-void RSDA_StaffList::OnTreeClick() {
-    if (!TreeClick::ChooseAtCursor(m_tree, m_path)) return;
-    UpdateData(FALSE);
-    OnFirstPage();
-}
-
 void RSDA_StaffList::OnListClick() {
     UpdateData(TRUE);
     SendSimple(MSG_STAFF_DETAIL);
 }
 
-BOOL RSDA_StaffList::OnCommand(int id, int code) {
-    if (code == int(BN_CLICKED)) {
-        switch (id) {
-        case IDC_FIRST: OnFirstPage(); return TRUE;
-        case IDC_PREV: OnPrevPage(); return TRUE;
-        case IDC_NEXT: OnNextPage(); return TRUE;
-        case IDC_LAST: OnLastPage(); return TRUE;
-        case IDC_FILTER: OnFilter(); return TRUE;
-        default: break;
-        }
-    }
-    return ModulePage::OnCommand(id, code);
-}
-
 BOOL RSDA_StaffList::OnNotify(int id, NMHDR* header, LRESULT* result) {
-    if (!header) return ModulePage::OnNotify(id, header, result);
-    if (id == IDC_TREE && header->code == NM_CLICK) {
-        OnTreeClick();
-    } else if (id == IDC_LIST && header->code == NM_CLICK) {
+    if (!header) return KeysetTreePage::OnNotify(id, header, result);
+    if (id == IDC_LIST && header->code == NM_CLICK) {
         OnListClick();
     } else if (id == IDC_LIST && header->code == NM_RCLICK) {
         OnListRightClick();
     } else {
-        return ModulePage::OnNotify(id, header, result);
+        return KeysetTreePage::OnNotify(id, header, result);
     }
     if (result) *result = 0;
     return TRUE;
 }
 
 void RSDA_StaffList::OnSize(UINT type, int cx, int cy) {
-    ModulePage::OnSize(type, cx, cy);
+    KeysetTreePage::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_tree.IsCreated() || !m_list.IsCreated() || !m_browser.IsCreated()) return;
     StretchToMargins(IDC_TREE, false, true, cx, cy);
     StretchToMargins(IDC_LIST, true, false, cx, cy);
@@ -407,79 +340,6 @@ void RSDA_StaffList::OnSize(UINT type, int cx, int cy) {
         count->MoveWindow(cx - heading.left - r.Width(), r.top, r.Width(), r.Height(), FALSE);
     }
     Invalidate();
-}
-
-void RSDA_StaffList::OnLButtonDown(UINT flags, Point pt) {
-    if (m_tree.IsCreated() && m_list.IsCreated() && m_browser.IsCreated()) {
-        const Rect tree = SkinDialog::ChildRect(*this, IDC_TREE);
-        const Rect browser = SkinDialog::ChildRect(*this, IDC_BROWSER);
-        if (Rect{tree.left, tree.top, tree.right + kSplitterWidth, tree.bottom}.PtInRect(pt)) {
-            DragTreeSplitter();
-        } else if (Rect{browser.left, browser.top - kSplitterWidth, browser.right, browser.bottom}.PtInRect(pt)) {
-            DragBrowserSplitter();
-        }
-    }
-    // The heading takes the focus after a drag as after any press.
-    ModulePage::OnLButtonDown(flags, pt);
-}
-
-void RSDA_StaffList::DragTreeSplitter() {
-    Point start;
-    GetCursorPos(&start);
-    Rect tree = SkinDialog::ChildRect(*this, IDC_TREE);
-    const Point end = TrackSplitter(start, Rect{tree.left, tree.top, tree.right + kSplitterWidth, tree.bottom}, true);
-    tree = SkinDialog::ChildRect(*this, IDC_TREE);
-    Rect list = SkinDialog::ChildRect(*this, IDC_LIST);
-    Rect browser = SkinDialog::ChildRect(*this, IDC_BROWSER);
-    int dx = end.x - start.x;
-    if (dx < tree.left - tree.right) dx = tree.left - tree.right;
-    if (tree.right + dx >= list.right) dx = list.right - tree.right - kSplitterWidth;
-    tree.right += dx;
-    list.left += dx;
-    browser.left += dx;
-    browser.right = list.right;
-    m_tree.MoveWindow(tree, TRUE);
-    m_list.MoveWindow(list, TRUE);
-    m_browser.MoveWindow(browser, TRUE);
-    // The paging buttons follow the list's left edge, keeping their distances.
-    const int shift = list.left - SkinDialog::ChildRect(*this, IDC_FIRST).left;
-    for (int id : {IDC_FIRST, IDC_PREV, IDC_NEXT, IDC_LAST}) {
-        if (Wnd* button = GetDlgItem(id)) {
-            Rect r = SkinDialog::ChildRect(*this, id);
-            r.OffsetRect(shift, 0);
-            button->MoveWindow(r, TRUE);
-        }
-    }
-    Invalidate();
-}
-
-void RSDA_StaffList::DragBrowserSplitter() {
-    Point start;
-    GetCursorPos(&start);
-    Rect browser = SkinDialog::ChildRect(*this, IDC_BROWSER);
-    Rect list = SkinDialog::ChildRect(*this, IDC_LIST);
-    const Point end = TrackSplitter(start, Rect{browser.left, list.top, browser.right, browser.top - 1}, false);
-    browser = SkinDialog::ChildRect(*this, IDC_BROWSER);
-    list = SkinDialog::ChildRect(*this, IDC_LIST);
-    int dy = end.y - start.y;
-    if (dy > browser.bottom - browser.top) dy = browser.bottom - browser.top;
-    if (browser.top + dy < list.top) dy = list.top - browser.top + kSplitterWidth;
-    browser.top += dy;
-    list.bottom += dy;
-    m_browser.MoveWindow(browser, TRUE);
-    m_list.MoveWindow(list, TRUE);
-    Invalidate();
-}
-
-// --- filter -------------------------------------------------------------------------------
-
-void RSDA_StaffList::OnFilter() {
-    RSDA_FilterDlg dlg(this);
-    dlg.m_table = m_filters;
-    for (const char* caption : FilterCaptions()) dlg.m_captions << RosterText(caption);
-    dlg.m_title = RosterText("请输入筛选条件：");
-    // Nothing is sent: the next page request carries the new conditions.
-    if (RunModal(dlg) == IDOK) m_filters = dlg.m_table;
 }
 
 // --- actions ------------------------------------------------------------------------------
@@ -629,12 +489,8 @@ BOOL RSDA_StaffList::SendRowEdit(uint32_t code, const QByteArray& text, int numb
 }
 
 BOOL RSDA_StaffList::SendChainedEdit(uint32_t code, const QByteArray& text, int number, int field) {
-    UpdateData(TRUE);
-    const int row = TakeCursorRow();
-    if (row < 0) {
-        OnFirstPage();
-        return TRUE;
-    }
+    const int row = NextChainRow();
+    if (row < 0) return TRUE;
     return Send(EditBlock(code, row, text, number, field));
 }
 
@@ -654,19 +510,31 @@ void RSDA_StaffList::OnEditResult(const uint8_t* data, int length) {
     OnFirstPage();
 }
 
-void RSDA_StaffList::OnChainResult(const uint8_t* data, int length, uint32_t code) {
-    const OutcomeRow answer = ReadOutcome(data, length);
+int RSDA_StaffList::NextChainRow() {
+    UpdateData(TRUE);
+    const int row = TakeCursorRow();
+    if (row < 0) OnFirstPage();
+    return row;
+}
+
+bool RSDA_StaffList::ChainGoesOn(const OutcomeRow& answer, bool reloadOnRefusal) {
     if (!answer.hasRow) {
         m_cursor = 0;
         ShowUnknownError();
-        return;
+        return false;
     }
     if (answer.result < 0) {
         m_cursor = 0;
         ShowMessage(answer.title, answer.text);
-        OnFirstPage();
-        return;
+        if (reloadOnRefusal) OnFirstPage();
+        return false;
     }
+    return true;
+}
+
+void RSDA_StaffList::OnChainResult(const uint8_t* data, int length, uint32_t code) {
+    const OutcomeRow answer = ReadOutcome(data, length);
+    if (!ChainGoesOn(answer, true)) return;
     // The server echoes the field, text and number of the step it made.
     SendChainedEdit(code, answer.title, CRuntime::Atoi(answer.text), answer.result);
 }
@@ -679,12 +547,8 @@ void RSDA_StaffList::StartTransfer() {
 }
 
 BOOL RSDA_StaffList::SendTransferStep(int department) {
-    UpdateData(TRUE);
-    const int row = TakeCursorRow();
-    if (row < 0) {
-        OnFirstPage();
-        return TRUE;
-    }
+    const int row = NextChainRow();
+    if (row < 0) return TRUE;
     RequestBlock block = Request(MSG_TRANSFER);
     block.AddParam(QByteArray::number(int(m_list.GetItemData(row))));
     block.AddParam(QByteArray::number(department));
@@ -696,16 +560,7 @@ BOOL RSDA_StaffList::SendTransferStep(int department) {
 
 void RSDA_StaffList::OnTransferResult(const uint8_t* data, int length) {
     const OutcomeRow answer = ReadOutcome(data, length);
-    if (!answer.hasRow) {
-        m_cursor = 0;
-        ShowUnknownError();
-        return;
-    }
-    if (answer.result < 0) {
-        m_cursor = 0;
-        ShowMessage(answer.title, answer.text);
-        return;
-    }
+    if (!ChainGoesOn(answer, false)) return;
     SendTransferStep(answer.result);
 }
 
@@ -911,12 +766,8 @@ void RSDA_StaffList::StartSalaryRun(bool generate) {
 }
 
 BOOL RSDA_StaffList::SendSalaryStep(uint32_t code, const QByteArray& month, int mode) {
-    UpdateData(TRUE);
-    const int row = TakeCursorRow();
-    if (row < 0) {
-        OnFirstPage();
-        return TRUE;
-    }
+    const int row = NextChainRow();
+    if (row < 0) return TRUE;
     RequestBlock block = Request(code);
     block.AddParam(" " + QByteArray::number(int(m_list.GetItemData(row))));
     block.AddParam(" " + SqlQuoteLong(month));
@@ -928,17 +779,7 @@ BOOL RSDA_StaffList::SendSalaryStep(uint32_t code, const QByteArray& month, int 
 
 void RSDA_StaffList::OnSalaryResult(const uint8_t* data, int length, uint32_t code) {
     const OutcomeRow answer = ReadOutcome(data, length);
-    if (!answer.hasRow) {
-        m_cursor = 0;
-        ShowUnknownError();
-        return;
-    }
-    if (answer.result < 0) {
-        m_cursor = 0;
-        ShowMessage(answer.title, answer.text);
-        OnFirstPage();
-        return;
-    }
+    if (!ChainGoesOn(answer, true)) return;
     // A run goes on with the code of the answer it follows: a delete run never turns into a
     // generate run.
     SendSalaryStep(code, answer.title, answer.result);

@@ -12,12 +12,7 @@
 // the photo upload, death registration, locking, the details page and the contacts.
 #include "CWebBrowser2.h"
 #include "ComboBox.h"
-#include "FilterCondition.h"
-#include "KeysetPager.h"
-#include "ModulePage.h"
-#include "SkinListCtrl.h"
-#include "ToolTipCtrl.h"
-#include "TreeCtrl.h"
+#include "KeysetTreePage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,22 +20,14 @@
 #include <cstdint>
 
 struct MenuTemplate;
+struct OutcomeRow;
 
-class RSDA_StaffList : public ModulePage {
+class RSDA_StaffList : public KeysetTreePage {
 public:
     static const DialogTemplate kTemplate;
     static constexpr int kFunctionId = 61034;
 
-    // Controls.
-    static constexpr int IDC_PATH = 1001;
-    static constexpr int IDC_COUNT = 1002;
-    static constexpr int IDC_FILTER = 1003;
-    static constexpr int IDC_FIRST = 1004;
-    static constexpr int IDC_PREV = 1005;
-    static constexpr int IDC_NEXT = 1006;
-    static constexpr int IDC_LAST = 1007;
-    static constexpr int IDC_TREE = 1009;
-    static constexpr int IDC_LIST = 1010;
+    // Controls besides the tree, the list, the path, the count and the buttons.
     static constexpr int IDC_DEPTS = 1012;
     static constexpr int IDC_BROWSER = CWebBrowser2::kControlId;
 
@@ -132,53 +119,26 @@ public:
     // The frame's refresh step: the department tree (61084). The staff list keeps its rows.
     BOOL RefreshPage() override;
 
-    // The paging buttons: each needs a selected department and does nothing without one.
-    void OnFirstPage();
-    void OnPrevPage();
-    void OnNextPage();
-    void OnLastPage();
-
-    // The selected department's id (its tree item's data); false when none is selected.
-    bool SelectedDepartment(int* id) const;
-
-    SkinListCtrl& List() { return m_list; }
-    TreeCtrl& Tree() { return m_tree; }
     ComboBox& DepartmentCombo() { return m_depts; }
     CWebBrowser2& Browser() { return m_browser; }
-    ToolTipCtrl& ToolTips() { return m_tips; }
-    KeysetPager& Pager() { return m_pager; }
-    // The page's filter conditions (written only by "筛选").
-    FilterTable& Filters() { return m_filters; }
     // The selection cursor of a chain: the next selected row + 1, 0 when none is left.
     int ChainCursor() const { return m_cursor; }
 
-    // "筛选": the filter editor over a copy of the conditions, copied back after IDOK.
-    void OnFilter();
     // Runs a menu command on the selected rows, as the menus do.
     void RunCommand(UINT command);
-    // The texts of edits 1001 and 1002 as the page holds them (GBK).
-    const QByteArray& PathText() const { return m_path; }
-    const QByteArray& CountText() const { return m_count; }
 
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
-    BOOL OnCommand(int id, int code) override;
     BOOL OnNotify(int id, NMHDR* header, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, Point pt) override;
     void OnReply(uint32_t code, const uint8_t* data, int length) override;
+    Wnd& Pane() override { return m_browser; }
 
 private:
-    // A paging step of the pager for the selected department; none: nothing.
-    void PageWith(BOOL (KeysetPager::*step)(int));
     void OnDeptTreeReply(const uint8_t* data, int length);
-    void OnStaffPageReply(const uint8_t* data, int length);
     void OnDetailReply(const uint8_t* data, int length);
-    void OnTreeClick();
     void OnListClick();
-    void DragTreeSplitter();
-    void DragBrowserSplitter();
 
     // --- actions ------------------------------------------------------------------------------
     void OnListRightClick();
@@ -192,6 +152,11 @@ private:
     bool StartCursor();
     // The row at the cursor, the cursor moved past it; -1 when none is left.
     int TakeCursorRow();
+    // The next row of a chain, the controls read first; none left: -1, the first page asked again.
+    int NextChainRow();
+    // A chain step's answer: false (the chain ends) without a row or when refused, the refusal
+    // shown and, with `reloadOnRefusal`, the first page asked again.
+    bool ChainGoesOn(const OutcomeRow& answer, bool reloadOnRefusal);
     BOOL SendRowEdit(uint32_t code, const QByteArray& text, int number, int field);
     BOOL SendChainedEdit(uint32_t code, const QByteArray& text, int number, int field);
     RequestBlock EditBlock(uint32_t code, int row, const QByteArray& text, int number, int field) const;
@@ -218,14 +183,7 @@ private:
     BOOL SendSalaryStep(uint32_t code, const QByteArray& month, int mode);
     void OnSalaryResult(const uint8_t* data, int length, uint32_t code);
 
-    ToolTipCtrl m_tips;
-    SkinListCtrl m_list;
     ComboBox m_depts;
-    TreeCtrl m_tree;
     CWebBrowser2 m_browser;
-    QByteArray m_path;
-    QByteArray m_count;
-    KeysetPager m_pager;
-    FilterTable m_filters;
     int m_cursor = 0;
 };

@@ -110,6 +110,45 @@ struct CodeTable {
     bool stretched = true;
 };
 
+// The usual table: an ID, a name, the validity flag ("标志") and a note ("备注"), and where a
+// table has one an order ("顺序") after them; the save sends them in that order (the texts as
+// short literals, or long ones with `longTexts`) before the operator and the mode. The ID is
+// required.
+struct PlainCodeTable {
+    const char* word = "";
+    const char* idCaption = "";
+    const char* nameCaption = "";
+    uint32_t loadCode = 0;
+    uint32_t saveCode = 0;
+    int list = 0;
+    int id = 0;
+    int name = 0;
+    int flag = 0;
+    int note = 0;
+    int order = 0;  // 0: none
+    bool longTexts = false;
+    int saveButton = 0;
+    int next = -1;
+};
+
+inline CodeTable PlainTable(const PlainCodeTable& t) {
+    CodeTable table{.word = t.word, .loadCode = t.loadCode, .saveCode = t.saveCode, .list = t.list};
+    table.fields = {CodeField::Text(t.id, t.idCaption), CodeField::Text(t.name, t.nameCaption),
+                    CodeField::Flag(t.flag, "标志"), CodeField::Text(t.note, "备注")};
+    const auto text = t.longTexts ? &SaveParam::QuoteLong : &SaveParam::Quote;
+    table.save = {SaveParam::Int(t.id), text(t.name), SaveParam::Flag(t.flag), text(t.note)};
+    if (t.order) {
+        table.fields.push_back(CodeField::Text(t.order, "顺序"));
+        table.save.push_back(SaveParam::Int(t.order));
+    }
+    table.save.push_back(SaveParam::Operator());
+    table.save.push_back(SaveParam::Mode());
+    table.required = {t.id};
+    table.saveButton = t.saveButton;
+    table.next = t.next;
+    return table;
+}
+
 struct CodeTableSheet {
     // In chain order: RefreshPage loads the first.
     std::vector<CodeTable> tables;

@@ -40,27 +40,10 @@ const CodeTableSheet& RSDA_PositionSet::PageSheet() {
     static const CodeTableSheet sheet{
         .tables =
             {
-            {
-                .word = "等级",
-                .loadCode = 61674,
-                .saveCode = 61684,
-                .list = 1010,
-                .fields = {CodeField::Text(1001, "等级ID"),
-                       CodeField::Text(1002, "等级名称"),
-                       CodeField::Flag(1022, "标志"),
-                       CodeField::Text(1015, "备注"),
-                       CodeField::Text(1020, "顺序")},
-                .save = {SaveParam::Int(1001),
-                     SaveParam::Quote(1002),
-                     SaveParam::Flag(1022),
-                     SaveParam::Quote(1015),
-                     SaveParam::Int(1020),
-                     SaveParam::Operator(),
-                     SaveParam::Mode()},
-                .required = {1001},
-                .saveButton = 1003,
-                .next = 1,
-            },
+            PlainTable({.word = "等级", .idCaption = "等级ID", .nameCaption = "等级名称",
+                        .loadCode = 61674, .saveCode = 61684, .list = 1010,
+                        .id = 1001, .name = 1002, .flag = 1022, .note = 1015, .order = 1020,
+                        .saveButton = 1003, .next = 1}),
             {
                 .word = "职务",
                 .loadCode = 61694,

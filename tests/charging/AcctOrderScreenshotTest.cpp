@@ -2,37 +2,13 @@
 // period and the water types and price items of the chosen entry's order, saved into the build
 // folder (acct_order_page.png) and checked for what is on it.
 #include "AcctOrderFixture.h"
+#include "PagePicture.h"
 
-#include "ListView.h"
 
 #include <QDir>
 
 using namespace acctorder_test;
-
-namespace {
-
-// The cell's rectangle in page coordinates, or an empty one when it is not shown.
-Rect AcctCellOnPage(Wnd& page, ListCtrl& list, int row, int column) {
-    Rect cell;
-    if (!list.GetSubItemRect(row, column, LVIR_LABEL, cell)) return {};
-    const QPoint topLeft =
-        list.View()->viewport()->mapTo(page.GetWidget(), QPoint(cell.left, cell.top) - list.View()->AreaOffset());
-    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + cell.Width(), topLeft.y() + cell.Height()};
-}
-
-bool AcctInside(const QImage& shot, const Rect& r) {
-    return r.Width() > 0 && shot.rect().contains(QRect(r.left, r.top, r.Width(), r.Height()));
-}
-
-int AcctDarkPixels(const QImage& shot, const Rect& r) {
-    int dark = 0;
-    for (int x = r.left + 1; x < r.right - 1; ++x) {
-        for (int y = r.top + 1; y < r.bottom - 1; ++y) dark += qGray(shot.pixel(x, y)) < 160;
-    }
-    return dark;
-}
-
-}  // namespace
+using namespace page_picture;
 
 TEST_F(AcctOrderTest, ScreenshotOfAnEntryWithItsOrdersWaterTypes) {
     ASSERT_NE(ShowOrders(), nullptr);
@@ -53,16 +29,16 @@ TEST_F(AcctOrderTest, ScreenshotOfAnEntryWithItsOrdersWaterTypes) {
     ASSERT_EQ(entries.GetItemCount(), 3);
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(entries.GetItemTextW(r, 0), r == 1 ? QStringLiteral(">") : QString()) << r;
-        const Rect mark = AcctCellOnPage(*order, entries, r, 0);
-        ASSERT_TRUE(AcctInside(shot, mark)) << r;
+        const Rect mark = CellOnPage(*order, entries, r, 0);
+        ASSERT_TRUE(InsidePicture(shot, mark)) << r;
         if (r == 1) {
-            EXPECT_GT(AcctDarkPixels(shot, mark), 0) << "the mark is drawn";
+            EXPECT_GT(DarkPixels(shot, mark, 160), 0) << "the mark is drawn";
         } else {
-            EXPECT_EQ(AcctDarkPixels(shot, mark), 0) << r;
+            EXPECT_EQ(DarkPixels(shot, mark, 160), 0) << r;
         }
         // Each row on the pale background the page gives its lists, away from the text.
-        const Rect cell = AcctCellOnPage(*order, entries, r, 2);
-        ASSERT_TRUE(AcctInside(shot, cell)) << r;
+        const Rect cell = CellOnPage(*order, entries, r, 2);
+        ASSERT_TRUE(InsidePicture(shot, cell)) << r;
         EXPECT_EQ(shot.pixel(cell.right - 4, cell.bottom - 3) & 0xFFFFFF, 0xE1FFFFu) << r;
     }
     EXPECT_EQ(entries.GetItemTextW(1, 3), QStringLiteral("李建国"));
@@ -76,12 +52,12 @@ TEST_F(AcctOrderTest, ScreenshotOfAnEntryWithItsOrdersWaterTypes) {
         ASSERT_EQ(d.list->GetItemCount(), d.names.size());
         for (int r = 0; r < d.names.size(); ++r) {
             EXPECT_EQ(d.list->GetItemTextW(r, 1), d.names[r]);
-            const Rect cell = AcctCellOnPage(*order, *d.list, r, 1);
-            ASSERT_TRUE(AcctInside(shot, cell)) << r;
-            EXPECT_GT(AcctDarkPixels(shot, cell), 5) << r;
+            const Rect cell = CellOnPage(*order, *d.list, r, 1);
+            ASSERT_TRUE(InsidePicture(shot, cell)) << r;
+            EXPECT_GT(DarkPixels(shot, cell, 160), 5) << r;
         }
     }
     // The catalogues beside them.
     EXPECT_EQ(order->TypeCatalogue().GetItemCount(), 4);
-    EXPECT_TRUE(AcctInside(shot, AcctCellOnPage(*order, order->TypeCatalogue(), 0, 1)));
+    EXPECT_TRUE(InsidePicture(shot, CellOnPage(*order, order->TypeCatalogue(), 0, 1)));
 }

@@ -1,34 +1,19 @@
 // A picture of 呆帐处理 with its five lists filled from the sample data, saved into the build
 // folder (bad_debt_page.png) and checked for what is on it.
 #include "AcctOrderFixture.h"
+#include "PagePicture.h"
 
-#include "ListView.h"
 #include "SFXX_BadDebt.h"
 #include "SkinDialog.h"
 
 #include <QDir>
 
 using namespace acctorder_test;
+using namespace page_picture;
 
 namespace {
 
 class BadDebtShotTest : public AcctOrderTest {};
-
-Rect DebtCellOnPage(Wnd& page, ListCtrl& list, int row, int column) {
-    Rect cell;
-    if (!list.GetSubItemRect(row, column, LVIR_LABEL, cell)) return {};
-    const QPoint topLeft =
-        list.View()->viewport()->mapTo(page.GetWidget(), QPoint(cell.left, cell.top) - list.View()->AreaOffset());
-    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + cell.Width(), topLeft.y() + cell.Height()};
-}
-
-int DebtDarkPixels(const QImage& shot, const Rect& r) {
-    int dark = 0;
-    for (int x = r.left + 1; x < r.right - 1; ++x) {
-        for (int y = r.top + 1; y < r.bottom - 1; ++y) dark += qGray(shot.pixel(x, y)) < 160;
-    }
-    return dark;
-}
 
 }  // namespace
 
@@ -69,12 +54,12 @@ TEST_F(BadDebtShotTest, ScreenshotOfTheFiveListsFilled) {
         EXPECT_EQ(FromGbk(column.text), QString::fromUtf8(l.title)) << l.block;
         EXPECT_EQ(list.GetItemTextW(0, 1), QString::fromUtf8(l.first)) << l.block;
         // The title above the first row, the rows one under another, written.
-        const Rect first = DebtCellOnPage(*debt, list, 0, 1);
-        const Rect last = DebtCellOnPage(*debt, list, l.rows - 1, 1);
+        const Rect first = CellOnPage(*debt, list, 0, 1);
+        const Rect last = CellOnPage(*debt, list, l.rows - 1, 1);
         ASSERT_GT(first.Width(), 0) << l.block;
         ASSERT_TRUE(shot.rect().contains(QRect(last.left, last.top, last.Width(), last.Height()))) << l.block;
         EXPECT_LT(first.top, last.top + (l.rows == 1 ? 1 : 0)) << l.block;
-        EXPECT_GT(DebtDarkPixels(shot, first), 5) << l.block;
+        EXPECT_GT(DarkPixels(shot, first, 160), 5) << l.block;
         const Rect listRect = SkinDialog::ChildRect(*debt, D::kListIds[l.block]);
         EXPECT_LT(listRect.top, first.top) << "the header above the rows";
         EXPECT_EQ(shot.pixel(first.right - 3, first.bottom - 3) & 0xFFFFFF, 0xE1FFFFu) << l.block;

@@ -24,16 +24,6 @@ protected:
                       SFXX_BankCollect::MSG_COLLECT_INVOICED_QUERY};
         return collect;
     }
-    // The page's combo with control id `id` (the test fails on a missing one).
-    SkinComboBox& ComboById(int id) {
-        for (int role = 0; role < SFXX_BankPage::kComboCount; ++role) {
-            SkinComboBox& combo = collect->Combo(SFXX_BankPage::ComboRole(role));
-            if (combo.GetDlgCtrlID() == id) return combo;
-        }
-        ADD_FAILURE() << "no combo " << id;
-        return collect->Combo(SFXX_BankPage::kBook1);
-    }
-    void ChooseIn(int id, int index) { Choose(ComboById(id), index); }
     // Ticks 锁定 unless it is ticked.
     void LockCode() {
         if (collect->GetDlgItemAs<Button>(SFXX_BankCollect::IDC_LOCK)->GetCheck() != BST_CHECKED) {

@@ -134,11 +134,7 @@ TEST_F(BankCollectTest, EveryRequestCarriesItsParametersByteForByte) {
 
     const QByteArray quoted1 = "'" + Gbk("甲") + "'";
     const QByteArray quoted3 = "'O''" + QByteArray(45, 'a') + "'";
-    const struct {
-        int button;
-        uint32_t code;
-        QList<QByteArray> params;
-    } cases[] = {
+    const std::vector<ButtonRequest> cases = {
         {1003, 16524, {"11", "3", "'2013-3-1 0:0:0'"}},
         {1004, 16534, {"10001", "401", quoted1, "1"}},
         {1007, 16544, {"12"}},
@@ -150,16 +146,7 @@ TEST_F(BankCollectTest, EveryRequestCarriesItsParametersByteForByte) {
     };
     for (const QDate day : {QDate(2013, 3, 1), QDate(2013, 3, 31)}) {
         const Clock::Fixed march(QDateTime(day, QTime(12, 0)));
-        for (const auto& c : cases) {
-            for (int b = 0; b < SFXX_BankPage::kBlocks; ++b) Select(b, {0});
-            const int mark = Mark();
-            Click(c.button);
-            const QList<ParsedRequest> sent = RequestsSince(mark, c.code);
-            ASSERT_EQ(sent.size(), 1) << c.button;
-            EXPECT_EQ(sent[0].kind, 1u) << c.button;
-            EXPECT_EQ(sent[0].handle, uint32_t(collect->GetSafeHwnd())) << c.button;
-            EXPECT_EQ(sent[0].params, c.params) << c.button;
-        }
+        ExpectButtonRequests(cases, false);
     }
     // Combos without a selection send -1.
     ComboById(1012).SetCurSel(-1);

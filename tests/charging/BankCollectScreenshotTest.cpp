@@ -2,35 +2,14 @@
 // of book 0102, two invoiced rows selected with their totals, saved into the build folder
 // (bank_collect_page.png) and checked for what is on it.
 #include "BankCollectFixture.h"
+#include "PagePicture.h"
 
-#include "ListView.h"
 #include "SkinDialog.h"
 
 #include <QDir>
 
 using namespace bankcollect_test;
-
-namespace {
-
-// The row's rectangle in page coordinates (column 1), or an empty one when it is not shown.
-Rect CollectRowOnPage(SFXX_BankCollect& page, SkinListCtrl& list, int row) {
-    Rect cell;
-    if (!list.GetSubItemRect(row, 1, LVIR_LABEL, cell)) return {};
-    const QPoint topLeft = list.View()->viewport()->mapTo(page.GetWidget(), QPoint(cell.left, cell.top) -
-                                                                                    list.View()->AreaOffset());
-    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + cell.Width(), topLeft.y() + cell.Height()};
-}
-
-// The text pixels inside the rectangle: darker than `grey` (a disabled combo's text is grey).
-int CollectDarkPixels(const QImage& shot, const Rect& r, int grey = 100) {
-    int dark = 0;
-    for (int x = r.left + 1; x < r.right - 1; ++x) {
-        for (int y = r.top + 1; y < r.bottom - 1; ++y) dark += qGray(shot.pixel(x, y)) < grey;
-    }
-    return dark;
-}
-
-}  // namespace
+using namespace page_picture;
 
 TEST_F(BankCollectTest, ScreenshotOfTheThreeStagesWithTwoInvoicedRowsSelected) {
     ASSERT_NE(ShowCollect(), nullptr);
@@ -61,16 +40,16 @@ TEST_F(BankCollectTest, ScreenshotOfTheThreeStagesWithTwoInvoicedRowsSelected) {
         int lastTop = -1;
         for (int r = 0; r < list.GetItemCount(); ++r) {
             EXPECT_EQ(list.GetItemTextW(r, 1), s.column2[r]) << s.block << " row " << r;
-            const Rect row = CollectRowOnPage(*collect, list, r);
+            const Rect row = CellOnPage(*collect, list, r, 1);
             EXPECT_TRUE(picture.contains(QRect(row.left, row.top, row.Width(), row.Height()))) << s.block << " row " << r;
-            EXPECT_GT(CollectDarkPixels(shot, row), 5) << s.block << " row " << r;
+            EXPECT_GT(DarkPixels(shot, row, 100), 5) << s.block << " row " << r;
             EXPECT_GT(row.top, lastTop);
             lastTop = row.top;
         }
     }
     // The two selected invoiced rows stand out from the third.
     auto background = [&](int r) {
-        const Rect row = CollectRowOnPage(*collect, invoiced, r);
+        const Rect row = CellOnPage(*collect, invoiced, r, 1);
         return shot.pixel(row.right - 3, (row.top + row.bottom) / 2) & 0xFFFFFF;
     };
     EXPECT_EQ(background(0), background(1));
@@ -82,7 +61,7 @@ TEST_F(BankCollectTest, ScreenshotOfTheThreeStagesWithTwoInvoicedRowsSelected) {
     for (int id : {1012, 1021, 1013, 1014}) {
         const Rect r = SkinDialog::ChildRect(*collect, id);
         EXPECT_TRUE(picture.contains(QRect(r.left, r.top, r.Width(), r.Height()))) << id;
-        EXPECT_GT(CollectDarkPixels(shot, r, 200), 5) << id;
+        EXPECT_GT(DarkPixels(shot, r, 200), 5) << id;
     }
     // 12.5 and 7: 19.50 and 2, in outlined edits inside the picture.
     EXPECT_EQ(Field(1015), QStringLiteral("19.50"));
@@ -91,7 +70,7 @@ TEST_F(BankCollectTest, ScreenshotOfTheThreeStagesWithTwoInvoicedRowsSelected) {
         const Rect r = SkinDialog::ChildRect(*collect, id);
         EXPECT_TRUE(picture.contains(QRect(r.left, r.top, r.Width(), r.Height()))) << id;
         EXPECT_EQ(shot.pixel(r.left - 1, (r.top + r.bottom) / 2) & 0xFFFFFF, 0xAAAAAAu) << id;
-        EXPECT_GT(CollectDarkPixels(shot, r), 5) << id;
+        EXPECT_GT(DarkPixels(shot, r, 100), 5) << id;
     }
     EXPECT_EQ(collect->GetDlgItem(1000)->GetWindowTextW(), QStringLiteral("托收管理->人工托收"));
 }

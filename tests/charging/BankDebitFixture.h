@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <vector>
 
 namespace bankdebit_test {
 
@@ -70,11 +71,45 @@ protected:
         for (int r = list.GetNextItem(-1, LVNI_SELECTED); r >= 0; r = list.GetNextItem(r, LVNI_SELECTED)) rows << r;
         return rows;
     }
+    // The page's combo with control id `id` (the test fails on a missing one).
+    SkinComboBox& ComboById(int id) {
+        for (int role = 0; role < SFXX_BankPage::kComboCount; ++role) {
+            SkinComboBox& combo = bank->Combo(SFXX_BankPage::ComboRole(role));
+            if (combo.GetDlgCtrlID() == id) return combo;
+        }
+        ADD_FAILURE() << "no combo " << id;
+        return bank->Combo(SFXX_BankPage::kBook1);
+    }
+    void ChooseIn(int id, int index) { Choose(ComboById(id), index); }
     // The first parameter of each request of `code` since `mark`.
     QList<QByteArray> FirstParams(int mark, uint32_t code) {
         QList<QByteArray> out;
         for (const ParsedRequest& r : RequestsSince(mark, code)) out << r.RuleParam(1);
         return out;
+    }
+
+    // A button of the page and the one request it sends.
+    struct ButtonRequest {
+        int button;
+        uint32_t code;
+        QList<QByteArray> params;
+    };
+    // Presses each button with the first row of every list selected: exactly one request of its
+    // code goes out, kind 1, from the page, with these parameters (in the plain parameter form
+    // where `paramsForm`).
+    void ExpectButtonRequests(const std::vector<ButtonRequest>& cases, bool paramsForm) {
+        for (const ButtonRequest& c : cases) {
+            // Each loop's list query refills its list; the row is chosen again for the next button.
+            for (int b = 0; b < SFXX_BankPage::kBlocks; ++b) Select(b, {0});
+            const int mark = Mark();
+            Click(c.button);
+            const QList<ParsedRequest> sent = RequestsSince(mark, c.code);
+            ASSERT_EQ(sent.size(), 1) << c.button;
+            if (paramsForm) EXPECT_EQ(sent[0].form, ParsedRequest::Form::Params) << c.button;
+            EXPECT_EQ(sent[0].kind, 1u) << c.button;
+            EXPECT_EQ(sent[0].handle, uint32_t(bank->GetSafeHwnd())) << c.button;
+            EXPECT_EQ(sent[0].params, c.params) << c.button;
+        }
     }
 
     SFXX_BankPage* bank = nullptr;

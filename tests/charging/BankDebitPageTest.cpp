@@ -133,11 +133,7 @@ TEST_F(BankDebitTest, EveryRequestCarriesItsParametersByteForByte) {
 
     const QByteArray quoted1 = "'" + Gbk("甲") + "'";
     const QByteArray quoted3 = "'" + Gbk("备注3") + "'";
-    const struct {
-        int button;
-        uint32_t code;
-        QList<QByteArray> params;
-    } cases[] = {
+    const std::vector<ButtonRequest> cases = {
         {1003, 17224, {"12", "2", "'2024-12-1 0:0:0'"}},
         {1004, 17234, {"1", "10001", "31", quoted1, "1"}},
         {1005, 17244, {"12"}},
@@ -150,18 +146,7 @@ TEST_F(BankDebitTest, EveryRequestCarriesItsParametersByteForByte) {
         {SFXX_BankDebit::IDC_EXPORT, 17314, {"101", "10001", quoted3, "1"}},
         {SFXX_BankDebit::IDC_IMPORT, 17294, {"12"}},
     };
-    for (const auto& c : cases) {
-        // Each loop's list query refills its list; the row is chosen again for the next button.
-        for (int b = 0; b < SFXX_BankPage::kBlocks; ++b) Select(b, {0});
-        const int mark = Mark();
-        Click(c.button);
-        const QList<ParsedRequest> sent = RequestsSince(mark, c.code);
-        ASSERT_EQ(sent.size(), 1) << c.button;
-        EXPECT_EQ(sent[0].form, ParsedRequest::Form::Params) << c.button;
-        EXPECT_EQ(sent[0].kind, 1u) << c.button;
-        EXPECT_EQ(sent[0].handle, uint32_t(debit->GetSafeHwnd())) << c.button;
-        EXPECT_EQ(sent[0].params, c.params) << c.button;
-    }
+    ExpectButtonRequests(cases, true);
     // A combo without a selection sends -1.
     debit->Combo(SFXX_BankPage::kBook1).SetCurSel(-1);
     const int mark = Mark();

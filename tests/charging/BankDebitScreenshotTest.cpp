@@ -2,27 +2,15 @@
 // selected and their totals, saved into the build folder (bank_debit_page.png) and checked for
 // what is on it.
 #include "BankDebitFixture.h"
+#include "PagePicture.h"
 
-#include "ListView.h"
 #include "SkinDialog.h"
 
 #include <QDir>
 #include <QHeaderView>
 
 using namespace bankdebit_test;
-
-namespace {
-
-// The row's rectangle in page coordinates (column 1), or an empty one when it is not shown.
-Rect RowOnPage(SFXX_BankDebit& page, SkinListCtrl& list, int row) {
-    Rect cell;
-    if (!list.GetSubItemRect(row, 1, LVIR_LABEL, cell)) return {};
-    const QPoint topLeft = list.View()->viewport()->mapTo(page.GetWidget(), QPoint(cell.left, cell.top) -
-                                                                                    list.View()->AreaOffset());
-    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + cell.Width(), topLeft.y() + cell.Height()};
-}
-
-}  // namespace
+using namespace page_picture;
 
 TEST_F(BankDebitTest, ScreenshotOfThePageWithItsListsFilledAndTwoRecordsSelected) {
     ASSERT_NE(ShowDebit(), nullptr);
@@ -66,7 +54,7 @@ TEST_F(BankDebitTest, ScreenshotOfThePageWithItsListsFilledAndTwoRecordsSelected
         int lastTop = -1;
         for (int r = 0; r < list.GetItemCount(); ++r) {
             EXPECT_EQ(list.GetItemTextW(r, 1), l.column2[r]) << l.block << " row " << r;
-            const Rect row = RowOnPage(*debit, list, r);
+            const Rect row = CellOnPage(*debit, list, r, 1);
             EXPECT_TRUE(picture.contains(QRect(row.left, row.top, row.Width(), row.Height()))) << l.block << " row " << r;
             EXPECT_GT(row.top, lastTop);
             lastTop = row.top;
@@ -74,9 +62,9 @@ TEST_F(BankDebitTest, ScreenshotOfThePageWithItsListsFilledAndTwoRecordsSelected
     }
     EXPECT_EQ(writeOff.GetItemTextW(1, 4), QStringLiteral("王鋦"));
     // The two selected records stand out from the third.
-    const Rect first = RowOnPage(*debit, writeOff, 0);
-    const Rect second = RowOnPage(*debit, writeOff, 1);
-    const Rect third = RowOnPage(*debit, writeOff, 2);
+    const Rect first = CellOnPage(*debit, writeOff, 0, 1);
+    const Rect second = CellOnPage(*debit, writeOff, 1, 1);
+    const Rect third = CellOnPage(*debit, writeOff, 2, 1);
     auto background = [&](const Rect& r) { return shot.pixel(r.right - 3, (r.top + r.bottom) / 2) & 0xFFFFFF; };
     EXPECT_EQ(background(first), background(second));
     EXPECT_NE(background(first), background(third));
@@ -87,12 +75,7 @@ TEST_F(BankDebitTest, ScreenshotOfThePageWithItsListsFilledAndTwoRecordsSelected
         const Rect r = SkinDialog::ChildRect(*debit, id);
         EXPECT_TRUE(picture.contains(QRect(r.left, r.top, r.Width(), r.Height()))) << id;
         EXPECT_EQ(shot.pixel(r.left - 1, (r.top + r.bottom) / 2) & 0xFFFFFF, 0xAAAAAAu) << id;
-        // Some dark text pixels inside the edit.
-        int dark = 0;
-        for (int x = r.left + 1; x < r.right - 1; ++x) {
-            for (int y = r.top + 1; y < r.bottom - 1; ++y) dark += qGray(shot.pixel(x, y)) < 100;
-        }
-        EXPECT_GT(dark, 5) << id;
+        EXPECT_GT(DarkPixels(shot, r, 100), 5) << id;
     }
     EXPECT_EQ(debit->GetDlgItem(1000)->GetWindowTextW(), QStringLiteral("托收管理->银行代扣"));
 }

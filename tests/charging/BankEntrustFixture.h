@@ -24,16 +24,6 @@ protected:
                       SFXX_BankEntrust::MSG_ENTRUST_RECORDS};
         return entrust;
     }
-    // The page's combo with control id `id` (the test fails on a missing one).
-    SkinComboBox& ComboById(int id) {
-        for (int role = 0; role < SFXX_BankPage::kComboCount; ++role) {
-            SkinComboBox& combo = entrust->Combo(SFXX_BankPage::ComboRole(role));
-            if (combo.GetDlgCtrlID() == id) return combo;
-        }
-        ADD_FAILURE() << "no combo " << id;
-        return entrust->Combo(SFXX_BankPage::kBook1);
-    }
-    void ChooseIn(int id, int index) { Choose(ComboById(id), index); }
 
     SFXX_BankEntrust* entrust = nullptr;
 };

@@ -121,11 +121,7 @@ TEST_F(BankEntrustTest, EveryRequestCarriesItsParametersByteForByte) {
 
     const QByteArray quoted1 = "'" + Gbk("甲") + "'";
     const QByteArray quoted3 = "'" + Gbk("备注3") + "'";
-    const struct {
-        int button;
-        uint32_t code;
-        QList<QByteArray> params;
-    } cases[] = {
+    const std::vector<ButtonRequest> cases = {
         {1003, 17024, {"11", "1", "'2025-3-1 0:0:0'"}},
         {1004, 17034, {"3", "10001", "231", quoted1, "1"}},
         {1005, 17054, {"12"}},
@@ -135,17 +131,7 @@ TEST_F(BankEntrustTest, EveryRequestCarriesItsParametersByteForByte) {
         {1074, 17094, {"301", "10001", quoted3, "1"}},
         {1071, 17104, {"301", "10001", "10003", "1", quoted3, "1"}},
     };
-    for (const auto& c : cases) {
-        for (int b = 0; b < SFXX_BankPage::kBlocks; ++b) Select(b, {0});
-        const int mark = Mark();
-        Click(c.button);
-        const QList<ParsedRequest> sent = RequestsSince(mark, c.code);
-        ASSERT_EQ(sent.size(), 1) << c.button;
-        EXPECT_EQ(sent[0].form, ParsedRequest::Form::Params) << c.button;
-        EXPECT_EQ(sent[0].kind, 1u) << c.button;
-        EXPECT_EQ(sent[0].handle, uint32_t(entrust->GetSafeHwnd())) << c.button;
-        EXPECT_EQ(sent[0].params, c.params) << c.button;
-    }
+    ExpectButtonRequests(cases, true);
 }
 
 // --- 托收单 ------------------------------------------------------------------------------------

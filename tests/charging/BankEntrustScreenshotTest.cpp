@@ -2,26 +2,14 @@
 // the test's records, one collection row and two write-off rows selected with their totals,
 // saved into the build folder (bank_entrust_page.png) and checked for what is on it.
 #include "BankEntrustFixture.h"
+#include "PagePicture.h"
 
-#include "ListView.h"
 #include "SkinDialog.h"
 
 #include <QDir>
 
 using namespace bankentrust_test;
-
-namespace {
-
-// The row's rectangle in page coordinates (column 1), or an empty one when it is not shown.
-Rect EntrustRowOnPage(SFXX_BankEntrust& page, SkinListCtrl& list, int row) {
-    Rect cell;
-    if (!list.GetSubItemRect(row, 1, LVIR_LABEL, cell)) return {};
-    const QPoint topLeft = list.View()->viewport()->mapTo(page.GetWidget(), QPoint(cell.left, cell.top) -
-                                                                                    list.View()->AreaOffset());
-    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + cell.Width(), topLeft.y() + cell.Height()};
-}
-
-}  // namespace
+using namespace page_picture;
 
 TEST_F(BankEntrustTest, ScreenshotOfThePageWithItsListsFilledAndRowsSelected) {
     ASSERT_NE(ShowEntrust(), nullptr);
@@ -63,14 +51,14 @@ TEST_F(BankEntrustTest, ScreenshotOfThePageWithItsListsFilledAndRowsSelected) {
         int lastTop = -1;
         for (int r = 0; r < list.GetItemCount(); ++r) {
             EXPECT_EQ(list.GetItemTextW(r, 1), l.column2[r]) << l.block << " row " << r;
-            const Rect row = EntrustRowOnPage(*entrust, list, r);
+            const Rect row = CellOnPage(*entrust, list, r, 1);
             EXPECT_TRUE(picture.contains(QRect(row.left, row.top, row.Width(), row.Height()))) << l.block << " row " << r;
             EXPECT_GT(row.top, lastTop);
             lastTop = row.top;
         }
     }
     auto background = [&](SkinListCtrl& list, int r) {
-        const Rect row = EntrustRowOnPage(*entrust, list, r);
+        const Rect row = CellOnPage(*entrust, list, r, 1);
         return shot.pixel(row.right - 3, (row.top + row.bottom) / 2) & 0xFFFFFF;
     };
     // One collection row stands out: the last one clicked.
@@ -88,11 +76,7 @@ TEST_F(BankEntrustTest, ScreenshotOfThePageWithItsListsFilledAndRowsSelected) {
         const Rect r = SkinDialog::ChildRect(*entrust, id);
         EXPECT_TRUE(picture.contains(QRect(r.left, r.top, r.Width(), r.Height()))) << id;
         EXPECT_EQ(shot.pixel(r.left - 1, (r.top + r.bottom) / 2) & 0xFFFFFF, 0xAAAAAAu) << id;
-        int dark = 0;
-        for (int x = r.left + 1; x < r.right - 1; ++x) {
-            for (int y = r.top + 1; y < r.bottom - 1; ++y) dark += qGray(shot.pixel(x, y)) < 100;
-        }
-        EXPECT_GT(dark, 5) << id;
+        EXPECT_GT(DarkPixels(shot, r, 100), 5) << id;
     }
     EXPECT_EQ(entrust->GetDlgItem(1000)->GetWindowTextW(), QStringLiteral("托收管理->银行托收"));
 }

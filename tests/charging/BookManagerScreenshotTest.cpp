@@ -2,37 +2,16 @@
 // without a book listed, saved into the build folder (book_manager_page.png) and checked for
 // what is on it.
 #include "BookManagerFixture.h"
+#include "PagePicture.h"
 
-#include "ListView.h"
 #include "SkinDialog.h"
 
 #include <QDir>
 
 using namespace bookmanager_test;
+using namespace page_picture;
 
 namespace {
-
-// The cell's rectangle in page coordinates, or an empty one when it is not shown.
-Rect BookShotCell(SFXX_BookManager& page, ListCtrl& list, int row, int column) {
-    Rect cell;
-    if (!list.GetSubItemRect(row, column, LVIR_LABEL, cell)) return {};
-    const QPoint topLeft =
-        list.View()->viewport()->mapTo(page.GetWidget(), QPoint(cell.left, cell.top) - list.View()->AreaOffset());
-    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + cell.Width(), topLeft.y() + cell.Height()};
-}
-
-bool BookShotInside(const QImage& shot, const Rect& r) {
-    return r.Width() > 0 && shot.rect().contains(QRect(r.left, r.top, r.Width(), r.Height()));
-}
-
-// Pixels well darker than the light backgrounds inside the rectangle: something is written there.
-int BookShotDark(const QImage& shot, const Rect& r) {
-    int dark = 0;
-    for (int x = r.left + 1; x < r.right - 1; ++x) {
-        for (int y = r.top + 1; y < r.bottom - 1; ++y) dark += qGray(shot.pixel(x, y)) < 120;
-    }
-    return dark;
-}
 
 QRgb BookShotMiddle(const QImage& shot, const Rect& r) {
     return shot.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF;
@@ -52,16 +31,16 @@ TEST_F(BookManagerTest, ScreenshotOfABookWithItsUsersAndTheUsersWithoutABook) {
     // ">" on the chosen book, drawn; none on the others.
     ASSERT_EQ(Grid().GetItemCount(), 4);
     EXPECT_EQ(Marked(Grid()), std::vector<int>{0});
-    const Rect pointer = BookShotCell(*books, Grid(), 0, 0);
-    ASSERT_TRUE(BookShotInside(shot, pointer));
-    EXPECT_GT(BookShotDark(shot, pointer), 0) << "the pointer is drawn";
-    for (int r = 1; r < 4; ++r) EXPECT_EQ(BookShotDark(shot, BookShotCell(*books, Grid(), r, 0)), 0) << r;
+    const Rect pointer = CellOnPage(*books, Grid(), 0, 0);
+    ASSERT_TRUE(InsidePicture(shot, pointer));
+    EXPECT_GT(DarkPixels(shot, pointer, 120), 0) << "the pointer is drawn";
+    for (int r = 1; r < 4; ++r) EXPECT_EQ(DarkPixels(shot, CellOnPage(*books, Grid(), r, 0), 120), 0) << r;
     // The deactivated book in grey, written in dark blue; an active one on the pale yellow.
     EXPECT_EQ(Grid().GetItemTextW(2, 1), QStringLiteral("0201 城西一册"));
-    const Rect greyEmpty = BookShotCell(*books, Grid(), 2, 2);  // no reader: the bare background
-    ASSERT_TRUE(BookShotInside(shot, greyEmpty));
+    const Rect greyEmpty = CellOnPage(*books, Grid(), 2, 2);  // no reader: the bare background
+    ASSERT_TRUE(InsidePicture(shot, greyEmpty));
     EXPECT_EQ(BookShotMiddle(shot, greyEmpty), 0xC0C0C0u);
-    const Rect greyName = BookShotCell(*books, Grid(), 2, 1);
+    const Rect greyName = CellOnPage(*books, Grid(), 2, 1);
     int blue = 0;
     for (int x = greyName.left; x < greyName.right; ++x) {
         for (int y = greyName.top; y < greyName.bottom; ++y) {
@@ -70,8 +49,8 @@ TEST_F(BookManagerTest, ScreenshotOfABookWithItsUsersAndTheUsersWithoutABook) {
         }
     }
     EXPECT_GT(blue, 5) << "the name in dark blue";
-    const Rect activeEmpty = BookShotCell(*books, Grid(), 3, 5);  // no note
-    ASSERT_TRUE(BookShotInside(shot, activeEmpty));
+    const Rect activeEmpty = CellOnPage(*books, Grid(), 3, 5);  // no note
+    ASSERT_TRUE(InsidePicture(shot, activeEmpty));
     EXPECT_EQ(BookShotMiddle(shot, activeEmpty), QRgb(0xE1FFFF));
 
     // Both user lists with their rows, written.
@@ -83,9 +62,9 @@ TEST_F(BookManagerTest, ScreenshotOfABookWithItsUsersAndTheUsersWithoutABook) {
         ASSERT_EQ(l.list->GetItemCount(), 3);
         EXPECT_EQ(l.list->GetItemTextW(0, 2), QString::fromUtf8(l.first));
         for (int r = 0; r < 3; ++r) {
-            const Rect cell = BookShotCell(*books, *l.list, r, 2);
-            ASSERT_TRUE(BookShotInside(shot, cell)) << r;
-            EXPECT_GT(BookShotDark(shot, cell), 5) << r;
+            const Rect cell = CellOnPage(*books, *l.list, r, 2);
+            ASSERT_TRUE(InsidePicture(shot, cell)) << r;
+            EXPECT_GT(DarkPixels(shot, cell, 120), 5) << r;
         }
     }
     // Their counts and summaries above them, written where they stand.
@@ -99,8 +78,8 @@ TEST_F(BookManagerTest, ScreenshotOfABookWithItsUsersAndTheUsersWithoutABook) {
     for (const auto& t : texts) {
         EXPECT_EQ(Text(t.id), QString::fromUtf8(t.text)) << t.id;
         const Rect r = SkinDialog::ChildRect(*books, t.id);
-        ASSERT_TRUE(BookShotInside(shot, r)) << t.id;
-        EXPECT_GT(BookShotDark(shot, r), 5) << t.id;
+        ASSERT_TRUE(InsidePicture(shot, r)) << t.id;
+        EXPECT_GT(DarkPixels(shot, r, 120), 5) << t.id;
     }
     // The users without a book stand right of the book's users, captions over their lists.
     EXPECT_LT(SkinDialog::ChildRect(*books, BM::IDC_BOOK_USERS).right, SkinDialog::ChildRect(*books, BM::IDC_NO_BOOK_USERS).left);

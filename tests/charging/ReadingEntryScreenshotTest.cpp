@@ -1,40 +1,14 @@
 // A picture of 抄表录入 as the reader sees it with customer 1001 loaded and its book listed,
 // saved into the build folder (reading_entry_page.png) and checked for what is on it.
 #include "ReadingFixture.h"
+#include "PagePicture.h"
 
-#include "ListView.h"
 #include "SkinDialog.h"
 
 #include <QDir>
 
 using namespace reading_test;
-
-namespace {
-
-// The cell's rectangle in page coordinates, or an empty one when it is not shown.
-Rect CellOnPage(SFXX_ReadingEntry& page, SkinListCtrl& list, int row, int column) {
-    Rect cell;
-    if (!list.GetSubItemRect(row, column, LVIR_LABEL, cell)) return {};
-    const QPoint topLeft =
-        list.View()->viewport()->mapTo(page.GetWidget(), QPoint(cell.left, cell.top) - list.View()->AreaOffset());
-    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + cell.Width(), topLeft.y() + cell.Height()};
-}
-
-bool Inside(const QImage& shot, const Rect& r) {
-    return r.Width() > 0 && shot.rect().contains(QRect(r.left, r.top, r.Width(), r.Height()));
-}
-
-// Pixels well darker than the white background inside the rectangle: something is written
-// there (dark text, or the selection's highlight behind a selected text).
-int DarkPixels(const QImage& shot, const Rect& r) {
-    int dark = 0;
-    for (int x = r.left + 1; x < r.right - 1; ++x) {
-        for (int y = r.top + 1; y < r.bottom - 1; ++y) dark += qGray(shot.pixel(x, y)) < 160;
-    }
-    return dark;
-}
-
-}  // namespace
+using namespace page_picture;
 
 TEST_F(ReadingEntryTest, ScreenshotOfALoadedCustomerWithItsBook) {
     ASSERT_NE(ShowEntry(), nullptr);
@@ -52,17 +26,17 @@ TEST_F(ReadingEntryTest, ScreenshotOfALoadedCustomerWithItsBook) {
     EXPECT_EQ(list.GetItemTextW(0, 0), QStringLiteral(">"));
     for (int r = 1; r < 5; ++r) EXPECT_TRUE(list.GetItemTextW(r, 0).isEmpty()) << r;
     const Rect pointer = CellOnPage(*entry, list, 0, 0);
-    EXPECT_TRUE(Inside(shot, pointer));
-    EXPECT_GT(DarkPixels(shot, pointer), 0) << "the pointer is drawn";
-    EXPECT_EQ(DarkPixels(shot, CellOnPage(*entry, list, 1, 0)), 0) << "no pointer on the next row";
+    EXPECT_TRUE(InsidePicture(shot, pointer));
+    EXPECT_GT(DarkPixels(shot, pointer, 160), 0) << "the pointer is drawn";
+    EXPECT_EQ(DarkPixels(shot, CellOnPage(*entry, list, 1, 0), 160), 0) << "no pointer on the next row";
     EXPECT_EQ(list.GetItemTextW(0, 2), QStringLiteral("张明远"));
-    for (int r = 0; r < 5; ++r) EXPECT_TRUE(Inside(shot, CellOnPage(*entry, list, r, 2))) << r;
+    for (int r = 0; r < 5; ++r) EXPECT_TRUE(InsidePicture(shot, CellOnPage(*entry, list, r, 2))) << r;
 
     // The count above the list.
     EXPECT_EQ(Field(SFXX_ReadingEntry::IDC_COUNT), QStringLiteral("  5个用户"));
     const Rect count = SkinDialog::ChildRect(*entry, SFXX_ReadingEntry::IDC_COUNT);
-    EXPECT_TRUE(Inside(shot, count));
-    EXPECT_GT(DarkPixels(shot, count), 5);
+    EXPECT_TRUE(InsidePicture(shot, count));
+    EXPECT_GT(DarkPixels(shot, count, 160), 5);
 
     // The name and the readings in their edits, written, each framed in grey on white; 水量 has
     // the focus, its text selected to type over.
@@ -73,8 +47,8 @@ TEST_F(ReadingEntryTest, ScreenshotOfALoadedCustomerWithItsBook) {
     for (const auto& e : edits) {
         EXPECT_EQ(Field(e.id), QString::fromUtf8(e.text)) << e.id;
         const Rect r = SkinDialog::ChildRect(*entry, e.id);
-        ASSERT_TRUE(Inside(shot, r)) << e.id;
-        EXPECT_GT(DarkPixels(shot, r), 5) << e.id;
+        ASSERT_TRUE(InsidePicture(shot, r)) << e.id;
+        EXPECT_GT(DarkPixels(shot, r, 160), 5) << e.id;
     }
     for (int id : SFXX_ReadingEntry::kEditIds) {
         const Rect r = SkinDialog::ChildRect(*entry, id);

@@ -27,14 +27,7 @@ namespace {
 // The page request as the depot must send it.
 QByteArray DepotPageBlock(HWND page, const QByteArray& node, const QByteArray& filter, const QByteArray& key,
                           const QByteArray& direction) {
-    return U32(1) + U32(uint32_t(page)) + U32(0) + U32(0) + U32(AD::MSG_ARCHIVE_PAGE) + CellBytes(node) +
-           CellBytes(filter) + CellBytes(key) + CellBytes(direction);
-}
-
-QList<int> DepotRange(int first, int last) {
-    QList<int> ids;
-    for (int id = first; id <= last; ++id) ids << id;
-    return ids;
+    return KeysetPageBlock(AD::MSG_ARCHIVE_PAGE, page, node, filter, key, direction);
 }
 
 const QStringList kArchive401Items{"基本材料", "  履历表", "  学历证明", "合同材料", "  劳动合同(2015)"};
@@ -74,7 +67,7 @@ TEST_F(DepotTest, ShowingTheDepotLoadsOnlyTheCabinetTreeAndSelectsItsRoot) {
     const int again = Mark();
     Navigate(AD::kFunctionId);
     EXPECT_EQ(CodesSince(again), (QList<uint32_t>{DictRequests::MSG_CABINET_TREE}));
-    EXPECT_EQ(ArchiveIds(), DepotRange(401, 405));
+    EXPECT_EQ(ArchiveIds(), Range(401, 405));
     EXPECT_EQ(ItemTexts(), kArchive401Items);
     EXPECT_EQ(DepotPath(), QStringLiteral("档案室"));
 }
@@ -88,7 +81,7 @@ TEST_F(DepotTest, ACabinetClickShowsItsPathAndAsksForItsFirstPage) {
     ASSERT_EQ(sent.size(), 1);
     // No condition in use: a quote, two blanks and a quote.
     EXPECT_EQ(sent[0].block, DepotPageBlock(depot->GetSafeHwnd(), " 4", "'  '", " -1", " 1"));
-    EXPECT_EQ(ArchiveIds(), DepotRange(401, 405));
+    EXPECT_EQ(ArchiveIds(), Range(401, 405));
     // The count with its trailing blank.
     EXPECT_EQ(DepotCount(), QStringLiteral("数量: 5 "));
     EXPECT_EQ(depot->Pager().FirstKey(), 401);
@@ -109,16 +102,16 @@ TEST_F(DepotTest, TheWalkThroughACabinetNodeAndBack) {
         QList<int> rows;  // what the list shows afterwards
         const char* count;
     } steps[] = {
-        {AD::IDC_NEXT, " 405", " 1", DepotRange(406, 410), "数量: 5 "},
-        {AD::IDC_NEXT, " 410", " 1", DepotRange(411, 412), "数量: 2 "},
+        {AD::IDC_NEXT, " 405", " 1", Range(406, 410), "数量: 5 "},
+        {AD::IDC_NEXT, " 410", " 1", Range(411, 412), "数量: 2 "},
         // Past the end: no rows come back, the last page stays with its keys.
-        {AD::IDC_NEXT, " 412", " 1", DepotRange(411, 412), "数量: 2 "},
-        {AD::IDC_LAST, " -1", " 3", DepotRange(411, 412), "数量: 2 "},
-        {AD::IDC_PREV, " 411", " 2", DepotRange(406, 410), "数量: 5 "},
-        {AD::IDC_PREV, " 406", " 2", DepotRange(401, 405), "数量: 5 "},
+        {AD::IDC_NEXT, " 412", " 1", Range(411, 412), "数量: 2 "},
+        {AD::IDC_LAST, " -1", " 3", Range(411, 412), "数量: 2 "},
+        {AD::IDC_PREV, " 411", " 2", Range(406, 410), "数量: 5 "},
+        {AD::IDC_PREV, " 406", " 2", Range(401, 405), "数量: 5 "},
         // Before the start: the first page stays.
-        {AD::IDC_PREV, " 401", " 2", DepotRange(401, 405), "数量: 5 "},
-        {AD::IDC_FIRST, " -1", " 1", DepotRange(401, 405), "数量: 5 "},
+        {AD::IDC_PREV, " 401", " 2", Range(401, 405), "数量: 5 "},
+        {AD::IDC_FIRST, " -1", " 1", Range(401, 405), "数量: 5 "},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.key) + s.direction);
@@ -304,7 +297,7 @@ TEST_F(DepotTest, ARequestPastTheWholeBlockIsRefusedBeforeThePageChanges) {
             depot->Pager().SetFilterSource([] { return QByteArray(); });
             ClickCabinet(kArchiveCabinet);
             PressPaging(AD::IDC_NEXT);
-            ASSERT_EQ(ArchiveIds(), DepotRange(406, 410));
+            ASSERT_EQ(ArchiveIds(), Range(406, 410));
             const QByteArray filter = c.filter;
             depot->Pager().SetFilterSource([filter] { return filter; });
             MessageBoxHook boxes;
@@ -321,7 +314,7 @@ TEST_F(DepotTest, ARequestPastTheWholeBlockIsRefusedBeforeThePageChanges) {
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
             EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  筛选条件太长,请减少筛选条件."));
-            EXPECT_EQ(ArchiveIds(), DepotRange(406, 410));
+            EXPECT_EQ(ArchiveIds(), Range(406, 410));
             EXPECT_EQ(DepotCount(), QStringLiteral("数量: 5 "));
             EXPECT_EQ(depot->Pager().FirstKey(), 406);
             EXPECT_EQ(depot->Pager().LastKey(), 410);
@@ -331,15 +324,7 @@ TEST_F(DepotTest, ARequestPastTheWholeBlockIsRefusedBeforeThePageChanges) {
 
 TEST_F(DepotTest, PagingButtonsCarryTheirTips) {
     ASSERT_NE(ShowDepot(), nullptr);
-    ToolTipCtrl& t = depot->ToolTips();
-    EXPECT_TRUE(t.IsActive());
-    EXPECT_EQ(t.GetToolCount(), 4);
-    const struct {
-        int id;
-        const char* tip;
-    } tips[] = {{AD::IDC_FIRST, "首页"}, {AD::IDC_PREV, "上一页"}, {AD::IDC_NEXT, "下一页"}, {AD::IDC_LAST, "尾页"}};
-    for (const auto& tip : tips) EXPECT_EQ(t.GetToolText(depot->GetDlgItem(tip.id)), QString::fromUtf8(tip.tip));
-    EXPECT_EQ(t.GetDelayTime(TTDT_INITIAL), 150);
+    ExpectPagingTips(*depot);
 }
 
 TEST_F(DepotTest, TheLayoutFollowsThePagesSizeAndTheSplittersKeepTheirBounds) {

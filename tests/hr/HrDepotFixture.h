@@ -41,11 +41,7 @@ protected:
         ASSERT_TRUE(WaitIdle());
     }
 
-    QList<int> ArchiveIds() const {
-        QList<int> ids;
-        for (int row = 0; row < depot->List().GetItemCount(); ++row) ids << int(depot->List().GetItemData(row));
-        return ids;
-    }
+    QList<int> ArchiveIds() const { return ListIds(depot->List()); }
     QString DepotPath() const { return depot->GetDlgItem(RSDA_ArchiveDepot::IDC_PATH)->GetWindowTextW(); }
     QString DepotCount() const { return depot->GetDlgItem(RSDA_ArchiveDepot::IDC_COUNT)->GetWindowTextW(); }
 
@@ -65,13 +61,7 @@ protected:
 
     // The parameters of the archive page requests since `mark`, as the user reads them.
     QList<QStringList> ArchivePageRequests(int mark) const {
-        QList<QStringList> out;
-        for (const ParsedRequest& r : RequestsSince(mark, RSDA_ArchiveDepot::MSG_ARCHIVE_PAGE)) {
-            QStringList params;
-            for (int i = 1; i <= r.params.size(); ++i) params << r.Param(i);
-            out << params;
-        }
-        return out;
+        return ParamsSince(mark, RSDA_ArchiveDepot::MSG_ARCHIVE_PAGE);
     }
 
     RSDA_ArchiveDepot* depot = nullptr;

@@ -24,14 +24,7 @@ namespace {
 // The page request as the roster must send it.
 QByteArray PageBlock(HWND page, const QByteArray& dept, const QByteArray& filter, const QByteArray& key,
                      const QByteArray& direction) {
-    return U32(1) + U32(uint32_t(page)) + U32(0) + U32(0) + U32(RSDA_StaffList::MSG_STAFF_PAGE) + CellBytes(dept) +
-           CellBytes(filter) + CellBytes(key) + CellBytes(direction);
-}
-
-QList<int> Range(int first, int last) {
-    QList<int> ids;
-    for (int id = first; id <= last; ++id) ids << id;
-    return ids;
+    return KeysetPageBlock(RSDA_StaffList::MSG_STAFF_PAGE, page, dept, filter, key, direction);
 }
 
 }  // namespace
@@ -303,18 +296,7 @@ TEST_F(HrTest, ARowClickShowsTheEmployeesDetailPageUnderTheList) {
 
 TEST_F(HrTest, PagingButtonsCarryTheirTips) {
     ASSERT_NE(ShowRoster(), nullptr);
-    const struct {
-        int id;
-        const char* tip;
-    } tips[] = {{RSDA_StaffList::IDC_FIRST, "首页"},
-                {RSDA_StaffList::IDC_PREV, "上一页"},
-                {RSDA_StaffList::IDC_NEXT, "下一页"},
-                {RSDA_StaffList::IDC_LAST, "尾页"}};
-    ToolTipCtrl& t = roster->ToolTips();
-    EXPECT_TRUE(t.IsActive());
-    EXPECT_EQ(t.GetToolCount(), 4);
-    for (const auto& tip : tips) EXPECT_EQ(t.GetToolText(roster->GetDlgItem(tip.id)), QString::fromUtf8(tip.tip));
-    EXPECT_EQ(t.GetDelayTime(TTDT_INITIAL), 150);
+    ExpectPagingTips(*roster);
 }
 
 TEST_F(HrTest, TheLayoutFollowsThePagesSizeAndTheSplittersMoveTheirControls) {
