@@ -13,6 +13,7 @@
 #include "SqlLiteral.h"
 
 #include <QFontMetrics>
+#include <QWidget>
 
 #include <iterator>
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DlgItemTemplate kItems[] = {
+constexpr DlgItemTemplate kAboutItems[] = {
     {CAboutDlg::kIconId, CtlKind::Static, "", WS_VISIBLE | SS_ICON, 11, 17, 20, 20},
     {IDC_STATIC, CtlKind::Static, "Brevantis 1.0 版", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 40, 10, 119, 8},
     {IDC_STATIC, CtlKind::Static, "Ostrellan 客户端更新程序", WS_VISIBLE | SS_LEFT, 40, 25, 119, 8},
@@ -17,7 +17,7 @@ constexpr DlgItemTemplate kItems[] = {
 
 const DialogTemplate CAboutDlg::kTemplate{
     100, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "宋体", 9, 0, 0, 235, 55, "关于 Brevantis",
-    PackedItems<kItems>};
+    PackedItems<kAboutItems>};
 
 BOOL CAboutDlg::OnInitDialog() {
     Dialog::OnInitDialog();

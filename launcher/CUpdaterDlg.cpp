@@ -18,7 +18,7 @@ namespace {
 // The worker's completion, posted to the dialog.
 constexpr UINT kWmCheckDone = WM_USER + 101;
 
-constexpr DlgItemTemplate kItems[] = {
+constexpr DlgItemTemplate kUpdaterItems[] = {
     {IDC_STATIC, CtlKind::Static, "系统正在初始化，请稍侯...", WS_VISIBLE | SS_LEFT, 35, 14, 101, 8},
 };
 
@@ -27,7 +27,7 @@ constexpr DlgItemTemplate kItems[] = {
 // No caption and no system menu; the application-window extended style only gives it a taskbar
 // button, which a top-level window without an owner has here anyway.
 const DialogTemplate CUpdaterDlg::kTemplate{
-    102, WS_POPUP | WS_VISIBLE | DS_MODALFRAME, "宋体", 9, 0, 0, 171, 35, "", PackedItems<kItems>};
+    102, WS_POPUP | WS_VISIBLE | DS_MODALFRAME, "宋体", 9, 0, 0, 171, 35, "", PackedItems<kUpdaterItems>};
 
 CUpdaterDlg::CUpdaterDlg(const CUpdaterApp& app, Wnd* parent)
     : Dialog(kTemplate, parent), m_app(app), m_icon(ProgramIcon::Load()) {}

@@ -7,6 +7,7 @@
 // question, which builds it again in one pass.
 #include "WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>

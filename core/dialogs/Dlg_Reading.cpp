@@ -5,6 +5,7 @@
 #include "EventRouter.h"
 #include "GbkText.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>

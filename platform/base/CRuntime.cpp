@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsBlank(char c) {
+bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -25,7 +25,7 @@ namespace CRuntime {
 int32_t Atoi(const char* text) {
     if (!text) return 0;
     const char* p = text;
-    while (IsBlank(*p)) ++p;
+    while (IsCSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     // Accumulate as a negative number: INT32_MIN has no positive counterpart.

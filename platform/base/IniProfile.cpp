@@ -11,18 +11,18 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsIniBlank(char c) { return c == ' ' || c == '\t'; }
 
 QByteArray Trimmed(const QByteArray& s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
+    while (b < e && IsIniBlank(s[b])) ++b;
+    while (e > b && IsIniBlank(s[e - 1])) --e;
     return s.mid(b, e - b);
 }
 
 QByteArray TrimmedRight(const QByteArray& s) {
     qsizetype e = s.size();
-    while (e > 0 && IsBlank(s[e - 1])) --e;
+    while (e > 0 && IsIniBlank(s[e - 1])) --e;
     return s.left(e);
 }
 

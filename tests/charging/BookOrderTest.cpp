@@ -36,9 +36,9 @@ protected:
     void AnswerNumbering(uint32_t code, const QByteArray& refused = {}) {
         client.Server().SetHandler(code, [refused](const ParsedRequest& r) {
             if (!refused.isEmpty() && r.params.value(0) == refused) {
-                return DevReply::Of(Outcome("-1", "排序", "  该用户不能排序!"));
+                return DevReply::Of(charging_test::Outcome("-1", "排序", "  该用户不能排序!"));
             }
-            return DevReply::Of(Outcome("1", "提示", "  保存成功."));
+            return DevReply::Of(charging_test::Outcome("1", "提示", "  保存成功."));
         });
     }
     // (user, position) of each request of `code` since `mark`; every one for book `book`.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists names that two files of one target both define at namespace scope.
 
-The Qt libraries' and the test suites' files compile in batches (one translation unit per
+The libraries' and the test code's files compile in batches (one translation unit per
 batch), so two files' file-local names meet: a second definition fails to compile, but an
 overload with other parameters may be chosen silently by the other file's calls. The file-local
 names of one target must therefore differ; what several files share belongs in a header.

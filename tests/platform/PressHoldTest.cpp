@@ -9,6 +9,7 @@
 #include "TestUtil.h"
 #include "WndActivation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>

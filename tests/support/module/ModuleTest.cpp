@@ -54,6 +54,8 @@ ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, Logg
     : client(std::move(options)), m_table(table), m_registration(std::move(registration)) {}
 
 void ModuleTest::SetUp() {
+    m_doubleClickBefore = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(kDoubleClickMs);
     if (m_registration) {
         m_registration(m_table);
     } else {
@@ -75,6 +77,7 @@ void ModuleTest::TearDown() {
     ModulePage::SetDragHook(nullptr);
     RubberBandTracker::SetHook(nullptr);
     ModuleRegistry::Unregister(m_table.number);
+    QApplication::setDoubleClickInterval(m_doubleClickBefore);
 }
 
 ModuleWnd* ModuleTest::Module() const {

@@ -20,6 +20,9 @@
 // Addresses the client opens (the module web page, server-named pages) land in `opened`
 // instead of a browser. The frame's shared behaviour is tested once, in the framework's suite;
 // a module suite tests what its table and pages add.
+// The desktop's double-click interval is short while a module test runs (kDoubleClickMs): a
+// press of its own (Click) waits that long after the button's last press, where the default
+// would keep it waiting 400 ms each time. A test of the interval sets its own for its moment.
 #include "ComboBox.h"
 #include "DevServer.h"
 #include "GridListCtrl.h"
@@ -83,6 +86,8 @@ public:
     };
 
 protected:
+    static constexpr int kDoubleClickMs = 50;
+
     explicit ModuleTest(const ModuleTable& table, Registration registration = {},
                         LoggedInClient::Options options = {});
 
@@ -491,4 +496,5 @@ private:
     const ModuleTable& m_table;
     Registration m_registration;
     int m_current = 0;
+    int m_doubleClickBefore = 0;  // the interval the test found, given back at its end
 };
