@@ -200,6 +200,33 @@ void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
         Qt::QueuedConnection);
 }
 
+// The window system's activation reached `hidden` after it hid: a press on a dialog's button that
+// hides it (关闭) asks for the dialog's activation, which comes back once the dialog has gone. The
+// window manager keeps the window it had active and tells nothing more, while the keys go to the
+// hidden window. The activation is asked again for the window the hidden one belongs to (its
+// owner's), or the one active before it. Qt asks the window system for nothing when the window
+// it takes for active (the hidden one) belongs to the window asked for, so the hidden one is let
+// go of its owner for the request.
+void ActivateInsteadOfHidden(QWidget* hidden) {
+    QPointer<QWidget> before = g_lastActive;
+    QMetaObject::invokeMethod(
+        qApp,
+        [hidden = QPointer<QWidget>(hidden), before] {
+            QWidget* active = QApplication::activeWindow();
+            if (!hidden || (active && active->isVisible())) return;  // the window system moved on meanwhile
+            QWidget* owner = hidden->parentWidget() ? hidden->parentWidget()->window() : nullptr;
+            QWidget* target = owner && owner->isVisible() ? owner : before.data();
+            if (!target || !target->isVisible()) return;
+            if (QWidget* over = ModalFor(target); over && over->isVisible()) target = over;
+            QWindow* stale = hidden->windowHandle();
+            QWindow* ownerHandle = stale ? stale->transientParent() : nullptr;
+            if (stale) stale->setTransientParent(nullptr);
+            RequestActivation(target);
+            if (stale) stale->setTransientParent(ownerHandle);
+        },
+        Qt::QueuedConnection);
+}
+
 // A press, double click or release that reaches the top-level `window`: true when it is dropped
 // because the box has just shown.
 bool DropsFreshBoxPress(const QWidget* window, QEvent::Type type) {
@@ -503,8 +530,13 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type type = e->type();
     if (type == QEvent::WindowActivate) {
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            g_lastActive = static_cast<QWidget*>(watched);
-            ReturnActivation(static_cast<QWidget*>(watched));
+            auto* window = static_cast<QWidget*>(watched);
+            if (!window->isVisible()) {
+                ActivateInsteadOfHidden(window);
+                return false;
+            }
+            g_lastActive = window;
+            ReturnActivation(window);
         }
         return false;
     }

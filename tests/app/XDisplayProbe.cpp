@@ -107,16 +107,25 @@ bool XDisplayProbe::PressKey(unsigned long keysym) {
 }
 
 bool XDisplayProbe::PressShiftedKey(unsigned long keysym) {
+    constexpr unsigned long kShiftLeft = 0xffe1;
+    return PressKeyWith(kShiftLeft, keysym);
+}
+
+bool XDisplayProbe::PressControlKey(unsigned long keysym) {
+    constexpr unsigned long kControlLeft = 0xffe3;
+    return PressKeyWith(kControlLeft, keysym);
+}
+
+bool XDisplayProbe::PressKeyWith(unsigned long modifier, unsigned long keysym) {
     if (!m_display) return false;
     auto* d = static_cast<Display*>(m_display);
-    constexpr unsigned long kShiftLeft = 0xffe1;
-    const KeyCode shift = m_api->keysymToKeycode(d, KeySym(kShiftLeft));
+    const KeyCode held = m_api->keysymToKeycode(d, KeySym(modifier));
     const KeyCode code = m_api->keysymToKeycode(d, KeySym(keysym));
-    if (shift == 0 || code == 0) return false;
-    const bool ok = m_api->fakeKeyEvent(d, shift, True, 0) && m_api->fakeKeyEvent(d, code, True, 0) &&
+    if (held == 0 || code == 0) return false;
+    const bool ok = m_api->fakeKeyEvent(d, held, True, 0) && m_api->fakeKeyEvent(d, code, True, 0) &&
                     m_api->fakeKeyEvent(d, code, False, 0);
-    // The Shift key is let go whatever happened, so no later key comes shifted.
-    const bool released = m_api->fakeKeyEvent(d, shift, False, 0);
+    // The modifier is let go whatever happened, so no later key comes with it.
+    const bool released = m_api->fakeKeyEvent(d, held, False, 0);
     m_api->sync(d, False);
     return ok && released;
 }

@@ -27,6 +27,8 @@ public:
     bool PressKey(unsigned long keysym);
     // The same with Shift held down meanwhile (Shift+Tab, Shift+Left).
     bool PressShiftedKey(unsigned long keysym);
+    // The same with Ctrl held down meanwhile (Ctrl+A).
+    bool PressControlKey(unsigned long keysym);
     // The rectangles of the top-level windows that are mapped and viewable.
     QList<QRect> ViewableTopLevels();
     // A left click (press and release) at a point of the screen, the pointer moved there first.
@@ -53,6 +55,7 @@ public:
 
 private:
     QList<unsigned long> WindowsOfRootProperty(const char* name);
+    bool PressKeyWith(unsigned long modifier, unsigned long keysym);
 
     struct Api;
     Api* m_api = nullptr;

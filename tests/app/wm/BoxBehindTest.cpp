@@ -4,8 +4,10 @@
 // only brings the box forward; Return ends it, the window that asked is active again, and the
 // digits typed next land in the refused field. The answer's box over a step dialog gives the
 // keyboard back to the step dialog, also while the main window is busy with the reload it asked for.
+// A modeless step dialog closed over another module leaves the keyboard with the main window.
 #include "DesktopFixture.h"
 #include "CWnd_SFXX.h"
+#include "CWnd_RSDA.h"
 #include "CWnd_WX.h"
 #include "DataExchange.h"
 #include "Dlg_Launcher.h"
@@ -17,8 +19,10 @@
 #include "ModuleRegistry.h"
 #include "Perm_PeriodAdd.h"
 #include "PressHold.h"
+#include "RSDA_BaseCodes1.h"
 #include "SFXX_CounterCharge.h"
 #include "WX_OrderCharge.h"
+#include "YKBZ_ApplicationForm.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -115,13 +119,17 @@ protected:
     BehindClick Launcher(int id, const char* name) {
         return {QString::fromUtf8(name), [this, id] { return ClickControl(client.MainWnd().GetLauncher(), id); }};
     }
-    BehindClick TreeNode(const char* text) {
-        return {QStringLiteral("the function tree's %1").arg(QString::fromUtf8(text)), [this, text] {
+    // The node with `text` of the function tree, clicked `times` times in a row (2: a double click).
+    BehindClick TreeNode(const char* text, int times = 1) {
+        return {QStringLiteral("the function tree's %1").arg(QString::fromUtf8(text)), [this, text, times] {
                     TreeCtrl& tree = Module()->Pane().Tree().TreeCtrl();
                     HTREEITEM item = FindTreeItem(tree, QString::fromUtf8(text));
                     Rect r;
                     if (!item || !tree.GetItemRect(item, &r, TRUE)) return false;
-                    return ClickOn(tree.GetWidget(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+                    for (int i = 0; i < times; ++i) {
+                        if (!ClickOn(tree.GetWidget(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2))) return false;
+                    }
+                    return true;
                 }};
     }
     // Row `row` of `list`, clicked `times` times in a row (2: a double click).
@@ -424,3 +432,95 @@ TEST_F(BoxBehindTest, AfterARefusedPaymentAndTheLockTheAmountTakesATripleClickAn
     EXPECT_EQ(RequestsSince(mark, SFXX_CounterCharge::MSG_COUNTER_CHARGE).last().params.value(14), QByteArray("200.00"));
 }
 
+// 业务申请表 of 2024004 opened from its row, 人事与档案管理 clicked on the launcher bar while it is up,
+// the form closed with 关闭 over 人事档案: the keyboard is the main window's. Whether the window
+// manager has handled the press on 关闭 before the form hides is its own timing, so the round is
+// made a few times. Then 基本设置1: a triple click on 身份名称 of a listed identity, Ctrl+A,
+// BackSpace and "ab" typed, and 保存身份 sends "ab".
+TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFieldClicked) {
+    ModuleWnd::Register(CWnd_RSDA::Table());
+    m_registered.push_back(CWnd_RSDA::Table().number);
+    const int connectionNumber = CWnd_YKBZ::Table().number, hrNumber = CWnd_RSDA::Table().number;
+    {
+        MessageBoxHook quiet;
+        ASSERT_TRUE(WaitUntil([&] { return Active(Main()); }, 10000));
+        ASSERT_NE(Open(), nullptr);
+        Navigate(8754);
+        ASSERT_TRUE(WaitIdle());
+        ClickRow(List().List(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return WaitIdle() && Step().Grid().GetItemCount() >= 1; }, 10000)) << "the steps did not load";
+    }
+    ModuleWnd* hr = nullptr;
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ModuleWnd* connection = FollowModule(connectionNumber);
+        ASSERT_NE(connection, nullptr);
+        if (!connection->IsWindowVisible()) {
+            ASSERT_TRUE(Launcher(1007, "业扩报装").click());
+            ASSERT_TRUE(WaitUntil([&] { return connection->IsWindowVisible() && WaitIdle(); }, 10000));
+        }
+        YKBZ_ApplicationForm* form = nullptr;
+        {
+            MessageBoxHook quiet;
+            ASSERT_TRUE(ListRow(Step().Grid(), 0, 2, "业务申请表's row").click());
+            ASSERT_TRUE(WaitUntil([&] { return (form = Form()) && form->IsWindowVisible() && WaitIdle(); }, 10000))
+                << "业务申请表 did not open from its row";
+            ASSERT_TRUE(WaitUntil([&] { return Managed(form->GetWidget()) && Active(form->GetWidget()); }, 10000));
+        }
+        // The step dialog is modeless: the launcher bar behind it takes the click.
+        ASSERT_TRUE(Launcher(1071, "人事与档案管理").click());
+        ASSERT_TRUE(WaitUntil([&] { return !connection->IsWindowVisible(); }, 10000)) << "the launcher did not switch the module";
+        ASSERT_TRUE(WaitIdle());
+        hr = FollowModule(hrNumber);
+        ASSERT_NE(hr, nullptr);
+        ASSERT_TRUE(hr->IsWindowVisible());
+        ASSERT_TRUE(form->IsWindowVisible()) << "the step dialog stays up over the other module";
+        ASSERT_TRUE(Press(*form, YKBZ_ApplicationForm::IDC_CLOSE));
+        ASSERT_TRUE(WaitUntil([&] { return !form->IsWindowVisible(); }, 5000));
+        // The window manager's active window is the one the program hands the keys to.
+        EXPECT_TRUE(WaitUntil([&] { return Active(Main()) && QApplication::activeWindow() == Main(); }, 5000))
+            << "the keyboard is not the main window's after the form: the program has "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+            << (QApplication::activeWindow() && !QApplication::activeWindow()->isVisible() ? " (hidden)" : "");
+    }
+
+    TreeCtrl& tree = hr->Pane().Tree().TreeCtrl();
+    HTREEITEM settings = FindTreeItem(tree, QStringLiteral("系统设置"));
+    ASSERT_NE(settings, nullptr);
+    if (!tree.GetItemState(settings, TVIS_EXPANDED)) {
+        ASSERT_TRUE(TreeNode("系统设置", 2).click());
+        ASSERT_TRUE(WaitUntil([&] { return tree.GetItemState(settings, TVIS_EXPANDED) != 0; }, 5000));
+    }
+    ASSERT_TRUE(TreeNode("基本设置1").click());
+    auto* codes = dynamic_cast<RSDA_BaseCodes1*>(hr->Frame().PageForFunction(RSDA_BaseCodes1::kFunctionId));
+    ASSERT_NE(codes, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return codes->GetWidget()->isVisible() && codes->List(0).GetItemCount() > 0 && WaitIdle(); }, 10000));
+    ASSERT_TRUE(ListRow(codes->List(0), 0, 1, "the first identity").click());
+    Wnd* name = codes->GetDlgItem(RSDA_BaseCodes1::IDC_IDENTITY_NAME);
+    ASSERT_TRUE(WaitUntil([&] { return !name->GetWindowTextW().isEmpty(); }, 5000)) << "the row was not copied";
+    const QString listed = name->GetWindowTextW();
+    // A triple click (a click every 40 ms, well inside the double-click interval), then the keys.
+    QWidget* field = name->GetWidget();
+    const QPoint at = field->mapToGlobal(field->rect().center());
+    ASSERT_TRUE(Uncovered(field, at));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(probe.ClickAt(at.x(), at.y()));
+        QTest::qWait(40);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Active(Main()) && field->hasFocus(); }, 5000)) << "the clicked field has not the keyboard";
+    constexpr unsigned long kBackspace = 0xff08;
+    ASSERT_TRUE(probe.PressControlKey('a'));
+    ASSERT_TRUE(probe.PressKey(kBackspace));
+    EXPECT_TRUE(WaitUntil([&] { return name->GetWindowTextW().isEmpty(); }, 5000))
+        << "身份名称 shows " << name->GetWindowTextW().toStdString() << " after Ctrl+A and BackSpace";
+    for (const char k : {'a', 'b'}) ASSERT_TRUE(probe.PressKey(static_cast<unsigned char>(k)));
+    EXPECT_TRUE(WaitUntil([&] { return name->GetWindowTextW() == QStringLiteral("ab"); }, 5000))
+        << "身份名称 shows " << name->GetWindowTextW().toStdString() << " (listed: " << listed.toStdString() << ")";
+    MessageBoxHook answered;
+    const int mark = Mark();
+    ASSERT_TRUE(Press(*codes, RSDA_BaseCodes1::IDC_IDENTITY_SAVE));
+    ASSERT_TRUE(client.Server().WaitForRequest(RSDA_BaseCodes1::MSG_IDENTITY_SAVE, 10000, mark).has_value());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(RequestsSince(mark, RSDA_BaseCodes1::MSG_IDENTITY_SAVE).last().params.value(1), QByteArray("'ab'"));
+}

@@ -93,6 +93,9 @@ protected:
         ConnectionTest::TearDown();
     }
     QWidget* Main() { return client.MainWnd().GetWidget(); }
+    // The module window stays where the main window lays it out: below the launcher bar, whose
+    // buttons the clerk clicks.
+    void PlaceModule(CWnd_YKBZ&) override {}
     // Mapped and listed by the window manager.
     bool Managed(const QWidget* window) {
         QCoreApplication::processEvents();
@@ -119,11 +122,18 @@ protected:
         return reached;
     }
     // Clicks `widget` at `at` (its middle when not given) through the desktop and waits until the
-    // press has reached its window; false for a point off the screen.
+    // press has reached its window; false for a point off the screen or one where another window
+    // or widget covers it (the click would not be on it).
     bool ClickOn(QWidget* widget, std::optional<QPoint> at = {}) {
         const QPoint screen = widget->mapToGlobal(at.value_or(widget->rect().center()));
         if (!QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight).contains(screen)) return false;
+        if (!Uncovered(widget, screen)) return false;
         return ClickReaching(widget->window(), screen);
+    }
+    // `widget`, or a child of it, is what the screen shows at `screen` (asked of the display).
+    static bool Uncovered(const QWidget* widget, QPoint screen) {
+        const QWidget* shown = QApplication::widgetAt(screen);
+        return shown && (shown == widget || widget->isAncestorOf(shown));
     }
     // A click in the middle of control `id` of `page` through the desktop; true once it has
     // reached the page's window.

@@ -91,6 +91,11 @@ ModuleWnd* ModuleTest::Module() const {
     return nullptr;
 }
 
+ModuleWnd* ModuleTest::FollowModule(int number) {
+    m_current = number;
+    return Module();
+}
+
 ModuleWnd* ModuleTest::OpenModule(int number) {
     m_current = number > 0 ? number : m_table.number;
     // A fixture's own set-up goes on after the client failed to start: no main window to ask.

@@ -102,6 +102,9 @@ protected:
     ModuleWnd* OpenModule(int number = 0);
     // The module window last opened (the table's until another is opened), or nullptr.
     ModuleWnd* Module() const;
+    // Module `number`, which the clerk's own click opened (the launcher bar), followed from now
+    // on as the one last opened; nullptr when it is not open.
+    ModuleWnd* FollowModule(int number);
     // A click on the function tree's node `functionId`, as the user makes it (the main window
     // relays it to the visible module window); waits until every request it caused is answered.
     void Navigate(int functionId);
