@@ -4,9 +4,9 @@
 //   BankFile_Floor   the same file read and its bytes converted from GBK in one plain pass
 #include "BankDebitFile.h"
 #include "GbkText.h"
+#include "HostedPage.h"
 #include "QtBenchMain.h"
 #include "SFXX_BankDebit.h"
-#include "SkinLibrary.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,20 +52,12 @@ const QString& BankFile() {
 }
 
 // The page shown in a window, its write-off list with the server's columns.
-struct Page {
-    Wnd host;
-    SFXX_BankDebit page;
-    Page() {
-        SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
-        host.Create(WS_POPUP, Rect{0, 0, 1200, 1000}, nullptr);
-        page.Create(&host);
-        page.MoveWindow(0, 0, 1200, 1000, TRUE);
+struct Page : HostedPage<SFXX_BankDebit> {
+    Page() : HostedPage(1200, 1000) {
         SkinListCtrl& list = page.List(SFXX_BankPage::kWriteOff);
         int column = 1;
         for (const char* title : kTitles) list.InsertColumn(column++, GbkText::FromUtf8(title), LVCFMT_LEFT, 80);
-        page.ShowWindow(SW_SHOW);
-        host.ShowWindow(SW_SHOW);
-        QApplication::processEvents();
+        Show();
     }
     bool Import() {
         const bool ok = page.ImportResultFile(BankFile());

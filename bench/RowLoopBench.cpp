@@ -14,10 +14,10 @@
 #include "CRuntime.h"
 #include "FileDialog.h"
 #include "GbkText.h"
+#include "HostedPage.h"
 #include "QtBenchMain.h"
 #include "ResultSetBuilder.h"
 #include "SFXX_BankDebit.h"
-#include "SkinLibrary.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -50,15 +50,9 @@ public:
 
 // The page shown in a window, its write-off list holding `rows` records with the server's
 // columns; every third record failed.
-struct Page {
-    Wnd host;
-    Debit page;
+struct Page : HostedPage<Debit> {
     int rows;
-    explicit Page(int records) : rows(records) {
-        SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
-        host.Create(WS_POPUP, Rect{0, 0, 1200, 1000}, nullptr);
-        page.Create(&host);
-        page.MoveWindow(0, 0, 1200, 1000, TRUE);
+    explicit Page(int records) : HostedPage(1200, 1000), rows(records) {
         SkinListCtrl& list = List();
         int column = 1;
         for (const char* title : kTitles) list.InsertColumn(column++, GbkText::FromUtf8(title), LVCFMT_LEFT, 80);
@@ -76,9 +70,7 @@ struct Page {
             block.itemData.push_back(DWORD_PTR(100000 + i));
         }
         list.AppendRowBlock(std::move(block));
-        page.ShowWindow(SW_SHOW);
-        host.ShowWindow(SW_SHOW);
-        QApplication::processEvents();
+        Show();
     }
     SkinListCtrl& List() { return page.List(SFXX_BankPage::kWriteOff); }
     void SelectAll() {

@@ -12,10 +12,10 @@
 #include "DXPT_SmsCreate.h"
 #include "FileDialog.h"
 #include "GbkText.h"
+#include "HostedPage.h"
 #include "QtBenchMain.h"
 #include "ResidentMemory.h"
 #include "ResultSetBuilder.h"
-#include "SkinLibrary.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -72,18 +72,8 @@ public:
 };
 
 // The page shown in a window of a clerk's screen size.
-struct ShownPage {
-    Wnd host;
-    Page page;
-    ShownPage() {
-        SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
-        host.Create(WS_POPUP, Rect{0, 0, 1200, 900}, nullptr);
-        page.Create(&host);
-        page.MoveWindow(0, 0, 1200, 900, TRUE);
-        page.ShowWindow(SW_SHOW);
-        host.ShowWindow(SW_SHOW);
-        QApplication::processEvents();
-    }
+struct ShownPage : HostedPage<Page> {
+    ShownPage() : HostedPage(1200, 900) { Show(); }
     // 文件导入 of the list, as the clerk picks it.
     bool Import(const QString& path, int phones) {
         FileDialog::Hook files;

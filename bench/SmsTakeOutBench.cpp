@@ -58,18 +58,24 @@ std::unique_ptr<DXPT_SmsImport> Filled(benchmark::State& state) {
     return dialog;
 }
 
+// Fills the grid anew and selects every row, as the clerk does before 创建; untimed by the caller.
+bool RefillAllSelected(benchmark::State& state, DXPT_SmsImport& dialog, int records) {
+    if (!smsbench::FillGrid(dialog, records)) {
+        state.SkipWithError("the grid was not filled");
+        return false;
+    }
+    dialog.SelectAllRows();
+    QApplication::processEvents();
+    return true;
+}
+
 void SmsTakeOut_Rows(benchmark::State& state) {
     auto dialog = Filled(state);
     if (!dialog) return;
     const int records = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        if (!smsbench::FillGrid(*dialog, records)) {
-            state.SkipWithError("the grid was not filled");
-            break;
-        }
-        dialog->SelectAllRows();
-        QApplication::processEvents();
+        if (!RefillAllSelected(state, *dialog, records)) break;
         state.ResumeTiming();
         ListCtrl& list = dialog->List();
         int64_t bytes = 0;
@@ -126,12 +132,7 @@ void SmsTakeOut_Painted(benchmark::State& state) {
     int64_t paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!smsbench::FillGrid(*dialog, records)) {
-            state.SkipWithError("the grid was not filled");
-            break;
-        }
-        dialog->SelectAllRows();
-        QApplication::processEvents();
+        if (!RefillAllSelected(state, *dialog, records)) break;
         const int64_t paintsBefore = counter.paints;
         state.ResumeTiming();
         int64_t bytes = 0;

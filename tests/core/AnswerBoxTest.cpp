@@ -6,12 +6,12 @@
 // as it does while a reply is awaited, unless the box holds the modal flag.
 #include "CKORVELDlg.h"
 
+#include "ClientTest.h"
 #include "DevServer.h"
 #include "Dialog.h"
 #include "Dlg_Message.h"
 #include "EventRouter.h"
 #include "Gbk.h"
-#include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "ResultSetBuilder.h"
 #include "TestUtil.h"
@@ -61,20 +61,12 @@ private:
     CKORVELDlg& m_main;
 };
 
-class AnswerBoxTest : public ::testing::Test {
+class AnswerBoxTest : public ClientTest {
 protected:
-    void Boot(LoggedInClient::Options options = {}) {
-        client = std::make_unique<LoggedInClient>(options);
-        QString error;
-        ASSERT_TRUE(client->Start(&error)) << error.toStdString();
-    }
-    CKORVELDlg& Main() { return client->MainWnd(); }
     int Count(uint32_t code) {
         const auto records = client->Server().Records();
         return int(std::count_if(records.begin(), records.end(), [&](const auto& r) { return r.code == code; }));
     }
-
-    std::unique_ptr<LoggedInClient> client;
 };
 
 }  // namespace

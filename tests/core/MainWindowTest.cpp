@@ -3,11 +3,11 @@
 #include "CKORVELDlg.h"
 
 #include "App.h"
+#include "ClientTest.h"
 #include "DevServer.h"
 #include "Dialog.h"
 #include "Dlg_Date.h"
 #include "Gbk.h"
-#include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
 #include "RequestBlock.h"
@@ -100,16 +100,8 @@ TestModule* Slot(CKORVELDlg& main, int i) { return dynamic_cast<TestModule*>(mai
 // A table for replies.
 QByteArray Table() { return ResultSetBuilder({"id", "name"}).AddRow({"1", "x"}).ToWire(); }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ClientTest {
 protected:
-    void Boot(LoggedInClient::Options options = {}) {
-        client = std::make_unique<LoggedInClient>(options);
-        QString error;
-        ASSERT_TRUE(client->Start(&error)) << error.toStdString();
-    }
-    CKORVELDlg& Main() { return client->MainWnd(); }
-    DevServer& Server() { return client->Server(); }
-
     // Sends something through the connection and waits for the server to record it, so that
     // everything the client sent before it has arrived.
     void Settle() {
@@ -131,7 +123,6 @@ protected:
     }
 
     Modules modules;
-    std::unique_ptr<LoggedInClient> client;
 };
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include "CKORVELDlg.h"
 
 #include "App.h"
+#include "ClientTest.h"
 #include "DevServer.h"
 #include "Dialog.h"
 #include "IniProfile.h"
-#include "LoggedInClient.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
 #include "RequestBlock.h"
@@ -54,7 +54,7 @@ public:
 };
 const DialogTemplate DrillPage::kTemplate{254, WS_CHILD, "宋体", 9, 0, 0, 100, 100, "", {}};
 
-class MainWindowFaultDrill : public ::testing::Test {
+class MainWindowFaultDrill : public ClientTest {
 protected:
     MainWindowFaultDrill() { ModuleRegistry::Register<DrillPage>(8); }
     ~MainWindowFaultDrill() override { ModuleRegistry::Clear(); }
@@ -64,14 +64,11 @@ protected:
         options.heartbeatMs = 20;  // a broken link is noticed at the next tick
         options.fragmentBytes = fragmentBytes;
         options.channel = channel;
-        client = std::make_unique<LoggedInClient>(options);
-        QString error;
-        ASSERT_TRUE(client->Start(&error)) << error.toStdString();
+        ClientTest::Boot(options);
+        if (HasFatalFailure()) return;
         page = dynamic_cast<DrillPage*>(Main().GetModuleSlot(0));
         ASSERT_NE(page, nullptr);
     }
-    CKORVELDlg& Main() { return client->MainWnd(); }
-    DevServer& Server() { return client->Server(); }
     NetClient& Net() { return client->app().Net(); }
     void Hold(uint32_t code) { Server().SetHandler(code, [](const ParsedRequest&) { return DevReply::NoReply(); }); }
 
@@ -132,7 +129,6 @@ protected:
         return frames;
     }
 
-    std::unique_ptr<LoggedInClient> client;
     DrillPage* page = nullptr;
 };
 
