@@ -29,7 +29,6 @@
 
 namespace {
 
-using desktop_test::kDesktopReturnKey;
 using desktop_test::WindowManagerTest;
 using testutil::WaitUntil;
 
@@ -92,13 +91,7 @@ protected:
                             if (!WaitUntil(active, 5000)) m_seen.boxLost << b.name;
                         }
                     }
-                    m_test.probe.PressKey(kDesktopReturnKey);
-                    QTimer::singleShot(3000, qApp, [box, seen = &m_seen] {
-                        if (!box || !box->isVisible()) return;
-                        seen->closedByTest = true;
-                        if (auto* qtBox = qobject_cast<QMessageBox*>(box.data())) qtBox->reject();
-                        else if (auto* d = dynamic_cast<Dialog*>(Wnd::FromWidget(box))) d->EndDialog(IDCANCEL);
-                    });
+                    m_test.ReturnThenCloseIfShown(box, &m_seen.closedByTest);
                 },
                 Qt::QueuedConnection);
         }

@@ -3,12 +3,15 @@
 // desktop, with a probe that looks at the display from outside as a user at that screen would:
 // which windows the window manager lists, stacks and makes active, clicks and keys through XTEST.
 #include "ConnectionFixture.h"
+#include "Dialog.h"
 #include "VirtualDesktop.h"
 #include "XDisplayProbe.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -144,6 +147,18 @@ protected:
             if (!probe.PressKey(static_cast<unsigned char>(*k))) return false;
         }
         return WaitUntil([&] { return field->GetWindowTextW() == QString::fromLatin1(keys); }, 5000);
+    }
+
+    // Return on the desktop's keyboard for the active `box` (Qt's or a skinned one); a box that key
+    // did not end is closed 3 s later, so that the test goes on, and `*closedByTest` set.
+    void ReturnThenCloseIfShown(QWidget* box, bool* closedByTest) {
+        probe.PressKey(kDesktopReturnKey);
+        QTimer::singleShot(3000, qApp, [window = QPointer<QWidget>(box), closedByTest] {
+            if (!window || !window->isVisible()) return;
+            *closedByTest = true;
+            if (auto* qtBox = qobject_cast<QMessageBox*>(window.data())) qtBox->reject();
+            else if (auto* d = dynamic_cast<Dialog*>(Wnd::FromWidget(window))) d->EndDialog(IDCANCEL);
+        });
     }
 
     // Clicks the screen at `at` and waits until the press has reached the top-level `window`.

@@ -19,7 +19,6 @@
 
 namespace {
 
-using desktop_test::kDesktopReturnKey;
 using desktop_test::WindowManagerTest;
 using testutil::WaitUntil;
 
@@ -66,13 +65,7 @@ protected:
                 [this, window] {
                     m_boxes.activeBeforeReturn &=
                         WaitUntil([&] { return window && m_test.Managed(window) && m_test.Active(window); }, 10000);
-                    m_test.probe.PressKey(kDesktopReturnKey);
-                    QTimer::singleShot(3000, qApp, [window, boxes = &m_boxes] {
-                        if (!window || !window->isVisible()) return;
-                        boxes->closedByTest = true;
-                        if (auto* qtBox = qobject_cast<QMessageBox*>(window.data())) qtBox->reject();
-                        else if (auto* d = dynamic_cast<Dialog*>(Wnd::FromWidget(window))) d->EndDialog(IDCANCEL);
-                    });
+                    m_test.ReturnThenCloseIfShown(window, &m_boxes.closedByTest);
                 },
                 Qt::QueuedConnection);
         }
