@@ -136,12 +136,13 @@ std::vector<QByteArray> SplitRemotePath(const QByteArray& path, bool* endsWithSe
     return parts;
 }
 
-// The names of a remote file path; false when it names no file or holds a line break or NUL.
+// The names of a remote file path; false when it names no file (a folder, "." or "..", which a
+// rename or delete would take for the folder itself) or holds a line break or NUL.
 bool ParseRemote(const QByteArray& remote, std::vector<QByteArray>* parts) {
     if (remote.isEmpty() || HasControlBreak(remote)) return false;
     bool folderOnly = false;
     *parts = SplitRemotePath(remote, &folderOnly);
-    return !parts->empty() && !folderOnly;
+    return !parts->empty() && !folderOnly && parts->back() != "." && parts->back() != "..";
 }
 
 // The URL path "/folder/.../" of the folders before the file, each name percent-encoded so

@@ -43,7 +43,8 @@ public:
                    uint16_t port = 21);
 
     // Start a transfer on the worker. False (and no callback) when the server is not set, a
-    // path is empty, the remote path (or a download's local one) holds CR, LF or NUL, the type
+    // path is empty, the remote path names no file (it ends in a separator, "." or "..") or it
+    // (or a download's local one) holds CR, LF or NUL, the type
     // is not 0, 1 or 2, notify is empty, a transfer is still running, or (upload) the local
     // file cannot be opened or is no regular file. Only the remote path goes on the wire: an
     // upload's local name may hold any byte a file name can.

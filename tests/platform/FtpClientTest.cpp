@@ -196,7 +196,9 @@ TEST(FtpClientSetup, RefusalsSendNothing) {
     EXPECT_FALSE(c.Download(events.Fn(), "a.txt", dir.path() + "/a.txt"));
     ASSERT_TRUE(c.SetServer("127.0.0.1", "u", "p", port));
 
-    const QByteArray badRemote[] = {"a.txt\r\nDELE b", "\\docs\\a\nb", QByteArray("a\0b", 3), "", "\\docs\\"};
+    // Paths that name no file (a folder, a folder's own name or its parent's) or hold a line break or NUL.
+    const QByteArray badRemote[] = {"a.txt\r\nDELE b", "\\docs\\a\nb", QByteArray("a\0b", 3), "", "\\docs\\",
+                                    "\\docs\\..", ".", "\\docs\\sub/."};
     for (const QByteArray& r : badRemote) {
         EXPECT_FALSE(c.Download(events.Fn(), r, dir.path() + "/a.txt")) << r.toStdString();
         EXPECT_FALSE(c.Upload(events.Fn(), r, localFile)) << r.toStdString();
