@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -288,4 +289,39 @@ TEST_F(ProgramBox, AnOpenDropDownListOfABlockedWindowClosesAndAFocusThereActivat
     EXPECT_FALSE(popUpOpen) << "the drop-down list of a window the box blocks stayed open";
     EXPECT_TRUE(boxActive) << "a focus behind the box took the activation from it";
     EXPECT_TRUE(fieldFocused) << "the field is its window's focus for when it is active again";
+}
+
+TEST_F(ProgramBox, ADropDownListOrMenuOpenWhenABoxWithAnOwnerComesCloses) {
+    // A field's drop-down list or a context menu was open, in the box's owner or in another
+    // window, when the box came (a reply's box, or the question of a broken connection): it
+    // closes, as the focus leaves it for the box.
+    for (CountingDlg* opener : {&asker, &other}) {
+        auto* combo = dynamic_cast<ComboBox*>(opener->GetDlgItem(1002));
+        ASSERT_NE(combo, nullptr);
+        combo->ResetContent();
+        combo->AddString("a");
+        combo->AddString("b");
+        QMenu menu(opener->GetDlgItem(1001)->GetWidget());
+        menu.addAction(QStringLiteral("a"));
+        const std::vector<std::pair<const char*, std::function<void()>>> popUps{
+            {"a drop-down list", [&] { combo->QtCombo()->showPopup(); }},
+            {"a context menu", [&] { menu.popup(opener->GetWidget()->mapToGlobal(QPoint(10, 10))); }},
+        };
+        for (const auto& [name, open] : popUps) {
+            SCOPED_TRACE(std::string(name) + (opener == &asker ? " of the box's owner" : " of another window"));
+            QApplication::setActiveWindow(opener->GetWidget());
+            open();
+            ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+            QPointer<QWidget> popUp = QApplication::activePopupWidget();
+            bool stillOpen = true;
+            WithBox(
+                [&](QMessageBox* box) {
+                    stillOpen = popUp && popUp->isVisible();
+                    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                },
+                &asker);
+            EXPECT_FALSE(stillOpen) << "the pop-up stayed open over the box";
+            if (QWidget* still = QApplication::activePopupWidget()) still->close();
+        }
+    }
 }
