@@ -8,6 +8,7 @@
 // (QWindow::requestActivate), keys and presses as the keyboard's and the mouse's.
 #include "Button.h"
 #include "ComboBox.h"
+#include "DataExchange.h"
 #include "Dialog.h"
 #include "EventRouter.h"
 #include "MessageBoxHook.h"
@@ -55,6 +56,16 @@ protected:
         }
         return Dialog::OnCommand(id, code);
     }
+};
+
+// A dialog whose field 1001 takes a whole number.
+class NumberDlg : public CountingDlg {
+public:
+    using CountingDlg::CountingDlg;
+    int number = 0;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override { DDX_Text(dx, 1001, number); }
 };
 
 QMessageBox* ShownBox() {
@@ -324,4 +335,30 @@ TEST_F(ProgramBox, ADropDownListOrMenuOpenWhenABoxWithAnOwnerComesCloses) {
             if (QWidget* still = QApplication::activePopupWidget()) still->close();
         }
     }
+}
+
+TEST_F(ProgramBox, ARefusalWhoseWindowIsDestroyedWhileItsBoxIsUpEndsWithIt) {
+    NumberDlg refused(&main);
+    ASSERT_TRUE(refused.Create(&main));
+    testutil::ShowActive(refused);
+    refused.GetDlgItem(1001)->SetWindowText("x");
+    bool shown = false, endedWithIt = false;
+    BOOL taken = TRUE;
+    {
+        MessageBoxHook::Pause boxes;
+        QTimer::singleShot(0, qApp, [&] {
+            QPointer<QMessageBox> box;
+            shown = WaitUntil([&] { return (box = ShownBox()) != nullptr; });
+            // A reply's handling destroys the window while its refusal is up.
+            refused.DestroyWindow();
+            endedWithIt = WaitUntil([&] { return !box || !box->isVisible(); }, 2000);
+            if (box) box->reject();
+        });
+        EventRouter::DepthGuard handling;  // as inside the press that asked for the exchange
+        taken = refused.UpdateData(TRUE);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(endedWithIt) << "the refusal outlived its window";
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(refused.IsCreated());
 }
