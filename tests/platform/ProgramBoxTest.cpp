@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -361,4 +362,39 @@ TEST_F(ProgramBox, ARefusalWhoseWindowIsDestroyedWhileItsBoxIsUpEndsWithIt) {
     EXPECT_TRUE(endedWithIt) << "the refusal outlived its window";
     EXPECT_FALSE(taken);
     EXPECT_FALSE(refused.IsCreated());
+}
+
+TEST_F(ProgramBox, ABoxWhoseOwnerIsDeletedWhileItIsUpEndsAndNamesNoOwner) {
+    auto* owner = new CountingDlg(&main);
+    ASSERT_TRUE(owner->Create(&main));
+    testutil::ShowActive(*owner);
+    CountingDlg box(owner);
+    box.BlockWholeProgram();
+    bool deleted = false;
+    Wnd* ownerAfter = owner;
+    QTimer lastResort;  // ends the box should the owner's end not
+    lastResort.setSingleShot(true);
+    QObject::connect(&lastResort, &QTimer::timeout, [&] { box.EndDialog(IDOK); });
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        if (&d != &box) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                // A reply's handling deletes the window the box belongs to.
+                delete std::exchange(owner, nullptr);
+                deleted = true;
+                ownerAfter = box.GetParent();
+            },
+            Qt::QueuedConnection);
+        lastResort.start(2000);
+    });
+    int result = 0;
+    {
+        EventRouter::DepthGuard handling;  // as inside the press whose answer asked for the box
+        result = box.DoModal();
+    }
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(result, IDCANCEL) << "the box did not end with its owner";
+    EXPECT_EQ(ownerAfter, nullptr) << "the box still names the deleted window its owner";
+    EXPECT_EQ(box.GetParent(), nullptr);
 }
