@@ -4,7 +4,8 @@
 // box given an owner blocks only that owner. When it ends, what it blocked takes input again as
 // the program left it (what the program disabled meanwhile stays disabled), and the window that
 // asked is active again, whichever window the window system activates first, unless the clerk
-// pressed on another window meanwhile. Activations come as the window system's
+// pressed on another window meanwhile. A box whose window ends while it is up ends with it, and
+// nothing is left naming that window. Activations come as the window system's
 // (QWindow::requestActivate), keys and presses as the keyboard's and the mouse's.
 #include "Button.h"
 #include "ComboBox.h"
