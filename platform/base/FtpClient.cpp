@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <initializer_list>
 #include <mutex>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -487,6 +488,13 @@ int FtpClient::Perform(void* easyHandle, bool abortable) {
             break;
         }
         curl->multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        // A session that did not answer in time is cut: closing it, curl would send QUIT and
+        // wait the whole of its usual answer wait for the reply of a server that froze.
+        curl_socket_t session = CURL_SOCKET_BAD;
+        if (curl->easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &session) == CURLE_OK && session != CURL_SOCKET_BAD)
+            shutdown(session, SHUT_RDWR);
     }
     curl->multi_remove_handle(multi, easy);
     if (abortable && m_abort && result == CURLE_OK) result = CURLE_ABORTED_BY_CALLBACK;

@@ -259,32 +259,47 @@ TEST_F(FtpTransfersTest, AnUploadChangedOnTheWayOrAbortedEndsAsCancelAndLeavesNo
 }
 
 // 中止 while the server is frozen (SIGSTOP) mid-upload: the dialog goes within the short bound of
-// the part's clean-up, and the earlier file under the name stays whole.
+// the part's clean-up, and the earlier file under the name stays whole. The server reads only the
+// first part of the upload, so that the press comes surely while the client still sends, or
+// surely after its last byte went out, while it waits for the server's word on the transfer.
 TEST_F(FtpTransfersTest, AnUploadAbortedAgainstAFrozenServerEndsAtOnceAndKeepsTheEarlierFile) {
-    FtpTestServer slow(FtpTestServer::Options{.maxRateBytesPerSecond = 1000 * 1000});
-    ASSERT_TRUE(slow.Start()) << slow.Error().toStdString();
-    ASSERT_TRUE(slow.MakeFolder("contracts"));
-    const QByteArray earlier = RandomBytes(300 * 1024, 12);
-    ASSERT_TRUE(slow.PutFile("contracts/c.pdf", earlier));
-    WriteLocal("contract.pdf", RandomBytes(8 * 1024 * 1024, 13));
-    QElapsedTimer sincePress;
-    Dialog::ScopedOpenHook hook([&](Dialog& d) {
-        auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
-        ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone > 1024 * 1024; }, 30000));
-        ASSERT_TRUE(slow.Freeze());
-        sincePress.start();
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);  // 中止
-    });
-    EXPECT_EQ(Transfer(slow, "contracts", "c.pdf", Local("contract.pdf"), 0), IDCANCEL);
-    ASSERT_TRUE(sincePress.isValid());
-    EXPECT_LT(sincePress.elapsed(), 8000) << "the clerk waits for no frozen server";
-    EXPECT_FALSE(Modal());
-    EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == earlier);
-    slow.Thaw();
-    FtpClient running;
-    ASSERT_TRUE(running.SetServer("127.0.0.1", slow.User(), slow.Password(), slow.Port()));
-    EXPECT_EQ(running.GetRemoteFileSize("\\contracts\\c.pdf"), earlier.size());
-    EXPECT_TRUE(slow.ReadFile("contracts/c.pdf") == earlier);
+    const struct {
+        const char* moment;
+        long read;       // what the server reads of the upload
+        qsizetype size;  // the file: more than the sockets between them hold, or less
+        bool allSent;
+    } cases[] = {
+        {"while it sends", 1024 * 1024, 32 * 1024 * 1024, false},
+        {"after its last byte", 256 * 1024, 272 * 1024, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = c.read});
+        ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+        ASSERT_TRUE(held.MakeFolder("contracts"));
+        const QByteArray earlier = RandomBytes(300 * 1024, 12);
+        ASSERT_TRUE(held.PutFile("contracts/c.pdf", earlier));
+        WriteLocal("contract.pdf", RandomBytes(c.size, 13));
+        QElapsedTimer sincePress;
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
+            ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld() && dlg.m_bytesDone > 0; }, 30000));
+            if (c.allSent) ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone == dlg.m_totalSize; }, 30000));
+            ASSERT_TRUE(held.Freeze());
+            sincePress.start();
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);  // 中止
+        });
+        EXPECT_EQ(Transfer(held, "contracts", "c.pdf", Local("contract.pdf"), 0), IDCANCEL);
+        ASSERT_TRUE(sincePress.isValid());
+        EXPECT_LT(sincePress.elapsed(), 8000) << "the clerk waits for no frozen server";
+        EXPECT_FALSE(Modal());
+        EXPECT_TRUE(held.ReadFile("contracts/c.pdf") == earlier);
+        held.Thaw();
+        FtpClient running;
+        ASSERT_TRUE(running.SetServer("127.0.0.1", held.User(), held.Password(), held.Port()));
+        EXPECT_EQ(running.GetRemoteFileSize("\\contracts\\c.pdf"), earlier.size());
+        EXPECT_TRUE(held.ReadFile("contracts/c.pdf") == earlier);
+    }
 }
 
 TEST_F(FtpTransfersTest, UnknownSizeStillDownloadsWithoutProgress) {

@@ -323,8 +323,10 @@ void FtpTestServer::Stop() {
 
 bool FtpTestServer::Freeze() {
     if (m_pid <= 0 || kill(-m_pid, SIGSTOP) != 0) return false;
-    // Stopped once the kernel says so: from then on it answers nothing.
-    for (int i = 0; i < 2000; ++i) {
+    // Stopped once the kernel says so: from then on it answers nothing. The server has to run
+    // to stop, which a busy machine may let it do only after seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         siginfo_t info{};
         if (waitid(P_PID, id_t(m_pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid) {
             m_frozen = true;
