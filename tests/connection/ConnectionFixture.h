@@ -152,9 +152,11 @@ protected:
     CWnd_YKBZ* Open() {
         if (!OpenModule()) return nullptr;
         auto* m = Ykbz();
-        if (m) m->MoveWindow(0, 0, 1100, 760, TRUE);
+        if (m) PlaceModule(*m);
         return m;
     }
+    // A size of its own for the module window, whatever the main window's.
+    virtual void PlaceModule(CWnd_YKBZ& module) { module.MoveWindow(0, 0, 1100, 760, TRUE); }
     CWnd_YKBZ* Ykbz() const { return dynamic_cast<CWnd_YKBZ*>(Module()); }
     YKBZ_Frame& Work() { return Ykbz()->WorkArea(); }
     YKBZ_List& List() { return Work().List(); }

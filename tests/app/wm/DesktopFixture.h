@@ -96,6 +96,9 @@ protected:
         ConnectionTest::TearDown();
     }
     QWidget* Main() { return client.MainWnd().GetWidget(); }
+    // The module window stays where the main window lays it out: below the launcher bar, whose
+    // buttons the clerk clicks.
+    void PlaceModule(CWnd_YKBZ&) override {}
     // Mapped and listed by the window manager.
     bool Managed(const QWidget* window) {
         QCoreApplication::processEvents();
@@ -122,11 +125,21 @@ protected:
         return reached;
     }
     // Clicks `widget` at `at` (its middle when not given) through the desktop and waits until the
-    // press has reached its window; false for a point off the screen.
+    // press has reached its window; false for a point off the screen or one where another window
+    // or widget covers it (the click would not be on it). A window the window manager has just
+    // mapped may still be moved: the point is taken once the widget is what the screen shows there.
     bool ClickOn(QWidget* widget, std::optional<QPoint> at = {}) {
-        const QPoint screen = widget->mapToGlobal(at.value_or(widget->rect().center()));
-        if (!QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight).contains(screen)) return false;
-        return ClickReaching(widget->window(), screen);
+        QPoint screen;
+        const bool shown = WaitUntil([&] {
+            screen = widget->mapToGlobal(at.value_or(widget->rect().center()));
+            return QRect(0, 0, VirtualDesktop::kWidth, VirtualDesktop::kHeight).contains(screen) && Uncovered(widget, screen);
+        }, 2000);
+        return shown && ClickReaching(widget->window(), screen);
+    }
+    // `widget`, or a child of it, is what the screen shows at `screen` (asked of the display).
+    static bool Uncovered(const QWidget* widget, QPoint screen) {
+        const QWidget* shown = QApplication::widgetAt(screen);
+        return shown && (shown == widget || widget->isAncestorOf(shown));
     }
     // A click in the middle of control `id` of `page` through the desktop; true once it has
     // reached the page's window.
