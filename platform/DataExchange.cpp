@@ -57,7 +57,7 @@ void Refuse(DataExchange& dx, const char* promptUtf8) {
 Wnd* DataExchange::PrepareCtrl(int id) {
     Wnd* control = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(id) : nullptr;
     if (!control) qWarning("DataExchange: dialog %d has no control %d", m_pDlgWnd ? m_pDlgWnd->GetTemplateId() : 0, id);
-    m_last = control;
+    m_last = control ? control->GetSafeHwnd() : 0;
     m_lastIsEdit = false;
     return control;
 }
@@ -70,9 +70,10 @@ Wnd* DataExchange::PrepareEditCtrl(int id) {
 
 void DataExchange::Fail() {
     m_failed = true;
-    if (!m_last) return;
-    m_last->SetFocus();
-    if (auto* edit = dynamic_cast<Edit*>(m_last); edit && m_lastIsEdit) edit->SetSel(0, -1);
+    Wnd* last = Wnd::FromHandle(m_last);
+    if (!last || !last->IsCreated()) return;  // its window ended meanwhile
+    last->SetFocus();
+    if (auto* edit = dynamic_cast<Edit*>(last); edit && m_lastIsEdit) edit->SetSel(0, -1);
 }
 
 void DDX_Text(DataExchange& dx, int id, QByteArray& value) {

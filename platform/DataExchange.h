@@ -27,7 +27,8 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    Wnd* m_last = nullptr;
+    // By handle: the refusal's box runs a loop, in which the dialog's window may be destroyed.
+    HWND m_last = 0;
     bool m_lastIsEdit = false;
     bool m_failed = false;
 };

@@ -289,9 +289,13 @@ void ListView::SetRedraw(bool on) {
 }
 
 void ListView::HoldPaintForRowOut(int first, int last) {
-    // Only one row going from a list that keeps others, soon after the last paint: the next
-    // paint shows it together with the rows that follow it out.
-    if (m_paintHeld || m_redrawOff || first != last || m_model->rowCount() <= 1 || !isVisible()) return;
+    if (first != last) return;
+    // Only a row that follows another out within the quarter second, soon after the last paint:
+    // the next paint shows it together with the rows that follow it. A row going alone (a
+    // clerk's removal, right after the list painted for the click) shows at once.
+    const bool followsAnother = m_lastRowOut.isValid() && m_lastRowOut.elapsed() < kRowOutPaintMs;
+    m_lastRowOut.start();
+    if (!followsAnother || m_paintHeld || m_redrawOff || m_model->rowCount() <= 1 || !isVisible()) return;
     if (!m_lastPaint.isValid()) return;
     const qint64 since = m_lastPaint.elapsed();
     if (since >= kRowOutPaintMs) return;

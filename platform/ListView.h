@@ -50,7 +50,8 @@ public:
     void SetRedraw(bool on);
     // Rows taken out one at a time (a loop whose every answer takes its row out) repaint the
     // list at most once in this many milliseconds: a list painted after every row spent more on
-    // painting than on the rows. A row taken out after a quiet spell repaints at once.
+    // painting than on the rows. A row taken out when none went in the last quarter second
+    // repaints at once.
     static constexpr int kRowOutPaintMs = 250;
     // Painting is held back until the rows taken out are painted together.
     bool PaintHeld() const { return m_paintHeld; }
@@ -157,6 +158,7 @@ private:
     bool m_writing = false;
     bool m_removingRows = false;
     QElapsedTimer m_lastPaint;  // the rows area's last paint
+    QElapsedTimer m_lastRowOut; // the last single row taken out
     QTimer m_paintRelease;
     bool m_paintHeld = false;
     bool m_redrawOff = false;  // SetRedraw(false)

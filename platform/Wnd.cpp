@@ -55,6 +55,10 @@ struct ReplyTaken {
 };
 std::vector<ReplyTaken> g_takingReply;
 
+// The pop-ups made with an owner: when the owner's window ends first (its widget's deletion may
+// wait until no event is handled, a box's loop included), they forget it.
+std::vector<Wnd*> g_ownedPopUps;
+
 LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool keepsTyping = false) {
     Wnd* wnd = Wnd::FromHandle(hwnd);
     if (!wnd) return 0;
@@ -311,6 +315,7 @@ BOOL Wnd::CreateWindowW(DWORD style, const Rect& rect, Wnd* parent, int id, cons
     m_id = id;
     m_parent = parent;
     if (child) parent->m_children.push_back(this);
+    else if (parent) g_ownedPopUps.push_back(this);
     widget->setMouseTracking(true);
     widget->setGeometry(ToQRect(AdjustCreateRect(rect)));
     if (!text.isEmpty()) SetWindowTextW(text);
@@ -362,6 +367,10 @@ void Wnd::Detach() {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
+    std::erase(g_ownedPopUps, this);
+    for (Wnd* popUp : g_ownedPopUps) {
+        if (popUp->m_parent == this) popUp->m_parent = nullptr;
+    }
     m_widget = nullptr;
     m_host = nullptr;
     m_parent = nullptr;
@@ -390,6 +399,9 @@ BOOL Wnd::SubclassDlgItem(int id, Wnd* parent) {
     m_children = std::move(old->m_children);
     old->m_children.clear();
     for (Wnd* child : m_children) child->m_parent = this;
+    for (Wnd* popUp : g_ownedPopUps) {
+        if (popUp->m_parent == old) popUp->m_parent = this;
+    }
     for (auto& owned : old->m_owned) m_owned.push_back(std::move(owned));
     old->m_owned.clear();
     for (auto& [ourId, qtId] : old->m_timers) m_widget->killTimer(qtId);

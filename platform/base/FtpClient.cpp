@@ -136,12 +136,13 @@ std::vector<QByteArray> SplitRemotePath(const QByteArray& path, bool* endsWithSe
     return parts;
 }
 
-// The names of a remote file path; false when it names no file or holds a line break or NUL.
+// The names of a remote file path; false when it names no file (a folder, "." or "..", which a
+// rename or delete would take for the folder itself) or holds a line break or NUL.
 bool ParseRemote(const QByteArray& remote, std::vector<QByteArray>* parts) {
     if (remote.isEmpty() || HasControlBreak(remote)) return false;
     bool folderOnly = false;
     *parts = SplitRemotePath(remote, &folderOnly);
-    return !parts->empty() && !folderOnly;
+    return !parts->empty() && !folderOnly && parts->back() != "." && parts->back() != "..";
 }
 
 // The URL path "/folder/.../" of the folders before the file, each name percent-encoded so
@@ -235,6 +236,11 @@ bool DeleteInFolder(const QByteArray& folderUrl, const QByteArray& name, const Q
 // byte: short, so that any folder takes it, and hidden where listings hide dot-names.
 QByteArray UploadPartName() {
     return ".tarnwick-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".part";
+}
+
+// A name of the upload's own for the earlier file while the new one takes its name.
+QByteArray EarlierFileName() {
+    return ".tarnwick-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".old";
 }
 
 // Errors after which there is no session to try the transfer on.
@@ -574,11 +580,36 @@ int FtpClient::RunUpload(FtpTransferJob& job, void* easyHandle) {
 
     result = RunInFolder(job, easy, {"RNFR " + job.partName, "RNTO " + job.remoteName});
     // A server that renames nothing onto a file there (as Windows' do) took RNFR and refused
-    // RNTO: the earlier file goes only now, the new one complete beside it, and the new one takes
-    // the name. A server that will not rename at all takes no upload: the name stays as it was.
+    // RNTO: the earlier file moves aside, the new one takes the name, and the earlier one goes
+    // only then. A server that will not rename at all takes no upload: the name stays as it was.
     if (result == CURLE_QUOTE_ERROR && job.renameFromReply == 350 && job.renameToReply >= 400) {
-        result = RunInFolder(job, easy, {"DELE " + job.remoteName, "RNFR " + job.partName, "RNTO " + job.remoteName});
+        result = ReplaceEarlier(job, easy);
     }
+    return result;
+}
+
+// The earlier file is never deleted before the new one holds its name, and only a file goes: a
+// refusal on the way (a right the account lacks, a folder under the name, a server that deletes
+// nothing) leaves the earlier one, or puts it back, under its name. These steps run to their end
+// however the clerk aborts: cut between two of them, the earlier file would stay aside.
+int FtpClient::ReplaceEarlier(FtpTransferJob& job, void* easy) {
+    const QByteArray earlier = EarlierFileName();
+    const auto run = [&](std::initializer_list<QByteArray> commands) {
+        job.renameFromReply = job.renameToReply = 0;
+        return RunInFolder(job, easy, commands, false);
+    };
+    int result = run({"RNFR " + job.remoteName, "RNTO " + earlier});
+    // Moved aside when RNTO was answered yes; with no answer to it at all it may have been.
+    const bool aside = result == CURLE_OK || (job.renameFromReply == 350 && job.renameToReply == 0);
+    if (result == CURLE_OK) {
+        result = run({"RNFR " + job.partName, "RNTO " + job.remoteName});
+        if (result == CURLE_OK) {
+            result = run({"DELE " + earlier});
+            if (result == CURLE_OK) return CURLE_OK;
+            if (!EndsTheSession(result)) run({"RNFR " + job.remoteName, "RNTO " + job.partName});
+        }
+    }
+    if (aside && !EndsTheSession(result)) run({"RNFR " + earlier, "RNTO " + job.remoteName});
     return result;
 }
 

@@ -43,7 +43,8 @@ public:
                    uint16_t port = 21);
 
     // Start a transfer on the worker. False (and no callback) when the server is not set, a
-    // path is empty, the remote path (or a download's local one) holds CR, LF or NUL, the type
+    // path is empty, the remote path names no file (it ends in a separator, "." or "..") or it
+    // (or a download's local one) holds CR, LF or NUL, the type
     // is not 0, 1 or 2, notify is empty, a transfer is still running, or (upload) the local
     // file cannot be opened or is no regular file. Only the remote path goes on the wire: an
     // upload's local name may hold any byte a file name can.
@@ -51,9 +52,11 @@ public:
     // or change time is not what it was at the opening, on the way or at the end, ends the
     // upload with CURLE_READ_ERROR. It is stored under a name of its own in the remote folder
     // (".tarnwick-<random>.part") and renamed onto the remote name after its last byte (RNFR,
-    // RNTO; where the server renames nothing onto an existing file, that file is deleted first,
-    // the new one complete beside it): the remote name holds the earlier file, whole, until the
-    // new one is complete, and never a part. A server that renames nothing takes no upload
+    // RNTO; where the server renames nothing onto an existing file, that file is first renamed
+    // aside (".tarnwick-<random>.old") and deleted once the new one holds the name; where the new
+    // one cannot take the name or the earlier one cannot be deleted (a folder, a server that
+    // deletes nothing) all is put back and the upload fails): the remote name holds the earlier
+    // file, whole, until the new one is complete, and never a part. A server that renames nothing takes no upload
     // (CURLE_QUOTE_ERROR). A failed or aborted upload deletes its part again before Ended is
     // reported, within a few seconds even when the server stopped answering; a part the server
     // kept (it died or stopped answering) stays under that name of its own.
@@ -97,6 +100,7 @@ private:
     void Run(FtpTransferJob& job);
     int RunDownload(FtpTransferJob& job, void* easy);
     int RunUpload(FtpTransferJob& job, void* easy);
+    int ReplaceEarlier(FtpTransferJob& job, void* easy);
     void RemovePart(FtpTransferJob& job, void* easy);
     int RunInFolder(FtpTransferJob& job, void* easy, std::initializer_list<QByteArray> commands,
                     bool abortable = true);

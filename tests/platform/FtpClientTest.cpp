@@ -43,6 +43,14 @@ QList<QByteArray> PartsIn(const FtpTestServer& server, const QByteArray& folder 
     return parts;
 }
 
+// The DELE commands of upload parts in a server's protocol log.
+int PartDeletions(const QByteArray& log) {
+    int count = 0;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.startsWith("<- DELE ") && IsPartName(line.mid(8))) ++count;
+    return count;
+}
+
 // Everything the client reported, in order, from whichever thread.
 class Events {
 public:
@@ -188,7 +196,9 @@ TEST(FtpClientSetup, RefusalsSendNothing) {
     EXPECT_FALSE(c.Download(events.Fn(), "a.txt", dir.path() + "/a.txt"));
     ASSERT_TRUE(c.SetServer("127.0.0.1", "u", "p", port));
 
-    const QByteArray badRemote[] = {"a.txt\r\nDELE b", "\\docs\\a\nb", QByteArray("a\0b", 3), "", "\\docs\\"};
+    // Paths that name no file (a folder, a folder's own name or its parent's) or hold a line break or NUL.
+    const QByteArray badRemote[] = {"a.txt\r\nDELE b", "\\docs\\a\nb", QByteArray("a\0b", 3), "", "\\docs\\",
+                                    "\\docs\\..", ".", "\\docs\\sub/."};
     for (const QByteArray& r : badRemote) {
         EXPECT_FALSE(c.Download(events.Fn(), r, dir.path() + "/a.txt")) << r.toStdString();
         EXPECT_FALSE(c.Upload(events.Fn(), r, localFile)) << r.toStdString();
@@ -520,7 +530,7 @@ TEST_F(FtpClientTest, AnUploadTheServerRefusesDeletesNothing) {
     const QByteArray log = server.ProtocolLog();
     EXPECT_TRUE(log.contains("<- RNTO taken"));
     EXPECT_FALSE(log.contains("STOR taken"));
-    EXPECT_EQ(log.count("<- DELE .tarnwick-"), 1) << "only the part of the first, none for the second";
+    EXPECT_EQ(PartDeletions(log), 1) << "only the part of the first, none for the second";
     EXPECT_EQ(server.ReadFile("docs/taken/kept.txt"), "kept");
     EXPECT_EQ(server.List("docs"), QList<QByteArray>{"taken"});
     EXPECT_TRUE(server.List().contains("docs") && !server.List().contains("up.bin"));
@@ -566,8 +576,8 @@ struct ShortServerWaits {
 
 TEST_F(FtpClientTest, AnUploadTakesTheRemoteNameOnlyOnceComplete) {
     // While the upload goes, the name holds the earlier file, whole; afterwards the new one. A
-    // server that renames nothing onto a file (as Windows' do) has the earlier one deleted only
-    // once the new one is complete beside it.
+    // server that renames nothing onto a file (as Windows' do) has the earlier one moved aside
+    // only once the new one is complete beside it, and deleted once the new one holds the name.
     for (const Rename rename : {Rename::Anything, Rename::OntoNothing}) {
         SCOPED_TRACE(rename == Rename::Anything ? "renames onto a file" : "renames onto nothing");
         FtpTestServer held(FtpTestServer::Options{.holdUploadsAfterBytes = 64 * 1024, .rename = rename});
@@ -595,7 +605,11 @@ TEST_F(FtpClientTest, AnUploadTakesTheRemoteNameOnlyOnceComplete) {
         EXPECT_TRUE(log.contains("<- RNTO " + kGbkName));
         if (rename == Rename::OntoNothing) {
             EXPECT_TRUE(log.contains("-> 550 Cannot create a file when that file already exists."));
-            EXPECT_EQ(log.count("<- DELE " + kGbkName), 1);
+            // Moved aside under a name of the upload's own, and deleted once the new one holds the name.
+            EXPECT_FALSE(log.contains("<- DELE " + kGbkName));
+            EXPECT_EQ(log.count("<- RNFR " + kGbkName), 1);
+            EXPECT_EQ(log.count("<- DELE .tarnwick-"), 1);
+            EXPECT_GT(log.indexOf("<- DELE .tarnwick-"), log.lastIndexOf("<- RNTO " + kGbkName));
         } else {
             EXPECT_FALSE(log.contains("DELE"));
         }
@@ -679,6 +693,26 @@ TEST_F(FtpClientTest, AServerFrozenMidUploadLeavesTheEarlierFileWholeAndAnAbortE
         EXPECT_TRUE(names.contains("c.pdf"));
         for (const QByteArray& name : names) EXPECT_TRUE(name == "c.pdf" || IsPartName(name)) << name.toStdString();
     }
+}
+
+TEST_F(FtpClientTest, AnUploadWhoseRenameIsRefusedLeavesTheEarlierFileWhole) {
+    // The server takes RNFR and refuses RNTO for a reason of its own, not a file in the way: the
+    // earlier file is neither deleted nor moved for good, and the part goes.
+    FtpTestServer forbidden(FtpTestServer::Options{.rename = Rename::Forbidden});
+    ASSERT_TRUE(forbidden.Start()) << forbidden.Error().toStdString();
+    ASSERT_TRUE(forbidden.MakeFolder("contracts"));
+    const QByteArray earlier = RandomBytes(300 * 1024, 67);
+    ASSERT_TRUE(forbidden.PutFile("contracts/" + kGbkName, earlier));
+    WriteLocal("contract.pdf", RandomBytes(200 * 1024, 68));
+    FtpClient c;
+    ASSERT_TRUE(c.SetServer("127.0.0.1", forbidden.User(), forbidden.Password(), forbidden.Port()));
+    Events events;
+    ASSERT_TRUE(c.Upload(events.Fn(), "\\contracts\\" + kGbkName, Local("contract.pdf")));
+    ASSERT_TRUE(events.WaitEnded());
+    EXPECT_EQ(events.EndCode(), CURLE_QUOTE_ERROR);
+    EXPECT_TRUE(forbidden.ReadFile("contracts/" + kGbkName) == earlier);
+    EXPECT_EQ(forbidden.List("contracts"), QList<QByteArray>{kGbkName}) << "the part deleted again, nothing else";
+    EXPECT_FALSE(forbidden.ProtocolLog().contains("<- DELE " + kGbkName));
 }
 
 TEST_F(FtpClientTest, AServerThatRenamesNothingTakesNoUpload) {

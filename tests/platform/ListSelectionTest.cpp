@@ -366,6 +366,35 @@ protected:
 
 }  // namespace
 
+TEST(ListSelection, ARowTakenOutAloneIsPaintedAtOnceHoweverLateTheListLastPainted) {
+    // A clerk's single removal comes right after the list painted for something else: the click
+    // on the row, the focus going to a button, a box closing over the list. It shows at once; only
+    // the rows that follow it out within the quarter second wait for the next paint.
+    SelectionFixture f(200);
+    ListView* view = f.list.View();
+    RowAreaPaints paints(view);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > 0; }));
+    for (const bool selecting : {true, false}) {
+        SCOPED_TRACE(selecting ? "a selection shown" : "the area uncovered");
+        QElapsedTimer quiet;
+        quiet.start();
+        ASSERT_TRUE(testutil::WaitUntil([&] { return quiet.elapsed() > 2 * ListView::kRowOutPaintMs; }));
+        int before = paints.count;
+        if (selecting) {
+            f.list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        } else {
+            view->viewport()->update();
+        }
+        ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
+        const int rows = f.list.GetItemCount();
+        before = paints.count;
+        ASSERT_TRUE(f.list.DeleteItem(0));
+        EXPECT_FALSE(view->PaintHeld());
+        ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
+        EXPECT_EQ(f.list.GetItemCount(), rows - 1);
+    }
+}
+
 TEST(ListSelection, RowsTakenOutOneAfterAnotherArePaintedAFewTimesASecondAndTheLastIsShown) {
     constexpr int kRows = 400000;
     SelectionFixture f(kRows);

@@ -4,10 +4,12 @@
 // box given an owner blocks only that owner. When it ends, what it blocked takes input again as
 // the program left it (what the program disabled meanwhile stays disabled), and the window that
 // asked is active again, whichever window the window system activates first, unless the clerk
-// pressed on another window meanwhile. Activations come as the window system's
+// pressed on another window meanwhile. A box whose window ends while it is up ends with it, and
+// nothing is left naming that window. Activations come as the window system's
 // (QWindow::requestActivate), keys and presses as the keyboard's and the mouse's.
 #include "Button.h"
 #include "ComboBox.h"
+#include "DataExchange.h"
 #include "Dialog.h"
 #include "EventRouter.h"
 #include "MessageBoxHook.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +58,16 @@ protected:
         }
         return Dialog::OnCommand(id, code);
     }
+};
+
+// A dialog whose field 1001 takes a whole number.
+class NumberDlg : public CountingDlg {
+public:
+    using CountingDlg::CountingDlg;
+    int number = 0;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override { DDX_Text(dx, 1001, number); }
 };
 
 QMessageBox* ShownBox() {
@@ -288,4 +302,100 @@ TEST_F(ProgramBox, AnOpenDropDownListOfABlockedWindowClosesAndAFocusThereActivat
     EXPECT_FALSE(popUpOpen) << "the drop-down list of a window the box blocks stayed open";
     EXPECT_TRUE(boxActive) << "a focus behind the box took the activation from it";
     EXPECT_TRUE(fieldFocused) << "the field is its window's focus for when it is active again";
+}
+
+TEST_F(ProgramBox, ADropDownListOrMenuOpenWhenABoxWithAnOwnerComesCloses) {
+    // A field's drop-down list or a context menu was open, in the box's owner or in another
+    // window, when the box came (a reply's box, or the question of a broken connection): it
+    // closes, as the focus leaves it for the box.
+    for (CountingDlg* opener : {&asker, &other}) {
+        auto* combo = dynamic_cast<ComboBox*>(opener->GetDlgItem(1002));
+        ASSERT_NE(combo, nullptr);
+        combo->ResetContent();
+        combo->AddString("a");
+        combo->AddString("b");
+        QMenu menu(opener->GetDlgItem(1001)->GetWidget());
+        menu.addAction(QStringLiteral("a"));
+        const std::vector<std::pair<const char*, std::function<void()>>> popUps{
+            {"a drop-down list", [&] { combo->QtCombo()->showPopup(); }},
+            {"a context menu", [&] { menu.popup(opener->GetWidget()->mapToGlobal(QPoint(10, 10))); }},
+        };
+        for (const auto& [name, open] : popUps) {
+            SCOPED_TRACE(std::string(name) + (opener == &asker ? " of the box's owner" : " of another window"));
+            QApplication::setActiveWindow(opener->GetWidget());
+            open();
+            ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+            QPointer<QWidget> popUp = QApplication::activePopupWidget();
+            bool stillOpen = true;
+            WithBox(
+                [&](QMessageBox* box) {
+                    stillOpen = popUp && popUp->isVisible();
+                    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                },
+                &asker);
+            EXPECT_FALSE(stillOpen) << "the pop-up stayed open over the box";
+            if (QWidget* still = QApplication::activePopupWidget()) still->close();
+        }
+    }
+}
+
+TEST_F(ProgramBox, ARefusalWhoseWindowIsDestroyedWhileItsBoxIsUpEndsWithIt) {
+    NumberDlg refused(&main);
+    ASSERT_TRUE(refused.Create(&main));
+    testutil::ShowActive(refused);
+    refused.GetDlgItem(1001)->SetWindowText("x");
+    bool shown = false, endedWithIt = false;
+    BOOL taken = TRUE;
+    {
+        MessageBoxHook::Pause boxes;
+        QTimer::singleShot(0, qApp, [&] {
+            QPointer<QMessageBox> box;
+            shown = WaitUntil([&] { return (box = ShownBox()) != nullptr; });
+            // A reply's handling destroys the window while its refusal is up.
+            refused.DestroyWindow();
+            endedWithIt = WaitUntil([&] { return !box || !box->isVisible(); }, 2000);
+            if (box) box->reject();
+        });
+        EventRouter::DepthGuard handling;  // as inside the press that asked for the exchange
+        taken = refused.UpdateData(TRUE);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(endedWithIt) << "the refusal outlived its window";
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(refused.IsCreated());
+}
+
+TEST_F(ProgramBox, ABoxWhoseOwnerIsDeletedWhileItIsUpEndsAndNamesNoOwner) {
+    auto* owner = new CountingDlg(&main);
+    ASSERT_TRUE(owner->Create(&main));
+    testutil::ShowActive(*owner);
+    CountingDlg box(owner);
+    box.BlockWholeProgram();
+    bool deleted = false;
+    Wnd* ownerAfter = owner;
+    QTimer lastResort;  // ends the box should the owner's end not
+    lastResort.setSingleShot(true);
+    QObject::connect(&lastResort, &QTimer::timeout, [&] { box.EndDialog(IDOK); });
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        if (&d != &box) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                // A reply's handling deletes the window the box belongs to.
+                delete std::exchange(owner, nullptr);
+                deleted = true;
+                ownerAfter = box.GetParent();
+            },
+            Qt::QueuedConnection);
+        lastResort.start(2000);
+    });
+    int result = 0;
+    {
+        EventRouter::DepthGuard handling;  // as inside the press whose answer asked for the box
+        result = box.DoModal();
+    }
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(result, IDCANCEL) << "the box did not end with its owner";
+    EXPECT_EQ(ownerAfter, nullptr) << "the box still names the deleted window its owner";
+    EXPECT_EQ(box.GetParent(), nullptr);
 }

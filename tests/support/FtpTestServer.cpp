@@ -29,7 +29,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 // The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
 // or "size", the bytes of an upload after which it is held, and after which it is broken off
-// (0: never), and "rename", "rename-onto-nothing" or "no-rename". The password comes as the one line on its standard input (a pipe), never on its
+// (0: never), and "rename", "rename-onto-nothing", "rename-forbidden" or "no-rename". The password comes as the one line on its standard input (a pipe), never on its
 // command line or in its environment, which stay readable in /proc.
 constexpr const char* kServerScript = R"py(
 import ctypes, logging, os, shutil, signal, sys
@@ -93,6 +93,11 @@ class Handler(handlers.FTPHandler):
                 self.respond("550 Cannot create a file when that file already exists.")
                 return None
             return super().ftp_RNTO(path)
+    elif rename == "rename-forbidden":
+        # An account whose rights forbid renaming: RNFR taken, every RNTO refused.
+        def ftp_RNTO(self, path):
+            self._rnfr = None
+            self.respond("550 Permission denied.")
     elif rename == "no-rename":
         def ftp_RNFR(self, path):
             self.respond("502 Command not implemented.")
@@ -283,6 +288,7 @@ bool FtpTestServer::Start() {
                           hold.constData(), stop.constData(),
                           m_options.rename == Options::Rename::OntoNothing ? "rename-onto-nothing"
                           : m_options.rename == Options::Rename::None      ? "no-rename"
+                          : m_options.rename == Options::Rename::Forbidden ? "rename-forbidden"
                                                                   : "rename",
                           nullptr};
 

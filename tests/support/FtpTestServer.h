@@ -28,8 +28,9 @@ public:
         // came (0: never); what came stays in the file.
         long stopUploadsAfterBytes = 0;
         // How the server renames (RNFR, RNTO): onto any name; onto no file that is there (as a
-        // server on Windows: "550"); not at all ("502").
-        enum class Rename { Anything, OntoNothing, None };
+        // server on Windows: "550"); not at all ("502"); RNFR taken but every RNTO refused (an
+        // account without the right to rename: "550 Permission denied.").
+        enum class Rename { Anything, OntoNothing, None, Forbidden };
         Rename rename = Rename::Anything;
     };
 

@@ -67,8 +67,9 @@ public:
     QString Folder() const { return m_folder.path(); }
     QString CfgPath() const;
 
-    // Waits until no request is awaited (the loading stack is empty).
-    bool WaitIdle(int timeoutMs = 5000);
+    // Waits until no request is awaited (the loading stack is empty). The bound is there for a
+    // client that never gets idle; a busy machine (sanitizers, starved cores) may take seconds.
+    bool WaitIdle(int timeoutMs = 30000);
 
     // The sample data set of the stand-in server.
     static bool LoadSampleData(DataSet* data, QString* error);

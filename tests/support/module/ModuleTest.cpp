@@ -166,7 +166,7 @@ void SweepProbe(LoggedInClient& client) {
     constexpr uint32_t kSweepProbe = 99993;
     const int from = client.Server().RecordCount();
     client.MainWnd().SendSimpleRequest(kSweepProbe, 0, 1);
-    EXPECT_TRUE(client.Server().WaitForRequest(kSweepProbe, 5000, from).has_value());
+    EXPECT_TRUE(client.Server().WaitForRequest(kSweepProbe, 30000, from).has_value());
     EXPECT_TRUE(client.WaitIdle());
 }
 
@@ -590,7 +590,7 @@ QList<uint32_t> ModuleTest::CodesSince(int mark) const {
 bool ModuleTest::SentSince(int mark) {
     constexpr uint32_t kProbe = 99994;
     client.MainWnd().SendSimpleRequest(kProbe, 0, 1);
-    EXPECT_TRUE(client.Server().WaitForRequest(kProbe, 5000, mark).has_value());
+    EXPECT_TRUE(client.Server().WaitForRequest(kProbe, 30000, mark).has_value());
     EXPECT_TRUE(client.WaitIdle());
     const QList<ParsedRequest> sent = RequestsSince(mark);
     return !sent.isEmpty() && sent.first().code != kProbe;

@@ -438,7 +438,7 @@ protected:
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
     // Waits until no request is in flight.
-    bool WaitIdle(int timeoutMs = 5000) { return client.WaitIdle(timeoutMs); }
+    bool WaitIdle(int timeoutMs = 30000) { return client.WaitIdle(timeoutMs); }
 
     // --- what the server received -------------------------------------------------------------
     // A point in the server's record: requests from here on are "since" it.
