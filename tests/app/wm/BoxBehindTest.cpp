@@ -406,8 +406,9 @@ TEST_F(BoxBehindTest, AfterARefusedPaymentAndTheLockTheAmountTakesATripleClickAn
     ASSERT_TRUE(WaitUntil([&] { return Active(Main()); }, 5000)) << "the main window is not active after the box";
     ASSERT_TRUE(Press(*counter, kLock));
     ASSERT_TRUE(WaitUntil([&] { return counter->GetDlgItemAs<Button>(kLock)->GetCheck() == BST_CHECKED; }, 5000));
-    // A fast clerk's triple click (a click every 40 ms, well inside the double-click interval)
-    // right after 锁定, and the keys right after it.
+    // A fast clerk's triple click (a click every 40 ms, well inside the desktop's double-click
+    // interval) right after 锁定, and the keys right after it.
+    DesktopDoubleClick desktopInterval(*this);
     Wnd* received = counter->GetDlgItem(kReceived);
     const QPoint at = received->GetWidget()->mapToGlobal(received->GetWidget()->rect().center());
     for (int i = 0; i < 3; ++i) {
@@ -493,7 +494,9 @@ TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFiel
     Wnd* name = codes->GetDlgItem(RSDA_BaseCodes1::IDC_IDENTITY_NAME);
     ASSERT_TRUE(WaitUntil([&] { return !name->GetWindowTextW().isEmpty(); }, 5000)) << "the row was not copied";
     const QString listed = name->GetWindowTextW();
-    // A triple click (a click every 40 ms, well inside the double-click interval), then the keys.
+    // A triple click (a click every 40 ms, well inside the desktop's double-click interval), then
+    // the keys.
+    DesktopDoubleClick desktopInterval(*this);
     QWidget* field = name->GetWidget();
     const QPoint at = field->mapToGlobal(field->rect().center());
     ASSERT_TRUE(Uncovered(field, at));

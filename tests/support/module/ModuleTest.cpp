@@ -53,6 +53,13 @@
 ModuleTest::ModuleTest(const ModuleTable& table, Registration registration, LoggedInClient::Options options)
     : client(std::move(options)), m_table(table), m_registration(std::move(registration)) {}
 
+ModuleTest::DesktopDoubleClick::DesktopDoubleClick(const ModuleTest& test)
+    : m_short(QApplication::doubleClickInterval()) {
+    QApplication::setDoubleClickInterval(test.m_doubleClickBefore);
+}
+
+ModuleTest::DesktopDoubleClick::~DesktopDoubleClick() { QApplication::setDoubleClickInterval(m_short); }
+
 void ModuleTest::SetUp() {
     m_doubleClickBefore = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(kDoubleClickMs);

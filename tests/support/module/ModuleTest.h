@@ -22,7 +22,8 @@
 // a module suite tests what its table and pages add.
 // The desktop's double-click interval is short while a module test runs (kDoubleClickMs): a
 // press of its own (Click) waits that long after the button's last press, where the default
-// would keep it waiting 400 ms each time. A test of the interval sets its own for its moment.
+// would keep it waiting 400 ms each time. A test of the interval sets its own for its moment, and
+// a clerk's fast clicks are timed against the desktop's own (DesktopDoubleClick).
 #include "ComboBox.h"
 #include "DevServer.h"
 #include "GridListCtrl.h"
@@ -87,6 +88,18 @@ public:
 
 protected:
     static constexpr int kDoubleClickMs = 50;
+    // The desktop's own double-click interval while it lives (a clerk's fast double or triple
+    // click, timed against what the desktop gives), the test's short one again after it.
+    class DesktopDoubleClick {
+    public:
+        explicit DesktopDoubleClick(const ModuleTest& test);
+        ~DesktopDoubleClick();
+        DesktopDoubleClick(const DesktopDoubleClick&) = delete;
+        DesktopDoubleClick& operator=(const DesktopDoubleClick&) = delete;
+
+    private:
+        int m_short;
+    };
 
     explicit ModuleTest(const ModuleTable& table, Registration registration = {},
                         LoggedInClient::Options options = {});
