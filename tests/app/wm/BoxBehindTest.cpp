@@ -479,6 +479,9 @@ TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFiel
             << (QApplication::activeWindow() && !QApplication::activeWindow()->isVisible() ? " (hidden)" : "");
     }
 
+    // From here the clicks are a clerk's on the desktop: a double click on a tree node, a triple
+    // click in a field, timed against the desktop's own interval.
+    DesktopDoubleClick desktopInterval(*this);
     TreeCtrl& tree = hr->Pane().Tree().TreeCtrl();
     HTREEITEM settings = FindTreeItem(tree, QStringLiteral("系统设置"));
     ASSERT_NE(settings, nullptr);
@@ -496,7 +499,6 @@ TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFiel
     const QString listed = name->GetWindowTextW();
     // A triple click (a click every 40 ms, well inside the desktop's double-click interval), then
     // the keys.
-    DesktopDoubleClick desktopInterval(*this);
     QWidget* field = name->GetWidget();
     const QPoint at = field->mapToGlobal(field->rect().center());
     ASSERT_TRUE(Uncovered(field, at));
