@@ -230,11 +230,6 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return field->GetWindowTextW() == QStringLiteral("57"); }, 5000))
             << "the field shows " << field->GetWindowTextW().toStdString();
     }
-    // A click of its own on button `id` through the desktop, once the last press no longer holds it.
-    bool Press(Wnd& window, int id) {
-        const HWND button = window.GetDlgItem(id)->GetSafeHwnd();
-        return WaitUntil([button] { return !PressHold::IsHeld(button); }, 5000) && ClickControl(window, id);
-    }
     // 业扩报装 with 2024004's steps listed, and its 安装施工 opened by a double click on its row.
     YKBZ_Installation* OpenInstallationFromItsRow() {
         const auto failed = [](const char* what) -> YKBZ_Installation* {
@@ -302,25 +297,10 @@ TEST_F(BoxBehindTest, ClicksBehindAModalPopUpsBoxChangeNothing) {
     ASSERT_TRUE(WaitUntil([&] { return Active(Main()); }, 10000));
     ASSERT_NE(Open(), nullptr);
     Perm_PeriodAdd period(&client.MainWnd());
-    bool ran = false;
-    Dialog::ScopedOpenHook opened([&](Dialog& d) {
-        if (&d != &period || ran) return;
-        ran = true;
-        // From inside its own loop, as the clerk meets it.
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                [&] {
-                    ASSERT_TRUE(WaitUntil([&] { return Managed(period.GetWidget()) && Active(period.GetWidget()); }, 10000));
-                    RefuseWithClicksBehind(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); },
-                                           AroundTheMainWindow({TreeNode("业务申请")}), 2);
-                }();
-                period.EndDialog(IDCANCEL);
-            },
-            Qt::QueuedConnection);
-    });
-    period.DoModal();
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(InsideModal(period, [&] {
+        RefuseWithClicksBehind(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); },
+                               AroundTheMainWindow({TreeNode("业务申请")}), 2);
+    }));
 }
 
 // 工单收费, a page in the main window: its 票据号 refused as a whole number by the exchange.

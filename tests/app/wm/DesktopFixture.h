@@ -4,6 +4,7 @@
 // which windows the window manager lists, stacks and makes active, clicks and keys through XTEST.
 #include "ConnectionFixture.h"
 #include "Dialog.h"
+#include "PressHold.h"
 #include "VirtualDesktop.h"
 #include "XDisplayProbe.h"
 
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -144,6 +146,33 @@ protected:
     // A click in the middle of control `id` of `page` through the desktop; true once it has
     // reached the page's window.
     bool ClickControl(Wnd& page, int id) { return ClickOn(page.GetDlgItem(id)->GetWidget()); }
+    // A click of its own on button `id` through the desktop, once the last press no longer holds it.
+    bool Press(Wnd& window, int id) {
+        const HWND button = window.GetDlgItem(id)->GetSafeHwnd();
+        return WaitUntil([button] { return !PressHold::IsHeld(button); }, 5000) && ClickControl(window, id);
+    }
+    // Runs `body` from inside `dialog`'s own modal loop, as the clerk meets it, once the window
+    // manager has made it active, then ends it; false when the dialog never ran it.
+    bool InsideModal(Dialog& dialog, const std::function<void()>& body) {
+        bool ran = false;
+        Dialog::ScopedOpenHook opened([&](Dialog& d) {
+            if (&d != &dialog || ran) return;
+            ran = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    [&] {
+                        QWidget* window = dialog.GetWidget();
+                        ASSERT_TRUE(WaitUntil([&] { return Managed(window) && Active(window); }, 10000));
+                        body();
+                    }();
+                    dialog.EndDialog(IDCANCEL);
+                },
+                Qt::QueuedConnection);
+        });
+        dialog.DoModal();
+        return ran;
+    }
     // A click in field `id`, its old text erased (End, then Backspace) and `keys` typed on the
     // desktop's keyboard (ASCII: their keysyms).
     bool TypeInto(Wnd& page, int id, const char* keys) {

@@ -51,11 +51,6 @@ protected:
         if (page && !WaitUntil([&] { return page->GetWidget()->isVisible(); }, 5000)) return nullptr;
         return page;
     }
-    // A click of its own on button `id` through the desktop, once the last press no longer holds it.
-    bool Press(Wnd& window, int id) {
-        const HWND button = window.GetDlgItem(id)->GetSafeHwnd();
-        return WaitUntil([button] { return !PressHold::IsHeld(button); }, 5000) && ClickControl(window, id);
-    }
     // Return on the desktop's keyboard, to the control with the focus.
     bool PressReturn() { return probe.PressKey(kDesktopReturnKey); }
     // Waits until a request `code` came since `mark` and the client is idle; its last one.

@@ -110,11 +110,6 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return field->GetWindowTextW().endsWith(QStringLiteral("57")); }, 5000))
             << "the field shows " << field->GetWindowTextW().toStdString();
     }
-    // A click of its own on button `id` through the desktop, once the last press no longer holds it.
-    bool Press(Wnd& window, int id) {
-        const HWND button = window.GetDlgItem(id)->GetSafeHwnd();
-        return WaitUntil([button] { return !PressHold::IsHeld(button); }, 5000) && ClickControl(window, id);
-    }
 
     void TearDown() override {
         if (m_registered) ModuleRegistry::Unregister(CWnd_WX::Table().number);
@@ -152,25 +147,7 @@ TEST_F(NumberBoxTest, TheStepDialogsNewReadingTakesTheDigitsTypedAfterTheBox) {
 TEST_F(NumberBoxTest, TheModalPopUpsYearTakesTheDigitsTypedAfterTheBox) {
     ASSERT_TRUE(WaitUntil([&] { return Active(Main()); }, 10000));
     Perm_PeriodAdd period(&client.MainWnd());
-    bool ran = false;
-    Dialog::ScopedOpenHook opened([&](Dialog& d) {
-        if (&d != &period || ran) return;
-        ran = true;
-        // From inside its own loop, as the clerk meets it.
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                [&] {
-                    QWidget* window = period.GetWidget();
-                    ASSERT_TRUE(WaitUntil([&] { return Managed(window) && Active(window); }, 10000));
-                    RefuseThenType(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); }, 2);
-                }();
-                period.EndDialog(IDCANCEL);
-            },
-            Qt::QueuedConnection);
-    });
-    period.DoModal();
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(InsideModal(period, [&] { RefuseThenType(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); }, 2); }));
 }
 
 // 工单收费, a page in the main window: its 票据号 refused as a whole number by the exchange.
