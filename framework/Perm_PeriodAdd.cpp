@@ -95,41 +95,52 @@ LRESULT Perm_PeriodAdd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-BOOL Perm_PeriodAdd::CheckRanges() {
-    if (!UpdateData(TRUE)) return FALSE;
-    if (!m_deptOn && !m_yearOn && !m_monthOn && !m_dayOn && !m_weekOn && !m_timeOn) return FALSE;
+Perm_PeriodAdd::RangeCheck Perm_PeriodAdd::CheckRanges() {
+    if (!UpdateData(TRUE)) return RangeCheck::kRefused;
+    if (!m_deptOn && !m_yearOn && !m_monthOn && !m_dayOn && !m_weekOn && !m_timeOn) return RangeCheck::kFails;
     const int sel = m_deptCombo.GetCurSel();
     m_deptId = m_deptOn && sel >= 0 ? int(m_deptCombo.GetItemData(sel)) : -1;
     if (m_yearOn) {
-        if (!InRange(m_yearFrom, 2000, 2999) || m_yearTo <= m_yearFrom || !InRange(m_yearTo, 2000, 2999)) return FALSE;
+        if (!InRange(m_yearFrom, 2000, 2999) || m_yearTo <= m_yearFrom || !InRange(m_yearTo, 2000, 2999)) {
+            return RangeCheck::kFails;
+        }
     } else {
         m_yearFrom = m_yearTo = -1;
     }
     if (m_monthOn) {
-        if (!InRange(m_monthFrom, 1, 12) || m_monthTo <= m_monthFrom || !InRange(m_monthTo, 1, 12)) return FALSE;
+        if (!InRange(m_monthFrom, 1, 12) || m_monthTo <= m_monthFrom || !InRange(m_monthTo, 1, 12)) {
+            return RangeCheck::kFails;
+        }
     } else {
         m_monthFrom = m_monthTo = -1;
     }
     if (m_dayOn) {
-        if (!InRange(m_dayFrom, 1, 31) || m_dayTo <= m_dayFrom || !InRange(m_dayTo, 1, 31)) return FALSE;
+        if (!InRange(m_dayFrom, 1, 31) || m_dayTo <= m_dayFrom || !InRange(m_dayTo, 1, 31)) return RangeCheck::kFails;
     } else {
         m_dayFrom = m_dayTo = -1;
     }
     if (m_weekOn) {
-        if (m_weekFrom < 1 || m_weekTo > 7 || m_weekTo < 1 || m_weekTo <= m_weekFrom) return FALSE;
+        if (m_weekFrom < 1 || m_weekTo > 7 || m_weekTo < 1 || m_weekTo <= m_weekFrom) return RangeCheck::kFails;
     } else {
         m_weekFrom = m_weekTo = -1;
     }
     UpdateData(FALSE);
-    return TRUE;
+    return RangeCheck::kPasses;
 }
 
 void Perm_PeriodAdd::OnOK() {
-    if (!CheckRanges()) {
-        MainLink::ShowMessage(GbkText::FromUtf8("失败"), GbkText::FromUtf8("    设置周期的范围不符合要求."), FALSE);
+    switch (CheckRanges()) {
+    case RangeCheck::kRefused:
+        // The exchange's box has named the field; the press ends there, so one refusal shows one box.
         return;
+    case RangeCheck::kFails:
+        MainLink::ShowMessage(GbkText::FromUtf8("失败"), GbkText::FromUtf8("    设置周期的范围不符合要求."),
+                              FALSE);
+        return;
+    case RangeCheck::kPasses:
+        break;
     }
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE)) return;
     EndDialog(IDOK);
 }
 

@@ -2,7 +2,8 @@
 // The modal dialog of Perm_Period that describes one period: optional ranges of years, months,
 // days of the month and weekdays, a time range, and (hidden here) a department. "确定" passes
 // only when at least one range is ticked and every ticked range lies within its bounds with
-// its "to" value strictly above its "from" value; the ranges left off read -1 afterwards.
+// its "to" value strictly above its "from" value; the ranges left off read -1 afterwards. A field
+// the data exchange refuses ends the press with the exchange's own box.
 #include "NetBuffer.h"
 #include "SkinComboBox.h"
 #include "SkinDialog.h"
@@ -29,8 +30,10 @@ public:
     QDateTime m_endTime;
 
     SkinComboBox& DeptCombo() { return m_deptCombo; }
-    // The range check; FALSE when the ranges do not describe a period.
-    BOOL CheckRanges();
+    // The range check on the controls' data: kRefused when the data exchange refused a field (its
+    // own box has told the clerk), kFails when the ranges do not describe a period.
+    enum class RangeCheck { kPasses, kRefused, kFails };
+    RangeCheck CheckRanges();
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     // "确定" and Enter.

@@ -200,6 +200,58 @@ TEST_F(PermPagesTest, PeriodRangeChecks) {
     }
 }
 
+// Letters in a range's field: the data exchange's box alone answers them, once, and the press
+// ends there: the dialog stays open with what the clerk typed, the keyboard in the refused field,
+// and nothing is sent.
+TEST_F(PermPagesTest, ALetterInARangeIsRefusedByOneBoxAndSendsNothing) {
+    auto* page = ShowPeriodsOf("购票");
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* what;
+        int field;
+        const char* typed;
+        int untick;  // a range's check box unticked first, 0 for none
+        bool byEnter;
+    } cases[] = {
+        {"letters in 月（起）, 确定 clicked", 1015, "ab", 0, false},
+        {"a letter after digits in 年（止）, Enter", 1002, "2010x", 0, true},
+        {"a letter in an unticked range's 日（起）", 1017, "q", 1062, false},
+    };
+    MessageBoxHook boxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int mark = 0;
+        QStringList shown;
+        bool open = false, focused = false;
+        QByteArray kept;
+        const int result = RunPeriodAdd(*page, [&](Perm_PeriodAdd& add) {
+            ASSERT_TRUE(WaitUntil([&] { return add.DeptCombo().GetCount() == 3; }));
+            ASSERT_TRUE(client.WaitIdle());
+            if (c.untick) Click(add, c.untick);
+            Type(add, c.field, QString::fromLatin1(c.typed));
+            const int before = boxes.Count();
+            mark = Mark();
+            if (c.byEnter) {
+                QTest::keyClick(add.GetDlgItem(c.field)->GetWidget(), Qt::Key_Return);
+            } else {
+                Click(add, 1005);
+            }
+            for (int i = before; i < boxes.Count(); ++i) shown << boxes.Records()[size_t(i)].Text();
+            open = add.IsCreated() && add.IsWindowVisible() && add.GetResult() != IDOK;
+            if (!open) return;
+            kept = add.GetDlgItemText(c.field);
+            focused = add.GetDlgItem(c.field)->GetWidget()->hasFocus();
+            Click(add, 1006);
+        });
+        EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(), "请输入一个整数。") << "one refusal, one box";
+        EXPECT_TRUE(open) << "the refused press ended the dialog";
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(kept, QByteArray(c.typed)) << "the dialog keeps what the clerk typed";
+        EXPECT_TRUE(focused) << "the refused field has not the keyboard";
+        EXPECT_FALSE(SentSince(mark)) << "sent: " << ::testing::PrintToString(CodesSince(mark));
+    }
+}
+
 TEST_F(PermPagesTest, PeriodTimesOffAreSentEmpty) {
     auto* page = ShowPeriodsOf("购票");
     ASSERT_NE(page, nullptr);

@@ -149,7 +149,7 @@ protected:
                     for (int i = 0; i < times; ++i) {
                         if (!probe.ClickAt(at->x(), at->y())) return false;
                     }
-                    return WaitUntil([&] { return watch.presses >= times; }, 5000);
+                    return WaitUntil([&] { return watch.presses >= times && watch.releases >= times; }, 5000);
                 }};
     }
     BehindClick ManagerClose() {
@@ -185,10 +185,9 @@ protected:
     };
 
     // "0x" typed into field `id` of `window`, `act` run (what runs the exchange) with the clicks
-    // behind the box; then nothing behind has changed, `window` is active again and "57" typed on
-    // the keyboard lands in the field.
-    void RefuseWithClicksBehind(Wnd& window, int id, const std::function<void()>& act, std::vector<BehindClick> behind,
-                                int boxes = 1) {
+    // behind the box, the refusal's box the only one; then nothing behind has changed, `window` is
+    // active again and "57" typed on the keyboard is the field's text.
+    void RefuseWithClicksBehind(Wnd& window, int id, const std::function<void()>& act, std::vector<BehindClick> behind) {
         QWidget* top = window.GetWidget()->window();
         Wnd* field = window.GetDlgItem(id);
         ASSERT_TRUE(WaitUntil([&] { return Managed(top); }, 10000)) << "the window is not managed";
@@ -203,9 +202,11 @@ protected:
             MessageBoxHook::Pause shown;
             AtTheBox at(*this, seen, std::move(behind));
             act();
-            ASSERT_TRUE(WaitUntil([&] { return seen.boxes == boxes && !EventRouter::IsInputBlocked(top); }, 60000))
+            ASSERT_TRUE(WaitUntil([&] { return seen.boxes >= 1 && !EventRouter::IsInputBlocked(top); }, 60000))
                 << seen.boxes << " boxes shown";
-            EXPECT_TRUE(WaitUntil([&] { return Active(top); }, 10000)) << "the window that asked is not active again";
+            EXPECT_TRUE(WaitUntil([&] { return KeyboardIn(top); }, 10000)) << "the window that asked is not active again";
+            // Nothing follows the refusal's box: the press that ran the exchange ended with it.
+            EXPECT_TRUE(HoldsFor([&] { return seen.boxes == 1; }, 300)) << seen.boxes << " boxes shown";
         }
         EXPECT_EQ(seen.owner, top) << "the box belongs to the window that asked";
         EXPECT_TRUE(seen.activeAtFirst) << "the box did not get the keyboard";
@@ -224,7 +225,7 @@ protected:
         EXPECT_TRUE(shownModule && shownModule->IsWindowVisible());
         EXPECT_TRUE(Main()->isVisible());
         EXPECT_TRUE(window.IsWindowVisible()) << "the window that asked has gone";
-        EXPECT_TRUE(field->GetWidget()->hasFocus()) << "the refused field has not the focus";
+        EXPECT_TRUE(WaitUntil([&] { return field->GetWidget()->hasFocus(); }, 5000)) << "the refused field has not the focus";
         ASSERT_TRUE(probe.PressKey('5'));
         ASSERT_TRUE(probe.PressKey('7'));
         EXPECT_TRUE(WaitUntil([&] { return field->GetWindowTextW() == QStringLiteral("57"); }, 5000))
@@ -291,15 +292,14 @@ TEST_F(BoxBehindTest, ClicksBehindAStepDialogsBoxChangeNothing) {
     EXPECT_EQ(RequestsSince(mark, YKBZ_Installation::MSG_SAVE_INSTALLATION).last().params.value(6), QByteArray("57"));
 }
 
-// 增加周期, a modal pop-up over the main window: 确定 with letters in 年（起）, then the range's own
-// message.
+// 增加周期, a modal pop-up over the main window: 确定 with letters in 年（起）, the refusal's box alone.
 TEST_F(BoxBehindTest, ClicksBehindAModalPopUpsBoxChangeNothing) {
     ASSERT_TRUE(WaitUntil([&] { return Active(Main()); }, 10000));
     ASSERT_NE(Open(), nullptr);
     Perm_PeriodAdd period(&client.MainWnd());
     EXPECT_TRUE(InsideModal(period, [&] {
         RefuseWithClicksBehind(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); },
-                               AroundTheMainWindow({TreeNode("业务申请")}), 2);
+                               AroundTheMainWindow({TreeNode("业务申请")}));
     }));
 }
 
@@ -347,12 +347,12 @@ TEST_F(BoxBehindTest, AfterTheAnswersBoxTheStepDialogKeepsTheKeyboard) {
         }
         EXPECT_TRUE(seen.activeAtFirst);
         EXPECT_FALSE(seen.closedByTest);
-        EXPECT_TRUE(WaitUntil([&] { return Active(dialog); }, 5000)) << "the step dialog lost the keyboard";
-        QTest::qWait(300);
-        EXPECT_TRUE(Active(dialog)) << "the step dialog lost the keyboard after the reload";
+        EXPECT_TRUE(WaitUntil([&] { return KeyboardIn(dialog); }, 5000)) << "the step dialog lost the keyboard";
+        EXPECT_TRUE(HoldsFor([&] { return Active(dialog); }, 300)) << "the step dialog lost the keyboard after the reload";
         // The keyboard is the step dialog's, at the clerk's 保存: Tab goes on to its next stop.
         QWidget* save = installation->GetDlgItem(YKBZ_Installation::IDC_SAVE)->GetWidget();
-        EXPECT_EQ(QApplication::focusWidget(), save);
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == save; }, 5000))
+            << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
         ASSERT_TRUE(probe.PressKey(0xff09));  // Tab
         EXPECT_TRUE(WaitUntil([&] {
             QWidget* focus = QApplication::focusWidget();
@@ -448,7 +448,7 @@ TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFiel
         ASSERT_TRUE(WaitIdle());
         hr = FollowModule(hrNumber);
         ASSERT_NE(hr, nullptr);
-        ASSERT_TRUE(hr->IsWindowVisible());
+        ASSERT_TRUE(WaitUntil([&] { return hr->IsWindowVisible(); }, 5000));
         ASSERT_TRUE(form->IsWindowVisible()) << "the step dialog stays up over the other module";
         ASSERT_TRUE(Press(*form, YKBZ_ApplicationForm::IDC_CLOSE));
         ASSERT_TRUE(WaitUntil([&] { return !form->IsWindowVisible(); }, 5000));
@@ -480,8 +480,11 @@ TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFiel
     // A triple click (a click every 40 ms, well inside the desktop's double-click interval), then
     // the keys.
     QWidget* field = name->GetWidget();
-    const QPoint at = field->mapToGlobal(field->rect().center());
-    ASSERT_TRUE(Uncovered(field, at));
+    QPoint at;
+    ASSERT_TRUE(WaitUntil([&] {
+        at = field->mapToGlobal(field->rect().center());
+        return Uncovered(field, at);
+    }, 5000));
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(probe.ClickAt(at.x(), at.y()));
         QTest::qWait(40);

@@ -9,9 +9,12 @@
 #include "XDisplayProbe.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,29 +30,51 @@ using testutil::WaitUntil;
 constexpr unsigned long kDesktopReturnKey = 0xff0d;
 constexpr unsigned long kDesktopEscapeKey = 0xff1b;
 
-// Records the presses that reach a top-level window (the window system's window, where a
-// blocked window drops them) and its children.
+// Records the presses and releases that reach a top-level window (the window system's window,
+// where a blocked window drops them) and its children; without a window, those that reach any
+// window of the program.
 class DesktopPressWatch : public QObject {
 public:
-    explicit DesktopPressWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit DesktopPressWatch(QWidget* window = nullptr) : m_window(window), m_any(!window) {
+        qApp->installEventFilter(this);
+    }
     ~DesktopPressWatch() override { qApp->removeEventFilter(this); }
     int presses = 0;
+    int releases = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() != QEvent::MouseButtonPress || !m_window) return false;
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window) ++presses;
+        const bool press = e->type() == QEvent::MouseButtonPress;
+        if ((!press && e->type() != QEvent::MouseButtonRelease) || (!m_any && !m_window)) return false;
+        int& count = press ? presses : releases;
+        if (watched->isWidgetType() && (m_any || static_cast<QWidget*>(watched)->window() == m_window)) ++count;
         if (watched->isWindowType()) {
             // The window of the top-level widget or of a native child of it.
             auto* handle = static_cast<QWindow*>(watched);
             const QWidget* owner = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
-            if (owner && owner->window() == m_window) ++presses;
+            if (owner && (m_any || owner->window() == m_window)) ++count;
         }
         return false;
     }
 
 private:
     QPointer<QWidget> m_window;
+    bool m_any;
+};
+
+// Records the key presses that reach the program from the window system (before a blocked window
+// drops them).
+class DesktopKeyWatch : public QObject {
+public:
+    DesktopKeyWatch() { qApp->installEventFilter(this); }
+    ~DesktopKeyWatch() override { qApp->removeEventFilter(this); }
+    int keys = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && e->spontaneous()) ++keys;
+        return false;
+    }
 };
 
 // What a top-level window covers on the screen: its frame, and at least its client area. Qt
@@ -117,17 +142,32 @@ protected:
         QCoreApplication::processEvents();
         return window && probe.ActiveWindow() == static_cast<unsigned long>(window->winId());
     }
-    // Clicks `under` where none of `over` covers it and waits until the press has reached it (the
-    // manager has then handled the click), then a moment longer for what follows it.
+    // The window manager made `window` active and the program has taken the activation there (its
+    // focus window), so that the focus read inside it is the one the activation gave. The window
+    // manager's word comes first: what the program reads of the focus lags it.
+    bool KeyboardIn(const QWidget* window) {
+        return Active(window) && window && QGuiApplication::focusWindow() == window->windowHandle();
+    }
+    // Whether `pred` holds at every look for `ms`, once it holds: what must stay so (a window that
+    // keeps the keyboard, a box that stays on top) is watched for that long, not read once after a
+    // sleep.
+    static bool HoldsFor(const std::function<bool()>& pred, int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (!pred()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return pred();
+    }
+    // Clicks `under` where none of `over` covers it and waits until the click has reached it (the
+    // manager has then handled it); what follows it the caller waits for.
     bool ClickBeside(QWidget* under, std::initializer_list<const QWidget*> over) {
         const QPoint at = DesktopPointBeside(under, over);
-        if (at.isNull()) return false;
-        const bool reached = ClickReaching(under->window(), at);
-        QTest::qWait(300);
-        return reached;
+        return !at.isNull() && ClickReaching(under->window(), at);
     }
     // Clicks `widget` at `at` (its middle when not given) through the desktop and waits until the
-    // press has reached its window; false for a point off the screen or one where another window
+    // click has reached its window; false for a point off the screen or one where another window
     // or widget covers it (the click would not be on it). A window the window manager has just
     // mapped may still be moved: the point is taken once the widget is what the screen shows there.
     bool ClickOn(QWidget* widget, std::optional<QPoint> at = {}) {
@@ -203,10 +243,17 @@ protected:
         });
     }
 
-    // Clicks the screen at `at` and waits until the press has reached the top-level `window`.
+    // Clicks the screen at `at` and waits until the press and its release have reached the
+    // top-level `window` (any window of the program when none is named) and been handled: what the
+    // click does (a button acts on its release) has been done.
     bool ClickReaching(QWidget* window, QPoint at) {
         DesktopPressWatch watch(window);
-        return probe.ClickAt(at.x(), at.y()) && WaitUntil([&] { return watch.presses > 0; }, 5000);
+        return probe.ClickAt(at.x(), at.y()) && WaitUntil([&] { return watch.presses > 0 && watch.releases > 0; }, 5000);
+    }
+    // Presses a key on the desktop's keyboard and waits until it has reached the program.
+    bool KeyReaching(unsigned long keysym) {
+        DesktopKeyWatch watch;
+        return probe.PressKey(keysym) && WaitUntil([&] { return watch.keys > 0; }, 5000);
     }
 
     XDisplayProbe probe;

@@ -32,7 +32,7 @@ protected:
         bool closedByTest = false;
     };
 
-    // Every box shown while it lives (the refusal's, and a skinned message after it) is ended by
+    // Every box shown while it lives (the refusal's, and any skinned message after it) is ended by
     // Return on the desktop's keyboard once the window manager has made it active; a box that key
     // did not end is closed, so that the test goes on.
     class ReturnEndsBoxes {
@@ -77,10 +77,10 @@ protected:
         QList<QWidget*> m_seen;
     };
 
-    // "x" typed into field `id` of `window`, `act` run (what runs the exchange), the boxes ended
-    // by Return; then `window` must be active again, and "57" typed on the keyboard must land in
-    // the field.
-    void RefuseThenType(Wnd& window, int id, const std::function<void()>& act, int boxes = 1) {
+    // "x" typed into field `id` of `window`, `act` run (what runs the exchange): one box, the
+    // refusal's, ended by Return; then `window` must be active again with the keyboard in the
+    // field, and "57" typed on the keyboard must be the field's text.
+    void RefuseThenType(Wnd& window, int id, const std::function<void()>& act) {
         QWidget* top = window.GetWidget()->window();
         Wnd* field = window.GetDlgItem(id);
         // The window placed and made active by the window manager, then the field clicked: the
@@ -95,19 +95,19 @@ protected:
             MessageBoxHook::Pause shown;
             ReturnEndsBoxes ending(*this, seen);
             act();
-            ASSERT_TRUE(WaitUntil([&] { return seen.shown == boxes; }, 15000)) << seen.shown << " boxes shown";
-            EXPECT_TRUE(WaitUntil([&] { return Active(top); }, 10000))
-                << "the window that asked is not active again after the box";
+            ASSERT_TRUE(WaitUntil([&] { return seen.shown >= 1 && KeyboardIn(top); }, 15000))
+                << seen.shown << " boxes shown; the window that asked is not active again after the box";
+            // Nothing follows the refusal's box: the press that ran the exchange ended with it.
+            EXPECT_TRUE(HoldsFor([&] { return seen.shown == 1; }, 300)) << seen.shown << " boxes shown";
         }
         EXPECT_EQ(seen.owner, top) << "the refusal's box belongs to the window that asked";
         EXPECT_TRUE(seen.activeBeforeReturn) << "a box did not get the keyboard";
         EXPECT_FALSE(seen.closedByTest) << "Return did not end a box";
-        EXPECT_TRUE(field->GetWidget()->hasFocus()) << "the refused field has not the focus";
+        EXPECT_TRUE(WaitUntil([&] { return field->GetWidget()->hasFocus(); }, 5000)) << "the refused field has not the focus";
         ASSERT_TRUE(probe.PressKey('5'));
         ASSERT_TRUE(probe.PressKey('7'));
-        // Typed over the refused letter while it is still selected; a message after the refusal
-        // (the window's own check) may have taken the selection with the focus.
-        EXPECT_TRUE(WaitUntil([&] { return field->GetWindowTextW().endsWith(QStringLiteral("57")); }, 5000))
+        // Typed over the refused letter, which the box left selected.
+        EXPECT_TRUE(WaitUntil([&] { return field->GetWindowTextW() == QStringLiteral("57"); }, 5000))
             << "the field shows " << field->GetWindowTextW().toStdString();
     }
 
@@ -142,12 +142,21 @@ TEST_F(NumberBoxTest, TheStepDialogsNewReadingTakesTheDigitsTypedAfterTheBox) {
     EXPECT_EQ(RequestsSince(mark, YKBZ_Installation::MSG_SAVE_INSTALLATION).last().params.value(6), QByteArray("57"));
 }
 
-// 增加周期, a modal pop-up over the main window: 确定 with letters in 年（起）, then the range's
-// own message.
+// 增加周期, a modal pop-up over the main window: 确定 with letters in 年（起）: the refusal's box alone,
+// the dialog stays up and nothing is sent.
 TEST_F(NumberBoxTest, TheModalPopUpsYearTakesTheDigitsTypedAfterTheBox) {
     ASSERT_TRUE(WaitUntil([&] { return Active(Main()); }, 10000));
     Perm_PeriodAdd period(&client.MainWnd());
-    EXPECT_TRUE(InsideModal(period, [&] { RefuseThenType(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); }, 2); }));
+    int mark = 0;
+    EXPECT_TRUE(InsideModal(period, [&] {
+        // After what the dialog asks for when it opens.
+        ASSERT_TRUE(WaitIdle());
+        mark = Mark();
+        RefuseThenType(period, 1001, [&] { ASSERT_TRUE(Press(period, 1005)); });
+        EXPECT_TRUE(period.IsWindowVisible()) << "the refused 确定 ended the dialog";
+        EXPECT_NE(period.GetResult(), IDOK);
+    }));
+    EXPECT_FALSE(SentSince(mark)) << "sent: " << ::testing::PrintToString(CodesSince(mark));
 }
 
 // 工单收费, a page in the main window: its 票据号 refused as a whole number by the exchange.

@@ -437,7 +437,8 @@ protected:
     // letter (the exchange run quietly) gets a letter typed, and the window's first push button
     // whose press refuses it (OK first; not those that only end the window) is pressed: the box
     // shows, no other window of the program on show may take input while it is up, and it is
-    // ended by Return, as the keyboard gives it. The window that asked must then be active, and
+    // ended by Return, as the keyboard gives it. The press goes no further: no other box or dialog
+    // follows the refusal's, and nothing is sent. The window that asked must then be active, and
     // the digits typed next on the keyboard (to the window system's focus window) must land in
     // the field.
     struct NumberFieldSweep : WindowCounts {

@@ -1,5 +1,6 @@
 // ModuleTest::SweepNumberFields: a number refused by the data exchange stops every other window
-// while its box is up, and gives the keyboard back to the refused field once the box ends.
+// while its box is up, ends the press that ran the exchange (no other box, nothing sent), and gives
+// the keyboard back to the refused field once the box ends.
 #include "ModuleTest.h"
 
 #include "Button.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -81,11 +83,17 @@ QStringList WindowsTakingInputBeside(const QWidget* box) {
 // The refusal's box is ended by Return as the keyboard gives it (to the window with the focus),
 // once the window system has given it the focus; a box the key does not reach or end is closed by
 // the test. Before the key, every other window of the program on show must take no input. A
-// skinned message that follows the refusal (a window's own check) is answered 确定.
+// skinned message or a modal dialog that follows the refusal (a handler that went on after its
+// refused exchange) is noted and ended.
 class ReturnEndsBoxes {
 public:
     ReturnEndsBoxes()
-        : m_skinned([](Dialog& d) { d.EndDialog(dynamic_cast<Dlg_Message*>(&d) ? IDOK : IDCANCEL); }) {
+        : m_skinned([this](Dialog& d) {
+              auto* message = dynamic_cast<Dlg_Message*>(&d);
+              after << (message ? GbkText::ToUnicode(message->m_text).trimmed()
+                                : QString::fromLatin1(typeid(d).name()));
+              d.EndDialog(message ? IDOK : IDCANCEL);
+          }) {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
@@ -100,6 +108,7 @@ public:
     int refusals = 0;
     bool closedByTest = false;
     QStringList takingInput;  // windows that took input beside a refusal's box
+    QStringList after;        // skinned messages (their texts) and dialogs shown meanwhile
 
 private:
     void Later(QMessageBox* shown) {
@@ -190,7 +199,8 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
             Type(window, id, QStringLiteral("x"));
             int refusals = 0;
             bool closedByTest = false;
-            QStringList takingInput;
+            QStringList takingInput, after;
+            const int mark = Mark();
             {
                 MessageBoxHook::Pause shown;
                 ReturnEndsBoxes ending;
@@ -202,6 +212,7 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
                 refusals = ending.refusals;
                 closedByTest = ending.closedByTest;
                 takingInput = ending.takingInput;
+                after = ending.after;
             }
             // What the window system does once the box has gone, then the keyboard's digits.
             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -216,7 +227,19 @@ ModuleTest::NumberFieldSweep ModuleTest::SweepNumberFields(const QList<ListPopUp
                 break;
             }
             const QString shows = edit->GetWindowTextW();
+            // One refusal, one box: the handler whose exchange refused goes no further.
+            const bool sent = SentSince(mark);
             sweep.checked << where + QStringLiteral(" by button %1").arg(action);
+            if (!after.isEmpty()) {
+                sweep.faults << where + QStringLiteral(": after the refusal by button %1 came %2")
+                                            .arg(action)
+                                            .arg(after.join(QStringLiteral(", ")));
+            }
+            if (sent) {
+                sweep.faults << where + QStringLiteral(": the refused press of button %1 sent %2")
+                                            .arg(action)
+                                            .arg(CodesSince(mark).first());
+            }
             if (!takingInput.isEmpty()) {
                 sweep.faults << where + QStringLiteral(": beside the box %1 took input").arg(takingInput.join(", "));
             }
