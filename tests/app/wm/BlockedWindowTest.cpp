@@ -164,10 +164,11 @@ TEST_F(BlockedWindowTest, APressOnABlockedWindowChangesNothingInIt) {
                     return false;
                 }
                 const bool reached = ClickOn(target);
-                // The activation the window manager gave the main window goes back first.
-                WaitUntil([&] { return Active(modal); }, 3000);
-                QTest::qWait(200);
-                s.focusKept = main->focusWidget() == focusBefore && !target->hasFocus();
+                // The activation the window manager gave the main window goes back first; then
+                // nothing of the press may show in the main window while the modal window keeps
+                // the keyboard.
+                WaitUntil([&] { return KeyboardIn(modal); }, 3000);
+                s.focusKept = HoldsFor([&] { return main->focusWidget() == focusBefore && !target->hasFocus(); }, 200);
                 s.noHover = !target->underMouse();
                 return reached;
             },
@@ -179,9 +180,9 @@ TEST_F(BlockedWindowTest, APressOnABlockedWindowChangesNothingInIt) {
         EXPECT_TRUE(seen->modalActiveAfter) << "the press left the keyboard with the blocked window";
         EXPECT_FALSE(seen->closedByTest) << "the key did not end the modal window";
         // The main window, active again, still has its focus where it was.
-        EXPECT_TRUE(WaitUntil([&] { return Active(Main()); }, 3000));
-        EXPECT_EQ(Main()->focusWidget(), focusBefore.data());
-        QTest::qWait(300);
+        EXPECT_TRUE(WaitUntil([&] { return KeyboardIn(Main()); }, 3000));
+        EXPECT_TRUE(WaitUntil([&] { return Main()->focusWidget() == focusBefore.data(); }, 3000))
+            << "the focus is on " << (Main()->focusWidget() ? Main()->focusWidget()->metaObject()->className() : "nothing");
     }
 }
 
@@ -211,10 +212,11 @@ TEST_F(BlockedWindowTest, AWindowManagerCloseOfABlockedWindowIsDropped) {
         EXPECT_TRUE(seen->blockedStillShown) << "the close of the blocked window was carried out";
         EXPECT_TRUE(seen->modalActiveAfter) << "the activation did not go to the modal window";
         EXPECT_FALSE(seen->closedByTest) << "the key did not end the modal window";
-        // Nothing was kept for later: the main window runs on once the modal window has ended.
-        EXPECT_TRUE(WaitUntil([&] { return Active(Main()); }, 3000));
-        EXPECT_TRUE(client.MainWnd().IsWindowVisible());
-        EXPECT_TRUE(client.MainWnd().IsCreated());
+        // Nothing was kept for later: the main window runs on once the modal window has ended and
+        // it has the keyboard again.
+        EXPECT_TRUE(WaitUntil([&] { return KeyboardIn(Main()); }, 3000));
+        EXPECT_TRUE(HoldsFor([&] { return client.MainWnd().IsCreated() && client.MainWnd().IsWindowVisible(); }, 300))
+            << "the dropped close was carried out later";
     }
 }
 
@@ -283,18 +285,25 @@ TEST_F(BlockedWindowTest, EveryPopUpOffersOnlyMoveAndCloseAtAFixedSizeNamedByIts
         c.open([&](QWidget* window) {
             managed = WaitUntil([&] { return window && Managed(window); }, 10000);
             if (!managed) return;
-            size = window->size();
-            // The window manager lists the actions once it has set the window up.
+            // The window manager lists the actions once it has set the window up; the window's
+            // size limits and names are read once they are what the window shows.
             WaitUntil(
                 [&] {
                     actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
                     return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
                 },
                 5000);
-            limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
-            // WM_NAME holds it as compound text; _NET_WM_NAME as UTF-8.
-            wmName = probe.BytesOf(window->winId(), "WM_NAME");
-            name = QString::fromUtf8(probe.BytesOf(window->winId(), "_NET_WM_NAME"));
+            WaitUntil(
+                [&] {
+                    size = window->size();
+                    limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
+                    // WM_NAME holds it as compound text; _NET_WM_NAME as UTF-8.
+                    wmName = probe.BytesOf(window->winId(), "WM_NAME");
+                    name = QString::fromUtf8(probe.BytesOf(window->winId(), "_NET_WM_NAME"));
+                    return limits && minimum == size && maximum == size && name == QString::fromUtf8(c.title) &&
+                           !wmName.isEmpty();
+                },
+                5000);
         });
         ASSERT_TRUE(managed) << "the window was not shown";
         EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << actions.join(' ').toStdString();
@@ -310,5 +319,9 @@ TEST_F(BlockedWindowTest, EveryPopUpOffersOnlyMoveAndCloseAtAFixedSizeNamedByIts
         EXPECT_FALSE(wmName.isEmpty()) << "no WM_NAME";
     }
     // The main window stays a window of its own: the window manager minimises it.
-    EXPECT_TRUE(probe.AtomsOf(Main()->winId(), "_NET_WM_ALLOWED_ACTIONS").contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return probe.AtomsOf(Main()->winId(), "_NET_WM_ALLOWED_ACTIONS").contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"));
+        },
+        5000));
 }

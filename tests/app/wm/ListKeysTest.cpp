@@ -43,7 +43,7 @@ TEST_F(DesktopListKeysTest, TheCategoryReachedByDownIsModifiedWithItsOwnName) {
 
     ASSERT_TRUE(ClickListRow(kinds->Kinds(), 0));
     ASSERT_TRUE(WaitUntil([&] { return name() == QStringLiteral("管材"); }, 5000)) << "the click did not choose 管材";
-    ASSERT_TRUE(Active(dialog));
+    ASSERT_TRUE(WaitUntil([&] { return KeyboardIn(dialog); }, 5000)) << "the clicked dialog has not the keyboard";
     ASSERT_TRUE(probe.PressKey(kDesktopDownKey));
     EXPECT_TRUE(WaitUntil([&] { return name() == QStringLiteral("阀门"); }, 5000)) << "Down left " << name().toStdString();
     EXPECT_EQ(kinds->Kinds().GetNextItem(-1, LVNI_SELECTED), 1);

@@ -61,8 +61,12 @@ protected:
         seen->boxActive = WaitUntil([&] { return box && Managed(box) && Active(box); }, 10000);
         if (seen->boxActive && dialog) {
             seen->clickReached = clickTheDialog ? ClickBeside(dialog, {box}) : ClickBeside(Main(), {dialog, box});
+            // The box has the keyboard back and stays on top.
+            const auto boxOnTop = [&] { return box && Above(box, dialog) && Above(box, Main()); };
             seen->boxActiveAfterClick = WaitUntil([&] { return Active(box); }, 3000);
-            seen->boxAboveAfterClick = box && Above(box, dialog) && Above(box, Main());
+            seen->boxAboveAfterClick = WaitUntil(boxOnTop, 3000) && HoldsFor(boxOnTop, 200);
+            // Return goes to the box once the program has the keyboard there.
+            WaitUntil([&] { return KeyboardIn(box); }, 3000);
             probe.PressKey(kDesktopReturnKey);
         }
         QTimer::singleShot(3000, qApp, [box, seen] {
@@ -180,8 +184,9 @@ TEST_F(ModalStackTest, ABoxOverADialogKeepsTheKeysWhereverTheClerkClicks) {
         EXPECT_TRUE(seen->boxAboveAfterClick) << "the click raised a blocked window over the box";
         EXPECT_FALSE(seen->boxClosedByTest) << "Return did not end the box";
         EXPECT_TRUE(seen->dialogActiveAfterBox) << "the dialog did not get the keyboard back when the box ended";
-        // Each case starts from the main window alone.
-        QTest::qWait(300);
+        // Each case starts from the main window alone, with the keyboard.
+        EXPECT_TRUE(WaitUntil([&] { return !QApplication::activeModalWidget() && KeyboardIn(Main()); }, 5000))
+            << "the main window did not get the keyboard back";
     }
 }
 
@@ -282,9 +287,21 @@ TEST_F(ModalStackTest, BoxesAndStandardDialogsOfferTheirTitleAndCloseOnly) {
                     10000);
                 if (!window) return;
                 active = WaitUntil([&] { return Active(window); }, 5000);
-                actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
-                size = window->size();
-                limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
+                // What the window manager offers once it has set the window up, and the size
+                // limits once they are the window's.
+                WaitUntil(
+                    [&] {
+                        actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
+                        return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+                    },
+                    5000);
+                WaitUntil(
+                    [&] {
+                        size = window->size();
+                        limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
+                        return c.fixed ? limits && minimum == size && maximum == size : true;
+                    },
+                    5000);
                 if (auto* dialog = qobject_cast<QDialog*>(window.data())) dialog->done(0);
             },
             Qt::QueuedConnection);

@@ -7,7 +7,6 @@
 #include "ListView.h"
 #include "MessageBoxHook.h"
 #include "ModuleRegistry.h"
-#include "PressHold.h"
 #include "RSDA_BaseCodes1.h"
 #include "RSDA_BaseCodes2.h"
 #include "RSDA_SalarySet.h"
@@ -40,11 +39,6 @@ protected:
         auto* page = dynamic_cast<CodeTablePage*>(Module()->Frame().PageForFunction(functionId));
         if (page && !WaitUntil([&] { return page->GetWidget()->isVisible(); }, 5000)) return nullptr;
         return page;
-    }
-    // A click of its own on button `id` through the desktop, once the last press no longer holds it.
-    bool Press(Wnd& window, int id) {
-        const HWND button = window.GetDlgItem(id)->GetSafeHwnd();
-        return WaitUntil([button] { return !PressHold::IsHeld(button); }, 5000) && ClickControl(window, id);
     }
     // A click on row `row` of `list` through the desktop.
     bool ClickListRow(ListCtrl& list, int row) {
@@ -97,11 +91,12 @@ TEST_F(DesktopRecordTest, ANewApplicationKeptByTheServerIsStoredOnce) {
     EXPECT_EQ(boxes.Last().Text().toStdString(), "  保存成功!");
     EXPECT_FALSE(RequestsSince(mark, 8524).isEmpty()) << "the list was not asked again";
     ASSERT_TRUE(WaitUntil([&] { return !Managed(form->GetWidget()); }, 10000)) << "the kept form stays on the desktop";
-    // The clerk goes to correct the name: where 保 存 stood, and Return.
+    // The clerk goes to correct the name: where 保 存 stood, and Return; both reach the program,
+    // and what they send has gone before the server's probe.
     mark = Mark();
-    ASSERT_TRUE(probe.ClickAt(saveAt.x(), saveAt.y()));
-    ASSERT_TRUE(probe.PressKey(kDesktopReturnKey));
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(ClickReaching(nullptr, saveAt));
+    ASSERT_TRUE(KeyReaching(kDesktopReturnKey));
+    SentSince(mark);
     EXPECT_TRUE(RequestsSince(mark, F::MSG_SAVE_FORM).isEmpty());
     EXPECT_TRUE(RequestsSince(mark, F::MSG_SUBMIT_FORM).isEmpty());
     EXPECT_EQ(RequestsSince(start, F::MSG_SAVE_FORM).size(), 1) << "the server stored a second application";
@@ -114,7 +109,7 @@ TEST_F(DesktopRecordTest, BaseCodes1ShownAgainShowsAnEmptyRecord) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(ClickListRow(page->List(0), 2));
-    ASSERT_EQ(Text(*page, 1002), "合同工");
+    ASSERT_TRUE(WaitUntil([&] { return Text(*page, 1002) == "合同工"; }, 5000)) << Text(*page, 1002);
     ASSERT_TRUE(TypeInto(*page, 1001, "39"));
     ASSERT_TRUE(TypeInto(*page, 1002, "abc"));
     Navigate(RSDA_BaseCodes2::kFunctionId);
@@ -138,7 +133,7 @@ TEST_F(DesktopRecordTest, ARefusedSalarySaveLeavesARecordThatSaves) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(ClickListRow(page->List(RSDA_SalarySet::kItems), 0));
-    ASSERT_EQ(Text(*page, kId), "11");
+    ASSERT_TRUE(WaitUntil([&] { return Text(*page, kId) == "11"; }, 5000)) << Text(*page, kId);
     ASSERT_TRUE(TypeInto(*page, kName, ""));
     ASSERT_TRUE(TypeInto(*page, kAmount, "99999150.00"));
     int mark = Mark();

@@ -4,7 +4,6 @@
 // is all that the save sends.
 #include "DesktopFixture.h"
 #include "MessageBoxHook.h"
-#include "PressHold.h"
 #include "YKBZ_Installation.h"
 
 #include <QImage>
@@ -22,11 +21,6 @@ constexpr unsigned long kDesktopEndKey = 0xff57;
 
 class TabTypingDesktopTest : public WindowManagerTest {
 protected:
-    // A click of its own on button `id` through the desktop, once the last press no longer holds it.
-    bool Press(Wnd& window, int id) {
-        const HWND button = window.GetDlgItem(id)->GetSafeHwnd();
-        return WaitUntil([button] { return !PressHold::IsHeld(button); }, 5000) && ClickControl(window, id);
-    }
     // The pixels of the screen in a field's area that have the colour a selection is drawn with,
     // in an active window or in another.
     int SelectionPixels(QWidget* field) {
@@ -80,13 +74,14 @@ TEST_F(TabTypingDesktopTest, ShiftTabBackToTheContractSelectsItWholeAndTheSaveSe
         << "the field of a window that is not active shows its selection";
     ASSERT_TRUE(ClickControl(*installation, I::IDC_METER_NUMBER));
     ASSERT_TRUE(WaitUntil([&] { return Active(dialog) && meter->GetWidget()->hasFocus(); }, 10000));
-    QTest::qWait(300);  // what the fields do a moment after the activation
-    EXPECT_EQ(SelectionPixels(contractWidget), 0) << "two fields look active";
+    // What the fields draw for a moment after the activation, as the screen shows it.
+    EXPECT_TRUE(HoldsFor([&] { return SelectionPixels(contractWidget) == 0; }, 300)) << "two fields look active";
 
     // Shift+Tab back: the whole number selected, and "HT-9" typed over it.
     ASSERT_TRUE(probe.PressShiftedKey(kDesktopTabKey));
     ASSERT_TRUE(WaitUntil([&] { return contractWidget->hasFocus(); }, 5000));
-    EXPECT_EQ(contract->LineEdit()->selectedText(), QStringLiteral("HT-2024004"));
+    EXPECT_TRUE(WaitUntil([&] { return contract->LineEdit()->selectedText() == QStringLiteral("HT-2024004"); }, 5000))
+        << "selected: " << contract->LineEdit()->selectedText().toStdString();
     ASSERT_TRUE(probe.PressShiftedKey('h'));
     ASSERT_TRUE(probe.PressShiftedKey('t'));
     ASSERT_TRUE(probe.PressKey('-'));

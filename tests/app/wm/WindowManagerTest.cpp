@@ -43,11 +43,11 @@ TEST_F(WindowManagerTest, AClickOnTheMainWindowLeavesTheBoxOnTopAndReturnEndsIt)
                 if (!seen->managed) return;
                 seen->aboveBefore = WaitUntil([&] { return Above(box, main); }, 5000);
                 seen->clickReached = ClickBeside(main, {box});
-                // The box is back on top, and the window the manager made active.
-                WaitUntil([&] { return box && Above(box, main) && probe.ActiveWindow() == box->winId(); }, 3000);
-                QTest::qWait(200);
-                seen->aboveAfter = box && Above(box, main);
-                seen->activeAfter = box && probe.ActiveWindow() == box->winId();
+                // The box is back on top and stays there, and it is the window the manager made
+                // active, with the program's keyboard.
+                const auto onTop = [&] { return box && Above(box, main); };
+                seen->aboveAfter = WaitUntil(onTop, 3000) && HoldsFor(onTop, 200);
+                seen->activeAfter = WaitUntil([&] { return box && KeyboardIn(box); }, 3000);
                 probe.PressKey(kDesktopReturnKey);
                 // A box that the key did not end is closed, so the test goes on.
                 QTimer::singleShot(3000, qApp, [boxHwnd, seen] {
@@ -78,8 +78,10 @@ TEST_F(WindowManagerTest, AClickOnTheMainWindowLeavesAModelessStepDialogAboveIt)
     // The dialog has taken the activation it asked for when it opened, before the clerk clicks.
     ASSERT_TRUE(WaitUntil([&] { return Active(dialog); }, 5000));
     ASSERT_TRUE(ClickBeside(Main(), {dialog})) << "the click did not reach the main window";
-    EXPECT_TRUE(Above(dialog, Main())) << "the click raised the main window over the step dialog";
-    // The main window took the click: it is the active one, and nothing blocks it.
-    EXPECT_TRUE(WaitUntil([&] { return probe.ActiveWindow() == Main()->winId(); }, 3000));
+    // The main window took the click: it is the active one, and nothing blocks it; the step
+    // dialog stays above it.
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardIn(Main()); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return Above(dialog, Main()); }, 3000) && HoldsFor([&] { return Above(dialog, Main()); }, 200))
+        << "the click raised the main window over the step dialog";
     EXPECT_TRUE(step->IsWindowVisible());
 }
