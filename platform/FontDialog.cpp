@@ -2,15 +2,18 @@
 
 #include "Font.h"
 #include "GbkText.h"
+#include "MessageBoxHook.h"
 #include "WindowChrome.h"
 #include "Wnd.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,6 +90,14 @@ QListWidgetItem* EntryOf(QListWidget* list, const QString& text) {
     return nullptr;
 }
 
+// The entry a typed text names, whatever its case (the first), or nullptr.
+QListWidgetItem* NamedEntry(QListWidget* list, const QString& text) {
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().compare(text, Qt::CaseInsensitive) == 0) return list->item(i);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 FontDialog::FontDialog(const LOGFONT& font, const COLORREF* color, QWidget* parent)
@@ -105,35 +116,36 @@ FontDialog::FontDialog(const LOGFONT& font, const COLORREF* color, QWidget* pare
     // Faces: the Windows faces, and the record's own when it names another (it is kept).
     m_faceEdit = new QLineEdit(this);
     m_faceEdit->setObjectName(QStringLiteral("faceEdit"));
-    m_faceEdit->setReadOnly(true);
-    m_faceEdit->setFocusPolicy(Qt::NoFocus);
     m_faces = ChoiceList(this, "faces");
     QStringList faces = Font::OfferedFaces();
     if (!m_startFace.isEmpty() && !faces.contains(m_startFace)) faces << m_startFace;
     faces.sort();
     m_faces->addItems(faces);
-    grid->addWidget(label("字体(&F):", m_faces), 0, 0);
-    grid->addWidget(m_faceEdit, 1, 0);
-    grid->addWidget(m_faces, 2, 0);
+    m_pairs[0] = {label("字体(&F):", m_faceEdit), m_faceEdit, m_faces};
 
     m_styleEdit = new QLineEdit(this);
     m_styleEdit->setObjectName(QStringLiteral("styleEdit"));
-    m_styleEdit->setReadOnly(true);
-    m_styleEdit->setFocusPolicy(Qt::NoFocus);
     m_styles = ChoiceList(this, "styles");
     for (const char* s : {kRegular, kItalic, kBold, kBoldItalic}) m_styles->addItem(QString::fromUtf8(s));
-    grid->addWidget(label("字形(&Y):", m_styles), 0, 1);
-    grid->addWidget(m_styleEdit, 1, 1);
-    grid->addWidget(m_styles, 2, 1);
+    m_pairs[1] = {label("字形(&Y):", m_styleEdit), m_styleEdit, m_styles};
 
     m_sizeEdit = new QLineEdit(this);
     m_sizeEdit->setObjectName(QStringLiteral("sizeEdit"));
     m_sizeEdit->setValidator(new QIntValidator(1, Font::kMaxPixelHeight, m_sizeEdit));
     m_sizes = ChoiceList(this, "sizes");
     for (int s : kListedSizes) m_sizes->addItem(QString::number(s));
-    grid->addWidget(label("大小(&S):", m_sizeEdit), 0, 2);
-    grid->addWidget(m_sizeEdit, 1, 2);
-    grid->addWidget(m_sizes, 2, 2);
+    m_pairs[2] = {label("大小(&S):", m_sizeEdit), m_sizeEdit, m_sizes};
+
+    for (int column = 0; column < 3; ++column) {
+        const Pair& pair = m_pairs[column];
+        grid->addWidget(pair.label, 0, column);
+        grid->addWidget(pair.edit, 1, column);
+        grid->addWidget(pair.list, 2, column);
+        // The list is its edit's: a click in it leaves the keyboard in the edit, and Tab passes it by.
+        pair.list->setFocusProxy(pair.edit);
+        pair.edit->installEventFilter(this);
+        pair.label->installEventFilter(this);
+    }
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 1);
@@ -204,24 +216,28 @@ FontDialog::FontDialog(const LOGFONT& font, const COLORREF* color, QWidget* pare
     if (QListWidgetItem* size = EntryOf(m_sizes, m_sizeEdit->text())) m_sizes->setCurrentItem(size);
     m_underline->setChecked(m_start.lfUnderline != 0);
     m_strikeOut->setChecked(m_start.lfStrikeOut != 0);
-    m_faces->setFocus();
 
-    // A list's choice is its selected entry: a list that takes the focus with none makes its
-    // first entry current without choosing it.
+    // A list's choice is its selected entry, which a click or the arrow keys in its edit make:
+    // the edit then shows it, selected, so that typing replaces it.
     connect(m_faces, &QListWidget::itemSelectionChanged, this, [this] {
-        m_faceEdit->setText(SelectedText(m_faces, m_startFace));
+        m_faceEdit->setText(SelectedText(m_faces, m_faceEdit->text()));
+        m_faceEdit->selectAll();
         ShowChoice();
     });
     connect(m_styles, &QListWidget::itemSelectionChanged, this, [this] {
         m_styleEdit->setText(SelectedText(m_styles, m_styleEdit->text()));
+        m_styleEdit->selectAll();
         ShowChoice();
     });
     connect(m_sizes, &QListWidget::itemSelectionChanged, this, [this] {
         const QString text = SelectedText(m_sizes, m_sizeEdit->text());
         if (text == m_sizeEdit->text()) return;
         m_sizeEdit->setText(text);
+        m_sizeEdit->selectAll();
         ShowChoice();
     });
+    connect(m_faceEdit, &QLineEdit::textEdited, this, [this] { FollowTyping(m_faceEdit, m_faces); });
+    connect(m_styleEdit, &QLineEdit::textEdited, this, [this] { FollowTyping(m_styleEdit, m_styles); });
     connect(m_sizeEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QSignalBlocker quiet(m_sizes);
         if (QListWidgetItem* size = EntryOf(m_sizes, text)) m_sizes->setCurrentItem(size);
@@ -231,7 +247,83 @@ FontDialog::FontDialog(const LOGFONT& font, const COLORREF* color, QWidget* pare
     for (QCheckBox* box : {m_underline, m_strikeOut}) connect(box, &QCheckBox::toggled, this, [this] { ShowChoice(); });
     if (m_colors) connect(m_colors, &QComboBox::currentIndexChanged, this, [this] { ShowChoice(); });
     m_styleEdit->setText(SelectedText(m_styles, QString()));
+    // It opens with the keyboard in the face's edit, its text selected.
+    m_faceEdit->setFocus();
+    m_faceEdit->selectAll();
     ShowChoice();
+}
+
+const FontDialog::Pair* FontDialog::PairOf(const QObject* part) const {
+    for (const Pair& pair : m_pairs) {
+        if (part && (part == pair.label || part == pair.edit)) return &pair;
+    }
+    return nullptr;
+}
+
+bool FontDialog::eventFilter(QObject* watched, QEvent* e) {
+    const Pair* pair = PairOf(watched);
+    if (!pair) return QDialog::eventFilter(watched, e);
+    if (watched == pair->label && e->type() == QEvent::Shortcut) {
+        // The mnemonic gives the edit the keyboard with its whole text selected, also when it
+        // has the keyboard already.
+        pair->edit->setFocus(Qt::ShortcutFocusReason);
+        pair->edit->selectAll();
+        return true;
+    }
+    if (watched == pair->edit && e->type() == QEvent::KeyPress) {
+        // The arrow and page keys move in the edit's list; the others are the edit's.
+        auto* key = static_cast<QKeyEvent*>(e);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            if (key->modifiers() & ~Qt::KeypadModifier) break;
+            QKeyEvent moved(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(pair->list, &moved);
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void FontDialog::FollowTyping(QLineEdit* edit, QListWidget* list) {
+    const QString text = edit->text();
+    QListWidgetItem* entry = text.isEmpty() ? nullptr : NamedEntry(list, text);
+    for (int i = 0; i < list->count() && !entry && !text.isEmpty(); ++i) {
+        if (list->item(i)->text().startsWith(text, Qt::CaseInsensitive)) entry = list->item(i);
+    }
+    {
+        // The highlight follows the typing; the edit keeps what was typed.
+        const QSignalBlocker quiet(list);
+        if (entry) {
+            list->setCurrentItem(entry);
+            list->scrollToItem(entry);
+        } else {
+            list->clearSelection();
+        }
+    }
+    ShowChoice();
+}
+
+void FontDialog::accept() {
+    // A face is the record's own or one the list holds, a style one the list holds, named by the
+    // edit's text in whatever case.
+    if (m_faceEdit->text() != m_startFace && !NamedEntry(m_faces, m_faceEdit->text())) {
+        Refuse(m_faceEdit, kNoSuchFace);
+    } else if (!NamedEntry(m_styles, m_styleEdit->text())) {
+        Refuse(m_styleEdit, kNoSuchStyle);
+    } else {
+        QDialog::accept();
+    }
+}
+
+void FontDialog::Refuse(QLineEdit* edit, const char* text) {
+    MessageBoxOver(this, GbkText::FromUtf8(text), GbkText::FromUnicode(windowTitle()), MB_OK | MB_ICONEXCLAMATION);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 QString FontDialog::FaceText() const { return m_faceEdit->text(); }

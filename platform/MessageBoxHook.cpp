@@ -42,9 +42,9 @@ const char* ButtonText(int id) {
     }
 }
 
-int RunBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags, EventRouter::ModalScope::Reach reach) {
-    Wnd* top = owner ? owner->GetTopLevel() : nullptr;
-    QWidget* parent = top ? top->GetWidget() : nullptr;
+// `parent`: the owner's top-level window.
+int RunBox(QWidget* parent, const QByteArray& text, const QByteArray& caption, UINT flags,
+           EventRouter::ModalScope::Reach reach) {
     // On the heap: the box is its owner's child, and an owner that ends takes it along.
     QtTranslations::Needed();
     QPointer<QMessageBox> box = new QMessageBox(parent);
@@ -144,7 +144,8 @@ namespace {
 int ShowBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags, EventRouter::ModalScope::Reach reach) {
     int answer = 0;
     if (MessageBoxHook::Offer(owner, text, caption, flags, &answer)) return answer;
-    return RunBox(owner, text, caption, flags, reach);
+    Wnd* top = owner ? owner->GetTopLevel() : nullptr;
+    return RunBox(top ? top->GetWidget() : nullptr, text, caption, flags, reach);
 }
 
 }  // namespace
@@ -170,4 +171,10 @@ int AfxMessageBox(const QByteArray& text, UINT flags) {
     Wnd* owner = Wnd::FromWidget(EventRouter::ActiveOwner());
     if (!owner || !owner->IsTopLevel()) owner = Wnd::GetMainWnd();
     return ShowBox(owner, text, caption, flags, EventRouter::ModalScope::Reach::WholeProgram);
+}
+
+int MessageBoxOver(QWidget* window, const QByteArray& text, const QByteArray& caption, UINT flags) {
+    int answer = 0;
+    if (MessageBoxHook::Offer(nullptr, text, caption, flags, &answer)) return answer;
+    return RunBox(window ? window->window() : nullptr, text, caption, flags, EventRouter::ModalScope::Reach::Owner);
 }

@@ -23,10 +23,13 @@
 #include <deque>
 #include <vector>
 
+class QWidget;
 class Wnd;
 
 int MessageBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags = MB_OK);
 int AfxMessageBox(const QByteArray& text, UINT flags = MB_OK);
+// A box owned by a window of Qt's own that is no Wnd (the font chooser), blocking that window.
+int MessageBoxOver(QWidget* window, const QByteArray& text, const QByteArray& caption, UINT flags = MB_OK);
 
 class MessageBoxHook {
 public:

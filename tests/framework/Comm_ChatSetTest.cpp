@@ -9,10 +9,14 @@
 #include "Font.h"
 #include "FontChooserAnswer.h"
 #include "IniProfile.h"
+#include "MessageBoxHook.h"
 #include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -258,6 +262,154 @@ TEST_P(Comm_ChatSetTest, TheChooserOpensOnTheSlotAndKeepsWhatWasLeftAlone) {
         EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "height" + k, "", 20, path), QByteArray(c.savedHeight));
         EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "bold" + k, "", 20, path), QByteArray(c.savedBold));
         EXPECT_EQ(IniProfile::GetPrivateProfileString("color", "color" + k, "", 20, path), QByteArray(c.savedColor));
+    }
+}
+
+// The chooser as the keyboard drives it: a mnemonic (Alt+F 字体, Alt+Y 字形, Alt+S 大小) puts the
+// keyboard in the field's edit with its whole text selected, also from inside it, so that what the
+// clerk types replaces the text; the arrow keys and a click choose in the field's list into the
+// edit; 确定 takes a face or a style only when its list holds it, else a box names it and the
+// keyboard is back in that edit, its text selected.
+TEST_P(Comm_ChatSetTest, TheChoosersMnemonicsReachItsEditsAndTypingReplacesTheirText) {
+    using testutil::FontChooserFocus;
+    using testutil::PressInFontChooser;
+    using testutil::TypeInFontChooser;
+    // The keyboard in `edit` with `selected` selected.
+    const auto keysIn = [](FontDialog& d, const char* edit, const QString& selected) {
+        QString shown;
+        EXPECT_EQ(FontChooserFocus(d, &shown).toStdString(), edit);
+        EXPECT_EQ(shown.toStdString(), selected.toStdString());
+    };
+    const QString noFace = QString::fromUtf8(FontDialog::kNoSuchFace);
+    const QString noStyle = QString::fromUtf8(FontDialog::kNoSuchStyle);
+    const struct Case {
+        const char* name;
+        std::function<void(FontDialog&)> answer;
+        const char* savedName;
+        const char* savedHeight;
+        const char* savedBold;
+        const char* savedItalic;
+        QStringList boxes;
+    } cases[] = {
+        {"Alt+F, Tahoma typed",
+         [&](FontDialog& d) {
+             PressInFontChooser(d, Qt::Key_F, Qt::AltModifier);
+             keysIn(d, "faceEdit", QStringLiteral("宋体"));
+             TypeInFontChooser(QStringLiteral("Tahoma"));
+             EXPECT_EQ(d.FaceText().toStdString(), "Tahoma");
+             testutil::PressFontChooser(d, "ok");
+         },
+         "Tahoma", "12", "1", "0", {}},
+        {"Alt+Y, 常规 typed over 粗体",
+         [&](FontDialog& d) {
+             PressInFontChooser(d, Qt::Key_Y, Qt::AltModifier);
+             keysIn(d, "styleEdit", QStringLiteral("粗体"));
+             TypeInFontChooser(QStringLiteral("常规"));
+             EXPECT_EQ(d.StyleText().toStdString(), "常规");
+             testutil::PressFontChooser(d, "ok");
+         },
+         "宋体", "12", "0", "0", {}},
+        {"Alt+S, 16 typed",
+         [&](FontDialog& d) {
+             PressInFontChooser(d, Qt::Key_S, Qt::AltModifier);
+             keysIn(d, "sizeEdit", QStringLiteral("12"));
+             TypeInFontChooser(QStringLiteral("16"));
+             EXPECT_EQ(d.SizeText().toStdString(), "16");
+             testutil::PressFontChooser(d, "ok");
+         },
+         "宋体", "16", "1", "0", {}},
+        {"Ta typed and 确定: the box, then arial typed over it",
+         [&](FontDialog& d) {
+             PressInFontChooser(d, Qt::Key_F, Qt::AltModifier);
+             TypeInFontChooser(QStringLiteral("Ta"));
+             EXPECT_EQ(d.FaceText().toStdString(), "Ta");
+             auto* faces = d.findChild<QListWidget*>(QStringLiteral("faces"));
+             EXPECT_EQ(faces->selectedItems().value(0) ? faces->selectedItems().value(0)->text().toStdString() : "",
+                       "Tahoma")
+                 << "the list follows the typing";
+             testutil::PressFontChooser(d, "ok");
+             EXPECT_TRUE(d.isVisible()) << "确定 took a face the list does not hold";
+             keysIn(d, "faceEdit", QStringLiteral("Ta"));
+             TypeInFontChooser(QStringLiteral("arial"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         "Arial", "12", "1", "0", {noFace}},
+        {"Down in the face's edit, then Alt+F from inside the edit",
+         [&](FontDialog& d) {
+             PressInFontChooser(d, Qt::Key_F, Qt::AltModifier);
+             PressInFontChooser(d, Qt::Key_Down);
+             keysIn(d, "faceEdit", QStringLiteral("新宋体"));
+             PressInFontChooser(d, Qt::Key_End);
+             keysIn(d, "faceEdit", QString());
+             PressInFontChooser(d, Qt::Key_F, Qt::AltModifier);
+             keysIn(d, "faceEdit", QStringLiteral("新宋体"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         "新宋体", "12", "1", "0", {}},
+        {"a click on 斜体 in the style list",
+         [&](FontDialog& d) {
+             EXPECT_TRUE(testutil::ClickFontChoice(d, "styles", QStringLiteral("斜体")));
+             keysIn(d, "styleEdit", QStringLiteral("斜体"));
+             testutil::PressFontChooser(d, "ok");
+         },
+         "宋体", "12", "0", "1", {}},
+        {"a face no list holds: the box over the chooser, ended by Return",
+         [&](FontDialog& d) {
+             PressInFontChooser(d, Qt::Key_F, Qt::AltModifier);
+             TypeInFontChooser(QStringLiteral("Xyz"));
+             MessageBoxHook::Pause shown;
+             QString text;
+             QWidget* owner = nullptr;
+             QTimer poll;
+             QObject::connect(&poll, &QTimer::timeout, [&] {
+                 for (QWidget* w : QApplication::topLevelWidgets()) {
+                     auto* box = qobject_cast<QMessageBox*>(w);
+                     if (!box || !box->isVisible()) continue;
+                     poll.stop();
+                     text = box->text();
+                     owner = box->parentWidget();
+                     QTest::keyClick(box, Qt::Key_Return);
+                 }
+             });
+             poll.start(10);
+             testutil::PressFontChooser(d, "ok");
+             EXPECT_EQ(text.toStdString(), noFace.toStdString());
+             EXPECT_EQ(owner, &d) << "the box is not the chooser's";
+             EXPECT_TRUE(d.isVisible());
+             keysIn(d, "faceEdit", QStringLiteral("Xyz"));
+             testutil::PressFontChooser(d, "cancel");
+         },
+         "宋体", "12", "1", "0", {}},
+        {"a style no list holds, then 取消",
+         [&](FontDialog& d) {
+             PressInFontChooser(d, Qt::Key_Y, Qt::AltModifier);
+             TypeInFontChooser(QStringLiteral("x"));
+             testutil::PressFontChooser(d, "ok");
+             EXPECT_TRUE(d.isVisible()) << "确定 took a style the list does not hold";
+             keysIn(d, "styleEdit", QStringLiteral("x"));
+             testutil::PressFontChooser(d, "cancel");
+         },
+         "宋体", "12", "1", "0", {noStyle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::WriteFile(path, Gbk("[Font]\r\nname0=宋体\r\nheight0=12\r\nbold0=1\r\n"));
+        std::shared_ptr<testutil::FontChooserSeen> seen;
+        MessageBoxHook boxes;
+        ExpectCode(Run([&](Comm_ChatSet& d) {
+                       seen = testutil::WhenFontChooserShows(c.answer);
+                       Click(d, 1003);
+                       Click(d, 1007);
+                   }),
+                   IDOK);
+        ASSERT_TRUE(seen && seen->shown) << "the font chooser did not show";
+        QStringList shown;
+        for (const MessageBoxHook::Shown& box : boxes.Records()) shown << box.Text();
+        EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(), c.boxes.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "name0", "", 49, path), Gbk(c.savedName));
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "height0", "", 20, path), QByteArray(c.savedHeight));
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "bold0", "", 20, path), QByteArray(c.savedBold));
+        EXPECT_EQ(IniProfile::GetPrivateProfileString("Font", "italy0", "", 20, path), QByteArray(c.savedItalic));
     }
 }
 

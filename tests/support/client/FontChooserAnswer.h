@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,6 +97,42 @@ inline bool ChooseFontColor(FontDialog& d, const QString& name) {
 // Presses 确定 ("ok") or 取消 ("cancel").
 inline void PressFontChooser(FontDialog& d, const char* button) {
     QTest::mouseClick(d.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+}
+
+// A key (Alt+F: Qt::Key_F, Qt::AltModifier) to the widget with the chooser's keyboard, once the
+// chooser is the active window (its mnemonics work only there).
+inline void PressInFontChooser(FontDialog& d, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    d.activateWindow();
+    WaitUntil([&] { return d.isActiveWindow(); });
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &d ? focus : &d, key, modifiers);
+}
+
+// Text typed where the chooser's keyboard is: Latin letters key by key, others as an input
+// method commits them.
+inline void TypeInFontChooser(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    bool latin = true;
+    for (QChar ch : text) latin = latin && ch.unicode() < 0x80;
+    if (latin) {
+        QTest::keyClicks(focus, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(focus, &commit);
+}
+
+// The chooser's field that has its keyboard ("faceEdit", "styleEdit", "sizeEdit"...), and its
+// selected text.
+inline QString FontChooserFocus(FontDialog& d, QString* selected = nullptr) {
+    QWidget* focus = d.focusWidget();
+    if (selected) {
+        auto* edit = qobject_cast<QLineEdit*>(focus);
+        *selected = edit ? edit->selectedText() : QString();
+    }
+    return focus ? focus->objectName() : QString();
 }
 
 }  // namespace testutil
