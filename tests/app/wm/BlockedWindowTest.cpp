@@ -285,23 +285,15 @@ TEST_F(BlockedWindowTest, EveryPopUpOffersOnlyMoveAndCloseAtAFixedSizeNamedByIts
         c.open([&](QWidget* window) {
             managed = WaitUntil([&] { return window && Managed(window); }, 10000);
             if (!managed) return;
-            // The window manager lists the actions once it has set the window up; the window's
-            // size limits and names are read once they are what the window shows.
+            actions = AllowedActions(window);
+            limits = SizeLimitsOf(window, true, &size, &minimum, &maximum);
+            // Its names, once they are the window's: WM_NAME holds it as compound text,
+            // _NET_WM_NAME as UTF-8.
             WaitUntil(
                 [&] {
-                    actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
-                    return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
-                },
-                5000);
-            WaitUntil(
-                [&] {
-                    size = window->size();
-                    limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
-                    // WM_NAME holds it as compound text; _NET_WM_NAME as UTF-8.
                     wmName = probe.BytesOf(window->winId(), "WM_NAME");
                     name = QString::fromUtf8(probe.BytesOf(window->winId(), "_NET_WM_NAME"));
-                    return limits && minimum == size && maximum == size && name == QString::fromUtf8(c.title) &&
-                           !wmName.isEmpty();
+                    return name == QString::fromUtf8(c.title) && !wmName.isEmpty();
                 },
                 5000);
         });

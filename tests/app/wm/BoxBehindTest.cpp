@@ -125,9 +125,12 @@ protected:
                     return true;
                 }};
     }
-    // Row `row` of `list`, clicked `times` times in a row (2: a double click).
+    // Row `row` of `list`, clicked `times` times in a row (2: a double click, a clerk's, timed
+    // against the desktop's own interval).
     BehindClick ListRow(ListCtrl& list, int row, int times, const char* name) {
         return {QString::fromUtf8(name), [this, &list, row, times] {
+                    std::optional<DesktopDoubleClick> desktopInterval;
+                    if (times > 1) desktopInterval.emplace(*this);
                     ListView* view = list.View();
                     if (!view) return false;
                     view->Sync();

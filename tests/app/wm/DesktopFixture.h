@@ -160,6 +160,31 @@ protected:
         }
         return pred();
     }
+    // The actions the window manager offers for `window` (_NET_WM_ALLOWED_ACTIONS), read once it
+    // has set the window up: it offers every window it manages a close.
+    QStringList AllowedActions(const QWidget* window) {
+        QStringList actions;
+        WaitUntil(
+            [&] {
+                actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
+                return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+            },
+            5000);
+        return actions;
+    }
+    // The size of `window` and the limits of its size hints (false when it sets none), read once
+    // the limits hold it at that size when it is `fixed`.
+    bool SizeLimitsOf(const QWidget* window, bool fixed, QSize* size, QSize* minimum, QSize* maximum) {
+        bool limits = false;
+        WaitUntil(
+            [&] {
+                *size = window->size();
+                limits = probe.SizeLimits(window->winId(), minimum, maximum);
+                return !fixed || (limits && *minimum == *size && *maximum == *size);
+            },
+            5000);
+        return limits;
+    }
     // Clicks `under` where none of `over` covers it and waits until the click has reached it (the
     // manager has then handled it); what follows it the caller waits for.
     bool ClickBeside(QWidget* under, std::initializer_list<const QWidget*> over) {

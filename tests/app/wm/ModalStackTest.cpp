@@ -287,21 +287,8 @@ TEST_F(ModalStackTest, BoxesAndStandardDialogsOfferTheirTitleAndCloseOnly) {
                     10000);
                 if (!window) return;
                 active = WaitUntil([&] { return Active(window); }, 5000);
-                // What the window manager offers once it has set the window up, and the size
-                // limits once they are the window's.
-                WaitUntil(
-                    [&] {
-                        actions = probe.AtomsOf(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
-                        return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
-                    },
-                    5000);
-                WaitUntil(
-                    [&] {
-                        size = window->size();
-                        limits = probe.SizeLimits(window->winId(), &minimum, &maximum);
-                        return c.fixed ? limits && minimum == size && maximum == size : true;
-                    },
-                    5000);
+                actions = AllowedActions(window);
+                limits = SizeLimitsOf(window, c.fixed, &size, &minimum, &maximum);
                 if (auto* dialog = qobject_cast<QDialog*>(window.data())) dialog->done(0);
             },
             Qt::QueuedConnection);
