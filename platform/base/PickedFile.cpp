@@ -64,12 +64,14 @@ struct PickedRead {
     std::atomic<qint64> read{0};
     std::atomic<qint64> size{0};
     std::atomic<bool> abandoned{false};
+    // Run in the wait's context once the thread is done.
+    std::function<void()> finished;
 };
 
 // `job`, when given, is told of the bytes read and stops the reading once it is abandoned;
-// `gate` is called before each piece.
+// `gate` is called before each piece. With `take`, each piece goes to it instead of being kept.
 PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job = nullptr,
-                             const PickedFile::ReadGate& gate = {}) {
+                             const PickedFile::ReadGate& gate = {}, const PickedFile::Taker& take = {}) {
     PickedFile::Contents out;
     struct stat st {};
     const int fd = OpenRegular(path, &st);
@@ -82,10 +84,15 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job 
     }
     // One byte past the bound tells a file that grew since it was looked at.
     QByteArray bytes;
-    qint64 done = 0;
+    qint64 done = 0;   // bytes read
+    qint64 kept = 0;   // of them in `bytes`: all of them, or with `take` those of the piece
     bool failed = false;
+    bool stopped = false;
     for (;;) {
-        if (done == bytes.size()) {
+        if (take) {
+            if (bytes.isEmpty()) bytes.resize(qMin<qint64>(kPickedReadChunk, qint64(st.st_size) + 1));
+            kept = 0;
+        } else if (kept == bytes.size()) {
             const qint64 room = qMin<qint64>(bound + 1, qMax<qint64>(done + kPickedReadChunk, qint64(st.st_size) + 1));
             if (room <= done) break;
             bytes.resize(room);
@@ -96,17 +103,27 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job 
             break;
         }
         // In pieces, so that the box shows how far the reading came.
-        const ssize_t n = ::read(fd, bytes.data() + done, size_t(qMin<qint64>(bytes.size() - done, kPickedReadChunk)));
+        const ssize_t n = ::read(fd, bytes.data() + kept, size_t(qMin<qint64>(bytes.size() - kept, kPickedReadChunk)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
         done += n;
+        kept += n;
         if (job) job->read = done;
+        if (done > bound) break;
+        if (take && !take(QByteArrayView(bytes.constData(), kept))) {
+            stopped = true;
+            break;
+        }
     }
     ::close(fd);
     if (failed) return out;
     if (done > bound) {
         out.outcome = PickedFile::Outcome::TooLarge;
+        return out;
+    }
+    if (take) {
+        out.outcome = stopped || !take(QByteArrayView()) ? PickedFile::Outcome::Stopped : PickedFile::Outcome::Read;
         return out;
     }
     bytes.resize(done);
@@ -116,41 +133,83 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job 
     return out;
 }
 
-}  // namespace
-
-PickedFile::Contents PickedFile::Read(const QString& path, qint64 bound) {
+// Read's wait around a reading on a thread of its own; `land` as ReadInPieces has it.
+PickedFile::Contents ReadWaiting(const QString& path, qint64 bound, const PickedFile::Taker& take,
+                                 const PickedFile::Lander& land = {}) {
+    // Off the application's thread, or without a thread to read on: read and landed here.
+    const auto here = [&] {
+        PickedFile::Contents contents = ReadNow(path, bound, nullptr, Gate(), take);
+        if (land && contents.outcome == PickedFile::Outcome::Read) {
+            while (!land()) {
+            }
+        }
+        return contents;
+    };
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return ReadNow(path, bound, nullptr, Gate());
+    if (!app || QThread::currentThread() != app->thread()) return here();
     auto job = std::make_shared<PickedRead>();
     // The user's input waits: nothing the user does starts while the file is read, but for the
     // box a long reading shows, whose 取消 ends the reading at once.
     ReadingWait wait(ReadingWait::Kind::File, [job] { return ReadingWait::Count{job->read.load(), job->size.load()}; });
+    QTimer deadline;
+    std::function<void()> landStep;
+    job->finished = [&] {
+        deadline.stop();
+        bool landing = false;
+        {
+            std::lock_guard guard(job->lock);
+            landing = land && job->result.outcome == PickedFile::Outcome::Read;
+        }
+        if (!landing) {
+            wait.Over();
+            return;
+        }
+        // A step a turn: what is queued for the wait's context comes after the paints due.
+        landStep = [&] {
+            if (land()) {
+                wait.Over();
+            } else {
+                QTimer::singleShot(0, wait.Context(), [&] { landStep(); });
+            }
+        };
+        landStep();
+    };
     job->waiting = &wait;
     try {
-        std::thread([job, path, bound, gate = Gate()] {
-            Contents contents = ReadNow(path, bound, job.get(), gate);
+        std::thread([job, path, bound, gate = Gate(), take] {
+            PickedFile::Contents contents = ReadNow(path, bound, job.get(), gate, take);
             std::lock_guard guard(job->lock);
             job->result = std::move(contents);
             job->done = true;
             if (ReadingWait* waiting = job->waiting) {
-                QMetaObject::invokeMethod(waiting->Context(), [waiting] { waiting->Over(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(waiting->Context(), [job] { job->finished(); }, Qt::QueuedConnection);
             }
         }).detach();
     } catch (...) {
         job->waiting = nullptr;
-        return ReadNow(path, bound, nullptr, Gate());
+        job->finished = {};
+        return here();
     }
-    QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, wait.Context(), [&wait] { wait.Over(); });
     deadline.start(kPickedReadDeadlineMs);
     const bool kept = wait.Run();
     std::lock_guard guard(job->lock);
     job->waiting = nullptr;
+    job->finished = {};
     if (!job->done) job->abandoned = true;
-    if (!kept) return {Outcome::Cancelled, {}};
+    if (!kept) return {PickedFile::Outcome::Cancelled, {}};
     if (!job->done) return {};
     return std::move(job->result);
+}
+
+}  // namespace
+
+PickedFile::Contents PickedFile::Read(const QString& path, qint64 bound) { return ReadWaiting(path, bound, {}); }
+
+PickedFile::Outcome PickedFile::ReadInPieces(const QString& path, qint64 bound, Taker take, Lander land) {
+    if (!take) return Outcome::NotOpened;
+    return ReadWaiting(path, bound, take, land).outcome;
 }
 
 void PickedFile::SetReadGate(ReadGate gate) { Gate() = std::move(gate); }

@@ -24,6 +24,7 @@
 // while the bytes go into the file leaves a mix. Temporary names are short, so any valid name can
 // be saved, and the folder is synced after a name is made.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +38,7 @@ public:
         NotOpened,  // missing, not readable, no regular file, a read error, or given up
         TooLarge,   // larger than the bound: nothing is kept
         Cancelled,  // the clerk ended the reading: nothing is kept, and nothing is to be shown
+        Stopped,    // the taker of the pieces ended the reading (ReadInPieces)
     };
     struct Contents {
         Outcome outcome = Outcome::NotOpened;
@@ -45,6 +47,19 @@ public:
 
     // The whole file, when it is a regular file of at most `bound` bytes.
     static Contents Read(const QString& path, qint64 bound);
+    // The file read as Read reads it, but each piece handed to `take` on the reading thread as it
+    // comes, and kept nowhere else: a reader that makes something of the bytes makes it while the
+    // file is read, off the caller's thread. Once the whole file came, `take` gets an empty
+    // piece. `take` returning false ends the reading (Stopped). After a Cancelled or given-up
+    // reading the thread may still be in `take` for a moment: it must hold nothing but what it
+    // owns.
+    // Then, when the reading came whole, `land` (where given) takes what `take` made to the
+    // caller's side in steps, on the caller's thread and still within the wait: called once a
+    // turn of the event loop until it returns true, so that windows paint between its steps. A
+    // reading the clerk ends meanwhile is Cancelled, and what was landed is the caller's to undo.
+    using Taker = std::function<bool(QByteArrayView piece)>;
+    using Lander = std::function<bool()>;
+    static Outcome ReadInPieces(const QString& path, qint64 bound, Taker take, Lander land = {});
     // The short text that tells the user a file past `bound` was refused ("  文件超过8MB,未导入."),
     // GBK.
     static QByteArray TooLargeText(qint64 bound);
