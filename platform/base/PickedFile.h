@@ -23,6 +23,8 @@
 // content back. A failed write leaves an existing file as it was, a full disk included; only a kill
 // while the bytes go into the file leaves a mix. Temporary names are short, so any valid name can
 // be saved, and the folder is synced after a name is made.
+#include "PathWalk.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -101,8 +103,12 @@ public:
         // Starts a saved copy. False when the target is there and is no regular file (a folder,
         // a pipe, a device) or one the user may not write, is a link to nothing, or is missing
         // and its folder takes no new file. A target that is a link is written where it points.
+        // The way there is walked with the rules of shared folders (PathWalk): a link of another
+        // user's there is not followed and another user's file there not written (false); a
+        // file there with other names is not written through, its name is given to the copy.
         bool Create(const QString& target);
-        // Opens a record: the target itself, created or emptied. False on the same grounds.
+        // Opens a record: the target itself, created or emptied. False on the same grounds, and
+        // for a file in a shared folder that has other names.
         bool CreateRecord(const QString& target);
         bool IsOpen() const { return m_fd >= 0; }
         // Bytes written so far.
@@ -123,7 +129,8 @@ public:
         bool KeepsWhatItWas();
         bool LinkIn(bool replace);
         bool WriteInto(int fd);
-        bool StillNamed() const;
+        // Whether the record's path still leads to it (`place`, when given: where).
+        bool StillNamed(PathWalk::Place* place = nullptr) const;
         void Close();
 
         int m_fd = -1;        // a copy: the copy; a record: the target
@@ -132,6 +139,7 @@ public:
         bool m_record = false;
         bool m_made = false;      // a record: made by this writer
         bool m_inFolder = false;  // a copy made in the target's folder
+        bool m_shared = false;    // that folder is shared (PathWalk)
         qint64 m_size = 0;
         QByteArray m_name;    // the target's name in its folder
         QByteArray m_path;    // a record: its path as chosen
