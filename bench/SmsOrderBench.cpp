@@ -21,6 +21,7 @@
 #include "FileDialog.h"
 #include "GbkText.h"
 #include "HostedPage.h"
+#include "PaintCounter.h"
 #include "QtBenchMain.h"
 #include "ResidentMemory.h"
 #include "ResultSetBuilder.h"
@@ -38,6 +39,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,19 +63,40 @@ QByteArray Name(int i) {
 
 QByteArray Mobile(int i) { return "13" + QByteArray::number(100000000 + i * 7 % 900000000); }
 
-// The list of `phones` lines; empty when it cannot be written.
-const QString& PhoneList(int phones) {
+// The list file `name` in the benchmark's folder, written once by `write`; empty when it cannot
+// be written.
+const QString& ListFile(const QString& name, const std::function<bool(QFile&)>& write) {
     static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    auto it = paths.find(phones);
+    static std::map<QString, QString> paths;
+    auto it = paths.find(name);
     if (it != paths.end()) return it->second;
-    const QString path = dir.filePath(QStringLiteral("phones%1.txt").arg(phones));
-    QByteArray bytes;
-    bytes.reserve(qsizetype(phones) * 36);
-    for (int i = 0; i < phones; ++i) bytes += Name(i) + '\t' + Mobile(i) + "\r\n";
+    const QString path = dir.filePath(name);
     QFile f(path);
-    const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    return paths.emplace(phones, written ? path : QString()).first->second;
+    const bool written = f.open(QIODevice::WriteOnly) && write(f);
+    return paths.emplace(name, written ? path : QString()).first->second;
+}
+
+// The list of `phones` lines.
+const QString& PhoneList(int phones) {
+    return ListFile(QStringLiteral("phones%1.txt").arg(phones), [phones](QFile& f) {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(phones) * 36);
+        for (int i = 0; i < phones; ++i) bytes += Name(i) + '\t' + Mobile(i) + "\r\n";
+        return f.write(bytes) == bytes.size();
+    });
+}
+
+// A list of `rows` lines of one-character names and numbers ("a 1"): the most rows 64 MB holds.
+const QString& ShortLinesList(qint64 rows) {
+    return ListFile(QStringLiteral("short%1.txt").arg(rows), [rows](QFile& f) {
+        const QByteArray piece = QByteArray("a 1\n").repeated(1 << 16);
+        bool written = true;
+        for (qint64 done = 0; written && done < rows; done += 1 << 16) {
+            const qint64 n = std::min<qint64>(1 << 16, rows - done);
+            written = f.write(piece.constData(), n * 4) == n * 4;
+        }
+        return written;
+    });
 }
 
 class Page : public DXPT_SmsCreate {
@@ -199,44 +222,14 @@ private:
     qint64 m_longest = 0;
 };
 
-// Counts the paints a widget gets.
-class ViewPaints : public QObject {
-public:
-    explicit ViewPaints(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // The event loop turned until `widget` has painted since `before`, at most 10 s.
-bool TurnUntilPainted(const ViewPaints& counter, int before) {
+bool TurnUntilPainted(const PaintCounter& counter, int64_t before) {
     QElapsedTimer waited;
     waited.start();
     while (counter.paints == before && waited.elapsed() < 10000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return counter.paints != before;
-}
-
-// A list of `rows` lines of one-character names and numbers ("a 1"): the most rows 64 MB holds.
-const QString& ShortLinesList(qint64 rows) {
-    static QTemporaryDir dir;
-    static std::map<qint64, QString> paths;
-    auto it = paths.find(rows);
-    if (it != paths.end()) return it->second;
-    const QString path = dir.filePath(QStringLiteral("short%1.txt").arg(rows));
-    QFile f(path);
-    bool written = f.open(QIODevice::WriteOnly);
-    const QByteArray piece = QByteArray("a 1\n").repeated(1 << 16);
-    for (qint64 done = 0; written && done < rows; done += 1 << 16) {
-        const qint64 n = std::min<qint64>(1 << 16, rows - done);
-        written = f.write(piece.constData(), n * 4) == n * 4;
-    }
-    return paths.emplace(rows, written ? path : QString()).first->second;
 }
 
 // 文件导入 of a list, from the press to its rows painted, the window shown; the longest turn of
@@ -250,11 +243,11 @@ void ImportAsTheClerkDoes(benchmark::State& state, const QString& path, int expe
     for (auto _ : state) {
         state.PauseTiming();
         auto shown = std::make_unique<ShownPage>();
-        ViewPaints paints(shown->page.Recipients().View()->viewport());
+        PaintCounter paints(shown->page.Recipients().View()->viewport());
         FileDialog::Hook files;
         files.PushFileName(path);
         QApplication::processEvents();
-        const int before = paints.paints;
+        const int64_t before = paints.paints;
         state.ResumeTiming();
         TurnMeter meter;
         shown->page.ImportTextFile();
@@ -308,9 +301,9 @@ void SmsOrder_TextImportFloor(benchmark::State& state) {
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->resize(400, 600);
         view->show();
-        ViewPaints paints(view->viewport());
+        PaintCounter paints(view->viewport());
         QApplication::processEvents();
-        const int before = paints.paints;
+        const int64_t before = paints.paints;
         state.ResumeTiming();
         TurnMeter meter;
         QFile file(path);

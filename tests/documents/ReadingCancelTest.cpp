@@ -114,6 +114,16 @@ protected:
         };
     }
 
+    // The SMS order page shown with a recipient in it: what an ended reading must leave as it is.
+    DXPT_SmsCreate* PageWithARecipient() {
+        auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+        if (!page) return nullptr;
+        const int row = page->Recipients().InsertItem(page->Recipients().GetItemCount(), "");
+        page->Recipients().SetItemText(row, 1, Gbk("张三"));
+        page->Recipients().SetItemText(row, 2, "13900000009");
+        return page;
+    }
+
     QTemporaryDir dir;
     MessageBoxHook boxes;
 };
@@ -121,11 +131,8 @@ protected:
 }  // namespace
 
 TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageAsItWas) {
-    auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+    auto* page = PageWithARecipient();
     ASSERT_NE(page, nullptr);
-    const int row = page->Recipients().InsertItem(page->Recipients().GetItemCount(), "");
-    page->Recipients().SetItemText(row, 1, Gbk("张三"));
-    page->Recipients().SetItemText(row, 2, "13900000009");
     const int recipients = page->Recipients().GetItemCount();
     constexpr int kDeadlineMs = 120000;
     ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
@@ -180,11 +187,8 @@ TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageA
 }
 
 TEST_F(ReadingCancel, AStalledPickedFileReadingEndsAtOnceByTheBoxAndAddsNothing) {
-    auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+    auto* page = PageWithARecipient();
     ASSERT_NE(page, nullptr);
-    const int row = page->Recipients().InsertItem(page->Recipients().GetItemCount(), "");
-    page->Recipients().SetItemText(row, 1, Gbk("张三"));
-    page->Recipients().SetItemText(row, 2, "13900000009");
     const int recipients = page->Recipients().GetItemCount();
     // A phone list of 3 MB, whose reading a share stops answering after its first MB.
     const QString path = dir.filePath(QStringLiteral("phones.txt"));
@@ -247,11 +251,8 @@ TEST_F(ReadingCancel, AStalledPickedFileReadingEndsAtOnceByTheBoxAndAddsNothing)
 // A phone list the clerk ends while the list takes its rows (a block a turn, after the reading):
 // the rows taken so far go again, nothing is said or sent, and the next list comes in whole.
 TEST_F(ReadingCancel, AListEndedWhileItsRowsComeInLeavesNoneOfThem) {
-    auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+    auto* page = PageWithARecipient();
     ASSERT_NE(page, nullptr);
-    const int row = page->Recipients().InsertItem(page->Recipients().GetItemCount(), "");
-    page->Recipients().SetItemText(row, 1, Gbk("张三"));
-    page->Recipients().SetItemText(row, 2, "13900000009");
     const int recipients = page->Recipients().GetItemCount();
     // Four blocks' worth of rows.
     const QString path = dir.filePath(QStringLiteral("phones.txt"));

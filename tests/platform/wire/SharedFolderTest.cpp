@@ -13,9 +13,11 @@
 #include "PathWalk.h"
 #include "PickedFile.h"
 
+#include "DownloadEvents.h"
 #include "FtpClient.h"
 #include "FtpTestServer.h"
 #include "ForeignLink.h"
+#include "SavedFiles.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +30,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,18 +37,9 @@ namespace sharedfolder_test {
 
 using testutil::ForeignLink;
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
-
-struct stat LinkStat(const QString& path) {
-    struct stat st {};
-    if (::lstat(Native(path).constData(), &st) != 0) st.st_ino = 0;
-    return st;
-}
-
-QByteArray Content(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
+using platform_wire_test::Bytes;
+using platform_wire_test::Path;
+using platform_wire_test::StatOf;
 
 // The clerk's own file beside a shared folder, and the folders the cases need, all inside the
 // test's own temporary folder.
@@ -64,11 +55,11 @@ struct SharedFolders {
     QString Folder(const QString& name, mode_t mode) const {
         const QString path = dir.filePath(name);
         QDir().mkpath(path);
-        ::chmod(Native(path).constData(), mode);
+        ::chmod(Path(path).constData(), mode);
         return path;
     }
     bool OwnLink(const QString& path, const QString& target) const {
-        return ::symlink(Native(target).constData(), Native(path).constData()) == 0;
+        return ::symlink(Path(target).constData(), Path(path).constData()) == 0;
     }
 };
 
@@ -85,7 +76,7 @@ Walked Walk(const QString& path) {
     PathWalk::Place place;
     Walked w;
     errno = 0;
-    w.ok = PathWalk::Resolve(Native(path), &place);
+    w.ok = PathWalk::Resolve(Path(path), &place);
     w.error = w.ok ? 0 : errno;
     if (w.ok) {
         w.entry = place.exists ? place.entry.st_ino : 0;
@@ -97,7 +88,7 @@ Walked Walk(const QString& path) {
 
 ino_t Inode(const QString& path) {
     struct stat st {};
-    return ::stat(Native(path).constData(), &st) == 0 ? st.st_ino : 0;
+    return ::stat(Path(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 // A save as a download makes it: the whole copy, then put in place.
@@ -169,7 +160,7 @@ TEST(SharedFolder, TheWalkFollowsOnlyTheLinksTheRulesAllow) {
     // user's, with that user's link in it; for a normal user that is the own link above).
     if (root) {
         const QString theirFolder = f.Folder("theirs", 01777);
-        ASSERT_EQ(::chown(Native(theirFolder).constData(), ForeignLink::kSomeoneElse, ForeignLink::kSomeoneElse), 0);
+        ASSERT_EQ(::chown(Path(theirFolder).constData(), ForeignLink::kSomeoneElse, ForeignLink::kSomeoneElse), 0);
         const ForeignLink owners(theirFolder, "link", f.own);
         ASSERT_TRUE(owners.Made());
         EXPECT_EQ(Walk(owners.Path()).entry, Inode(f.own));
@@ -191,40 +182,40 @@ TEST(SharedFolder, ASaveAndARecordFollowNoLinkOfAnotherUsersAndWriteThroughNoSec
         const ForeignLink theirs(f.shared, "theirs", f.own);
         if (!theirs.Made()) GTEST_SKIP() << theirs.Why().toStdString();
         const QString twin = f.shared + "/twin";
-        ASSERT_EQ(::link(Native(f.own).constData(), Native(twin).constData()), 0);
+        ASSERT_EQ(::link(Path(f.own).constData(), Path(twin).constData()), 0);
         const QString mine = f.shared + "/mine";
         ASSERT_TRUE(f.OwnLink(mine, f.own));
         const QString stranger = f.shared + "/stranger";
         if (root) {
             testutil::WriteFile(stranger, "another user's");
-            ASSERT_EQ(::chmod(Native(stranger).constData(), 0666), 0);
-            ASSERT_EQ(::chown(Native(stranger).constData(), ForeignLink::kSomeoneElse, ForeignLink::kSomeoneElse), 0);
+            ASSERT_EQ(::chmod(Path(stranger).constData(), 0666), 0);
+            ASSERT_EQ(::chown(Path(stranger).constData(), ForeignLink::kSomeoneElse, ForeignLink::kSomeoneElse), 0);
         }
         const auto write = [record](const QString& path, const QByteArray& bytes) {
             return record ? Record(path, bytes) : Save(path, bytes);
         };
 
-        const struct stat linkBefore = LinkStat(theirs.Path());
+        const struct stat linkBefore = StatOf(theirs.Path());
         EXPECT_FALSE(write(theirs.Path(), "planted")) << "another user's link";
-        EXPECT_EQ(Content(f.own), "the clerk's own");
-        EXPECT_TRUE(S_ISLNK(LinkStat(theirs.Path()).st_mode));
-        EXPECT_EQ(LinkStat(theirs.Path()).st_ino, linkBefore.st_ino);
+        EXPECT_EQ(Bytes(f.own), "the clerk's own");
+        EXPECT_TRUE(S_ISLNK(StatOf(theirs.Path()).st_mode));
+        EXPECT_EQ(StatOf(theirs.Path()).st_ino, linkBefore.st_ino);
         if (root) {
             EXPECT_FALSE(write(stranger, "seen by another")) << "another user's file";
-            EXPECT_EQ(Content(stranger), "another user's");
+            EXPECT_EQ(Bytes(stranger), "another user's");
         }
 
         // A second name of the user's file.
         EXPECT_EQ(write(twin, "by the second name"), !record);
-        EXPECT_EQ(Content(f.own), "the clerk's own") << "the other name keeps its content";
-        EXPECT_EQ(LinkStat(f.own).st_nlink, record ? 2u : 1u);
-        EXPECT_EQ(Content(twin), record ? QByteArray("the clerk's own") : QByteArray("by the second name"));
-        if (!record) EXPECT_EQ(LinkStat(twin).st_uid, ::geteuid());
+        EXPECT_EQ(Bytes(f.own), "the clerk's own") << "the other name keeps its content";
+        EXPECT_EQ(StatOf(f.own).st_nlink, record ? 2u : 1u);
+        EXPECT_EQ(Bytes(twin), record ? QByteArray("the clerk's own") : QByteArray("by the second name"));
+        if (!record) EXPECT_EQ(StatOf(twin).st_uid, ::geteuid());
 
         // The user's own link.
         EXPECT_TRUE(write(mine, "through the own link"));
-        EXPECT_EQ(Content(f.own), "through the own link");
-        EXPECT_TRUE(S_ISLNK(LinkStat(mine).st_mode));
+        EXPECT_EQ(Bytes(f.own), "through the own link");
+        EXPECT_TRUE(S_ISLNK(StatOf(mine).st_mode));
         // Nothing made beside them.
         QStringList names{"mine", "theirs", "twin"};
         if (root) names.insert(1, "stranger");
@@ -233,33 +224,6 @@ TEST(SharedFolder, ASaveAndARecordFollowNoLinkOfAnotherUsersAndWriteThroughNoSec
     }
 }
 
-namespace sharedfolder_test {
-
-class SharedDownloadEnd {
-public:
-    FtpClient::NotifyFn Fn() {
-        return [this](unsigned n, long long v) {
-            std::lock_guard g(m_lock);
-            if (n == FtpClient::NotifyEnded) m_end = v;
-        };
-    }
-    std::optional<long long> WaitEnded() const {
-        if (!testutil::WaitUntil([this] {
-                std::lock_guard g(m_lock);
-                return m_end.has_value();
-            }, 60000)) {
-            return std::nullopt;
-        }
-        std::lock_guard g(m_lock);
-        return m_end;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::optional<long long> m_end;
-};
-
-}  // namespace sharedfolder_test
 
 // A download into the shared folder: by another user's link it fails, the user's file as it was;
 // by a second name of the user's file, that name alone takes it; by the user's own link, the
@@ -273,7 +237,7 @@ TEST(SharedFolder, ADownloadFollowsNoLinkOfAnotherUsers) {
     const SharedFolders f;
     const ForeignLink theirs(f.shared, "theirs", f.own);
     if (!theirs.Made()) GTEST_SKIP() << theirs.Why().toStdString();
-    ASSERT_EQ(::link(Native(f.own).constData(), Native(f.shared + "/twin").constData()), 0);
+    ASSERT_EQ(::link(Path(f.own).constData(), Path(f.shared + "/twin").constData()), 0);
     ASSERT_TRUE(f.OwnLink(f.shared + "/mine", f.own));
     FtpClient client;
     ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
@@ -289,14 +253,13 @@ TEST(SharedFolder, ADownloadFollowsNoLinkOfAnotherUsers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SharedDownloadEnd end;
-        ASSERT_TRUE(client.Download(end.Fn(), "\\docs\\a.bin", c.path));
-        const std::optional<long long> code = end.WaitEnded();
-        ASSERT_TRUE(code.has_value());
-        EXPECT_EQ(*code == CURLE_OK, c.done) << *code;
-        EXPECT_TRUE(Content(f.own) == c.own);
+        DownloadEvents events;
+        ASSERT_TRUE(client.Download(events.Fn(), "\\docs\\a.bin", c.path));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode() == CURLE_OK, c.done) << events.EndCode();
+        EXPECT_TRUE(Bytes(f.own) == c.own);
         ASSERT_TRUE(testutil::WaitUntil([&] { return !client.IsBusy(); }));
     }
-    EXPECT_TRUE(Content(f.shared + "/twin") == content);
-    EXPECT_TRUE(S_ISLNK(LinkStat(theirs.Path()).st_mode));
+    EXPECT_TRUE(Bytes(f.shared + "/twin") == content);
+    EXPECT_TRUE(S_ISLNK(StatOf(theirs.Path()).st_mode));
 }
