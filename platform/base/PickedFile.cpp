@@ -110,12 +110,13 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job 
         if (n <= 0) break;
         done += n;
         kept += n;
-        if (job) job->read = done;
         if (done > bound) break;
         if (take && !take(QByteArrayView(bytes.constData(), kept))) {
             stopped = true;
             break;
         }
+        // What the box shows: read, and taken.
+        if (job) job->read = done;
     }
     ::close(fd);
     if (failed) return out;
