@@ -15,6 +15,7 @@
 // Each counts the paints of the rows area ("paints").
 // The grid is filled from a workbook before each pass (untimed).
 #include "DXPT_SmsImport.h"
+#include "PaintCounter.h"
 #include "QtBenchMain.h"
 #include "SkinLibrary.h"
 #include "SmsImportDialog.h"
@@ -109,19 +110,6 @@ void SmsTakeOut_Floor(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
 }
-
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int64_t paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 void SmsTakeOut_Painted(benchmark::State& state) {
     auto dialog = Filled(state);

@@ -62,6 +62,65 @@ constexpr DlgItemTemplate kSmsCreateItems[] = {
 // Where the widest order number does not make a row too long, no order number does.
 constexpr int kWidestOrderNumber = INT_MIN;
 
+// What a recipient row of `name` and `mobile` quotes of them, together.
+int QuotedPair(QByteArrayView name, QByteArrayView mobile) {
+    return SqlLiteral::QuotedSize(name, SqlLiteral::kShort) + SqlLiteral::QuotedSize(mobile, SqlLiteral::kShort);
+}
+
+// 文件导入's rows, made on the reading thread as the file comes: blocks of rows, each cell as its
+// length and its bytes (column 0 shows none), no text made per recipient; the widest pair noted
+// as they come. Past the bound it takes nothing more and ends the reading. The list takes a block
+// a turn of the event loop, so that a million rows come in while the window paints.
+class PhoneRows {
+public:
+    static constexpr size_t kBlockRows = 65536;
+
+    PhoneRows() = default;
+    PhoneRows(const PhoneRows&) = delete;
+    PhoneRows& operator=(const PhoneRows&) = delete;
+
+    // A piece of the file, or its end (empty); false once there are too many.
+    bool Take(QByteArrayView piece) {
+        if (!piece.isEmpty()) {
+            m_stream.Feed(piece);
+            return !tooMany;
+        }
+        m_stream.End();
+        for (ListRowBlock& block : blocks) block.itemData.assign(block.starts.size(), 0);
+        return !tooMany;
+    }
+
+    std::vector<ListRowBlock> blocks;
+    int rows = 0;
+    int widest = 0;
+    bool tooMany = false;
+
+private:
+    void Add(QByteArrayView name, QByteArrayView mobile) {
+        if (tooMany) return;
+        if (rows == DXPT_SmsCreate::kPhoneListRows) {
+            tooMany = true;
+            blocks.clear();
+            return;
+        }
+        if (blocks.empty() || blocks.back().starts.size() == kBlockRows) {
+            ListRowBlock& block = blocks.emplace_back();
+            block.cellsPerRow = 2;
+            block.columnCells = {-1, 0, 1};
+            block.starts.reserve(kBlockRows);
+            block.bytes.reserve(qsizetype(kBlockRows) * 24);  // a name and a mobile number: 24 bytes and more
+        }
+        ListRowBlock& block = blocks.back();
+        block.starts.push_back(uint32_t(block.bytes.size()));
+        wire::AppendCell(block.bytes, name);
+        wire::AppendCell(block.bytes, mobile);
+        widest = std::max(widest, QuotedPair(name, mobile));
+        ++rows;
+    }
+
+    PhoneListText::Stream m_stream{[this](QByteArrayView name, QByteArrayView mobile) { Add(name, mobile); }};
+};
+
 }  // namespace
 
 const DialogTemplate DXPT_SmsCreate::kTemplate{252, WS_CHILD, "宋体", 9, 0, 0, 533, 640, "",
@@ -70,6 +129,7 @@ const DialogTemplate DXPT_SmsCreate::kTemplate{252, WS_CHILD, "宋体", 9, 0, 0,
 const char* const DXPT_SmsCreate::kMessageTemplate =
     "尊敬的&&HH&&客户:您好!您已欠缴&&QFQS&&期水费金额为$$QFJE$$元,为了您的正常用水,请于本月31号前缴清欠费,谢谢合作! ";
 const char* const DXPT_SmsCreate::kTooLongText = "  发送内容过长.";
+const char* const DXPT_SmsCreate::kTooManyRowsText = "  文件超过100万行,未导入.";
 
 DXPT_SmsCreate::DXPT_SmsCreate() : ModulePage(kTemplate) {
     AddList(m_recipients, IDC_RECIPIENTS,
@@ -218,8 +278,17 @@ void DXPT_SmsCreate::NoteRows(int first, int count) {
     for (int row = first; row < first + count; ++row) {
         const std::string_view name = model->Text(row, 1);
         const std::string_view mobile = model->Text(row, 2);
-        m_widestPair = std::max(m_widestPair, SqlLiteral::QuotedSize(QByteArrayView(name.data(), qsizetype(name.size())), SqlLiteral::kShort) +
-                                                  SqlLiteral::QuotedSize(QByteArrayView(mobile.data(), qsizetype(mobile.size())), SqlLiteral::kShort));
+        m_widestPair = std::max(m_widestPair, QuotedPair(QByteArrayView(name.data(), qsizetype(name.size())),
+                                                         QByteArrayView(mobile.data(), qsizetype(mobile.size()))));
+    }
+}
+
+void DXPT_SmsCreate::NoteWidest(int widest, bool all) {
+    if (all) {
+        m_widestPair = widest;
+        m_widestExact = true;
+    } else {
+        m_widestPair = std::max(m_widestPair, widest);
     }
 }
 
@@ -310,33 +379,37 @@ void DXPT_SmsCreate::ImportExcelFile() {
 void DXPT_SmsCreate::ImportTextFile() {
     FileDialog dialog(TRUE, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All Files (*.*)|*.*||", this);
     if (RunModal(dialog) != IDOK) return;
-    // A file that cannot be opened (a pipe, a device, a folder, gone) adds nothing.
-    PickedFile::Contents file = PickedFile::Read(dialog.GetPathName(), kPhoneListBound);
-    if (file.outcome == PickedFile::Outcome::TooLarge) {
+    // The rows are made on the reading thread as the file comes and taken in a block a turn, so
+    // that the window paints and answers while a big office's million lines come in; the clerk's
+    // input waits for the last. A file that cannot be opened (a pipe, a device, a folder, gone)
+    // adds nothing.
+    auto list = std::make_shared<PhoneRows>();
+    const int before = m_recipients.GetItemCount();
+    size_t landed = 0;
+    const PickedFile::Outcome read = PickedFile::ReadInPieces(
+        dialog.GetPathName(), kPhoneListBound, [list](QByteArrayView piece) { return list->Take(piece); },
+        [&] {
+            if (landed == 0) m_recipients.ReserveRows(list->rows);
+            if (landed < list->blocks.size()) {
+                ListRowBlock block = std::move(list->blocks[landed++]);  // what the list does not keep goes now
+                m_recipients.AppendRowBlock(std::move(block));
+            }
+            return landed == list->blocks.size();
+        });
+    if (read == PickedFile::Outcome::Cancelled) {
+        // Ended while the list took the rows: it keeps none of them.
+        if (landed > 0) m_recipients.DeleteItemsFrom(before);
+        return;
+    }
+    if (read == PickedFile::Outcome::TooLarge) {
         ShowMessage(GbkText::FromUtf8("提示"), PickedFile::TooLargeText(kPhoneListBound));
         return;
     }
-    if (file.outcome != PickedFile::Outcome::Read) return;
-    // A big office's list is a million lines: its rows go into the list in one block, each cell
-    // as its length and its bytes (column 0 shows none), with no text made per recipient.
-    ListRowBlock rows;
-    rows.cellsPerRow = 2;
-    rows.columnCells = {-1, 0, 1};
-    const qsizetype lines = file.bytes.count('\n') + 1;
-    rows.starts.reserve(size_t(lines));
-    // A row's two pieces lie inside its line, without the blank between them.
-    rows.bytes.reserve(file.bytes.size() + 8 * lines);
-    PhoneListText::ForEach(file.bytes, [&rows](QByteArrayView name, QByteArrayView mobile) {
-        rows.starts.push_back(uint32_t(rows.bytes.size()));
-        wire::AppendCell(rows.bytes, name);
-        wire::AppendCell(rows.bytes, mobile);
-    });
-    file = {};
-    if (rows.starts.empty()) return;
-    rows.itemData.assign(rows.starts.size(), 0);
-    const int before = m_recipients.GetItemCount();
-    m_recipients.AppendRowBlock(std::move(rows));
-    NoteRows(before, m_recipients.GetItemCount() - before);
+    if (read == PickedFile::Outcome::Stopped) {
+        ShowMessage(GbkText::FromUtf8("提示"), GbkText::FromUtf8(kTooManyRowsText));
+        return;
+    }
+    if (read == PickedFile::Outcome::Read && landed > 0) NoteWidest(list->widest, before == 0);
 }
 
 // --- the order -----------------------------------------------------------------------------

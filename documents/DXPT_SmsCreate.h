@@ -29,6 +29,11 @@ public:
     // A phone list past this is no office's: a big office's million recipients, names of ten
     // characters, take some 34 MB. Refused, never read.
     static constexpr qint64 kPhoneListBound = qint64(64) << 20;
+    // Nor a list of more recipients than a big office has, however short its lines: refused once
+    // the reading passes it, nothing added.
+    static constexpr int kPhoneListRows = 1000000;
+    // Shown under "提示" for such a list.
+    static const char* const kTooManyRowsText;
 
     // Controls.
     static constexpr int IDC_CONTENT = 1001;
@@ -114,6 +119,8 @@ private:
     void AppendRecipient(const QByteArray& name, const QByteArray& mobile);
     // `count` recipient rows from `first` came in (all of them: the widest pair starts over).
     void NoteRows(int first, int count);
+    // Rows whose widest pair is `widest` came in; `all`: they are all the rows there are.
+    void NoteWidest(int widest, bool all);
     // Rows were taken out: the widest pair may be narrower now.
     void RecipientsTakenOut();
     // A request of this page with the department id of `row` as its one parameter.

@@ -27,8 +27,8 @@ int Pieces(const char* begin, const char* end, QByteArrayView* pieces, int wante
 
 }  // namespace
 
-void PhoneListText::ForEach(const QByteArray& bytes, const std::function<void(QByteArrayView, QByteArrayView)>& take) {
-    const char* data = bytes.constData();
+void PhoneListText::ForEach(QByteArrayView bytes, const Take& take) {
+    const char* data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype lineStart = 0;
     while (lineStart < size) {
@@ -57,4 +57,27 @@ QList<PhoneListText::Entry> PhoneListText::Read(const QByteArray& bytes) {
         entries.append(Entry{name.toByteArray(), mobile.toByteArray()});
     });
     return entries;
+}
+
+void PhoneListText::Stream::Feed(QByteArrayView piece) {
+    const qsizetype lastBreak = piece.lastIndexOf('\n');
+    if (lastBreak < 0) {
+        m_open.append(piece);
+        return;
+    }
+    qsizetype from = 0;
+    if (!m_open.isEmpty()) {
+        // The open line ends in this piece.
+        from = piece.indexOf('\n') + 1;
+        m_open.append(piece.first(from));
+        ForEach(m_open, m_take);
+        m_open.clear();
+    }
+    ForEach(piece.sliced(from, lastBreak + 1 - from), m_take);
+    m_open.append(piece.sliced(lastBreak + 1));
+}
+
+void PhoneListText::Stream::End() {
+    ForEach(m_open, m_take);
+    m_open.clear();
 }

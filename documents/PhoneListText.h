@@ -19,8 +19,23 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
+    using Take = std::function<void(QByteArrayView name, QByteArrayView mobile)>;
+
     static QList<Entry> Read(const QByteArray& bytes);
     // The same recipients in the same order, each handed over as views into `bytes`: a list of
     // a million lines makes no text of its own.
-    static void ForEach(const QByteArray& bytes, const std::function<void(QByteArrayView name, QByteArrayView mobile)>& take);
+    static void ForEach(QByteArrayView bytes, const Take& take);
+
+    // The same again, the text coming in pieces as a file is read: each line is handed over once
+    // it is whole, the last one at End.
+    class Stream {
+    public:
+        explicit Stream(Take take) : m_take(std::move(take)) {}
+        void Feed(QByteArrayView piece);
+        void End();
+
+    private:
+        Take m_take;
+        QByteArray m_open;  // the line the pieces so far end in, not yet whole
+    };
 };

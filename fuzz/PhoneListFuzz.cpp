@@ -1,6 +1,7 @@
 // A phone-list text file on any bytes, as the SMS order page reads it: every entry is made of
 // two non-empty pieces without blanks, tabs, line feeds or a trailing carriage return, found in
-// the input in order, and never more entries than lines.
+// the input in order, and never more entries than lines; read in pieces as a file comes (cut
+// where the first byte says), it gives the same entries.
 #include "FuzzSupport.h"
 #include "PhoneListText.h"
 
@@ -32,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         from = bytes.indexOf(e.mobile, from + e.name.size());
         FUZZ_CHECK(from >= 0);
         from += e.mobile.size();
+    }
+    if (!bytes.isEmpty()) {
+        const qsizetype piece = 1 + uint8_t(bytes[0]) % 61;
+        QList<PhoneListText::Entry> streamed;
+        PhoneListText::Stream stream([&streamed](QByteArrayView name, QByteArrayView mobile) {
+            streamed.append({name.toByteArray(), mobile.toByteArray()});
+        });
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            // Each piece its own copy, so that a read past it is seen too.
+            const QByteArray part = bytes.sliced(at, std::min(piece, bytes.size() - at));
+            stream.Feed(part);
+        }
+        stream.End();
+        FUZZ_CHECK(streamed == entries);
     }
     return 0;
 }

@@ -10,6 +10,7 @@ template <typename T>
 class FrontVector {
 public:
     size_t size() const { return m_items.size() - m_first; }
+    size_t capacity() const { return m_items.capacity() - m_first; }
     bool empty() const { return size() == 0; }
     T& operator[](size_t i) { return m_items[m_first + i]; }
     const T& operator[](size_t i) const { return m_items[m_first + i]; }

@@ -170,6 +170,17 @@ BOOL ListCtrl::DeleteAllItems() {
     return TRUE;
 }
 
+void ListCtrl::DeleteItemsFrom(int first) {
+    ListModel* model = Model();
+    if (!model) return;
+    model->Flush();
+    const int count = model->RowCount();
+    first = std::max(first, 0);
+    if (first >= count) return;
+    QuietScope quiet(this);
+    model->DeleteRows({{first, count - 1}});
+}
+
 int ListCtrl::GetItemCount() const {
     ListModel* model = Model();
     return model ? model->RowCount() : 0;
@@ -216,6 +227,10 @@ DWORD_PTR ListCtrl::GetItemData(int item) const {
 int ListCtrl::GetItemImage(int item) const {
     if (item < 0 || item >= GetItemCount()) return -1;
     return Model()->Image(item);
+}
+
+void ListCtrl::ReserveRows(int more) {
+    if (ListModel* model = Model(); model && more > 0) model->ReserveRows(size_t(more));
 }
 
 void ListCtrl::AppendRowBlock(ListRowBlock&& rows) {

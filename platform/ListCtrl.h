@@ -136,6 +136,8 @@ public:
     int InsertItem(int item, const QByteArray& text, int image = -1);
     BOOL DeleteItem(int item);
     BOOL DeleteAllItems();
+    // Deletes the rows from `first` to the end, in one pass.
+    void DeleteItemsFrom(int first);
     int GetItemCount() const;
     BOOL SetItemText(int item, int subItem, const QByteArray& text);
     QByteArray GetItemText(int item, int subItem) const;
@@ -149,6 +151,8 @@ public:
     int FindItem(const LVFINDINFO* find, int start = -1) const;
     // Adopts prepared rows after the existing ones, in one pass (see ListRowBlock).
     void AppendRowBlock(ListRowBlock&& rows);
+    // Room for `more` rows, when blocks of them are to come one by one: none moves the others.
+    void ReserveRows(int more);
 
     // --- states and selection -------------------------------------------------------------
     // item -1 changes every item. In a single-selection list the row selected becomes the

@@ -1,6 +1,7 @@
 #include "ListModel.h"
 
 #include "GbkText.h"
+#include "WritablePages.h"
 
 #include <QMetaObject>
 
@@ -386,7 +387,10 @@ void ListModel::AppendBlock(ListRowBlock&& block) {
         b.map[c] = cell >= 0 && cell < b.cellsPerRow ? cell : -1;
     }
     b.live = int(n);
-    m_rows.reserve(m_rows.size() + n);
+    // Blocks coming one after another grow the rows by half again, not by a copy of all each;
+    // the new rows' room is made writable in one call, not by a page fault a page.
+    if (m_rows.size() + n > m_rows.capacity()) m_rows.reserve(std::max(m_rows.size() + n, m_rows.size() * 3 / 2));
+    WritablePages::Prefault(m_rows.end(), n * sizeof(Row));
     for (size_t i = 0; i < n; ++i) {
         Q_ASSERT(block.starts[i] < uint32_t(b.bytes.size()) || b.cellsPerRow == 0);
         const int image = i < block.images.size() ? std::clamp(block.images[i], -32768, 32767) : -1;
@@ -395,6 +399,8 @@ void ListModel::AppendBlock(ListRowBlock&& block) {
     }
     Flush();
 }
+
+void ListModel::ReserveRows(size_t more) { m_rows.reserve(m_rows.size() + more); }
 
 bool ListModel::SetText(int row, int column, const QByteArray& text) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return false;

@@ -73,6 +73,8 @@ public:
     void DeleteRows(const std::vector<std::pair<int, int>>& runs);
     void DeleteAllRows();
     void AppendBlock(ListRowBlock&& block);
+    // Room for `more` rows beyond those there, so that blocks appended one by one move none.
+    void ReserveRows(size_t more);
 
     // The cell's bytes up to the first NUL (texts are C strings), valid until the next change
     // of the model; empty for a bad cell.

@@ -1,6 +1,7 @@
 #include "PickedFile.h"
 
 #include "GbkText.h"
+#include "PathWalk.h"
 #include "ReadingWait.h"
 
 #include <QCoreApplication>
@@ -64,12 +65,14 @@ struct PickedRead {
     std::atomic<qint64> read{0};
     std::atomic<qint64> size{0};
     std::atomic<bool> abandoned{false};
+    // Run in the wait's context once the thread is done.
+    std::function<void()> finished;
 };
 
 // `job`, when given, is told of the bytes read and stops the reading once it is abandoned;
-// `gate` is called before each piece.
+// `gate` is called before each piece. With `take`, each piece goes to it instead of being kept.
 PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job = nullptr,
-                             const PickedFile::ReadGate& gate = {}) {
+                             const PickedFile::ReadGate& gate = {}, const PickedFile::Taker& take = {}) {
     PickedFile::Contents out;
     struct stat st {};
     const int fd = OpenRegular(path, &st);
@@ -82,10 +85,15 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job 
     }
     // One byte past the bound tells a file that grew since it was looked at.
     QByteArray bytes;
-    qint64 done = 0;
+    qint64 done = 0;   // bytes read
+    qint64 kept = 0;   // of them in `bytes`: all of them, or with `take` those of the piece
     bool failed = false;
+    bool stopped = false;
     for (;;) {
-        if (done == bytes.size()) {
+        if (take) {
+            if (bytes.isEmpty()) bytes.resize(qMin<qint64>(kPickedReadChunk, qint64(st.st_size) + 1));
+            kept = 0;
+        } else if (kept == bytes.size()) {
             const qint64 room = qMin<qint64>(bound + 1, qMax<qint64>(done + kPickedReadChunk, qint64(st.st_size) + 1));
             if (room <= done) break;
             bytes.resize(room);
@@ -96,17 +104,28 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job 
             break;
         }
         // In pieces, so that the box shows how far the reading came.
-        const ssize_t n = ::read(fd, bytes.data() + done, size_t(qMin<qint64>(bytes.size() - done, kPickedReadChunk)));
+        const ssize_t n = ::read(fd, bytes.data() + kept, size_t(qMin<qint64>(bytes.size() - kept, kPickedReadChunk)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
         done += n;
+        kept += n;
+        if (done > bound) break;
+        if (take && !take(QByteArrayView(bytes.constData(), kept))) {
+            stopped = true;
+            break;
+        }
+        // What the box shows: read, and taken.
         if (job) job->read = done;
     }
     ::close(fd);
     if (failed) return out;
     if (done > bound) {
         out.outcome = PickedFile::Outcome::TooLarge;
+        return out;
+    }
+    if (take) {
+        out.outcome = stopped || !take(QByteArrayView()) ? PickedFile::Outcome::Stopped : PickedFile::Outcome::Read;
         return out;
     }
     bytes.resize(done);
@@ -116,41 +135,83 @@ PickedFile::Contents ReadNow(const QString& path, qint64 bound, PickedRead* job 
     return out;
 }
 
-}  // namespace
-
-PickedFile::Contents PickedFile::Read(const QString& path, qint64 bound) {
+// Read's wait around a reading on a thread of its own; `land` as ReadInPieces has it.
+PickedFile::Contents ReadWaiting(const QString& path, qint64 bound, const PickedFile::Taker& take,
+                                 const PickedFile::Lander& land = {}) {
+    // Off the application's thread, or without a thread to read on: read and landed here.
+    const auto here = [&] {
+        PickedFile::Contents contents = ReadNow(path, bound, nullptr, Gate(), take);
+        if (land && contents.outcome == PickedFile::Outcome::Read) {
+            while (!land()) {
+            }
+        }
+        return contents;
+    };
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return ReadNow(path, bound, nullptr, Gate());
+    if (!app || QThread::currentThread() != app->thread()) return here();
     auto job = std::make_shared<PickedRead>();
     // The user's input waits: nothing the user does starts while the file is read, but for the
     // box a long reading shows, whose 取消 ends the reading at once.
     ReadingWait wait(ReadingWait::Kind::File, [job] { return ReadingWait::Count{job->read.load(), job->size.load()}; });
+    QTimer deadline;
+    std::function<void()> landStep;
+    job->finished = [&] {
+        deadline.stop();
+        bool landing = false;
+        {
+            std::lock_guard guard(job->lock);
+            landing = land && job->result.outcome == PickedFile::Outcome::Read;
+        }
+        if (!landing) {
+            wait.Over();
+            return;
+        }
+        // A step a turn: what is queued for the wait's context comes after the paints due.
+        landStep = [&] {
+            if (land()) {
+                wait.Over();
+            } else {
+                QTimer::singleShot(0, wait.Context(), [&] { landStep(); });
+            }
+        };
+        landStep();
+    };
     job->waiting = &wait;
     try {
-        std::thread([job, path, bound, gate = Gate()] {
-            Contents contents = ReadNow(path, bound, job.get(), gate);
+        std::thread([job, path, bound, gate = Gate(), take] {
+            PickedFile::Contents contents = ReadNow(path, bound, job.get(), gate, take);
             std::lock_guard guard(job->lock);
             job->result = std::move(contents);
             job->done = true;
             if (ReadingWait* waiting = job->waiting) {
-                QMetaObject::invokeMethod(waiting->Context(), [waiting] { waiting->Over(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(waiting->Context(), [job] { job->finished(); }, Qt::QueuedConnection);
             }
         }).detach();
     } catch (...) {
         job->waiting = nullptr;
-        return ReadNow(path, bound, nullptr, Gate());
+        job->finished = {};
+        return here();
     }
-    QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, wait.Context(), [&wait] { wait.Over(); });
     deadline.start(kPickedReadDeadlineMs);
     const bool kept = wait.Run();
     std::lock_guard guard(job->lock);
     job->waiting = nullptr;
+    job->finished = {};
     if (!job->done) job->abandoned = true;
-    if (!kept) return {Outcome::Cancelled, {}};
+    if (!kept) return {PickedFile::Outcome::Cancelled, {}};
     if (!job->done) return {};
     return std::move(job->result);
+}
+
+}  // namespace
+
+PickedFile::Contents PickedFile::Read(const QString& path, qint64 bound) { return ReadWaiting(path, bound, {}); }
+
+PickedFile::Outcome PickedFile::ReadInPieces(const QString& path, qint64 bound, Taker take, Lander land) {
+    if (!take) return Outcome::NotOpened;
+    return ReadWaiting(path, bound, take, land).outcome;
 }
 
 void PickedFile::SetReadGate(ReadGate gate) { Gate() = std::move(gate); }
@@ -224,18 +285,20 @@ bool PickedFile::Unchanged() const {
 
 namespace {
 
-// Opened for writing without waiting and without emptying it; -1 unless it is a regular file,
-// with errno ENOENT only when nothing is there (a link to nothing is something).
-int OpenForWriting(const QByteArray& path, struct stat* st) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat link {};
-        if (errno == ENOENT && ::lstat(path.constData(), &link) == 0) errno = ELOOP;
+// The existing file of `place` opened for writing without waiting, without following a link and
+// without emptying it; -1 unless it is a regular file, still the one the walk found, which the
+// rules of a shared folder let `user` save over (and, unless `replaceable`, write through).
+int OpenForWriting(const PathWalk::Place& place, uid_t user, bool replaceable, struct stat* st) {
+    if (!S_ISREG(place.entry.st_mode) || !PathWalk::MaySaveOver(place.folderStat, place.entry, user) ||
+        (!replaceable && !PathWalk::MayWriteThrough(place.folderStat, place.entry))) {
+        errno = EACCES;
         return -1;
     }
-    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    const int fd = ::openat(place.folder, place.name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_dev != place.entry.st_dev || st->st_ino != place.entry.st_ino) {
         ::close(fd);
-        errno = EISDIR;
+        errno = EAGAIN;
         return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -243,26 +306,11 @@ int OpenForWriting(const QByteArray& path, struct stat* st) {
     return fd;
 }
 
-// The folder and the name of the file at `path`; a link is followed to where it points.
-bool Locate(const QByteArray& path, QByteArray* folder, QByteArray* name) {
-    QByteArray real = path;
-    struct stat link {};
-    if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* resolved = ::realpath(path.constData(), nullptr);
-        if (!resolved) return false;
-        real = resolved;
-        ::free(resolved);
-    }
-    const qsizetype slash = real.lastIndexOf('/');
-    *folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : real.left(slash);
-    *name = real.mid(slash + 1);
-    return !name->isEmpty() && *name != "." && *name != "..";
-}
-
-// A folder to make names in and to sync; one that may not be read is still good for names.
-int OpenFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 ? fd : ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+// The folder of `place`, to make names in and to sync; one that may not be read is still good
+// for names.
+int OpenFolder(const PathWalk::Place& place) {
+    const int fd = ::openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : ::fcntl(place.folder, F_DUPFD_CLOEXEC, 0);
 }
 
 // A short name of our own: it fits in every folder, whatever the target's name.
@@ -365,12 +413,16 @@ PickedFile::Writer::~Writer() { Abandon(); }
 bool PickedFile::Writer::Create(const QString& target) {
     Abandon();
     const QByteArray path = QFile::encodeName(target);
-    if (path.isEmpty()) return false;
+    PathWalk::Place place;
+    const uid_t user = PathWalk::FileUser();
+    if (!PathWalk::Resolve(path, &place, user)) return false;
     struct stat st {};
-    m_target = OpenForWriting(path, &st);
-    if (m_target < 0 && errno != ENOENT) return false;
-    QByteArray folder;
-    if (!Locate(path, &folder, &m_name) || (m_folder = OpenFolder(folder)) < 0 || !Stage(m_target >= 0)) {
+    // A file with other names in a shared folder is not written through, but its name may be
+    // given to the copy.
+    if (place.exists && (m_target = OpenForWriting(place, user, true, &st)) < 0) return false;
+    m_shared = PathWalk::IsShared(place.folderStat);
+    m_name = place.name;
+    if ((m_folder = OpenFolder(place)) < 0 || !Stage(m_target >= 0)) {
         Close();
         return false;
     }
@@ -407,21 +459,28 @@ bool PickedFile::Writer::Stage(bool tempFolderToo) {
 bool PickedFile::Writer::CreateRecord(const QString& target) {
     Abandon();
     const QByteArray path = QFile::encodeName(target);
-    if (path.isEmpty()) return false;
+    const uid_t user = PathWalk::FileUser();
     struct stat st {};
-    int fd = OpenForWriting(path, &st);
+    int fd = -1;
     bool made = false;
-    for (int attempt = 0; fd < 0 && errno == ENOENT && attempt < 4; ++attempt) {
-        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    PathWalk::Place place;
+    for (int attempt = 0; fd < 0 && attempt < 4; ++attempt) {
+        if (!PathWalk::Resolve(path, &place, user)) return false;
+        if (place.exists) {
+            fd = OpenForWriting(place, user, false, &st);
+            if (fd < 0) return false;
+            break;
+        }
+        fd = ::openat(place.folder, place.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                      0666);
         if (fd >= 0) {
             made = ::fstat(fd, &st) == 0;
             if (!made) {
                 ::close(fd);
-                fd = -1;
-                break;
+                return false;
             }
-        } else if (errno == EEXIST) {
-            fd = OpenForWriting(path, &st);  // made meanwhile: taken as if it had been there
+        } else if (errno != EEXIST) {
+            return false;  // else made meanwhile: walked to again, and taken as if it had been there
         }
     }
     if (fd < 0) return false;
@@ -438,21 +497,19 @@ bool PickedFile::Writer::CreateRecord(const QString& target) {
     m_size = 0;
     if (made) {
         // Its name is on disk as well before anything is announced.
-        QByteArray folder, name;
-        if (Locate(path, &folder, &name)) {
-            const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir >= 0) {
-                (void)::fsync(dir);
-                ::close(dir);
-            }
+        const int dir = ::openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            (void)::fsync(dir);
+            ::close(dir);
         }
     }
     return true;
 }
 
-bool PickedFile::Writer::StillNamed() const {
-    struct stat st {};
-    return ::stat(m_path.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
+bool PickedFile::Writer::StillNamed(PathWalk::Place* place) const {
+    PathWalk::Place found;
+    if (!place) place = &found;
+    return PathWalk::Resolve(m_path, place) && place->exists && place->entry.st_dev == m_dev && place->entry.st_ino == m_ino;
 }
 
 bool PickedFile::Writer::Write(const char* data, qint64 size) {
@@ -491,21 +548,25 @@ bool PickedFile::Writer::PutInPlace() {
         return true;
     }
     struct stat was {};
-    if (::fstat(m_target, &was) == 0 && KeepsWhatItWas() && LinkIn(true)) {
+    if (::fstat(m_target, &was) != 0) return false;
+    if (KeepsWhatItWas() && LinkIn(true)) {
         // The copy had no more than its owner's rights until it took the name.
         (void)::fchmod(m_fd, was.st_mode & 07777);
         (void)::fsync(m_folder);
         return true;
     }
+    // A file with other names in a shared folder is not written through: anybody may have
+    // linked someone's file there.
+    if (m_shared && was.st_nlink > 1) return false;
     return WriteInto(m_target);
 }
 
 // Whether the copy can take the target's name and be what the target was: the same owner and
-// group, no other link, no extended attribute (an ACL, a label), and the name still the file that
-// was checked.
+// group, no other link (in a shared folder, where other links are not followed, any number), no
+// extended attribute (an ACL, a label), and the name still the file that was checked.
 bool PickedFile::Writer::KeepsWhatItWas() {
     struct stat target {}, named {}, copy {};
-    if (!m_inFolder || ::fstat(m_target, &target) != 0 || target.st_nlink != 1) return false;
+    if (!m_inFolder || ::fstat(m_target, &target) != 0 || (target.st_nlink != 1 && !m_shared)) return false;
     if (::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != target.st_dev ||
         named.st_ino != target.st_ino) {
         return false;
@@ -580,7 +641,10 @@ bool PickedFile::Writer::WriteInto(int fd) {
 
 void PickedFile::Writer::Abandon() {
     // A record made here that never took a byte goes again, when it is still this one.
-    if (m_record && m_made && m_size == 0 && m_fd >= 0 && StillNamed()) (void)::unlink(m_path.constData());
+    PathWalk::Place place;
+    if (m_record && m_made && m_size == 0 && m_fd >= 0 && StillNamed(&place)) {
+        (void)::unlinkat(place.folder, place.name.constData(), 0);
+    }
     Close();
 }
 
@@ -590,7 +654,7 @@ void PickedFile::Writer::Close() {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
-    m_record = m_made = m_inFolder = false;
+    m_record = m_made = m_inFolder = m_shared = false;
     m_size = 0;
     m_name.clear();
     m_path.clear();

@@ -23,7 +23,10 @@
 // content back. A failed write leaves an existing file as it was, a full disk included; only a kill
 // while the bytes go into the file leaves a mix. Temporary names are short, so any valid name can
 // be saved, and the folder is synced after a name is made.
+#include "PathWalk.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +40,7 @@ public:
         NotOpened,  // missing, not readable, no regular file, a read error, or given up
         TooLarge,   // larger than the bound: nothing is kept
         Cancelled,  // the clerk ended the reading: nothing is kept, and nothing is to be shown
+        Stopped,    // the taker of the pieces ended the reading (ReadInPieces)
     };
     struct Contents {
         Outcome outcome = Outcome::NotOpened;
@@ -45,6 +49,19 @@ public:
 
     // The whole file, when it is a regular file of at most `bound` bytes.
     static Contents Read(const QString& path, qint64 bound);
+    // The file read as Read reads it, but each piece handed to `take` on the reading thread as it
+    // comes, and kept nowhere else: a reader that makes something of the bytes makes it while the
+    // file is read, off the caller's thread. Once the whole file came, `take` gets an empty
+    // piece. `take` returning false ends the reading (Stopped). After a Cancelled or given-up
+    // reading the thread may still be in `take` for a moment: it must hold nothing but what it
+    // owns.
+    // Then, when the reading came whole, `land` (where given) takes what `take` made to the
+    // caller's side in steps, on the caller's thread and still within the wait: called once a
+    // turn of the event loop until it returns true, so that windows paint between its steps. A
+    // reading the clerk ends meanwhile is Cancelled, and what was landed is the caller's to undo.
+    using Taker = std::function<bool(QByteArrayView piece)>;
+    using Lander = std::function<bool()>;
+    static Outcome ReadInPieces(const QString& path, qint64 bound, Taker take, Lander land = {});
     // The short text that tells the user a file past `bound` was refused ("  文件超过8MB,未导入."),
     // GBK.
     static QByteArray TooLargeText(qint64 bound);
@@ -86,8 +103,12 @@ public:
         // Starts a saved copy. False when the target is there and is no regular file (a folder,
         // a pipe, a device) or one the user may not write, is a link to nothing, or is missing
         // and its folder takes no new file. A target that is a link is written where it points.
+        // The way there is walked with the rules of shared folders (PathWalk): a link of another
+        // user's there is not followed and another user's file there not written (false); a
+        // file there with other names is not written through, its name is given to the copy.
         bool Create(const QString& target);
-        // Opens a record: the target itself, created or emptied. False on the same grounds.
+        // Opens a record: the target itself, created or emptied. False on the same grounds, and
+        // for a file in a shared folder that has other names.
         bool CreateRecord(const QString& target);
         bool IsOpen() const { return m_fd >= 0; }
         // Bytes written so far.
@@ -108,7 +129,8 @@ public:
         bool KeepsWhatItWas();
         bool LinkIn(bool replace);
         bool WriteInto(int fd);
-        bool StillNamed() const;
+        // Whether the record's path still leads to it (`place`, when given: where).
+        bool StillNamed(PathWalk::Place* place = nullptr) const;
         void Close();
 
         int m_fd = -1;        // a copy: the copy; a record: the target
@@ -117,6 +139,7 @@ public:
         bool m_record = false;
         bool m_made = false;      // a record: made by this writer
         bool m_inFolder = false;  // a copy made in the target's folder
+        bool m_shared = false;    // that folder is shared (PathWalk)
         qint64 m_size = 0;
         QByteArray m_name;    // the target's name in its folder
         QByteArray m_path;    // a record: its path as chosen

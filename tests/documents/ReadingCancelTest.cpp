@@ -114,6 +114,16 @@ protected:
         };
     }
 
+    // The SMS order page shown with a recipient in it: what an ended reading must leave as it is.
+    DXPT_SmsCreate* PageWithARecipient() {
+        auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+        if (!page) return nullptr;
+        const int row = page->Recipients().InsertItem(page->Recipients().GetItemCount(), "");
+        page->Recipients().SetItemText(row, 1, Gbk("张三"));
+        page->Recipients().SetItemText(row, 2, "13900000009");
+        return page;
+    }
+
     QTemporaryDir dir;
     MessageBoxHook boxes;
 };
@@ -121,11 +131,8 @@ protected:
 }  // namespace
 
 TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageAsItWas) {
-    auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+    auto* page = PageWithARecipient();
     ASSERT_NE(page, nullptr);
-    const int row = page->Recipients().InsertItem(page->Recipients().GetItemCount(), "");
-    page->Recipients().SetItemText(row, 1, Gbk("张三"));
-    page->Recipients().SetItemText(row, 2, "13900000009");
     const int recipients = page->Recipients().GetItemCount();
     constexpr int kDeadlineMs = 120000;
     ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(HOSTILE_SHEET_READER));
@@ -180,11 +187,8 @@ TEST_F(ReadingCancel, AStalledWorkbookReadingEndsAtOnceByTheBoxAndLeavesThePageA
 }
 
 TEST_F(ReadingCancel, AStalledPickedFileReadingEndsAtOnceByTheBoxAndAddsNothing) {
-    auto* page = Show<DXPT_SmsCreate>(DXPT_SmsCreate::kFunctionId);
+    auto* page = PageWithARecipient();
     ASSERT_NE(page, nullptr);
-    const int row = page->Recipients().InsertItem(page->Recipients().GetItemCount(), "");
-    page->Recipients().SetItemText(row, 1, Gbk("张三"));
-    page->Recipients().SetItemText(row, 2, "13900000009");
     const int recipients = page->Recipients().GetItemCount();
     // A phone list of 3 MB, whose reading a share stops answering after its first MB.
     const QString path = dir.filePath(QStringLiteral("phones.txt"));
@@ -242,4 +246,47 @@ TEST_F(ReadingCancel, AStalledPickedFileReadingEndsAtOnceByTheBoxAndAddsNothing)
     files.PushFileName(small);
     Click(*page, DXPT_SmsCreate::IDC_IMPORT_TEXT);
     EXPECT_EQ(page->Recipients().GetItemCount(), recipients + 2);
+}
+
+// A phone list the clerk ends while the list takes its rows (a block a turn, after the reading):
+// the rows taken so far go again, nothing is said or sent, and the next list comes in whole.
+TEST_F(ReadingCancel, AListEndedWhileItsRowsComeInLeavesNoneOfThem) {
+    auto* page = PageWithARecipient();
+    ASSERT_NE(page, nullptr);
+    const int recipients = page->Recipients().GetItemCount();
+    // Four blocks' worth of rows.
+    const QString path = dir.filePath(QStringLiteral("phones.txt"));
+    testutil::WriteFile(path, QByteArray("a 1\n").repeated(200000));
+    // The box shows at once; the clerk ends it once the list holds the first block.
+    ReadingWait::SetMomentOverride(0);
+    Dlg_Reading* shownBox = nullptr;
+    int seenRows = -1;
+    const QMetaObject::Connection landed = QObject::connect(
+        page->Recipients().Model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int, int last) {
+            if (!shownBox || seenRows >= 0) return;
+            seenRows = last + 1;
+            Click(*shownBox, IDCANCEL);
+        });
+    {
+        Dialog::ScopedOpenHook hook([&](Dialog& d) {
+            if (auto* box = dynamic_cast<Dlg_Reading*>(&d)) shownBox = box;
+        });
+        FileDialog::Hook files;
+        files.PushFileName(path);
+        const int mark = Mark();
+        Click(*page, DXPT_SmsCreate::IDC_IMPORT_TEXT);
+        EXPECT_GT(seenRows, recipients) << "the list had begun to take the rows";
+        EXPECT_LT(seenRows, recipients + 200000) << "and had not taken them all";
+        EXPECT_EQ(page->Recipients().GetItemCount(), recipients);
+        EXPECT_EQ(page->Recipients().GetItemTextW(recipients - 1, 1), QStringLiteral("张三"));
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_TRUE(RequestsSince(mark).isEmpty());
+    }
+    QObject::disconnect(landed);
+    ReadingWait::SetMomentOverride(-1);
+    FileDialog::Hook files;
+    files.PushFileName(path);
+    Click(*page, DXPT_SmsCreate::IDC_IMPORT_TEXT);
+    EXPECT_EQ(page->Recipients().GetItemCount(), recipients + 200000);
+    EXPECT_EQ(page->Recipients().GetItemText(recipients + 199999, 2), "1");
 }

@@ -40,16 +40,11 @@ bool ReadUntilMounted(int fd, QString* said) {
 
 }  // namespace
 
-SmallFileSystem::SmallFileSystem(long long bytes) : m_point(QDir::tempPath() + QStringLiteral("/tarnwick-small-XXXXXX")) {
-    if (!m_point.isValid()) {
-        m_why = QStringLiteral("no folder to mount it on");
-        return;
-    }
+pid_t HoldMounted(const char* script, const std::vector<std::string>& args, QString* why) {
     if (access(kUnshare, X_OK) != 0) {
-        m_why = QStringLiteral("%1 is missing").arg(kUnshare);
-        return;
+        *why = QStringLiteral("%1 is missing").arg(kUnshare);
+        return -1;
     }
-    const std::string point = QFile::encodeName(m_point.path()).toStdString();
     // A superuser needs no user namespace (and keeps its own user ids on the files); anyone else
     // gets the superuser's rights in one of its own.
     std::vector<std::vector<std::string>> ways;
@@ -59,15 +54,15 @@ SmallFileSystem::SmallFileSystem(long long bytes) : m_point(QDir::tempPath() + Q
     for (const auto& way : ways) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) {
-            m_why = QStringLiteral("no pipe");
-            return;
+            *why = QStringLiteral("no pipe");
+            return -1;
         }
         tied::Spawn spawn;
         // The holder's errors come on its output as well (unshare's own before it).
         spawn.args = {"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh", kUnshare};
         spawn.args.insert(spawn.args.end(), way.begin(), way.end());
-        spawn.args.insert(spawn.args.end(), {"--propagation", "private", "--", "/bin/sh", "-c", kHolder, "sh", point,
-                                             std::to_string(bytes)});
+        spawn.args.insert(spawn.args.end(), {"--propagation", "private", "--", "/bin/sh", "-c", script, "sh"});
+        spawn.args.insert(spawn.args.end(), args.begin(), args.end());
         spawn.env = tied::EnvironmentWith({});
         spawn.out = out[1];
         pid_t pid = tied::Start(spawn);
@@ -76,16 +71,29 @@ SmallFileSystem::SmallFileSystem(long long bytes) : m_point(QDir::tempPath() + Q
         const bool mounted = pid > 0 && ReadUntilMounted(out[0], &said);
         close(out[0]);
         if (mounted) {
-            m_pid = pid;
-            m_path = QStringLiteral("/proc/%1/root").arg(pid) + m_point.path();
-            m_why.clear();
-            return;
+            why->clear();
+            return pid;
         }
         tied::End(pid, 0);
         refusals << QStringLiteral("unshare %1: %2").arg(QString::fromStdString(way.front() + (way.size() > 1 ? " ..." : "")),
                                                        said.isEmpty() ? QStringLiteral("no answer") : said);
     }
-    m_why = QStringLiteral("no mount namespace for a small file system here (") + refusals.join("; ") + ')';
+    *why = QStringLiteral("no mount namespace here (") + refusals.join("; ") + ')';
+    return -1;
+}
+
+SmallFileSystem::SmallFileSystem(long long bytes) : m_point(QDir::tempPath() + QStringLiteral("/tarnwick-small-XXXXXX")) {
+    if (!m_point.isValid()) {
+        m_why = QStringLiteral("no folder to mount it on");
+        return;
+    }
+    const std::string point = QFile::encodeName(m_point.path()).toStdString();
+    m_pid = HoldMounted(kHolder, {point, std::to_string(bytes)}, &m_why);
+    if (m_pid > 0) {
+        m_path = QStringLiteral("/proc/%1/root").arg(m_pid) + m_point.path();
+    } else {
+        m_why = QStringLiteral("no small file system: ") + m_why;
+    }
 }
 
 SmallFileSystem::~SmallFileSystem() {

@@ -7,9 +7,18 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <string>
+#include <vector>
+
 #include <sys/types.h>
 
 namespace testutil {
+
+// Starts `script` (sh, with `args` as $1...) in a mount namespace of a child's own: as root in one
+// of its own, else in a user namespace where the kernel allows one; it is to say "mounted" once
+// it mounted what it mounts, then hold it. Its pid, or -1 with `why`. The child ends with the
+// test process, a kill included; tied::End ends it before.
+pid_t HoldMounted(const char* script, const std::vector<std::string>& args, QString* why);
 
 class SmallFileSystem {
 public:

@@ -5,12 +5,14 @@
 #include "BankDebitFixture.h"
 
 #include "BankDebitFile.h"
+#include "ForeignLink.h"
 #include "HostilePicks.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace bankdebit_test;
 using testutil::HostilePick;
@@ -103,4 +105,51 @@ TEST_F(BankDebitPickedFileTest, AnExportToAPathThatTakesNoFileAnnouncesNothingAn
     EXPECT_TRUE(QFileInfo(picks.Of(HostilePick::Kind::Folder).path).isDir());
     EXPECT_TRUE(Names(picks.Of(HostilePick::Kind::Folder).path).isEmpty());
     EXPECT_EQ(Names(dir.path()), before) << "nothing unfinished left";
+}
+
+// An export chosen into a shared folder (everybody writes there, the sticky bit keeps each one's
+// names, as in /tmp) follows no link another user planted there, nor writes through a second
+// name of the clerk's file: nothing is announced and the clerk's file stays as it was. The
+// clerk's own link there is followed. (A normal user can make no link of another's: a system
+// link is mounted over the name instead, see testutil::ForeignLink.)
+TEST_F(BankDebitPickedFileTest, AnExportFollowsNoLinkOfAnotherUsersInASharedFolder) {
+    const QString own = dir.filePath("own.txt");
+    testutil::WriteFile(own, "the clerk's own");
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const testutil::ForeignLink theirs(shared, "theirs", own);
+    if (!theirs.Made()) GTEST_SKIP() << theirs.Why().toStdString();
+    ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(shared + "/twin").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(own).constData(), QFile::encodeName(shared + "/mine").constData()), 0);
+    const struct {
+        const char* what;
+        QString path;
+        bool exported;
+    } cases[] = {
+        {"another user's link", theirs.Path(), false},
+        {"a second name of the clerk's file", shared + "/twin", false},
+        {"the clerk's own link", shared + "/mine", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(SFXX_BankPage::kWriteOff, PickedRecords());
+        Select(SFXX_BankPage::kWriteOff, {0, 1});
+        const int shown = boxes.Count();
+        dialogs.PushFileName(c.path);
+        const int mark = Mark();
+        Click(SFXX_BankDebit::IDC_EXPORT);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(boxes.Count(), shown);
+        if (!c.exported) {
+            EXPECT_TRUE(CodesSince(mark).isEmpty());
+            EXPECT_EQ(ReadBytes(own), "the clerk's own");
+            continue;
+        }
+        EXPECT_EQ(CodesSince(mark), (QList<uint32_t>{SFXX_BankDebit::MSG_DEBIT_EXPORTED, SFXX_BankDebit::MSG_DEBIT_EXPORTED,
+                                                     SFXX_BankDebit::MSG_DEBIT_RECORDS}));
+        EXPECT_TRUE(ReadBytes(own).endsWith("->|101|1||345|\r\n->|103|1||347|\r\n"));
+    }
+    EXPECT_TRUE(QFileInfo(theirs.Path()).isSymLink());
+    EXPECT_EQ(Names(shared), (QStringList{"mine", "theirs", "twin"}));
 }

@@ -47,3 +47,21 @@ TEST(PhoneListText, LinesOfAnyLengthAndManyLines) {
     EXPECT_EQ(entries[0].mobile.size(), 70000);
     EXPECT_EQ(entries[20000], (PhoneListText::Entry{"x", "y"}));
 }
+
+// The text coming in pieces, as a file is read: the same recipients, wherever the pieces end
+// (inside a character, between CR and LF, inside a long line, on a NUL).
+TEST(PhoneListText, TextInPiecesGivesWhatItGivesWhole) {
+    const QByteArray bytes = Gbk("张明 13800000001\r\n王芳\t13800000003 收费组\n只有姓名\n") + QByteArray("x\0y 1\n", 6) +
+                             QByteArray(3000, 'n') + " " + QByteArray(2000, '9') + "\r\n\n" + Gbk("丁 4");
+    const Entries whole = PhoneListText::Read(bytes);
+    ASSERT_EQ(whole.size(), 4);
+    for (const qsizetype size : {1, 2, 3, 7, 64, 1000, 4096}) {
+        Entries pieces;
+        PhoneListText::Stream stream([&pieces](QByteArrayView name, QByteArrayView mobile) {
+            pieces.append({name.toByteArray(), mobile.toByteArray()});
+        });
+        for (qsizetype at = 0; at < bytes.size(); at += size) stream.Feed(QByteArrayView(bytes).sliced(at, std::min(size, bytes.size() - at)));
+        stream.End();
+        EXPECT_EQ(pieces, whole) << "pieces of " << size;
+    }
+}

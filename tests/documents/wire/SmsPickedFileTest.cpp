@@ -161,3 +161,45 @@ TEST_F(SmsPickedFileTest, ABigOfficesListOfAMillionPhonesWithTenCharacterNamesCo
     }
     EXPECT_EQ(to.GetItemTextW(0, 1), QStringLiteral("首位")) << "the rows before stay as they were";
 }
+
+// A list is bounded by its recipients as well as its bytes: one past a big office's million, or
+// 64 MB of the shortest lines there are, is refused in words, nothing added and nothing sent;
+// one of a million recipients comes in whole, whatever lines without one it holds besides.
+TEST_F(SmsPickedFileTest, AListOfMoreRecipientsThanABigOfficeHasIsRefused) {
+    constexpr int kBound = DXPT_SmsCreate::kPhoneListRows;
+    ASSERT_EQ(kBound, 1000000);
+    const QByteArray row("a 1\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool taken;
+    } cases[] = {
+        {"64 MB of one-character names and numbers", row.repeated(int(DXPT_SmsCreate::kPhoneListBound / row.size())), false},
+        {"one recipient past the bound", row.repeated(kBound + 1), false},
+        {"the bound, with lines that give no recipient", row.repeated(kBound) + QByteArray("x\n\n").repeated(1000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.bytes.size(), DXPT_SmsCreate::kPhoneListBound);
+        testutil::WriteFile(dir.filePath("list.txt"), c.bytes);
+        const int mark = Mark();
+        const int shown = boxes.Count();
+        ImportText(dir.filePath("list.txt"));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(SentSince(mark));
+        if (!c.taken) {
+            ASSERT_EQ(boxes.Count(), shown + 1);
+            EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("提示"));
+            EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  文件超过100万行,未导入."));
+            EXPECT_EQ(page->Recipients().GetItemCount(), 1);
+            continue;
+        }
+        EXPECT_EQ(boxes.Count(), shown);
+        ASSERT_EQ(page->Recipients().GetItemCount(), 1 + kBound);
+        EXPECT_EQ(page->Recipients().GetItemTextW(0, 1), QStringLiteral("首位"));
+        for (const int i : {1, kBound / 2, kBound}) {
+            EXPECT_EQ(page->Recipients().GetItemText(i, 1), "a") << i;
+            EXPECT_EQ(page->Recipients().GetItemText(i, 2), "1") << i;
+        }
+    }
+}

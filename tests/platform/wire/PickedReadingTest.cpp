@@ -10,11 +10,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -129,4 +133,67 @@ TEST_F(PickedReading, AReadingThatEndsWhileTheBoxShowsEndsTheBoxAndIsKeptAndAQui
     EXPECT_EQ(contents.outcome, PickedFile::Outcome::Read);
     EXPECT_EQ(contents.bytes.size(), 1000);
     EXPECT_EQ(shown, 0);
+}
+
+// A file read in pieces: the taker gets them in order on the reading thread, then an empty one;
+// its landing steps run on the caller's thread, a turn of the event loop each (a timer fires
+// between them). A taker that ends the reading stops it (nothing landed); past the bound or
+// unopened, nothing is taken.
+TEST_F(PickedReading, PiecesGoToTheTakerOffTheCallersThreadAndLandAStepATurn) {
+    constexpr qint64 kSize = (5 << 20) / 2;
+    const QByteArray bytes = testutil::RandomBytes(int(kSize), 31);
+    const QString path = dir.filePath(QStringLiteral("pieces.bin"));
+    testutil::WriteFile(path, bytes);
+    struct Taken {
+        std::mutex lock;
+        QByteArray bytes;
+        int empties = 0;
+        bool offTheCaller = true;
+    };
+    const auto caller = std::this_thread::get_id();
+    const auto taker = [caller](const std::shared_ptr<Taken>& taken, qint64 stopAt) {
+        return [caller, taken, stopAt](QByteArrayView piece) {
+            std::lock_guard guard(taken->lock);
+            taken->offTheCaller = taken->offTheCaller && std::this_thread::get_id() != caller;
+            if (piece.isEmpty()) ++taken->empties;
+            taken->bytes.append(piece);
+            return taken->bytes.size() < stopAt;
+        };
+    };
+    // Whole, landed in four steps with a timer's turn between each.
+    auto taken = std::make_shared<Taken>();
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(0);
+    std::vector<int> ticksAtSteps;
+    const auto outcome = PickedFile::ReadInPieces(path, kSize, taker(taken, kSize + 1), [&] {
+        ticksAtSteps.push_back(ticks);
+        return ticksAtSteps.size() == 4;
+    });
+    ticking.stop();
+    EXPECT_EQ(outcome, PickedFile::Outcome::Read);
+    EXPECT_TRUE(taken->bytes == bytes);
+    EXPECT_EQ(taken->empties, 1);
+    EXPECT_TRUE(taken->offTheCaller);
+    ASSERT_EQ(ticksAtSteps.size(), 4u);
+    for (size_t i = 1; i < ticksAtSteps.size(); ++i) EXPECT_GT(ticksAtSteps[i], ticksAtSteps[i - 1]) << "step " << i;
+
+    // Ended by the taker after its first MB: no more pieces, no landing.
+    taken = std::make_shared<Taken>();
+    int steps = 0;
+    EXPECT_EQ(PickedFile::ReadInPieces(path, kSize, taker(taken, 1 << 20), [&] { return ++steps > 0; }),
+              PickedFile::Outcome::Stopped);
+    EXPECT_EQ(taken->bytes.size(), 1 << 20);
+    EXPECT_EQ(taken->empties, 0);
+    EXPECT_EQ(steps, 0);
+
+    // Past the bound, or no file: nothing taken.
+    for (const auto& [file, bound, expected] : {std::tuple{path, kSize - 1, PickedFile::Outcome::TooLarge},
+                                                std::tuple{dir.filePath("none.bin"), kSize, PickedFile::Outcome::NotOpened}}) {
+        taken = std::make_shared<Taken>();
+        EXPECT_EQ(PickedFile::ReadInPieces(file, bound, taker(taken, kSize + 1), [&] { return ++steps > 0; }), expected);
+        EXPECT_TRUE(taken->bytes.isEmpty());
+        EXPECT_EQ(steps, 0);
+    }
 }

@@ -9,10 +9,12 @@
 // user that user; a case that needs a file of someone else's is left out without root.
 #include "PickedFile.h"
 
+#include "DownloadEvents.h"
 #include "FileSizeLimit.h"
 #include "FtpClient.h"
 #include "FtpTestServer.h"
 #include "HostilePicks.h"
+#include "SavedFiles.h"
 #include "SmallFileSystem.h"
 #include "TestUtil.h"
 
@@ -43,18 +45,9 @@ using testutil::HostilePicks;
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kSomeoneElse = 4321;
 
-QByteArray Path(const QString& path) { return QFile::encodeName(path); }
-
-struct stat StatOf(const QString& path) {
-    struct stat st {};
-    if (::lstat(Path(path).constData(), &st) != 0) st.st_ino = 0;
-    return st;
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
+using platform_wire_test::Bytes;
+using platform_wire_test::Path;
+using platform_wire_test::StatOf;
 
 bool Put(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -395,43 +388,6 @@ TEST(SavedRecord, TakesNothingButARegularFileAndNothingOnceItIsMovedAway) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-namespace savedfile_test {
-
-class SavedDownloadEvents {
-public:
-    FtpClient::NotifyFn Fn() {
-        return [this](unsigned n, long long v) {
-            std::lock_guard g(m_lock);
-            if (n == FtpClient::NotifyEnded) m_end = v;
-            if (n == FtpClient::NotifyProgress) m_done = v;
-        };
-    }
-    // Waits until some bytes came.
-    bool WaitUnderWay() const {
-        return testutil::WaitUntil([this] {
-            std::lock_guard g(m_lock);
-            return m_done > 0 || m_end != kRunning;
-        }, 60000);
-    }
-    bool WaitEnded() const {
-        return testutil::WaitUntil([this] {
-            std::lock_guard g(m_lock);
-            return m_end != kRunning;
-        }, 60000);
-    }
-    long long EndCode() const {
-        std::lock_guard g(m_lock);
-        return m_end;
-    }
-
-private:
-    static constexpr long long kRunning = -1000;
-    mutable std::mutex m_lock;
-    long long m_end = kRunning;
-    long long m_done = 0;
-};
-
-}  // namespace savedfile_test
 
 // Downloads saved where the clerk chose: any valid name, a file of the closed folder written
 // into, a failed download leaving the file as it was.
@@ -465,7 +421,7 @@ TEST(SavedDownload, TakesAnyNameAndWritesAFileItCannotReplace) {
     ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SavedDownloadEvents events;
+        DownloadEvents events;
         ASSERT_TRUE(actor.Run([&] {
             ASSERT_TRUE(client.Download(events.Fn(), c.remote, c.path));
             ASSERT_TRUE(events.WaitEnded());
@@ -506,7 +462,7 @@ TEST(SavedDownload, ADownloadThatStopsHalfWayLeavesTheFileAsItWas) {
         ASSERT_TRUE(server.PutFile("docs/big.bin", testutil::RandomBytes(4 << 20, 9)));
         FtpClient client;
         ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
-        SavedDownloadEvents events;
+        DownloadEvents events;
         ASSERT_TRUE(actor.Run([&] {
             ASSERT_TRUE(client.Download(events.Fn(), "\\docs\\big.bin", path));
             ASSERT_TRUE(events.WaitUnderWay());
@@ -551,7 +507,7 @@ TEST(SavedDownload, AFullDiskLeavesALinkedFileWholeUnderBothNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.remote);
-        SavedDownloadEvents events;
+        DownloadEvents events;
         ASSERT_TRUE(client.Download(events.Fn(), c.remote, target));
         ASSERT_TRUE(events.WaitEnded());
         EXPECT_EQ(events.EndCode(), c.end);
