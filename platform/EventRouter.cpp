@@ -2,6 +2,7 @@
 
 #include "HostWidget.h"
 #include "QtTranslations.h"
+#include "WindowActivation.h"
 #include "Wnd.h"
 
 #include <QApplication>
@@ -154,9 +155,7 @@ QWidget* ModalFor(const QWidget* window) {
 
 // Asked of the window system directly: QWidget::activateWindow() takes a window whose transient
 // parent is active for active already, and asks nothing.
-void RequestActivation(QWidget* window) {
-    if (QWindow* handle = window->windowHandle()) handle->requestActivate();
-}
+void RequestActivation(QWidget* window) { WindowActivation::Request(window); }
 
 // An activation or a press reached `window`: when a running modal window blocks it, the
 // activation goes back to that window, once the window system's own activation is done.
@@ -214,8 +213,8 @@ void ActivateInsteadOfHidden(QWidget* hidden) {
         [hidden = QPointer<QWidget>(hidden), before] {
             QWidget* active = QApplication::activeWindow();
             if (!hidden || (active && active->isVisible())) return;  // the window system moved on meanwhile
-            QWidget* owner = hidden->parentWidget() ? hidden->parentWidget()->window() : nullptr;
-            QWidget* target = owner && owner->isVisible() ? owner : before.data();
+            QWidget* heir = WindowActivation::Heir(hidden);
+            QWidget* target = heir ? heir : before.data();
             if (!target || !target->isVisible()) return;
             if (QWidget* over = ModalFor(target); over && over->isVisible()) target = over;
             QWindow* stale = hidden->windowHandle();
@@ -336,6 +335,7 @@ EventRouter::ModalScope::ModalScope(QWidget* modal, QWidget* blocked, std::funct
     g_modals.push_back(RunningModal{m_serial, modal, blocked ? blocked->window() : nullptr, std::move(end),
                                     reach == Reach::WholeProgram});
     if (modal) CloseBlockedPopUps();
+    WindowActivation::KeepBlockedFromActivation();
 }
 
 void EventRouter::ModalScope::SetModal(QWidget* modal) {
@@ -343,6 +343,7 @@ void EventRouter::ModalScope::SetModal(QWidget* modal) {
         if (m.serial == m_serial) m.modal = modal;
     }
     if (modal) CloseBlockedPopUps();
+    WindowActivation::KeepBlockedFromActivation();
 }
 
 EventRouter::ModalScope::~ModalScope() {
@@ -352,6 +353,7 @@ EventRouter::ModalScope::~ModalScope() {
     g_modals.pop_back();
     // The window under it is the one activated last, whatever the window system reports meanwhile.
     if (ended.blocked && ended.blocked->isVisible()) g_lastActive = ended.blocked;
+    WindowActivation::KeepBlockedFromActivation();
     if (qApp) ActivateUnder(ended.modal, ended.blocked);
 }
 
@@ -374,6 +376,8 @@ QWidget* EventRouter::ModalOver(const QWidget* window) {
     }
     return top;
 }
+
+QWidget* EventRouter::ModalFor(const QWidget* window) { return ::ModalFor(window); }
 
 QWidget* EventRouter::TopModal() {
     for (auto it = g_modals.rbegin(); it != g_modals.rend(); ++it) {
@@ -419,6 +423,7 @@ EventRouter::DepthGuard::~DepthGuard() {
 void EventRouter::Bury(QWidget* widget) {
     if (!widget) return;
     EndModalsOf(widget);
+    if (widget->isWindow()) WindowActivation::HandOver(widget);
     widget->hide();
     if (g_depth > 0) {
         g_graveyard.emplace_back(widget);
@@ -536,8 +541,15 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
                 return false;
             }
             g_lastActive = window;
+            WindowActivation::NoteActivated(window);
             ReturnActivation(window);
         }
+        return false;
+    }
+    if ((type == QEvent::Hide || type == QEvent::Show) && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (type == QEvent::Hide) WindowActivation::NoteHidden(window);
+        else WindowActivation::KeepBlockedFromActivation();
         return false;
     }
     if (type == QEvent::Close) {
@@ -555,7 +567,10 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         // The window system's window of a top-level widget, or of a native child inside one.
         QWidget* native = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
         if (!native) return false;
-        if (type == QEvent::MouseButtonPress && e->spontaneous()) ++g_presses;
+        if (type == QEvent::MouseButtonPress && e->spontaneous()) {
+            ++g_presses;
+            WindowActivation::NotePress();
+        }
         QWidget* window = native->window();
         if (IsInputBlocked(window)) {
             if (type == QEvent::MouseMove) {
