@@ -354,7 +354,9 @@ EventRouter::ModalScope::~ModalScope() {
     // The window under it is the one activated last, whatever the window system reports meanwhile.
     if (ended.blocked && ended.blocked->isVisible()) g_lastActive = ended.blocked;
     WindowActivation::KeepBlockedFromActivation();
-    if (qApp) ActivateUnder(ended.modal, ended.blocked);
+    // The window it belongs to: the one it blocked, or the pop-up of that one the clerk worked in.
+    QWidget* heir = ended.modal ? WindowActivation::Heir(ended.modal) : nullptr;
+    if (qApp) ActivateUnder(ended.modal, heir ? heir : ended.blocked.data());
 }
 
 QWidget* EventRouter::ModalOver(const QWidget* window) {

@@ -1,15 +1,14 @@
 #include "WindowActivation.h"
 
 #include "EventRouter.h"
+#include "Wnd.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -18,19 +17,7 @@ namespace {
 std::vector<QPointer<QWidget>> g_activated;
 constexpr size_t kActivatedKept = 32;
 
-unsigned g_presses = 0;
-
-// A window that held the activation has hidden: the window manager's own choice of another
-// window shown before it, made this soon after, goes to the heir instead.
-struct HandedOver {
-    QPointer<QWidget> hidden;
-    QPointer<QWidget> heir;
-    std::vector<QPointer<QWidget>> shownBefore;
-    unsigned presses = 0;
-    QElapsedTimer since;
-};
-std::optional<HandedOver> g_handedOver;
-constexpr qint64 kWindowManagerChoiceMs = 1500;
+unsigned g_clerkPresses = 0;
 
 bool OnWindowSystem() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -107,33 +94,20 @@ void HandOver(QWidget* window) {
     if (!window || !window->isWindow() || !window->isVisible() || !HoldsActivation(window)) return;
     QWidget* heir = Heir(window);
     if (!heir) return;
-    HandedOver handed{window, heir, {}, g_presses, {}};
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w != heir && !Within(w, window)) handed.shownBefore.emplace_back(w);
-    }
-    handed.since.start();
-    g_handedOver = std::move(handed);
     Request(heir);
 }
 
 void NoteHidden(QWidget* window) {
-    if (g_handedOver && g_handedOver->hidden == window) return;
-    if (!HoldsActivation(window)) return;
-    // A window hidden by other means than the program's (Qt's own boxes): the activation is asked
-    // for its heir once it has gone.
+    // The program's own windows hand the activation over before they hide; a window hidden by
+    // other means (Qt's own dialogs) has it asked for its heir once it has gone, unless the
+    // clerk pressed on a window meanwhile.
+    if (Wnd::FromWidget(window) || !HoldsActivation(window)) return;
     QWidget* heir = Heir(window);
     if (!heir) return;
-    HandedOver handed{window, heir, {}, g_presses, {}};
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w != heir && !Within(w, window)) handed.shownBefore.emplace_back(w);
-    }
-    handed.since.start();
-    g_handedOver = std::move(handed);
     QMetaObject::invokeMethod(
         qApp,
-        [heir = QPointer<QWidget>(heir), presses = g_presses] {
-            if (!heir || !heir->isVisible() || presses != g_presses) return;
-            if (QApplication::activeWindow() != heir) Request(heir);
+        [heir = QPointer<QWidget>(heir), presses = g_clerkPresses] {
+            if (heir && heir->isVisible() && presses == g_clerkPresses && QApplication::activeWindow() != heir) Request(heir);
         },
         Qt::QueuedConnection);
 }
@@ -143,27 +117,8 @@ void NoteActivated(QWidget* window) {
     g_activated.emplace_back(window);
     if (g_activated.size() > kActivatedKept) g_activated.erase(g_activated.begin());
     KeepBlockedFromActivation();
-    if (!g_handedOver) return;
-    HandedOver& handed = *g_handedOver;
-    if (handed.since.elapsed() > kWindowManagerChoiceMs || handed.presses != g_presses || !handed.heir ||
-        !handed.heir->isVisible()) {
-        g_handedOver.reset();
-        return;
-    }
-    if (window == handed.heir) return;
-    // Only the window manager's choice among the windows shown before: a window shown since (a box
-    // the program opened) keeps it.
-    const bool shownBefore = std::any_of(handed.shownBefore.begin(), handed.shownBefore.end(),
-                                         [window](const QPointer<QWidget>& w) { return w == window; });
-    if (!shownBefore || EventRouter::TopModal() == window) return;
-    QMetaObject::invokeMethod(
-        qApp,
-        [heir = handed.heir, presses = g_presses] {
-            if (heir && heir->isVisible() && presses == g_presses && QApplication::activeWindow() != heir) Request(heir);
-        },
-        Qt::QueuedConnection);
 }
 
-void NotePress() { ++g_presses; }
+void NotePress() { ++g_clerkPresses; }
 
 }  // namespace WindowActivation

@@ -10,10 +10,9 @@
 // - When a window that holds the activation hides, the activation goes first to the window it
 //   belongs to (its heir): its owner's window, or the pop-up of that owner the clerk worked in
 //   after it (a step dialog under the one that closed), or the modal window running over that
-//   one; a window manager would hand it to the window it activated last, often the main window.
-//   Asked before the window goes, so that the window manager hands nothing elsewhere; should
-//   the window manager still hand it to another window shown before, it is asked again, unless
-//   the clerk pressed on a window meanwhile.
+//   one.
+//   Asked before the window goes, so that the window manager hands nothing elsewhere (a window
+//   manager hands it on to the window it activated last, often the main window).
 class QWidget;
 
 namespace WindowActivation {
@@ -25,8 +24,7 @@ void KeepBlockedFromActivation();
 // Asks the window system to activate the top-level `window`.
 void Request(QWidget* window);
 
-// The window system activated the top-level `window` (visible); `pressed` counts the clerk's
-// presses so far.
+// The window system activated the top-level `window` (visible).
 void NoteActivated(QWidget* window);
 
 // The window that takes the activation when the top-level `hidden` goes; nullptr when it belongs
@@ -37,8 +35,8 @@ QWidget* Heir(const QWidget* hidden);
 // holds the activation, the activation is asked for its heir first.
 void HandOver(QWidget* window);
 
-// The top-level `window` has hidden: an activation the window system gives to another window
-// shown before, soon after, goes to its heir, if it held the activation and no press came since.
+// The top-level `window` has hidden: a window not the program's own (Qt's dialogs) that held the
+// activation has it asked for its heir, unless a press came meanwhile.
 void NoteHidden(QWidget* window);
 
 // A press reached the program (counted: a window the clerk pressed on keeps what it took).
