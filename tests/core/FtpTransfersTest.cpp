@@ -359,12 +359,13 @@ TEST_F(FtpTransfersTest, TheUploadShowsAHundredPercentOnlyOnceTheServerHoldsTheD
     Dialog::ScopedOpenHook hook([&](Dialog& d) {
         auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
         // All the data came and its connection closed; the server's word on it is held back.
-        ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld() && dlg.m_bytesDone + 1 >= dlg.m_totalSize; }, 30000));
+        const unsigned long long total = data.size();
+        ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld() && dlg.m_totalSize == total && dlg.m_bytesDone + 1 >= total; }, 30000));
         dlg.UpdateStatus();
         heldPos = dlg.Progress().GetPos();
         heldText = GbkText::ToUnicode(dlg.GetDlgItemText(1001));
         ASSERT_TRUE(held.ReleaseUploads());
-        ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone == dlg.m_totalSize; }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone == total; }, 30000));
         dlg.UpdateStatus();
         confirmedPos = dlg.Progress().GetPos();
     });
