@@ -81,6 +81,20 @@ protected:
         ASSERT_EQ(opened, 1);
     }
 
+    // The contract of the chosen row uploaded from `path`, which fails: the page says so in its
+    // words and records nothing.
+    void ExpectContractUploadFails(RSDA_RelatedList& list, const QString& path, int waitMs) {
+        files.PushFileName(path);
+        const int mark = Mark();
+        const int before = boxes.Count();
+        Click(list, RSDA_RelatedList::IDC_UPLOAD);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, waitMs));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  资料上传失败."));
+        EXPECT_TRUE(RequestsSince(mark, 63654).isEmpty());
+    }
+
     FtpTestServer ftp;
     QTemporaryDir local;
     MessageBoxHook boxes;
@@ -232,15 +246,7 @@ TEST_F(PickedUploadTest, ATicketFolderNamingDotDotFailsTheUploadBeforeAnythingIs
     InContracts([&](RSDA_RelatedList& list) {
         ClickRow(list.List(), 1);
         ASSERT_TRUE(WaitIdle());
-        files.PushFileName(path);
-        const int mark = Mark();
-        const int before = boxes.Count();
-        Click(list, RSDA_RelatedList::IDC_UPLOAD);
-        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, 20000));
-        ASSERT_TRUE(WaitIdle());
-        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
-        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  资料上传失败."));
-        EXPECT_TRUE(RequestsSince(mark, 63654).isEmpty());
+        ExpectContractUploadFails(list, path, 20000);
     });
     const int mark = Mark();
     UploadPhoto(path);
@@ -262,15 +268,7 @@ TEST_F(PickedUploadTest, AContractFileTheServerBreaksOffFailsAndLeavesNothingThe
         ASSERT_TRUE(WaitIdle());
         QList<QByteArray> row;
         for (int c = 0; c < list.List().GetColumnCount(); ++c) row << list.List().GetItemText(1, c);
-        files.PushFileName(path);
-        const int mark = Mark();
-        const int before = boxes.Count();
-        Click(list, RSDA_RelatedList::IDC_UPLOAD);
-        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, 60000));
-        ASSERT_TRUE(WaitIdle());
-        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
-        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  资料上传失败."));
-        EXPECT_TRUE(RequestsSince(mark, 63654).isEmpty());
+        ExpectContractUploadFails(list, path, 60000);
         for (int c = 0; c < row.size(); ++c) EXPECT_EQ(list.List().GetItemText(1, c), row[c]) << "column " << c;
     });
     const QByteArray log = breaking.ProtocolLog();
