@@ -5,6 +5,7 @@
 // fixed size, named by its title.
 #include "DesktopFixture.h"
 #include "Dlg_Date.h"
+#include "Dlg_Launcher.h"
 #include "Dlg_Message.h"
 #include "EventRouter.h"
 #include "LoggedInClient.h"
@@ -224,9 +225,9 @@ TEST_F(BlockedWindowTest, AWindowManagerCloseOfABlockedWindowIsDropped) {
 }
 
 // The main window busy with the list's query, which the server holds, as while an order is sent:
-// Alt+F4 and the window manager's close reach it and are dropped; the answer sent afterwards is
-// taken and the program goes on.
-TEST_F(BlockedWindowTest, AltF4AndTheWindowManagersCloseOfTheBusyMainWindowAreDropped) {
+// Alt+F4, the window manager's close and a click on its close button reach it and are dropped;
+// the answer sent afterwards is taken and the program goes on.
+TEST_F(BlockedWindowTest, TheBusyMainWindowTakesNoCloseByAltF4TheWindowManagerOrItsButton) {
     ASSERT_NE(Open(), nullptr);
     Navigate(8754);  // 业扩报装
     ASSERT_TRUE(WaitIdle());
@@ -243,18 +244,27 @@ TEST_F(BlockedWindowTest, AltF4AndTheWindowManagersCloseOfTheBusyMainWindowAreDr
     ASSERT_TRUE(WaitUntil([&] { return EventRouter::IsInputBlocked(Main()); }, 5000)) << "the main window is not busy";
     ASSERT_TRUE(WaitUntil([&] { return KeyboardIn(Main()); }, 10000));
     constexpr unsigned long kF4 = 0xffc1;
+    constexpr int kCloseButton = 1005;  // the launcher bar's
+    // Each way closes and answers whether it reached the main window.
     const struct {
         const char* name;
         std::function<bool()> close;
     } ways[] = {
-        {"Alt+F4", [&] { return probe.PressAltKey(kF4); }},
-        {"the window manager's close", [&] { return probe.CloseWindow(Main()->winId()); }},
+        {"Alt+F4",
+         [&] {
+             WindowCloseWatch watch(Main());
+             return probe.PressAltKey(kF4) && WaitUntil([&] { return watch.closes > 0; }, 5000);
+         }},
+        {"the window manager's close",
+         [&] {
+             WindowCloseWatch watch(Main());
+             return probe.CloseWindow(Main()->winId()) && WaitUntil([&] { return watch.closes > 0; }, 5000);
+         }},
+        {"its close button", [&] { return ClickOn(client.MainWnd().GetLauncher().GetButton(kCloseButton)->GetWidget()); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        WindowCloseWatch watch(Main());
-        ASSERT_TRUE(way.close());
-        EXPECT_TRUE(WaitUntil([&] { return watch.closes > 0; }, 5000)) << "the close did not reach the main window";
+        EXPECT_TRUE(way.close()) << "the close did not reach the main window";
         EXPECT_TRUE(HoldsFor([&] { return client.MainWnd().IsCreated() && Main()->isVisible(); }, 300))
             << "the busy main window closed";
         EXPECT_TRUE(EventRouter::IsInputBlocked(Main())) << "the query ended meanwhile";
