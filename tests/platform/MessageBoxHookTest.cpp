@@ -24,8 +24,9 @@ QMessageBox* OpenBox() {
     return nullptr;
 }
 
-// Runs a real box of `flags` and hands it to `act` once it shows; the box's answer.
-int RunRealBox(UINT flags, const std::function<void(QMessageBox*)>& act) {
+// Runs a real box and hands it to `act` once it shows; the box's answer.
+int RunRealBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags,
+               const std::function<void(QMessageBox*)>& act) {
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -37,7 +38,12 @@ int RunRealBox(UINT flags, const std::function<void(QMessageBox*)>& act) {
         QTimer::singleShot(5000, box, [box] { box->done(0); });
     });
     poll.start();
-    return MessageBox(nullptr, Gbk("  是否继续?"), Gbk("警告"), flags);
+    return MessageBox(owner, text, caption, flags);
+}
+
+// A box that asks whether to go on.
+int RunRealBox(UINT flags, const std::function<void(QMessageBox*)>& act) {
+    return RunRealBox(nullptr, Gbk("  是否继续?"), Gbk("警告"), flags, act);
 }
 
 // Where a clerk's key goes in the box: the button with its focus.
@@ -136,12 +142,7 @@ TEST(MessageBoxHook, WithoutAHookARealBoxRunsAndDisablesOnlyItsOwner) {
     bool ownerDisabled = false, otherEnabled = false;
     QString shownText, shownTitle;
     QStringList buttons;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QMessageBox* box = OpenBox();
-        if (!box) return;
-        poll.stop();
+    const int answer = RunRealBox(&owner, Gbk("  你确定要删除?"), Gbk("确定"), MB_YESNO | MB_ICONQUESTION, [&](QMessageBox* box) {
         ownerDisabled = !owner.IsWindowEnabled();
         otherEnabled = other.IsWindowEnabled();
         shownText = box->text();
@@ -151,8 +152,6 @@ TEST(MessageBoxHook, WithoutAHookARealBoxRunsAndDisablesOnlyItsOwner) {
             if (b->text() == QString::fromUtf8("否(&N)")) b->click();
         }
     });
-    poll.start();
-    const int answer = MessageBox(&owner, Gbk("  你确定要删除?"), Gbk("确定"), MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(answer, IDNO);
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(otherEnabled);
@@ -164,16 +163,7 @@ TEST(MessageBoxHook, WithoutAHookARealBoxRunsAndDisablesOnlyItsOwner) {
 }
 
 TEST(MessageBoxHook, EscapeOnALoneOkButtonAnswersOk) {
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QMessageBox* box = OpenBox()) {
-            poll.stop();
-            box->reject();
-        }
-    });
-    poll.start();
-    EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OK), IDOK);
+    EXPECT_EQ(RunRealBox(nullptr, "x", "y", MB_OK, [](QMessageBox* box) { box->reject(); }), IDOK);
 }
 
 TEST(MessageBoxHook, ABoxWithoutCancelIsAnsweredOnlyByItsButtons) {

@@ -58,6 +58,18 @@ void PressReturnOnFocusWindow() {
     if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, Qt::Key_Return);
 }
 
+// The real box on show, once one shows; nullptr when none does.
+QMessageBox* WaitForShownBox() {
+    QMessageBox* box = nullptr;
+    WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        }
+        return box != nullptr;
+    });
+    return box;
+}
+
 // Cancels a dialog that is still open (by its handle: it may be gone).
 void ModalEndIfOpen(HWND h) {
     if (auto* d = dynamic_cast<Dialog*>(Wnd::FromHandle(h))) d->EndDialog(IDCANCEL);
@@ -160,13 +172,7 @@ TEST(ModalWindows, AMessageBoxTakesTheActivationBackFromItsOwner) {
     MessageBoxHook::Pause shown;
     bool backToBox = false;
     QTimer::singleShot(0, qApp, [&] {
-        QPointer<QMessageBox> box;
-        WaitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-            }
-            return box != nullptr;
-        });
+        QPointer<QMessageBox> box = WaitForShownBox();
         if (!box) return;
         backToBox = ActivatedSettlesOn(main.GetWidget(), box->windowHandle());
         PressReturnOnFocusWindow();
@@ -246,13 +252,7 @@ TEST(ModalWindows, AWindowThatTakesNoInputTakesNoClose) {
         case Block::kOwnedBox:
         case Block::kProgramBox:
             QTimer::singleShot(0, qApp, [&] {
-                QPointer<QMessageBox> box;
-                WaitUntil([&] {
-                    for (QWidget* w : QApplication::topLevelWidgets()) {
-                        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-                    }
-                    return box != nullptr;
-                });
+                QPointer<QMessageBox> box = WaitForShownBox();
                 if (!box) return;
                 tryClose();
                 box->done(0);
