@@ -44,9 +44,6 @@ unsigned g_modalSerial = 0;
 std::vector<RunningModal> g_modals;  // in the order their loops started
 // The top-level window activated last.
 QPointer<QWidget> g_lastActive;
-// The clerk's presses on the program's windows, counted: a window the clerk pressed on after a
-// modal window ended keeps the activation it took.
-unsigned g_presses = 0;
 
 // A new box ignores presses for the double-click interval after it shows: the second click of a
 // double click that opened it lands on it, under the pointer, and would end it unseen.
@@ -182,7 +179,7 @@ void ReturnActivation(QWidget* window) {
 // The window system's own choice when the modal window goes (the window it activated last, often
 // the main window) is not the one under the modal window, and may come before or after this.
 void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
-    const unsigned presses = g_presses;
+    const unsigned presses = WindowActivation::Presses();
     QMetaObject::invokeMethod(
         qApp,
         [ended, under, presses] {
@@ -193,7 +190,7 @@ void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
             if (!target->isVisible()) return;
             QWidget* active = QApplication::activeWindow();
             if (active == target) return;
-            if (presses != g_presses && active && active != ended && active->isVisible() && !ModalFor(active)) return;
+            if (presses != WindowActivation::Presses() && active && active != ended && active->isVisible() && !ModalFor(active)) return;
             RequestActivation(target);
         },
         Qt::QueuedConnection);
@@ -573,10 +570,7 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         // The window system's window of a top-level widget, or of a native child inside one.
         QWidget* native = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
         if (!native) return false;
-        if (type == QEvent::MouseButtonPress && e->spontaneous()) {
-            ++g_presses;
-            WindowActivation::NotePress();
-        }
+        if (type == QEvent::MouseButtonPress && e->spontaneous()) WindowActivation::NotePress();
         QWidget* window = native->window();
         if (IsInputBlocked(window)) {
             if (type == QEvent::MouseMove) {

@@ -121,4 +121,6 @@ void NoteActivated(QWidget* window) {
 
 void NotePress() { ++g_clerkPresses; }
 
+unsigned Presses() { return g_clerkPresses; }
+
 }  // namespace WindowActivation

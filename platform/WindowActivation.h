@@ -10,9 +10,8 @@
 // - When a window that holds the activation hides, the activation goes first to the window it
 //   belongs to (its heir): its owner's window, or the pop-up of that owner the clerk worked in
 //   after it (a step dialog under the one that closed), or the modal window running over that
-//   one.
-//   Asked before the window goes, so that the window manager hands nothing elsewhere (a window
-//   manager hands it on to the window it activated last, often the main window).
+//   one. Asked before the window goes, so that the window manager hands nothing elsewhere (a
+//   window manager hands it on to the window it activated last, often the main window).
 class QWidget;
 
 namespace WindowActivation {
@@ -39,7 +38,9 @@ void HandOver(QWidget* window);
 // activation has it asked for its heir, unless a press came meanwhile.
 void NoteHidden(QWidget* window);
 
-// A press reached the program (counted: a window the clerk pressed on keeps what it took).
+// The clerk's presses on the program's windows, counted: a window the clerk pressed on keeps
+// the activation it took.
 void NotePress();
+unsigned Presses();
 
 }  // namespace WindowActivation
