@@ -131,10 +131,7 @@ void SmsTakeOut_Painted(benchmark::State& state) {
             QApplication::processEvents();
         }
         QApplication::processEvents();
-        // The last rows' paint is due a moment later (idle until then): the grid is seen empty.
         state.PauseTiming();
-        while (list.View()->PaintHeld()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QApplication::processEvents();
         paints += counter.paints - paintsBefore;
         state.ResumeTiming();
         benchmark::DoNotOptimize(bytes);
@@ -199,22 +196,11 @@ void SmsTakeOut_PaintedFloor(benchmark::State& state) {
         view.selectAll();
         QApplication::processEvents();
         const int64_t paintsBefore = counter.paints;
-        QElapsedTimer sincePaint;
-        sincePaint.start();
         state.ResumeTiming();
-        view.setUpdatesEnabled(false);
         while (model.rowCount() > 0) {
             model.RemoveFirst();
             QApplication::processEvents();
-            if (sincePaint.elapsed() >= ListView::kRowOutPaintMs) {
-                view.setUpdatesEnabled(true);
-                view.viewport()->repaint();
-                view.setUpdatesEnabled(false);
-                sincePaint.start();
-            }
         }
-        view.setUpdatesEnabled(true);
-        view.viewport()->repaint();
         QApplication::processEvents();
         state.PauseTiming();
         paints += counter.paints - paintsBefore;
