@@ -210,6 +210,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
     m_searchTimer.start();
+    m_rangeDue.setSingleShot(true);
+    connect(&m_rangeDue, &QTimer::timeout, this, [this] { UpdateRanges(); });
     UpdateRowHeight();
 }
 
@@ -297,8 +299,9 @@ bool ListView::CanMoveDrawnRows() const {
     // painted whole, as the rows of a list scrolled to its end, which scrolls back as its range
     // shrinks.
     if (!isVisible() || !updatesEnabled() || m_sinceLayout != SinceLayout::Nothing) return false;
-    const QScrollBar* bar = verticalScrollBar();
-    if (bar->maximum() > 0 && bar->value() >= bar->maximum()) return false;
+    // (Its range may be due: the rows below what is shown tell.)
+    const int fit = std::max(1, CountPerPage());
+    if (verticalScrollBar()->value() + fit >= m_model->rowCount() - 1) return false;
     const ListCtrl* owner = Owner();
     return owner ? owner->RowsMoveAsDrawn() : !m_ownerDraw;
 }
@@ -324,9 +327,14 @@ void ListView::doItemsLayout() {
         QTableView::doItemsLayout();
         return;
     }
-    // The rows drawn were moved over the row taken out: only the scroll ranges follow (a range
-    // that shrinks under the shown rows scrolls them, moving the pixels again).
-    updateGeometries();
+    // The rows drawn were moved over the row taken out: only the scroll ranges follow, at most
+    // every kRangeMs (a geometry pass repaints the list's frame, bars and header; a press or a
+    // key brings them up to date first, Sync).
+    if (m_lastRange.isValid() && m_lastRange.elapsed() < kRangeMs) {
+        if (!m_rangeDue.isActive()) m_rangeDue.start(int(kRangeMs - m_lastRange.elapsed()));
+    } else {
+        UpdateRanges();
+    }
     verticalHeader()->setUpdatesEnabled(true);
 }
 
@@ -350,6 +358,12 @@ void ListView::DrawAsHeld(QWidget* window) {
 void ListView::Sync() {
     m_model->Flush();
     executeDelayedItemsLayout();
+    UpdateRanges();
+}
+
+void ListView::UpdateRanges() {
+    m_rangeDue.stop();
+    m_lastRange.start();
     updateGeometries();
 }
 

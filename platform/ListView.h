@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -125,6 +126,7 @@ private:
     void OnRowsInserted(int first, int last);
     void OnRowsRemoved(int first, int last);
     bool CanMoveDrawnRows() const;
+    void UpdateRanges();
     void MoveRowsOverRowOut();
     void WriteQtSelection(bool repaint);
     ListCtrl* Owner() const;
@@ -163,4 +165,8 @@ private:
     // Since the last layout: nothing, one row out whose drawn rows were moved (the layout then
     // repaints nothing more), or changes the layout repaints whole.
     enum class SinceLayout { Nothing, RowsMoved, Whole } m_sinceLayout = SinceLayout::Nothing;
+    // The scroll ranges after rows out: brought up to date at most this often.
+    static constexpr int kRangeMs = 30;
+    QElapsedTimer m_lastRange;
+    QTimer m_rangeDue;
 };
