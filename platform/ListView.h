@@ -49,9 +49,6 @@ public:
     int RowHeight() const;
     // Painting off (rows still change) or on again (repaints).
     void SetRedraw(bool on);
-    // A single row taken out moves the rows drawn below it up by its height, as the pixels
-    // already drawn, and only the strip it uncovers is painted: a loop taking out a row per
-    // answer shows every row leave without painting the whole list each time.
     // `window` drawn as its lists hold their rows: the lists laid out where they wait for it, and
     // what was asked to paint in this turn of the loop painted now. Before a press or a key.
     static void DrawAsHeld(QWidget* window);
@@ -101,6 +98,10 @@ public:
     // Cell painting of the item delegate.
     void PaintCell(QPainter* painter, const class QStyleOptionViewItem& option, const QModelIndex& index) const;
 
+    // A single row taken out moves the rows drawn below it up by its height, as the pixels
+    // already drawn, and only the strip it uncovers is painted: a loop taking out a row per
+    // answer shows every row leave without painting the whole list each time. The layout that
+    // follows paints no more.
     void doItemsLayout() override;
 
 protected:
