@@ -350,7 +350,7 @@ void ListView::UseHeader(QHeaderView* header) {
 void ListView::DrawAsHeld(QWidget* window) {
     if (!window) return;
     for (ListView* view : window->findChildren<ListView*>()) {
-        if (view->isVisible()) view->Sync();
+        if (view->isVisible()) view->LayOutIfDue();
     }
     QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
 }
@@ -359,6 +359,13 @@ void ListView::Sync() {
     m_model->Flush();
     executeDelayedItemsLayout();
     UpdateRanges();
+}
+
+void ListView::LayOutIfDue() {
+    // Only what waits: a geometry pass repaints the list's frame, bars and header.
+    m_model->Flush();
+    if (m_sinceLayout != SinceLayout::Nothing) executeDelayedItemsLayout();
+    if (m_rangeDue.isActive()) UpdateRanges();
 }
 
 void ListView::UpdateRanges() {

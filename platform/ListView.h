@@ -128,6 +128,7 @@ private:
     void OnRowsRemoved(int first, int last);
     bool CanMoveDrawnRows() const;
     void UpdateRanges();
+    void LayOutIfDue();
     void MoveRowsOverRowOut();
     void WriteQtSelection(bool repaint);
     ListCtrl* Owner() const;
