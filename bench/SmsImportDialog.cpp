@@ -14,12 +14,12 @@ void UseRunFolderSheetReader() {
     ExcelWorkbook::SetReaderProgramOverride(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/tarnwick-sheet-reader"));
 }
 
-bool WritePhoneWorkbook(const QString& path, int records) {
+bool WritePhoneWorkbook(const QString& path, int records, double firstPhone) {
     xls::Sheet sheet{QStringLiteral("Sheet1"), {}};
     sheet.rows.reserve(records + 1);
     sheet.rows << xls::Row{QStringLiteral("SJHM"), QStringLiteral("HH"), QStringLiteral("QFQS"), QStringLiteral("QFJE")};
     for (int i = 1; i <= records; ++i) {
-        sheet.rows << xls::Row{13800000000.0 + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
+        sheet.rows << xls::Row{firstPhone + i, QStringLiteral("0102%1").arg(100000 + i), i % 12 + 1, 35.5 + i % 300};
     }
     xls::Workbook wb;
     wb.sheets << sheet;

@@ -13,8 +13,9 @@ namespace smsbench {
 // its own, without one beside it). Every benchmark that reads a workbook calls it first.
 void UseRunFolderSheetReader();
 
-// Writes a workbook of the header and `records` phone records to `path`; FALSE when it cannot.
-bool WritePhoneWorkbook(const QString& path, int records);
+// Writes a workbook of the header and `records` phone records to `path`, the phones numbered on
+// from `firstPhone`; FALSE when it cannot.
+bool WritePhoneWorkbook(const QString& path, int records, double firstPhone = 13800000000.0);
 
 // Created and shown, not read yet (the skin is loaded by the caller); it reads with the run
 // folder's sheet reader.

@@ -9,12 +9,16 @@
 //   SmsTakeOut_Painted/N       the rows taken out as 创建 takes them
 //   SmsTakeOut_PaintedFloor/N  a bare Qt model and table view holding the same rows, shown with
 //                              the grid's size, columns and font, every row selected, the first
-//                              row removed one by one, painted as often: its updates off but for
-//                              a paint after the first row out a quarter second after its last
-//                              (left to itself it paints after every row, some 10 ms a row here)
+//                              row removed one by one, left to itself: painted after every row
+// and sent as the clerk meets it, against the stand-in server (in this process, over loopback):
+//   SmsTakeOut_Sent/N   全选 and 创建 on the dialog shown, until the last row left and the list
+//                       was painted empty: every answer takes its row out and the list is drawn
+//                       as it holds its rows (`longest_unpainted_ms`: the longest time the rows
+//                       area went without a paint while rows left)
 // Each counts the paints of the rows area ("paints").
 // The grid is filled from a workbook before each pass (untimed).
 #include "DXPT_SmsImport.h"
+#include "LoggedInClient.h"
 #include "PaintCounter.h"
 #include "QtBenchMain.h"
 #include "SkinLibrary.h"
@@ -25,11 +29,13 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -131,10 +137,7 @@ void SmsTakeOut_Painted(benchmark::State& state) {
             QApplication::processEvents();
         }
         QApplication::processEvents();
-        // The last rows' paint is due a moment later (idle until then): the grid is seen empty.
         state.PauseTiming();
-        while (list.View()->PaintHeld()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QApplication::processEvents();
         paints += counter.paints - paintsBefore;
         state.ResumeTiming();
         benchmark::DoNotOptimize(bytes);
@@ -144,6 +147,93 @@ void SmsTakeOut_Painted(benchmark::State& state) {
         }
     }
     state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);
+}
+
+// The longest time between two paints of a widget while it is watched.
+class PaintGaps : public QObject {
+public:
+    explicit PaintGaps(QWidget* widget) { widget->installEventFilter(this); }
+    void Start() {
+        m_clock.start();
+        m_last = 0;
+        longest = 0;
+    }
+    qint64 longest = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && m_clock.isValid()) {
+            const qint64 now = m_clock.elapsed();
+            longest = std::max(longest, now - m_last);
+            m_last = now;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+// The client logged in to the stand-in server, for the whole run.
+LoggedInClient* Client(benchmark::State& state) {
+    static LoggedInClient* client = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto* made = new LoggedInClient;
+        QString error;
+        if (made->Start(&error)) {
+            client = made;
+            QtBench::AtEnd([made] { delete made; });
+        } else {
+            delete made;
+            state.SkipWithError(("the client did not log in: " + error).toStdString().c_str());
+        }
+    }
+    return client;
+}
+
+void SmsTakeOut_Sent(benchmark::State& state) {
+    LoggedInClient* client = Client(state);
+    if (!client) return;
+    const int records = int(state.range(0));
+    // Numbers the server accepts (it refuses one of the other workbook's).
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sent%1.xls").arg(records));
+    if (!QFile::exists(path) && !smsbench::WritePhoneWorkbook(path, records, 13900000000.0)) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    SkinLibrary::Load(QStringLiteral(TARNWICK_BENCH_BIN_DIR "/source/Skin.rcc"));
+    auto dialog = smsbench::ShownImportDialog(path);
+    ListCtrl& list = dialog->List();
+    PaintCounter counter(list.View()->viewport());
+    PaintGaps gaps(list.View()->viewport());
+    int64_t paints = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!RefillAllSelected(state, *dialog, records)) break;
+        const int64_t paintsBefore = counter.paints;
+        const int sentBefore = client->Server().RecordCount();
+        gaps.Start();
+        state.ResumeTiming();
+        dialog->SendSelectedImportRows();
+        while (list.GetItemCount() > 0 && dialog->Sending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+        state.PauseTiming();
+        longest = std::max(longest, gaps.longest);
+        paints += counter.paints - paintsBefore;
+        const int sent = client->Server().RecordCount() - sentBefore;
+        state.ResumeTiming();
+        if (list.GetItemCount() != 0 || sent < records) {
+            state.SkipWithError("rows were left");
+            break;
+        }
+    }
+    state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);
+    state.counters["longest_unpainted_ms"] = double(longest);
 }
 
 // The grid's rows as a bare model holds them: their texts, decoded once.
@@ -199,22 +289,11 @@ void SmsTakeOut_PaintedFloor(benchmark::State& state) {
         view.selectAll();
         QApplication::processEvents();
         const int64_t paintsBefore = counter.paints;
-        QElapsedTimer sincePaint;
-        sincePaint.start();
         state.ResumeTiming();
-        view.setUpdatesEnabled(false);
         while (model.rowCount() > 0) {
             model.RemoveFirst();
             QApplication::processEvents();
-            if (sincePaint.elapsed() >= ListView::kRowOutPaintMs) {
-                view.setUpdatesEnabled(true);
-                view.viewport()->repaint();
-                view.setUpdatesEnabled(false);
-                sincePaint.start();
-            }
         }
-        view.setUpdatesEnabled(true);
-        view.viewport()->repaint();
         QApplication::processEvents();
         state.PauseTiming();
         paints += counter.paints - paintsBefore;
@@ -229,4 +308,6 @@ void SmsTakeOut_PaintedFloor(benchmark::State& state) {
 QT_BENCHMARK(SmsTakeOut_Rows)->Arg(6553)->Arg(65535)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 QT_BENCHMARK(SmsTakeOut_Floor)->Arg(6553)->Arg(65535)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 QT_BENCHMARK(SmsTakeOut_Painted)->Arg(6553)->Arg(65535)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-QT_BENCHMARK(SmsTakeOut_PaintedFloor)->Arg(6553)->Arg(65535)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+QT_BENCHMARK(SmsTakeOut_Sent)->Arg(6553)->Arg(65535)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Left to itself the bare view paints its whole rows area after every row: a tenth is enough.
+QT_BENCHMARK(SmsTakeOut_PaintedFloor)->Arg(6553)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

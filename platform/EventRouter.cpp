@@ -1,6 +1,7 @@
 #include "EventRouter.h"
 
 #include "HostWidget.h"
+#include "ListView.h"
 #include "QtTranslations.h"
 #include "WindowActivation.h"
 #include "Wnd.h"
@@ -610,6 +611,12 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
             if (Wnd* w = Wnd::FromWidget(widget)) w->CursorStep();
         }
         return true;
+    }
+    // A press, a key or a wheel turn meets the window drawn as it holds its rows: what this
+    // turn of the loop changed (a list's row an answer just took out) is painted first.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress ||
+        type == QEvent::Wheel) {
+        ListView::DrawAsHeld(widget->window());
     }
     // Qt's edit menu is made on this event: its texts are Qt's own.
     if (type == QEvent::ContextMenu) QtTranslations::Needed();

@@ -232,6 +232,10 @@ protected:
     // Owner-drawn lists: paints one row with dc (font and colours of the list selected,
     // transparent background mode).
     virtual void DrawItem(Dc& dc, const ListDrawItemInfo& info);
+    // Whether the rows drawn below a row taken out may be moved up over it instead of being
+    // painted again: not where a row's picture may depend on its index (an owner-drawn list's
+    // own colours by row number) or a window of the list's own lies over the rows.
+    virtual bool DrawnRowsMove() const { return !(GetStyle() & LVS_OWNERDRAWFIXED); }
     // Runs the list's own handling of the mouse message being handled now, before the rest of
     // the handler (a later Default() then does nothing more).
     void DefaultNow();
@@ -252,5 +256,6 @@ private:
     // Qt compares a change against the whole previous selection range by range.
     void SelectRuns(const std::vector<std::pair<int, int>>& runs);
     void PaintOwnerRow(Dc& dc, const ListDrawItemInfo& info) { DrawItem(dc, info); }
+    bool RowsMoveAsDrawn() const { return DrawnRowsMove(); }
     bool Quiet() const { return IsQuiet(); }
 };

@@ -156,7 +156,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     // is shown would walk every row's position. The view repaints after the removal anyway.
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
         m_removingRows = true;
-        HoldPaintForRowOut(first, last);
+        m_rowOutTop.reset();
+        if (first == last && CanMoveDrawnRows()) m_rowOutTop = rowViewportPosition(first);
     });
     // Connected before the selection model's own handlers, so that a sort starts from the flags.
     connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
@@ -177,7 +178,15 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
         m_removingRows = false;
         OnRowsRemoved(first, last);
+        MoveRowsOverRowOut();
     });
+    // Any change of the rows but a row out is laid out and painted whole.
+    const auto whole = [this] { m_sinceLayout = SinceLayout::Whole; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, whole);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, whole);
+    connect(m_model, &QAbstractItemModel::modelReset, this, whole);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, whole);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, whole);
     setModel(m_model);
     QItemSelectionModel* initial = selectionModel();
     setSelectionModel(new ListSelectionModel(m_model, this));
@@ -201,8 +210,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
     m_searchTimer.start();
-    m_paintRelease.setSingleShot(true);
-    connect(&m_paintRelease, &QTimer::timeout, this, [this] { ReleasePaint(); });
+    m_rangeDue.setSingleShot(true);
+    connect(&m_rangeDue, &QTimer::timeout, this, [this] { UpdateRanges(); });
     UpdateRowHeight();
 }
 
@@ -276,11 +285,8 @@ void ListView::focusInEvent(QFocusEvent* e) {
 }
 
 void ListView::SetRedraw(bool on) {
-    m_redrawOff = !on;
     if (on) {
         m_model->Flush();
-        m_paintRelease.stop();
-        m_paintHeld = false;
         setUpdatesEnabled(true);
         viewport()->update();
     } else {
@@ -288,31 +294,48 @@ void ListView::SetRedraw(bool on) {
     }
 }
 
-void ListView::HoldPaintForRowOut(int first, int last) {
-    if (first != last) return;
-    // Only a row that follows another out within the quarter second, soon after the last paint:
-    // the next paint shows it together with the rows that follow it. A row going alone (a
-    // clerk's removal, right after the list painted for the click) shows at once.
-    const bool followsAnother = m_lastRowOut.isValid() && m_lastRowOut.elapsed() < kRowOutPaintMs;
-    m_lastRowOut.start();
-    if (!followsAnother || m_paintHeld || m_redrawOff || m_model->rowCount() <= 1 || !isVisible()) return;
-    if (!m_lastPaint.isValid()) return;
-    const qint64 since = m_lastPaint.elapsed();
-    if (since >= kRowOutPaintMs) return;
-    // Before the view hears of the removal, so that nothing it asks to repaint for it is kept.
-    m_paintHeld = true;
-    setUpdatesEnabled(false);
-    m_paintRelease.start(int(kRowOutPaintMs - since));
+bool ListView::CanMoveDrawnRows() const {
+    // Not shown, nothing drawn to move; a second row out before the first was laid out is
+    // painted whole, as the rows of a list scrolled to its end, which scrolls back as its range
+    // shrinks.
+    if (!isVisible() || !updatesEnabled() || m_sinceLayout != SinceLayout::Nothing) return false;
+    // (Its range may be due: the rows below what is shown tell.)
+    const int fit = std::max(1, CountPerPage());
+    if (verticalScrollBar()->value() + fit >= m_model->rowCount() - 1) return false;
+    const ListCtrl* owner = Owner();
+    return owner ? owner->RowsMoveAsDrawn() : !m_ownerDraw;
 }
 
-void ListView::ReleasePaint() {
-    if (!m_paintHeld) return;
-    m_paintHeld = false;
-    if (m_redrawOff) return;
-    // Updates on again repaint the whole list, its scroll bar and header included; that paint
-    // is under way, whatever is held from now on, so the next quarter second starts here.
-    setUpdatesEnabled(true);
-    m_lastPaint.start();
+void ListView::MoveRowsOverRowOut() {
+    if (!m_rowOutTop) {
+        m_sinceLayout = SinceLayout::Whole;
+        return;
+    }
+    m_sinceLayout = SinceLayout::RowsMoved;
+    const int top = std::max(0, *m_rowOutTop);
+    m_rowOutTop.reset();
+    const int height = viewport()->height();
+    if (top >= height) return;  // below what is drawn: nothing drawn changes
+    viewport()->scroll(0, -RowHeight(), QRect(0, top, viewport()->width(), height - top));
+    // The current row's look (the focus rectangle) may have gone to another row.
+    if (currentIndex().isValid()) viewport()->update(RowRect(currentIndex().row()).translated(-AreaOffset()));
+}
+
+void ListView::doItemsLayout() {
+    const SinceLayout since = std::exchange(m_sinceLayout, SinceLayout::Nothing);
+    if (since != SinceLayout::RowsMoved) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // The rows drawn were moved over the row taken out: only the scroll ranges follow, at most
+    // every kRangeMs (a geometry pass repaints the list's frame, bars and header; a press or a
+    // key brings them up to date first, Sync).
+    if (m_lastRange.isValid() && m_lastRange.elapsed() < kRangeMs) {
+        if (!m_rangeDue.isActive()) m_rangeDue.start(int(kRangeMs - m_lastRange.elapsed()));
+    } else {
+        UpdateRanges();
+    }
+    verticalHeader()->setUpdatesEnabled(true);
 }
 
 void ListView::UseHeader(QHeaderView* header) {
@@ -324,9 +347,30 @@ void ListView::UseHeader(QHeaderView* header) {
 
 // --- rows and scrolling ---------------------------------------------------------------------
 
+void ListView::DrawAsHeld(QWidget* window) {
+    if (!window) return;
+    for (ListView* view : window->findChildren<ListView*>()) {
+        if (view->isVisible()) view->LayOutIfDue();
+    }
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+}
+
 void ListView::Sync() {
     m_model->Flush();
     executeDelayedItemsLayout();
+    UpdateRanges();
+}
+
+void ListView::LayOutIfDue() {
+    // Only what waits: a geometry pass repaints the list's frame, bars and header.
+    m_model->Flush();
+    if (m_sinceLayout != SinceLayout::Nothing) executeDelayedItemsLayout();
+    if (m_rangeDue.isActive()) UpdateRanges();
+}
+
+void ListView::UpdateRanges() {
+    m_rangeDue.stop();
+    m_lastRange.start();
     updateGeometries();
 }
 
@@ -602,7 +646,8 @@ void ListView::keyboardSearch(const QString& search) {
 
 void ListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     if (m_removingRows) {
-        viewport()->update();
+        // The rows below a single row out are moved up over it instead.
+        if (!m_rowOutTop) viewport()->update();
     } else {
         QTableView::selectionChanged(selected, deselected);
     }
@@ -702,16 +747,15 @@ void ListView::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 void ListView::paintEvent(QPaintEvent* e) {
-    m_lastPaint.start();
     if (m_ownerDraw) {
-        PaintOwnerDraw();
+        PaintOwnerDraw(e->rect());
     } else {
         QTableView::paintEvent(e);
     }
     if (m_exStyle & LVS_EX_GRIDLINES) PaintGridLines();
 }
 
-void ListView::PaintOwnerDraw() {
+void ListView::PaintOwnerDraw(const QRect& area) {
     ListCtrl* owner = Owner();
     const QPoint offset = AreaOffset();
     Dc dc(viewport());
@@ -723,8 +767,9 @@ void ListView::PaintOwnerDraw() {
     if (owner->GetFont()) dc.SelectObject(owner->GetFont());
     dc.SetBkMode(TRANSPARENT);
     const int count = m_model->AnnouncedRows();
-    const int first = std::max(0, rowAt(0));
-    int last = rowAt(viewport()->height() - 1);
+    // Only the rows the paint is for: a row taken out paints the strip it uncovers.
+    const int first = std::max(0, rowAt(area.top()));
+    int last = rowAt(area.bottom());
     if (last < 0) last = count - 1;
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     const HWND self = owner->GetSafeHwnd();

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,13 +49,9 @@ public:
     int RowHeight() const;
     // Painting off (rows still change) or on again (repaints).
     void SetRedraw(bool on);
-    // Rows taken out one at a time (a loop whose every answer takes its row out) repaint the
-    // list at most once in this many milliseconds: a list painted after every row spent more on
-    // painting than on the rows. A row taken out when none went in the last quarter second
-    // repaints at once.
-    static constexpr int kRowOutPaintMs = 250;
-    // Painting is held back until the rows taken out are painted together.
-    bool PaintHeld() const { return m_paintHeld; }
+    // `window` drawn as its lists hold their rows: the lists laid out where they wait for it, and
+    // what was asked to paint in this turn of the loop painted now. Before a press or a key.
+    static void DrawAsHeld(QWidget* window);
     // Rows announced and the scroll ranges up to date.
     void Sync();
     int TopIndex();
@@ -101,6 +98,12 @@ public:
     // Cell painting of the item delegate.
     void PaintCell(QPainter* painter, const class QStyleOptionViewItem& option, const QModelIndex& index) const;
 
+    // A single row taken out moves the rows drawn below it up by its height, as the pixels
+    // already drawn, and only the strip it uncovers is painted: a loop taking out a row per
+    // answer shows every row leave without painting the whole list each time. The layout that
+    // follows paints no more.
+    void doItemsLayout() override;
+
 protected:
     bool viewportEvent(QEvent* e) override;
     bool event(QEvent* e) override;
@@ -123,11 +126,13 @@ private:
     void ReadFlags() const;
     void OnRowsInserted(int first, int last);
     void OnRowsRemoved(int first, int last);
-    void HoldPaintForRowOut(int first, int last);
-    void ReleasePaint();
+    bool CanMoveDrawnRows() const;
+    void UpdateRanges();
+    void LayOutIfDue();
+    void MoveRowsOverRowOut();
     void WriteQtSelection(bool repaint);
     ListCtrl* Owner() const;
-    void PaintOwnerDraw();
+    void PaintOwnerDraw(const QRect& area);
     void PaintGridLines();
     void UpdateRowHeight();
     QModelIndex RowIndex(int row) const;
@@ -157,9 +162,13 @@ private:
     bool m_qtStale = false;             // the flags changed: Qt's model rewritten before use
     bool m_writing = false;
     bool m_removingRows = false;
-    QElapsedTimer m_lastPaint;  // the rows area's last paint
-    QElapsedTimer m_lastRowOut; // the last single row taken out
-    QTimer m_paintRelease;
-    bool m_paintHeld = false;
-    bool m_redrawOff = false;  // SetRedraw(false)
+    // A single row being taken out, the rows below to be moved up over it: where it is drawn.
+    std::optional<int> m_rowOutTop;
+    // Since the last layout: nothing, one row out whose drawn rows were moved (the layout then
+    // repaints nothing more), or changes the layout repaints whole.
+    enum class SinceLayout { Nothing, RowsMoved, Whole } m_sinceLayout = SinceLayout::Nothing;
+    // The scroll ranges after rows out: brought up to date at most this often.
+    static constexpr int kRangeMs = 30;
+    QElapsedTimer m_lastRange;
+    QTimer m_rangeDue;
 };

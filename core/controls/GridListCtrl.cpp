@@ -52,6 +52,11 @@ int GridListCtrl::ClearRowColors() {
     return 1;
 }
 
+bool GridListCtrl::DrawnRowsMove() const {
+    const auto open = [](const Wnd* editor) { return editor && editor->IsWindowVisible(); };
+    return m_rowBackground.empty() && m_rowText.empty() && !open(m_edit.get()) && !open(m_combo.get());
+}
+
 void GridListCtrl::DrawItem(Dc& dc, const ListDrawItemInfo& info) {
     const int row = info.itemID;
     Rect r = info.rcItem;

@@ -67,6 +67,8 @@ protected:
     // Subclassing: the skinned header takes over, and the list becomes an owner-drawn report.
     void OnAttach() override;
     void DrawItem(Dc& dc, const ListDrawItemInfo& info) override;
+    // Row colours stay with row numbers, and a cell editor over the rows stays where it is.
+    bool DrawnRowsMove() const override;
     void OnLButtonDblClk(UINT flags, Point pt) override;
 
 private:

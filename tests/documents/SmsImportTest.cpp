@@ -274,6 +274,87 @@ TEST_F(SmsImportTest, OneRowAtATimeAndTheAcceptedRowIsTheOneSent) {
     EXPECT_EQ(sent[3].params[7], QByteArray("'13800000003'"));
 }
 
+TEST_F(SmsImportTest, AClickADownKeyOrEscWhileRowsLeaveActsOnTheRowsAsTheyAreDrawn) {
+    // Rows leave one per answer as fast as the stand-in server answers. At whatever moment the
+    // clerk acts, the list is drawn as it holds its rows: a click sends the row drawn under it,
+    // Down the row drawn below the current one, and Esc leaves drawn the rows not yet accepted.
+    ASSERT_NE(OpenModule(), nullptr);
+    constexpr int kRows = 1500;
+    QStringList phones;
+    for (int i = 0; i < kRows; ++i) phones << QString::number(13900000000LL + i);
+    const QString path = Workbook(phones);
+    enum class Act { Click, Down, Esc };
+    for (const Act act : {Act::Click, Act::Down, Act::Esc}) {
+        SCOPED_TRACE(act == Act::Click ? "a click" : act == Act::Down ? "Down" : "Esc");
+        DxImport d;
+        Fill(d, path);
+        int from = 0;
+        QByteArray chosen;          // the phone drawn where the click or key acts
+        QList<QByteArray> held;     // Esc: the rows the list holds as the dialog goes
+        QImage drawnAtEsc, heldAtEsc;
+        const auto phoneOf = [](const ParsedRequest& r) { return r.params.value(7).mid(1).chopped(1); };
+        Run(d, [&](DxImport& dialog) {
+            ListCtrl& list = dialog.List();
+            ListView* view = list.View();
+            ASSERT_EQ(list.GetItemCount(), kRows);
+            Click(dialog, DxImport::IDC_SELECT_ALL);
+            if (act == Act::Down) list.SetItemState(300, LVIS_FOCUSED, LVIS_FOCUSED);
+            from = Mark();
+            Click(dialog, DxImport::IDC_CREATE);
+            if (act == Act::Down) view->setFocus();
+            ASSERT_TRUE(testutil::WaitUntil([&] { return list.GetItemCount() <= kRows - 60; }, 30000));
+            ASSERT_TRUE(dialog.Sending());
+            // What a paint of the list as it holds its rows draws now; nothing runs until the
+            // click or the key comes.
+            const QImage fresh = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const auto drawn = [&] { return testutil::DrawnPixels(view->viewport()).convertToFormat(QImage::Format_RGB32); };
+            if (act == Act::Click) {
+                const int y = view->RowHeight() * 9 + view->RowHeight() / 2;
+                chosen = list.GetItemText(view->rowAt(y), 1);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(60, y));
+                EXPECT_EQ(drawn(), fresh) << "the click met the list drawn behind its rows";
+            } else if (act == Act::Down) {
+                const int current = view->currentIndex().row();
+                ASSERT_GT(current, 0);
+                chosen = list.GetItemText(current + 1, 1);
+                QTest::keyClick(view, Qt::Key_Down);
+                EXPECT_EQ(drawn(), fresh) << "Down met the list drawn behind its rows";
+            } else {
+                // Esc ends the dialog: its loop ends it once this hook returns, nothing run
+                // meanwhile; the picture the clerk is left with is the one drawn now.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                drawnAtEsc = drawn();
+                heldAtEsc = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                for (int row = 0; row < list.GetItemCount(); ++row) held << list.GetItemText(row, 1);
+                return;
+            }
+            ASSERT_TRUE(WaitIdle());
+        });
+        ASSERT_TRUE(WaitIdle());
+        const QList<ParsedRequest> sent = RequestsSince(from);
+        ASSERT_FALSE(sent.isEmpty());
+        QList<QByteArray> sentPhones;
+        for (const ParsedRequest& r : sent) sentPhones << phoneOf(r);
+        if (act != Act::Esc) {
+            // The rows from the top one after the other, the one in flight at the click or key
+            // among them; then the row chosen, once, and nothing after it.
+            EXPECT_EQ(sentPhones.last(), chosen);
+            EXPECT_EQ(sentPhones.count(chosen), 1);
+            for (int i = 0; i + 1 < sentPhones.size(); ++i) ASSERT_EQ(FromGbk(sentPhones[i]), phones[i]) << i;
+            continue;
+        }
+        ASSERT_FALSE(drawnAtEsc.isNull());
+        EXPECT_EQ(drawnAtEsc, heldAtEsc) << "Esc left the list drawn behind its rows";
+        // Drawn as held: every row not sent, and of the rows sent only the one whose answer the
+        // dialog never took (it was in flight as Esc came, the first row held).
+        ASSERT_FALSE(held.isEmpty());
+        for (const QByteArray& phone : sentPhones) {
+            if (held.contains(phone)) EXPECT_EQ(phone, held.first()) << phone.toStdString() << " sent and still drawn as unsent";
+        }
+        EXPECT_EQ(sentPhones.size() + held.size() - int(held.contains(sentPhones.last())), kRows);
+    }
+}
+
 TEST_F(SmsImportTest, ThePointerRowAndTheSelectionButtons) {
     ASSERT_NE(OpenModule(), nullptr);
     DxImport d;

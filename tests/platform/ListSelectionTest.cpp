@@ -351,104 +351,85 @@ TEST(ListSelection, RowsTakenOutOneByOneLeaveEveryRowWhereItIsShownAndHit) {
 
 namespace {
 
-// Counts the paints of the list's rows area.
-class RowAreaPaints : public QObject {
-public:
-    explicit RowAreaPaints(ListView* view) { view->viewport()->installEventFilter(this); }
-    int count = 0;
+// The rows area as a fresh paint of what the list holds now draws it, in the format the screen's
+// pixels come in.
+QImage FreshRows(ListView* view) {
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
+QImage DrawnRows(ListView* view) { return testutil::DrawnPixels(view->viewport()).convertToFormat(QImage::Format_RGB32); }
+
+// One turn of the event loop, as between one answer and the next.
+void EndTurn() { QCoreApplication::processEvents(); }
 
 }  // namespace
 
-TEST(ListSelection, ARowTakenOutAloneIsPaintedAtOnceHoweverLateTheListLastPainted) {
-    // A clerk's single removal comes right after the list painted for something else: the click
-    // on the row, the focus going to a button, a box closing over the list. It shows at once; only
-    // the rows that follow it out within the quarter second wait for the next paint.
-    SelectionFixture f(200);
-    ListView* view = f.list.View();
-    RowAreaPaints paints(view);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > 0; }));
-    for (const bool selecting : {true, false}) {
-        SCOPED_TRACE(selecting ? "a selection shown" : "the area uncovered");
-        QElapsedTimer quiet;
-        quiet.start();
-        ASSERT_TRUE(testutil::WaitUntil([&] { return quiet.elapsed() > 2 * ListView::kRowOutPaintMs; }));
-        int before = paints.count;
-        if (selecting) {
-            f.list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-        } else {
-            view->viewport()->update();
+TEST(ListSelection, RowsTakenOutOneByOneAreDrawnAtTheEndOfTheirTurnAsAFreshPaintDrawsThem) {
+    // A row out moves the rows drawn below it up over it; whatever the row, the scroll and the
+    // selection, the picture must be what a whole paint of the list would draw.
+    struct Case {
+        const char* what;
+        int top;   // the first row shown
+        int row;   // the row taken out, relative to `top`
+        int times;
+    };
+    const Case cases[] = {
+        {"the first row, at the top", 0, 0, 12},
+        {"a row in the middle of those shown", 0, 5, 6},
+        {"a row above those shown", 40, -10, 5},
+        {"a row below those shown", 0, 60, 3},
+        {"the first shown row, scrolled", 30, 0, 6},
+    };
+    for (const bool focused : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (focused ? ", the list focused" : ""));
+            SelectionFixture f(120);
+            ListView* view = f.list.View();
+            f.Select({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 41, 45});
+            if (focused) view->setFocus();
+            view->SetTopIndex(c.top);
+            ASSERT_EQ(DrawnRows(view).size(), testutil::ShownPixels(view->viewport()).size());
+            for (int i = 0; i < c.times; ++i) {
+                const int row = view->TopIndex() + c.row;
+                ASSERT_TRUE(f.list.DeleteItem(row)) << row;
+                EndTurn();
+                ASSERT_EQ(DrawnRows(view), FreshRows(view)) << "after " << i + 1 << " rows out";
+            }
+            // And once the loop has run on (the scroll ranges follow).
+            testutil::ShownPixels(view->viewport());
+            EXPECT_EQ(DrawnRows(view), FreshRows(view));
         }
-        ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
-        const int rows = f.list.GetItemCount();
-        before = paints.count;
-        ASSERT_TRUE(f.list.DeleteItem(0));
-        EXPECT_FALSE(view->PaintHeld());
-        ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
-        EXPECT_EQ(f.list.GetItemCount(), rows - 1);
     }
 }
 
-TEST(ListSelection, RowsTakenOutOneAfterAnotherArePaintedAFewTimesASecondAndTheLastIsShown) {
-    constexpr int kRows = 400000;
-    SelectionFixture f(kRows);
+TEST(ListSelection, APressOrAKeyRightAfterARowOutActsOnTheRowDrawnWhereItComes) {
+    // The row out and the press come in the same turn of the loop, the paint asked for still
+    // pending: the press meets the list drawn as it holds its rows, the row under it the one
+    // chosen; Down goes to the row drawn below the current one.
+    SelectionFixture f(120);
     ListView* view = f.list.View();
-    RowAreaPaints paints(view);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > 0; }));
-    // After a quiet spell a row taken out is painted at once.
-    QElapsedTimer quiet;
-    quiet.start();
-    ASSERT_TRUE(testutil::WaitUntil([&] { return quiet.elapsed() > 2 * ListView::kRowOutPaintMs; }));
-    int before = paints.count;
-    ASSERT_TRUE(f.list.DeleteItem(0));
-    EXPECT_FALSE(view->PaintHeld());
-    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
-
-    // Row after row, as the answers of a sending loop take them out: a paint at most every
-    // quarter second, however many rows go.
-    QElapsedTimer clock;
-    clock.start();
-    before = paints.count;
-    int taken = 0;
-    while ((clock.elapsed() < 4 * ListView::kRowOutPaintMs || taken < 200) && f.list.GetItemCount() > kRows / 2) {
+    testutil::ShownPixels(view->viewport());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(f.list.DeleteItem(0));
-        ++taken;
-        QApplication::processEvents();
-    }
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(paints.count - before, 1) << "the list went on painting";
-    EXPECT_LE(paints.count - before, elapsed / ListView::kRowOutPaintMs + 1) << taken << " rows in " << elapsed << " ms";
-    // The last row taken out is painted too, with nothing more happening.
-    ASSERT_TRUE(f.list.DeleteItem(0));
-    before = paints.count;
-    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before && !view->PaintHeld(); }));
-    EXPECT_EQ(f.list.GetItemCount(), kRows - 2 - taken);
-    EXPECT_EQ(f.list.GetItemText(0, 1), QByteArray::number(taken + 2));
+        const QImage fresh = FreshRows(view);
+        const int y = view->RowHeight() * (4 + round) + view->RowHeight() / 2;
+        const int row = view->rowAt(y);
+        const QByteArray under = f.list.GetItemText(row, 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(60, y));
+        EXPECT_EQ(DrawnRows(view), fresh) << "the press met an older picture";
+        EXPECT_EQ(f.Walk(), std::vector<int>{row});
+        EXPECT_EQ(f.list.GetItemText(row, 1), under);
+        testutil::ShownPixels(view->viewport());
 
-    // Painting turned off while held stays off when the quarter second is over; on again, the
-    // list paints at once.
-    QElapsedTimer held;
-    held.start();
-    while (!view->PaintHeld() && held.elapsed() < 5000) {
         ASSERT_TRUE(f.list.DeleteItem(0));
-        QApplication::processEvents();
+        const QImage before = FreshRows(view);
+        const int current = view->currentIndex().row();
+        const QByteArray below = f.list.GetItemText(current + 1, 1);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(DrawnRows(view), before) << "the key met an older picture";
+        ASSERT_EQ(f.Walk().size(), 1u);
+        EXPECT_EQ(f.list.GetItemText(f.Walk().front(), 1), below);
+        testutil::ShownPixels(view->viewport());
     }
-    ASSERT_TRUE(view->PaintHeld());
-    f.list.SetRedraw(FALSE);
-    before = paints.count;
-    quiet.restart();
-    ASSERT_TRUE(testutil::WaitUntil([&] { return !view->PaintHeld() && quiet.elapsed() > 2 * ListView::kRowOutPaintMs; }));
-    ASSERT_TRUE(f.list.DeleteItem(0));
-    QApplication::processEvents();
-    EXPECT_EQ(paints.count, before);
-    EXPECT_FALSE(view->updatesEnabled());
-    f.list.SetRedraw(TRUE);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return paints.count > before; }));
-    EXPECT_TRUE(view->updatesEnabled());
 }

@@ -29,9 +29,13 @@
 namespace testutil {
 
 QImage ShownPixels(QWidget* w) {
-    QWidget* top = w->window();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    return DrawnPixels(w);
+}
+
+QImage DrawnPixels(QWidget* w) {
+    QWidget* top = w->window();
     const QPoint at = w->mapTo(top, QPoint(0, 0));
     QScreen* screen = top->screen();
     if (!screen) return QImage();

@@ -64,6 +64,9 @@ bool SystemClose(QWidget* window);
 // What the screen shows of `w` now: its area of its window's last flushed pixels (Qt's own
 // painting path, where QWidget::grab renders afresh). Pending updates are painted first.
 QImage ShownPixels(QWidget* w);
+// The same with nothing painted first: what the screen shows at this very moment, pending
+// updates left pending.
+QImage DrawnPixels(QWidget* w);
 
 // The same area painted anew with no widget of the window declared opaque: every parent paints
 // beneath its children first, as Qt does without the declaration. The declarations are restored.
