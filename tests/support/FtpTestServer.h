@@ -34,6 +34,18 @@ public:
         Rename rename = Rename::Anything;
     };
 
+    // What the server does at a chosen command: the `nth` one with this verb ("RNTO") since the
+    // fault was set, counted over all sessions. Refuse answers "550 Refused." and does nothing;
+    // Stall does it and holds the answer `seconds` (0: for good); Freeze stops the server
+    // (SIGSTOP) as the command comes, before it does anything, until Thaw(); Die ends it there.
+    struct Fault {
+        enum class Kind { None, Refuse, Stall, Freeze, Die };
+        Kind kind = Kind::None;
+        QByteArray verb;
+        int nth = 1;
+        int seconds = 0;
+    };
+
     FtpTestServer();
     explicit FtpTestServer(Options options);
     ~FtpTestServer();
@@ -53,6 +65,14 @@ public:
     bool Freeze();
     void Thaw();
     bool Running() const { return m_pid > 0; }
+    // Sets (or, with Kind::None, clears) the fault; it holds from the next command on.
+    bool SetFault(const Fault& fault) const;
+    // Whether the server stopped itself at a Freeze fault (Thaw() lets it go on).
+    bool FrozenByFault();
+    // Whether it ended at a Die fault (Stop() then Start() bring it back, with its files).
+    bool DiedByFault() const;
+    // How many commands with this verb the server has received so far.
+    int Received(const QByteArray& verb) const;
     pid_t Pid() const { return m_pid; }
 
     uint16_t Port() const { return m_port; }
