@@ -348,6 +348,7 @@ struct FtpTransferJob {
     CURLM* multi = nullptr;
     std::mutex socketLock;
     std::vector<curl_socket_t> sockets;  // the job's open connections, to cut them
+    bool abortable = false;              // a request an abort may cut is running (socketLock)
 };
 
 namespace {
@@ -417,6 +418,8 @@ int ReplyTo(const FtpTransferJob& job, const QByteArray& command) {
     return 0;
 }
 
+bool Positive(int reply) { return reply >= 200 && reply < 300; }
+
 bool Sent(const FtpTransferJob& job, const QByteArray& command) {
     for (const auto& [sent, code] : job.talk)
         if (sent == command) return true;
@@ -440,18 +443,42 @@ int OnCloseSocket(void* data, curl_socket_t s) {
     return close(s);
 }
 
+void CutLocked(FtpTransferJob& job) {
+    for (const curl_socket_t s : job.sockets) shutdown(s, SHUT_RDWR);
+}
+
 // Cuts the job's connections: the next request opens a session of its own, and closing them
 // sends nothing a frozen server would have to answer.
 void CutSessions(FtpTransferJob& job) {
     std::lock_guard guard(job.socketLock);
-    for (const curl_socket_t s : job.sockets) shutdown(s, SHUT_RDWR);
+    CutLocked(job);
 }
+
+// The abort of a running request: its connections cut, as curl waits for the answers to the
+// commands after a transfer inside a single call, where no wake-up reaches it.
+void CutIfAbortable(FtpTransferJob& job) {
+    std::lock_guard guard(job.socketLock);
+    if (job.abortable) CutLocked(job);
+}
+
+struct AbortableRequest {
+    AbortableRequest(FtpTransferJob& job, bool abortable) : m_job(job) {
+        std::lock_guard guard(m_job.socketLock);
+        m_job.abortable = abortable;
+    }
+    ~AbortableRequest() {
+        std::lock_guard guard(m_job.socketLock);
+        m_job.abortable = false;
+    }
+    FtpTransferJob& m_job;
+};
 
 // One request on the worker's multi handle, so that an abort can wake it at once; one that is not
 // `abortable` runs to its end or its own time bound.
 int Perform(FtpTransferJob& job, CURL* easy, bool abortable) {
     CURLM* multi = job.multi;
     const FtpCurlCalls* curl = Curl();  // loaded: the worker holds a multi handle
+    const AbortableRequest request(job, abortable);
     if (abortable && job.abort) return CURLE_ABORTED_BY_CALLBACK;
     if (curl->multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     int result = CURLE_OK;
@@ -475,7 +502,7 @@ int Perform(FtpTransferJob& job, CURL* easy, bool abortable) {
         }
         curl->multi_poll(multi, nullptr, 0, kPollMs, nullptr);
     }
-    if (abortable && job.abort && result == CURLE_OK) result = CURLE_ABORTED_BY_CALLBACK;
+    if (abortable && job.abort) result = CURLE_ABORTED_BY_CALLBACK;
     // A session that did not answer in time, or was left mid-command, is cut: closing it, curl
     // would send QUIT and wait the whole of its usual answer wait for the reply.
     if (result == CURLE_OPERATION_TIMEDOUT || result == CURLE_ABORTED_BY_CALLBACK) CutSessions(job);
@@ -640,7 +667,7 @@ int ReplaceEarlier(FtpTransferJob& job, CURL* easy) {
     job.earlierName = EarlierFileName(job.remoteName);
     const QByteArray asideTo = "RNTO " + job.earlierName;
     int result = RunInFolder(job, easy, {"RNFR " + job.remoteName, asideTo}, true);
-    if (result != CURLE_OK) {
+    if (result != CURLE_OK && !Positive(ReplyTo(job, asideTo))) {
         if (Sent(job, asideTo) && ReplyTo(job, asideTo) == 0) {
             PutBack(job, easy);  // it may have moved
             return result;
@@ -651,11 +678,12 @@ int ReplaceEarlier(FtpTransferJob& job, CURL* easy) {
     }
     const QByteArray in = "RNTO " + job.remoteName;
     result = RunInFolder(job, easy, {"RNFR " + job.partName, in}, true);
-    if (result == CURLE_OK) {
+    if (result == CURLE_OK || Positive(ReplyTo(job, in))) {
         const QByteArray dele = "DELE " + job.earlierName;
-        const int deleted = RunInFolder(job, easy, {dele}, false);
-        // Unanswered, the earlier file may stay aside: a later upload removes it.
-        if (deleted == CURLE_OK || ReplyTo(job, dele) == 0) return CURLE_OK;
+        const int deleted = RunInFolder(job, easy, {dele}, true);
+        // Unanswered (or aborted), the earlier file may stay aside: a later upload removes it.
+        // The new file holds the name either way.
+        if (deleted == CURLE_OK || ReplyTo(job, dele) == 0 || Positive(ReplyTo(job, dele))) return CURLE_OK;
         // Refused (a folder, a server that deletes nothing): all back as it was.
         if (RunInFolder(job, easy, {"RNFR " + job.remoteName, "RNTO " + job.partName}, false) != CURLE_OK)
             return CURLE_OK;  // the new file holds the name
@@ -675,7 +703,7 @@ int ReplaceEarlier(FtpTransferJob& job, CURL* easy) {
 int TakeName(FtpTransferJob& job, CURL* easy) {
     const QByteArray from = "RNFR " + job.partName, to = "RNTO " + job.remoteName;
     const int result = RunInFolder(job, easy, {from, to}, true);
-    if (result == CURLE_OK) return CURLE_OK;
+    if (result == CURLE_OK || Positive(ReplyTo(job, to))) return CURLE_OK;  // also when an abort came late
     if (Sent(job, to) && ReplyTo(job, to) == 0) return LearnPlaced(job, easy) == Placed::Yes ? CURLE_OK : result;
     if (ReplyTo(job, from) >= 500) return kStoreDirectly;
     if (ReplyTo(job, from) == 350 && ReplyTo(job, to) >= 500) return ReplaceEarlier(job, easy);
@@ -844,6 +872,7 @@ bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& rem
 int FtpClient::Abort() {
     if (!m_job) return 1;
     m_job->abort = true;
+    CutIfAbortable(*m_job);
     std::lock_guard guard(m_job->multiLock);
     if (m_job->multi) Curl()->multi_wakeup(m_job->multi);
     return 1;

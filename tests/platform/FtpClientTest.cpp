@@ -728,26 +728,8 @@ namespace {
 using Fault = FtpTestServer::Fault;
 using Kind = FtpTestServer::Fault::Kind;
 
-// Every command of an upload the server can meet badly, on a server that renames onto a file and
-// on one that does not (the earlier file moves aside there).
-struct UploadStep {
-    const char* what;
-    Rename rename;
-    const char* verb;
-    int nth;
-};
-const UploadStep kUploadSteps[] = {
-    {"the listing", Rename::Anything, "NLST", 1},
-    {"the data", Rename::Anything, "STOR", 1},
-    {"the rename's RNFR", Rename::Anything, "RNFR", 1},
-    {"the rename's RNTO", Rename::Anything, "RNTO", 1},
-    {"the rename refused onto the file", Rename::OntoNothing, "RNTO", 1},
-    {"the move aside's RNFR", Rename::OntoNothing, "RNFR", 2},
-    {"the move aside's RNTO", Rename::OntoNothing, "RNTO", 2},
-    {"the part's RNFR", Rename::OntoNothing, "RNFR", 3},
-    {"the part's RNTO onto the name", Rename::OntoNothing, "RNTO", 3},
-    {"the earlier file's delete", Rename::OntoNothing, "DELE", 1},
-};
+using UploadStep = testutil::FtpUploadStep;
+using testutil::kFtpUploadSteps;
 
 // The earlier file, aside under a name of the upload's own that names the record.
 bool EarlierAside(const FtpTestServer& server, const QByteArray& folder, const QByteArray& name,
@@ -821,7 +803,7 @@ TEST_F(FtpClientTest, EveryStepOfAnUploadRefused) {
     const ShortServerWaits waits(2);
     const QByteArray data = RandomBytes(200 * 1024, 71);
     WriteLocal("contract.pdf", data);
-    for (const UploadStep& step : kUploadSteps) UploadAgainstFault(step, {.kind = Kind::Refuse}, Local("contract.pdf"), data);
+    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, {.kind = Kind::Refuse}, Local("contract.pdf"), data);
 }
 
 // The answer held back longer than the client waits for it, then given; or never given.
@@ -831,7 +813,7 @@ TEST_F(FtpClientTest, EveryStepOfAnUploadStalled) {
     WriteLocal("contract.pdf", data);
     for (const int seconds : {5, 0}) {
         SCOPED_TRACE(seconds ? "answer held 5 s" : "answer held for good");
-        for (const UploadStep& step : kUploadSteps)
+        for (const UploadStep& step : kFtpUploadSteps)
             UploadAgainstFault(step, {.kind = Kind::Stall, .seconds = seconds}, Local("contract.pdf"), data);
     }
 }
@@ -840,12 +822,12 @@ TEST_F(FtpClientTest, EveryStepOfAnUploadFrozen) {
     const ShortServerWaits waits(2);
     const QByteArray data = RandomBytes(200 * 1024, 73);
     WriteLocal("contract.pdf", data);
-    for (const UploadStep& step : kUploadSteps) UploadAgainstFault(step, {.kind = Kind::Freeze}, Local("contract.pdf"), data);
+    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, {.kind = Kind::Freeze}, Local("contract.pdf"), data);
 }
 
 TEST_F(FtpClientTest, EveryStepOfAnUploadTheServerDiesAt) {
     const ShortServerWaits waits(2);
     const QByteArray data = RandomBytes(200 * 1024, 74);
     WriteLocal("contract.pdf", data);
-    for (const UploadStep& step : kUploadSteps) UploadAgainstFault(step, {.kind = Kind::Die}, Local("contract.pdf"), data);
+    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, {.kind = Kind::Die}, Local("contract.pdf"), data);
 }

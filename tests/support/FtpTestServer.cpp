@@ -111,8 +111,8 @@ class Handler(handlers.FTPHandler):
         super().pre_process_command(line, cmd, arg)
 
     def respond(self, resp, *args, **kwargs):
-        if self.held is not None:
-            # Done, and the answer held back: later, or never.
+        if self.held is not None and not resp.startswith("1"):
+            # Done, and the final answer held back: later, or never.
             seconds, self.held = self.held, None
             note("-> (held) " + resp)
             if seconds > 0:
