@@ -29,7 +29,7 @@ public:
     static constexpr UINT kTimerMs = 1000;
     // After 中止 or a close: how long the dialog waits for the worker's word on the outcome.
     static constexpr UINT_PTR kAbortTimer = 2;
-    static constexpr UINT kAbortWaitMs = 2500;
+    static constexpr UINT kAbortWaitMs = 2000;
     static const char* const kStatusFormat;  // UTF-8; shown as "正在传送...\r\n文件大小:..."
 
     explicit Dlg_Transfer(Wnd* parent = nullptr);
