@@ -100,7 +100,7 @@ TEST_F(FtpTransfersTest, UploadThenDownloadWithProgressThenDelete) {
             modalWhileOpen = Modal();
             owner = d.GetParent();
         });
-        EXPECT_EQ(Transfer(server, "docs", "up.bin", Local("up.bin"), 0), IDOK);
+        EXPECT_EQ(Transfer(server, "docs", "up.bin", Local("up.bin"), 0), IDOK) << server.ProtocolLog().toStdString();
         EXPECT_TRUE(modalWhileOpen) << "the modal flag is held around the dialog";
         EXPECT_FALSE(Modal());
         EXPECT_EQ(owner, &client.MainWnd()) << "the main window owns the dialog";

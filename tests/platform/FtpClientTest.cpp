@@ -797,41 +797,40 @@ void UploadAgainstFault(const UploadStep& step, Fault fault, const QString& loca
     }
 }
 
+// Every step of an upload against `fault`, the file made of `seed`'s bytes, with the client's
+// waits shortened.
+void EveryStepAgainst(const Fault& fault, const QString& localFile, quint32 seed) {
+    const ShortServerWaits waits(2);
+    const QByteArray data = RandomBytes(200 * 1024, seed);
+    QFile f(localFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+    f.close();
+    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, fault, localFile, data);
+}
+
 }  // namespace
 
 // Refused at any step: the upload succeeds where the name can still be written, else fails with
 // the earlier file under the name.
 TEST_F(FtpClientTest, EveryStepOfAnUploadRefused) {
-    const ShortServerWaits waits(2);
-    const QByteArray data = RandomBytes(200 * 1024, 71);
-    WriteLocal("contract.pdf", data);
-    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, {.kind = Kind::Refuse}, Local("contract.pdf"), data);
+    EveryStepAgainst({.kind = Kind::Refuse}, Local("contract.pdf"), 71);
 }
 
 // The answer held back longer than the client waits for it, then given; or never given.
 TEST_F(FtpClientTest, EveryStepOfAnUploadStalled) {
-    const ShortServerWaits waits(2);
-    const QByteArray data = RandomBytes(200 * 1024, 72);
-    WriteLocal("contract.pdf", data);
     for (const int seconds : {5, 0}) {
         SCOPED_TRACE(seconds ? "answer held 5 s" : "answer held for good");
-        for (const UploadStep& step : kFtpUploadSteps)
-            UploadAgainstFault(step, {.kind = Kind::Stall, .seconds = seconds}, Local("contract.pdf"), data);
+        EveryStepAgainst({.kind = Kind::Stall, .seconds = seconds}, Local("contract.pdf"), 72);
     }
 }
 
 TEST_F(FtpClientTest, EveryStepOfAnUploadFrozen) {
-    const ShortServerWaits waits(2);
-    const QByteArray data = RandomBytes(200 * 1024, 73);
-    WriteLocal("contract.pdf", data);
-    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, {.kind = Kind::Freeze}, Local("contract.pdf"), data);
+    EveryStepAgainst({.kind = Kind::Freeze}, Local("contract.pdf"), 73);
 }
 
 TEST_F(FtpClientTest, EveryStepOfAnUploadTheServerDiesAt) {
-    const ShortServerWaits waits(2);
-    const QByteArray data = RandomBytes(200 * 1024, 74);
-    WriteLocal("contract.pdf", data);
-    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, {.kind = Kind::Die}, Local("contract.pdf"), data);
+    EveryStepAgainst({.kind = Kind::Die}, Local("contract.pdf"), 74);
 }
 
 // What a killed client (or a dead server) left in a folder past its age goes at the next upload
