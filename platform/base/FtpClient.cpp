@@ -227,8 +227,8 @@ private:
 
 // The wait for the answer to a command after the data (renames, deletes, sizes, the listing),
 // and for the whole of a short session of its own: seconds, not the transfer's minute, so that a
-// server that stops answering there holds nothing up for long.
-constexpr long kCommandWaitS = 4;
+// server that stops answering there holds nothing up for long, yet a busy one still answers.
+constexpr long kCommandWaitS = 10;
 // After an abort: the short sessions that learn where the file stands or put things back.
 constexpr long kAfterAbortWaitMs = 1500;
 // A put-back that found no server answering is tried again, a second apart.
@@ -391,7 +391,6 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* data) {
 int OnUploadTalk(CURL*, curl_infotype type, char* text, size_t size, void* data) {
     auto& job = *static_cast<FtpTransferJob*>(data);
     const QByteArray line = QByteArray::fromRawData(text, qsizetype(size));
-    if (getenv("FTPDBG") && type <= CURLINFO_HEADER_OUT) fprintf(stderr, "DBG %lld %d %s", (long long)QDateTime::currentMSecsSinceEpoch() % 100000, int(type), QByteArray(text, size).constData());
     if (type == CURLINFO_HEADER_OUT) {
         const QByteArray command = line.trimmed();
         if (command.startsWith("STOR ")) job.storSent = true;
@@ -626,7 +625,6 @@ int Store(FtpTransferJob& job, CURL* easy, const QByteArray& url) {
     Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     Curl()->easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, ServerWaitS(kResponseTimeoutS));
     int result = Perform(job, easy, true);
-    if (getenv("FTPDBG")) fprintf(stderr, "DBG store %d changed %d unchanged %d\n", result, int(job.changed), int(job.source.Unchanged()));
     // What went is the file only when nobody wrote to it from its opening to the last byte.
     if (job.changed || !job.source.Unchanged()) result = CURLE_READ_ERROR;
     return result;
@@ -783,7 +781,6 @@ void RunJob(const std::shared_ptr<FtpTransferJob>& shared) {
     if (multi) curl->multi_cleanup(multi);
     // Idle before the end is told, so that whoever hears it may start the next transfer.
     job.busy = false;
-    if (getenv("FTPDBG")) fprintf(stderr, "DBG ended %d\n", result);
     job.notify(FtpClient::NotifyEnded, result);
 }
 
