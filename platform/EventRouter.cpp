@@ -281,6 +281,19 @@ bool FilterBlockedWindowInput(QWidget* window, QEvent* e) {
     }
 }
 
+// The window system's close (its close button, Alt+F4, a taskbar's Close) of a window that takes
+// no input, blocked by a modal window or disabled by the program (the busy state, mid-order), is
+// dropped, not kept for when the block ends: its own close button would take no click either.
+// Where a modal window blocks it, the activation goes there, as for a press.
+bool DropsCloseOfBlocked(QObject* watched, QEvent* e) {
+    if (!e->spontaneous() || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || !EventRouter::IsInputBlocked(window)) return false;
+    e->ignore();
+    ReturnActivation(window);
+    return true;
+}
+
 // A key that reaches a window blocked by a running modal window goes to that modal window: the
 // keyboard is the modal window's from the moment it shows, as on the original platform, but the
 // window system hands it its focus only a moment later (once it is mapped, or when the window
@@ -540,16 +553,7 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     }
-    if (type == QEvent::Close) {
-        // A window manager's close of a blocked window is dropped, not kept for when the modal
-        // window ends; the activation goes to the modal window, as for a press.
-        if (!e->spontaneous() || !watched->isWidgetType()) return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || !ModalFor(window)) return false;
-        e->ignore();
-        ReturnActivation(window);
-        return true;
-    }
+    if (type == QEvent::Close) return DropsCloseOfBlocked(watched, e);
     if (watched->isWindowType() && IsWindowInput(type)) {
         auto* handle = static_cast<QWindow*>(watched);
         // The window system's window of a top-level widget, or of a native child inside one.

@@ -19,7 +19,8 @@
 // owned windows do.
 // A press, a move or a close that reaches a blocked window changes nothing in it: it is dropped
 // at the window, before Qt would hand the focus or the hover look to the control beneath the
-// pointer, and a press or a close only gives the activation back to the modal window. A key that
+// pointer, and a press or a close only gives the activation back to the modal window. A window
+// the program disabled (the busy state) takes no close either. A key that
 // reaches it goes to the modal window over it, which the window system may not have given the
 // keyboard yet (a key to a window only the busy state blocks is dropped).
 #include "WinTypes.h"

@@ -9,9 +9,11 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -42,6 +44,24 @@ const char* ButtonText(int id) {
     }
 }
 
+// A box with several answers and no Cancel (Yes/No) is answered only by its buttons: Esc and
+// the window system's close (its close button, Alt+F4) do nothing there, as on the original
+// platform. Qt would take its No for the escape button and answer No.
+class AnsweredOnlyByButtons final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close && e->spontaneous()) {
+            e->ignore();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress) return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+        return false;
+    }
+};
+
 // `parent`: the owner's top-level window.
 int RunBox(QWidget* parent, const QByteArray& text, const QByteArray& caption, UINT flags,
            EventRouter::ModalScope::Reach reach) {
@@ -49,7 +69,14 @@ int RunBox(QWidget* parent, const QByteArray& text, const QByteArray& caption, U
     QtTranslations::Needed();
     QPointer<QMessageBox> box = new QMessageBox(parent);
     box->setWindowModality(Qt::NonModal);  // only the owner is disabled, as on the original
-    WindowChrome::TitleAndCloseOnly(box);
+    const std::vector<int> ids = ButtonsOf(flags);
+    const bool onlyByButtons = ids.size() > 1 && std::find(ids.begin(), ids.end(), IDCANCEL) == ids.end();
+    if (onlyByButtons) {
+        WindowChrome::TitleOnly(box);
+        box->installEventFilter(new AnsweredOnlyByButtons(box));
+    } else {
+        WindowChrome::TitleAndCloseOnly(box);
+    }
     box->setWindowTitle(GbkText::ToUnicode(caption));
     box->setText(GbkText::ToUnicode(text));
     box->setTextFormat(Qt::PlainText);
@@ -60,7 +87,6 @@ int RunBox(QWidget* parent, const QByteArray& text, const QByteArray& caption, U
     case MB_ICONASTERISK: box->setIcon(QMessageBox::Information); break;
     default: box->setIcon(QMessageBox::NoIcon); break;
     }
-    const std::vector<int> ids = ButtonsOf(flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (int id : ids) {
         const QMessageBox::ButtonRole role = id == IDCANCEL ? QMessageBox::RejectRole

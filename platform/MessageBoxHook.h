@@ -3,8 +3,9 @@
 // default button from MB_DEFBUTTONn) and returns IDOK, IDCANCEL, IDYES, IDNO...; while it is
 // open its owner's top-level window is disabled, other pop-ups stay usable. Esc and the close
 // button answer IDCANCEL where there is a cancel button, IDOK for a lone OK button, and do
-// nothing otherwise. The box has a title and a close button only, and ends (as by Esc) when its
-// owner ends. AfxMessageBox belongs to the window active when it is asked for (or the modal
+// nothing otherwise. The box has a title and a close button only (a box with several buttons
+// and no cancel, Yes/No, its title alone: only its buttons answer it), and ends (as by Esc)
+// when its owner ends. AfxMessageBox belongs to the window active when it is asked for (or the modal
 // window over it; the main window when none of the client's is), so that its end gives that
 // window the keyboard back, and while it runs no other window of the program takes input (the
 // original disables the main window with the owner); its caption is the application name, and

@@ -16,14 +16,18 @@ constexpr int kXcbToolbarType = 0x8;
 
 namespace WindowChrome {
 
-void TitleAndCloseOnly(QWidget* window) {
+namespace {
+
+void TitleAndButtons(QWidget* window, bool close) {
     if (!window) return;
     // The Motif hints say it to the window managers that read them; a frameless window (a
     // skinned pop-up) has no buttons to hide and keeps its flags.
     Qt::WindowFlags flags = window->windowFlags();
     if (!(flags & Qt::FramelessWindowHint)) {
-        flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint | Qt::WindowContextHelpButtonHint);
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint | Qt::WindowContextHelpButtonHint |
+                   Qt::WindowCloseButtonHint);
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (close) flags |= Qt::WindowCloseButtonHint;
         window->setWindowFlags(flags);
     }
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
@@ -38,6 +42,12 @@ void TitleAndCloseOnly(QWidget* window) {
     handle->setFlags(flags | Qt::WindowContextHelpButtonHint);
     handle->setFlags(flags);
 }
+
+}  // namespace
+
+void TitleAndCloseOnly(QWidget* window) { TitleAndButtons(window, true); }
+
+void TitleOnly(QWidget* window) { TitleAndButtons(window, false); }
 
 void FixedPopUp(QWidget* window) {
     if (!window) return;

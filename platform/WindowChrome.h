@@ -10,6 +10,10 @@ namespace WindowChrome {
 
 // Call before the window is first shown.
 void TitleAndCloseOnly(QWidget* window);
+// A box answered only by its buttons (Yes/No): its title alone, no close offered to the window
+// managers that honour the hints (openbox draws its close button whatever they say; the box
+// drops that close itself).
+void TitleOnly(QWidget* window);
 
 // The client's own pop-ups (dialogs and boxes, not the main window nor the login window): title
 // and close only, and the size hints fixed at the window's size, so the window manager offers

@@ -141,13 +141,21 @@ std::vector<QByteArray> SplitRemotePath(const QByteArray& path, bool* endsWithSe
     return parts;
 }
 
-// The names of a remote file path; false when it names no file (a folder, "." or "..", which a
-// rename or delete would take for the folder itself) or holds a line break or NUL.
+// Whether any name is "." or "..". The URL's normalisation would drop it, ".." with the name
+// before it (a folder "../../contracts" went out as "contracts"): the transfer would reach
+// another folder than the one named. As the file's name, a rename or delete would take it for
+// the folder itself.
+bool NamesDotOrDotDot(const std::vector<QByteArray>& parts) {
+    return std::any_of(parts.begin(), parts.end(), [](const QByteArray& name) { return name == "." || name == ".."; });
+}
+
+// The names of a remote file path; false when it names no file (a folder), names "." or ".." in
+// any part, or holds a line break or NUL.
 bool ParseRemote(const QByteArray& remote, std::vector<QByteArray>* parts) {
     if (remote.isEmpty() || HasControlBreak(remote)) return false;
     bool folderOnly = false;
     *parts = SplitRemotePath(remote, &folderOnly);
-    return !parts->empty() && !folderOnly && parts->back() != "." && parts->back() != "..";
+    return !parts->empty() && !folderOnly && !NamesDotOrDotDot(*parts);
 }
 
 // The URL path "/folder/.../" of the folders before the file, each name percent-encoded so
@@ -338,6 +346,7 @@ struct FtpTransferJob {
     bool storSent = false;                  // upload: the server was asked to store the file
     bool storAnswered = false;              // upload: ... and gave its first answer to that
     bool storRefused = false;               // upload: ... which was no
+    bool dataConfirmed = false;             // upload: the server confirmed it holds all the data
     bool direct = false;                    // upload: stored under the record's name itself
     std::vector<std::pair<QByteArray, int>> talk;  // upload: commands of the step, their answers
     PickedFile::Writer* target = nullptr;   // download only, owned by RunDownload
@@ -353,16 +362,23 @@ struct FtpTransferJob {
 
 namespace {
 
+void ReportProgress(FtpTransferJob& job, long long done) {
+    if (done > job.reported) {
+        job.reported = done;
+        job.notify(FtpClient::NotifyProgress, done);
+    }
+}
+
 int OnProgress(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto& job = *static_cast<FtpTransferJob*>(data);
     if (job.abort.load()) return 1;
     // Without a known total there is nothing to measure against: no progress is reported.
     if (job.total <= 0) return 0;
-    const long long done = qMin<long long>(job.download ? dlnow : ulnow, job.total);
-    if (done > job.reported) {
-        job.reported = done;
-        job.notify(FtpClient::NotifyProgress, done);
-    }
+    long long done = qMin<long long>(job.download ? dlnow : ulnow, job.total);
+    // What an upload has written may still sit in the sockets' buffers, seconds of it on a slow
+    // line: it is complete only once the server says so.
+    if (!job.download && !job.dataConfirmed) done = qMin(done, job.total - 1);
+    ReportProgress(job, done);
     return 0;
 }
 
@@ -406,6 +422,11 @@ int OnUploadTalk(CURL*, curl_infotype type, char* text, size_t size, void* data)
         // kept what came.
         job.storAnswered = true;
         job.storRefused = code >= 400;
+    } else if (job.talk.back().first.startsWith("STOR ") && job.talk.back().second < 200 &&
+               (code == 226 || code == 250)) {
+        // Its last answer: the data connection closed and the server holds all the data.
+        job.dataConfirmed = true;
+        if (job.total > 0) ReportProgress(job, job.total);
     }
     if (job.talk.back().second < 200) job.talk.back().second = code;
     return 0;

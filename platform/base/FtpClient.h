@@ -6,7 +6,8 @@
 //
 // A transfer reports through one callback, on the worker thread, in this order: Started once
 // (value: total size, 0 when unknown), Progress any number of times (value: bytes done; only
-// when the total is known), Ended once (value: 0 on success, else a libcurl error code). The
+// when the total is known; an upload's reaches the total only once the server confirmed the
+// data), Ended once (value: 0 on success, else a libcurl error code). The
 // numbers are the wParam and lParam of the client's progress message, so the caller only has
 // to post them to its window. The callback must not destroy or restart the client.
 //
@@ -41,8 +42,8 @@ public:
                    uint16_t port = 21);
 
     // Start a transfer on the worker. False (and no callback) when the server is not set, a
-    // path is empty, the remote path names no file (it ends in a separator, "." or "..") or it
-    // (or a download's local one) holds CR, LF or NUL, the type
+    // path is empty, the remote path names no file (it ends in a separator), names "." or ".."
+    // in any part, or it (or a download's local one) holds CR, LF or NUL, the type
     // is not 0, 1 or 2, notify is empty, a transfer is still running, or (upload) the local
     // file cannot be opened or is no regular file. Only the remote path goes on the wire: an
     // upload's local name may hold any byte a file name can.

@@ -116,6 +116,11 @@ bool XDisplayProbe::PressControlKey(unsigned long keysym) {
     return PressKeyWith(kControlLeft, keysym);
 }
 
+bool XDisplayProbe::PressAltKey(unsigned long keysym) {
+    constexpr unsigned long kAltLeft = 0xffe9;
+    return PressKeyWith(kAltLeft, keysym);
+}
+
 bool XDisplayProbe::PressKeyWith(unsigned long modifier, unsigned long keysym) {
     if (!m_display) return false;
     auto* d = static_cast<Display*>(m_display);

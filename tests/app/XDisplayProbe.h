@@ -29,6 +29,8 @@ public:
     bool PressShiftedKey(unsigned long keysym);
     // The same with Ctrl held down meanwhile (Ctrl+A).
     bool PressControlKey(unsigned long keysym);
+    // The same with Alt held down meanwhile (Alt+F4).
+    bool PressAltKey(unsigned long keysym);
     // The rectangles of the top-level windows that are mapped and viewable.
     QList<QRect> ViewableTopLevels();
     // A left click (press and release) at a point of the screen, the pointer moved there first.

@@ -284,7 +284,8 @@ TEST_F(FtpTransfersTest, AnUploadAbortedAgainstAFrozenServerEndsAtOnceAndKeepsTh
         Dialog::ScopedOpenHook hook([&](Dialog& d) {
             auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
             ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld() && dlg.m_bytesDone > 0; }, 30000));
-            if (c.allSent) ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone == dlg.m_totalSize; }, 30000));
+            // All but at most the last byte written: the most the dialog shows before the server's word.
+            if (c.allSent) ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone + 1 == dlg.m_totalSize; }, 30000));
             ASSERT_TRUE(held.Freeze());
             sincePress.start();
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);  // 中止
@@ -300,6 +301,79 @@ TEST_F(FtpTransfersTest, AnUploadAbortedAgainstAFrozenServerEndsAtOnceAndKeepsTh
         EXPECT_EQ(running.GetRemoteFileSize("\\contracts\\c.pdf"), earlier.size());
         EXPECT_TRUE(held.ReadFile("contracts/c.pdf") == earlier);
     }
+}
+
+// A ticket's folder or file naming "." or ".." ends the transfer as any failed one, before the
+// client connects: the URL's normalisation would have taken it to another folder.
+TEST_F(FtpTransfersTest, ADotNameInTheFolderOrFileFailsTheTransferBeforeAnythingIsSent) {
+    FtpTestServer server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(server.MakeFolder("contracts"));
+    ASSERT_TRUE(server.MakeFolder("tickets"));
+    ASSERT_TRUE(server.PutFile("contracts/c.pdf", "earlier"));
+    ASSERT_TRUE(server.PutFile("c.pdf", "earlier at the top"));
+    WriteLocal("up.pdf", "new");
+    const QByteArray port = QByteArray::number(server.Port());
+    FileDialog::Hook dialogs;
+    const struct { QByteArray folder, file; } cases[] = {
+        {"../../contracts", "c.pdf"},
+        {"tickets\\..\\contracts", "c.pdf"},
+        {"..", "c.pdf"},
+        {" . ", "c.pdf"},
+        {"contracts/.", "c.pdf"},
+        {"contracts", ".."},
+        {"", ".."},
+        {"tickets", "../c.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + " | " + c.file.toStdString());
+        EXPECT_EQ(Transfer(server, c.folder, c.file, Local("up.pdf"), 0), IDCANCEL);
+        EXPECT_EQ(Transfer(server, c.folder, c.file, Local("down.pdf"), 1), IDCANCEL);
+        const int shown = boxes.Count();
+        dialogs.PushFileName(Local("down.pdf"));
+        FtpTransfers::DownloadFileAs(server.User(), server.Password(), "127.0.0.1", port, c.folder, c.file, "c.pdf", "",
+                                     TRUE);
+        ASSERT_EQ(boxes.Count(), shown + 1);
+        EXPECT_EQ(boxes.Last().Caption(), QString::fromUtf8("失败"));
+        EXPECT_EQ(boxes.Last().Text(), QString::fromUtf8("  下载失败"));
+        EXPECT_FALSE(FtpTransfers::DeleteFtpFile(server.User(), server.Password(), "127.0.0.1", port, c.folder, c.file));
+    }
+    EXPECT_EQ(server.ProtocolLog(), QByteArray()) << "no CWD, STOR, RETR or DELE, not even a login";
+    EXPECT_EQ(server.ReadFile("contracts/c.pdf"), QByteArray("earlier"));
+    EXPECT_EQ(server.ReadFile("c.pdf"), QByteArray("earlier at the top"));
+    EXPECT_TRUE(server.List("tickets").isEmpty());
+    EXPECT_EQ(LocalFiles(), QStringList{"up.pdf"});
+    EXPECT_FALSE(Modal());
+}
+
+// The bar shows 100 % only once the server said it holds the data (226), not when the last byte
+// went into the sockets: held back, the dialog shows less.
+TEST_F(FtpTransfersTest, TheUploadShowsAHundredPercentOnlyOnceTheServerHoldsTheData) {
+    FtpTestServer held(FtpTestServer::Options{.holdUploadReply = true});
+    ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+    ASSERT_TRUE(held.MakeFolder("docs"));
+    const QByteArray data = RandomBytes(300 * 1024, 15);
+    WriteLocal("up.bin", data);
+    int heldPos = -1, confirmedPos = -1;
+    QString heldText;
+    Dialog::ScopedOpenHook hook([&](Dialog& d) {
+        auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
+        // All the data came and its connection closed; the server's word on it is held back.
+        const unsigned long long total = data.size();
+        ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld() && dlg.m_totalSize == total && dlg.m_bytesDone + 1 >= total; }, 30000));
+        dlg.UpdateStatus();
+        heldPos = dlg.Progress().GetPos();
+        heldText = GbkText::ToUnicode(dlg.GetDlgItemText(1001));
+        ASSERT_TRUE(held.ReleaseUploads());
+        ASSERT_TRUE(WaitUntil([&] { return dlg.m_bytesDone == total; }, 30000));
+        dlg.UpdateStatus();
+        confirmedPos = dlg.Progress().GetPos();
+    });
+    EXPECT_EQ(Transfer(held, "docs", "up.bin", Local("up.bin"), 0), IDOK);
+    EXPECT_EQ(heldPos, 99);
+    EXPECT_TRUE(heldText.contains(QString::fromUtf8("文件大小:307200字节 已传送:307199字节"))) << heldText.toStdString();
+    EXPECT_EQ(confirmedPos, 100);
+    EXPECT_EQ(held.ReadFile("docs/up.bin"), data);
 }
 
 TEST_F(FtpTransfersTest, UnknownSizeStillDownloadsWithoutProgress) {

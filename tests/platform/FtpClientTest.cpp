@@ -225,6 +225,107 @@ TEST(FtpClientSetup, RefusalsSendNothing) {
     close(fd);
 }
 
+// "." or ".." in any part of a remote path would be dropped on the way by the URL's
+// normalisation, ".." with the folder before it, and the transfer would reach another folder
+// than the one named. Each is refused before the client connects; names that merely hold dots
+// go as they are.
+TEST_F(FtpClientTest, DotNamesInAnyPartAreRefusedBeforeAnythingIsSent) {
+    ASSERT_TRUE(server.MakeFolder("contracts"));
+    ASSERT_TRUE(server.PutFile("contracts/c.pdf", "earlier contract"));
+    ASSERT_TRUE(server.PutFile("docs/c.pdf", "earlier doc"));
+    const QList<QByteArray> before = server.List();
+    const QByteArray data = "new contract";
+    WriteLocal("up.pdf", data);
+
+    const QByteArray refused[] = {
+        FtpClient::RemotePath("../../contracts", "c.pdf"),  // a ticket's folder
+        FtpClient::RemotePath(" ..\\contracts ", "c.pdf"),
+        "\\docs\\..\\contracts\\c.pdf",
+        "\\docs\\.\\c.pdf",
+        "\\.\\docs\\c.pdf",
+        "..\\c.pdf",
+        ".\\c.pdf",
+        "\\docs/../c.pdf",
+        "/docs/./c.pdf",
+        "\\docs\\sub\\..",
+        "\\docs\\.",
+        "\\" + kGbkName + "\\..\\c.pdf",
+        "\\docs\\..\\" + kGbkName,
+        "\\" + kTrailSlashName + "\\..\\c.pdf",  // the '\' inside the first name splits nothing
+    };
+    Events events;
+    for (const QByteArray& r : refused) {
+        SCOPED_TRACE(r.toStdString());
+        EXPECT_FALSE(client.Upload(events.Fn(), r, Local("up.pdf")));
+        EXPECT_FALSE(client.Download(events.Fn(), r, Local("down.pdf")));
+        EXPECT_FALSE(client.Delete(r));
+        EXPECT_EQ(client.GetRemoteFileSize(r), 0);
+        EXPECT_FALSE(client.IsBusy());
+    }
+    EXPECT_TRUE(events.List().empty()) << "a refused transfer reports nothing";
+    EXPECT_EQ(server.ProtocolLog(), QByteArray()) << "nothing reached the server, not even a login";
+    EXPECT_EQ(server.List(), before);
+    EXPECT_EQ(server.ReadFile("contracts/c.pdf"), QByteArray("earlier contract"));
+    EXPECT_EQ(server.ReadFile("docs/c.pdf"), QByteArray("earlier doc"));
+    EXPECT_EQ(LocalFiles(), QStringList{"up.pdf"});
+
+    // Dots that are part of a name are no folder of their own.
+    ASSERT_TRUE(server.MakeFolder("docs/..."));
+    const struct { QByteArray remote, stored; } taken[] = {
+        {"\\docs\\...\\c.pdf", "docs/.../c.pdf"},
+        {"\\docs\\..c.pdf", "docs/..c.pdf"},
+        {"\\docs\\c.pdf..", "docs/c.pdf.."},
+        {"\\docs\\.c", "docs/.c"},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.remote.toStdString());
+        Events upload;
+        ASSERT_TRUE(client.Upload(upload.Fn(), t.remote, Local("up.pdf")));
+        ASSERT_TRUE(upload.WaitEnded());
+        EXPECT_EQ(upload.EndCode(), 0);
+        EXPECT_EQ(server.ReadFile(t.stored), data);
+    }
+    EXPECT_EQ(server.ReadFile("docs/c.pdf"), QByteArray("earlier doc"));
+}
+
+// What went into the sockets is not yet with the server: an upload's progress reaches its total
+// only with the server's word that it holds the data, whether the data still sits in the sockets'
+// buffers or all of it came and the word is held back.
+TEST_F(FtpClientTest, AnUploadsProgressReachesTheTotalOnlyWithTheServersWord) {
+    const struct {
+        const char* held;
+        FtpTestServer::Options options;
+    } cases[] = {
+        // The server reads 256 KiB; the rest fits in the sockets between them.
+        {"the data, in the sockets' buffers", {.holdUploadsAfterBytes = 256 * 1024}},
+        {"the reply, once all the data came", {.holdUploadReply = true}},
+    };
+    const QByteArray data = RandomBytes(272 * 1024, 14);
+    WriteLocal("up.bin", data);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        FtpTestServer held(c.options);
+        ASSERT_TRUE(held.Start()) << held.Error().toStdString();
+        FtpClient uploader;
+        ASSERT_TRUE(uploader.SetServer("127.0.0.1", held.User(), held.Password(), held.Port()));
+        Events events;
+        ASSERT_TRUE(uploader.Upload(events.Fn(), "up.bin", Local("up.bin")));
+        // All but at most the last byte written: the most there is to show before the word.
+        ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld() && events.MaxProgress() >= data.size() - 1; }, 30000));
+        EXPECT_EQ(events.MaxProgress(), data.size() - 1);
+        EXPECT_FALSE(events.Ended());
+        const QByteArray log = held.ProtocolLog();
+        EXPECT_FALSE(log.mid(log.indexOf("<- STOR ")).contains("-> 226")) << "no word on the data yet";
+
+        ASSERT_TRUE(held.ReleaseUploads());
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), 0);
+        ExpectWellFormed(events, data.size());
+        EXPECT_EQ(events.MaxProgress(), data.size());
+        EXPECT_EQ(held.ReadFile("up.bin"), data);
+    }
+}
+
 TEST_F(FtpClientTest, UploadReachesTheServerWithProgress) {
     const QByteArray data = RandomBytes(3 * 1024 * 1024 + 17, 1);
     WriteLocal("up.bin", data);

@@ -7,8 +7,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -20,6 +23,31 @@ QMessageBox* OpenBox() {
     }
     return nullptr;
 }
+
+// Runs a real box and hands it to `act` once it shows; the box's answer.
+int RunRealBox(Wnd* owner, const QByteArray& text, const QByteArray& caption, UINT flags,
+               const std::function<void(QMessageBox*)>& act) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* box = OpenBox();
+        if (!box) return;
+        poll.stop();
+        act(box);
+        // A box `act` left up ends later (IDCANCEL), so that the test goes on.
+        QTimer::singleShot(5000, box, [box] { box->done(0); });
+    });
+    poll.start();
+    return MessageBox(owner, text, caption, flags);
+}
+
+// A box that asks whether to go on.
+int RunRealBox(UINT flags, const std::function<void(QMessageBox*)>& act) {
+    return RunRealBox(nullptr, Gbk("  是否继续?"), Gbk("警告"), flags, act);
+}
+
+// Where a clerk's key goes in the box: the button with its focus.
+QWidget* KeyTarget(QMessageBox* box) { return box->focusWidget() ? box->focusWidget() : box; }
 
 }  // namespace
 
@@ -114,12 +142,7 @@ TEST(MessageBoxHook, WithoutAHookARealBoxRunsAndDisablesOnlyItsOwner) {
     bool ownerDisabled = false, otherEnabled = false;
     QString shownText, shownTitle;
     QStringList buttons;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QMessageBox* box = OpenBox();
-        if (!box) return;
-        poll.stop();
+    const int answer = RunRealBox(&owner, Gbk("  你确定要删除?"), Gbk("确定"), MB_YESNO | MB_ICONQUESTION, [&](QMessageBox* box) {
         ownerDisabled = !owner.IsWindowEnabled();
         otherEnabled = other.IsWindowEnabled();
         shownText = box->text();
@@ -129,8 +152,6 @@ TEST(MessageBoxHook, WithoutAHookARealBoxRunsAndDisablesOnlyItsOwner) {
             if (b->text() == QString::fromUtf8("否(&N)")) b->click();
         }
     });
-    poll.start();
-    const int answer = MessageBox(&owner, Gbk("  你确定要删除?"), Gbk("确定"), MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(answer, IDNO);
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(otherEnabled);
@@ -142,14 +163,64 @@ TEST(MessageBoxHook, WithoutAHookARealBoxRunsAndDisablesOnlyItsOwner) {
 }
 
 TEST(MessageBoxHook, EscapeOnALoneOkButtonAnswersOk) {
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QMessageBox* box = OpenBox()) {
-            poll.stop();
-            box->reject();
+    EXPECT_EQ(RunRealBox(nullptr, "x", "y", MB_OK, [](QMessageBox* box) { box->reject(); }), IDOK);
+}
+
+TEST(MessageBoxHook, ABoxWithoutCancelIsAnsweredOnlyByItsButtons) {
+    // Esc and the window system's close leave it up; its buttons' keys and Return answer it.
+    const struct {
+        UINT flags;
+        Qt::Key key;
+        int answer;
+    } cases[] = {
+        {MB_YESNO | MB_ICONEXCLAMATION, Qt::Key_Y, IDYES},
+        {MB_YESNO | MB_ICONQUESTION, Qt::Key_N, IDNO},
+        {MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
+        {MB_YESNO, Qt::Key_Return, IDYES},
+        {MB_ABORTRETRYIGNORE, Qt::Key_R, IDRETRY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", key " << c.key);
+        bool closeOffered = true, upAfterEsc = false, closeTaken = true, upAfterClose = false;
+        const int answer = RunRealBox(c.flags, [&](QMessageBox* box) {
+            closeOffered = box->windowFlags() & Qt::WindowCloseButtonHint;
+            QTest::keyClick(KeyTarget(box), Qt::Key_Escape);
+            upAfterEsc = box->isVisible() && OpenBox() == box;
+            closeTaken = testutil::SystemClose(box);
+            upAfterClose = box->isVisible() && OpenBox() == box;
+            QTest::keyClick(KeyTarget(box), c.key);
+        });
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_FALSE(closeOffered) << "the box offers a close";
+        EXPECT_TRUE(upAfterEsc) << "Esc answered the box";
+        EXPECT_FALSE(closeTaken) << "the box took the window system's close";
+        EXPECT_TRUE(upAfterClose) << "the close answered the box";
+        EXPECT_EQ(OpenBox(), nullptr);
+    }
+}
+
+TEST(MessageBoxHook, EveryOtherBoxIsAnsweredByEscAndByItsClose) {
+    const struct {
+        UINT flags;
+        int answer;  // of Esc and of the close
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
+        {MB_RETRYCANCEL, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        for (const bool byEsc : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "flags " << c.flags << (byEsc ? ", Esc" : ", close"));
+            bool closeOffered = false;
+            const int answer = RunRealBox(c.flags, [&](QMessageBox* box) {
+                closeOffered = box->windowFlags() & Qt::WindowCloseButtonHint;
+                if (byEsc) QTest::keyClick(KeyTarget(box), Qt::Key_Escape);
+                else testutil::SystemClose(box);
+            });
+            EXPECT_EQ(answer, c.answer);
+            EXPECT_TRUE(closeOffered);
+            EXPECT_EQ(OpenBox(), nullptr);
         }
-    });
-    poll.start();
-    EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OK), IDOK);
+    }
 }

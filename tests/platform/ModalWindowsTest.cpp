@@ -58,6 +58,18 @@ void PressReturnOnFocusWindow() {
     if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, Qt::Key_Return);
 }
 
+// The real box on show, once one shows; nullptr when none does.
+QMessageBox* WaitForShownBox() {
+    QMessageBox* box = nullptr;
+    WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        }
+        return box != nullptr;
+    });
+    return box;
+}
+
 // Cancels a dialog that is still open (by its handle: it may be gone).
 void ModalEndIfOpen(HWND h) {
     if (auto* d = dynamic_cast<Dialog*>(Wnd::FromHandle(h))) d->EndDialog(IDCANCEL);
@@ -160,13 +172,7 @@ TEST(ModalWindows, AMessageBoxTakesTheActivationBackFromItsOwner) {
     MessageBoxHook::Pause shown;
     bool backToBox = false;
     QTimer::singleShot(0, qApp, [&] {
-        QPointer<QMessageBox> box;
-        WaitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-            }
-            return box != nullptr;
-        });
+        QPointer<QMessageBox> box = WaitForShownBox();
         if (!box) return;
         backToBox = ActivatedSettlesOn(main.GetWidget(), box->windowHandle());
         PressReturnOnFocusWindow();
@@ -177,4 +183,90 @@ TEST(ModalWindows, AMessageBoxTakesTheActivationBackFromItsOwner) {
     });
     EXPECT_EQ(MessageBox(&main, "?", "?", MB_OKCANCEL), IDOK);
     EXPECT_TRUE(backToBox);
+}
+
+namespace {
+
+// Counts the closes that reach it (WM_CLOSE), and takes none.
+class CloseCountDlg : public Dialog {
+public:
+    explicit CloseCountDlg(Wnd* parent = nullptr, const DialogTemplate& t = kModalOwner) : Dialog(t, parent) {}
+    int closes = 0;
+
+protected:
+    void OnClose() override { ++closes; }
+};
+
+}  // namespace
+
+TEST(ModalWindows, AWindowThatTakesNoInputTakesNoClose) {
+    // The window system's close (close button, Alt+F4) of a window blocked or busy is dropped and
+    // not kept for later; once the window takes input again, it takes a close.
+    CloseCountDlg main;
+    ASSERT_TRUE(main.Create(nullptr));
+    testutil::ShowActive(main);
+    CloseCountDlg popUp(&main, kModalBox);
+    ASSERT_TRUE(popUp.Create(&main));
+    popUp.ShowWindow(SW_SHOW);
+    MessageBoxHook::Pause shown;
+
+    enum class Block { kBusy, kModalDialog, kOwnedBox, kProgramBox };
+    const struct {
+        Block block;
+        CloseCountDlg* closed;
+        const char* name;
+    } cases[] = {
+        {Block::kBusy, &main, "the main window disabled by the program (busy)"},
+        {Block::kModalDialog, &main, "the main window under a modal dialog"},
+        {Block::kOwnedBox, &main, "the main window under its box"},
+        {Block::kOwnedBox, &popUp, "a pop-up under its box"},
+        {Block::kProgramBox, &popUp, "a pop-up under a box of the whole program"},
+        {Block::kProgramBox, &main, "the main window under a box of the whole program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseCountDlg& window = *c.closed;
+        window.closes = 0;
+        bool ran = false;
+        auto tryClose = [&] {
+            ran = true;
+            testutil::SystemClose(window.GetWidget());
+        };
+        switch (c.block) {
+        case Block::kBusy:
+            window.EnableWindow(FALSE);
+            tryClose();
+            window.EnableWindow(TRUE);
+            break;
+        case Block::kModalDialog: {
+            ModalBoxDlg dialog(&window);
+            Dialog::ScopedOpenHook opened([&](Dialog& d) {
+                QTimer::singleShot(0, qApp, [&] {
+                    tryClose();
+                    d.EndDialog(IDCANCEL);
+                });
+            });
+            dialog.DoModal();
+            break;
+        }
+        case Block::kOwnedBox:
+        case Block::kProgramBox:
+            QTimer::singleShot(0, qApp, [&] {
+                QPointer<QMessageBox> box = WaitForShownBox();
+                if (!box) return;
+                tryClose();
+                box->done(0);
+            });
+            if (c.block == Block::kOwnedBox) MessageBox(&window, "?", "?", MB_OK);
+            else AfxMessageBox("?", MB_OK);
+            break;
+        }
+        EXPECT_TRUE(ran);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.closes, 0) << "the close reached the blocked window";
+        EXPECT_TRUE(window.IsWindowVisible());
+        // Unblocked, it takes the close again.
+        testutil::SystemClose(window.GetWidget());
+        EXPECT_EQ(window.closes, 1);
+    }
 }

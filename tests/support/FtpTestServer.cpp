@@ -29,8 +29,9 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 // The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
 // or "size", the bytes of an upload after which it is held, and after which it is broken off
-// (0: never), and "rename", "rename-onto-nothing", "rename-forbidden" or "no-rename". The password comes as the one line on its standard input (a pipe), never on its
-// command line or in its environment, which stay readable in /proc.
+// (0: never), "rename", "rename-onto-nothing", "rename-forbidden" or "no-rename", and
+// "hold-reply" or "reply". The password comes as the one line on its standard input (a pipe),
+// never on its command line or in its environment, which stay readable in /proc.
 constexpr const char* kServerScript = R"py(
 import ctypes, logging, os, shutil, signal, sys
 
@@ -38,6 +39,7 @@ parent, base, user = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 rate, refuse_size = int(sys.argv[4]), sys.argv[5] == "refuse-size"
 hold, stop = int(sys.argv[6]), int(sys.argv[7])
 rename = sys.argv[8]
+hold_reply = sys.argv[9] == "hold-reply"
 held_mark, release_mark = os.path.join(base, "upload-held"), os.path.join(base, "upload-release")
 fault_file = os.path.join(base, "fault")
 fault = {"text": None, "seen": 0}
@@ -151,6 +153,19 @@ class Handler(handlers.FTPHandler):
             self.respond("502 Command not implemented.")
 
 
+def when_released(ioloop, then):
+    # Polls for the test's release; then clears both marks, so that the next upload is held anew.
+    if not os.path.exists(release_mark):
+        ioloop.call_later(0.02, when_released, ioloop, then)
+        return
+    for mark in (held_mark, release_mark):
+        try:
+            os.remove(mark)
+        except FileNotFoundError:
+            pass
+    then()
+
+
 class Data(handlers.ThrottledDTPHandler if rate else handlers.DTPHandler):
     read_limit = write_limit = rate
     holding = False
@@ -170,22 +185,24 @@ class Data(handlers.ThrottledDTPHandler if rate else handlers.DTPHandler):
             self.holding = True
             self.del_channel()
             open(held_mark, "w").close()
-            self.ioloop.call_later(0.02, self.go_on, _errback=self.handle_error)
+            when_released(self.ioloop, self.go_on)
 
     handle_read_event = handle_read  # the base class reads through this name
 
     def go_on(self):
-        if not os.path.exists(release_mark):
-            self.ioloop.call_later(0.02, self.go_on, _errback=self.handle_error)
-            return
-        # The next upload is held again, also after this one's client went away meanwhile.
-        for mark in (held_mark, release_mark):
-            try:
-                os.remove(mark)
-            except FileNotFoundError:
-                pass
+        # Also after this upload's client went away meanwhile.
         if not self._closed:
             self.add_channel(events=self.ioloop.READ)
+
+    def close(self):
+        reply, channel = self._resp, self.cmd_channel
+        if not (hold_reply and self.receive and not self._closed and reply and reply[0].startswith("226")):
+            return super().close()
+        # All the data came and its connection closes; the word on it waits for the test.
+        self._resp = None
+        super().close()
+        open(held_mark, "w").close()
+        when_released(self.ioloop, lambda: channel._closed or channel.respond(reply[0], logfun=reply[1]))
 
 
 Handler.dtp_handler = Data
@@ -335,7 +352,7 @@ bool FtpTestServer::Start() {
                           : m_options.rename == Options::Rename::None      ? "no-rename"
                           : m_options.rename == Options::Rename::Forbidden ? "rename-forbidden"
                                                                   : "rename",
-                          nullptr};
+                          m_options.holdUploadReply ? "hold-reply" : "reply", nullptr};
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), environ);

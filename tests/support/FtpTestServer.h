@@ -32,6 +32,9 @@ public:
         // account without the right to rename: "550 Permission denied.").
         enum class Rename { Anything, OntoNothing, None, Forbidden };
         Rename rename = Rename::Anything;
+        // The reply that confirms an upload ("226"), once all its data came and its data
+        // connection closed, is held back until ReleaseUploads().
+        bool holdUploadReply = false;
     };
 
     // What the server does at a chosen command: the `nth` one with this verb ("RNTO") since the
@@ -78,9 +81,9 @@ public:
 
     uint16_t Port() const { return m_port; }
     QString Error() const { return m_error; }
-    // Whether an upload is held (holdUploadsAfterBytes): the server reads none of it until
-    // ReleaseUploads(). Each upload is held once; the server clears both marks as it goes on
-    // (UploadHeld() false again), and the next upload is held anew.
+    // Whether an upload is held (holdUploadsAfterBytes: the server reads none of it;
+    // holdUploadReply: its reply) until ReleaseUploads(). Each upload is held once; the server
+    // clears both marks as it goes on (UploadHeld() false again), and the next upload is held anew.
     bool UploadHeld() const;
     bool ReleaseUploads() const;
 

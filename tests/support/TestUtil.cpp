@@ -1,11 +1,13 @@
 #include "TestUtil.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QSpontaneKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +92,14 @@ void SystemMouseMove(QWidget* w, QPoint pos) {
     QWindow* window = w->window()->windowHandle();
     QTest::mouseMove(window, InTopLevel(w, pos));
     QCoreApplication::processEvents();
+}
+
+bool SystemClose(QWidget* window) {
+    QCloseEvent close;
+    // As QTest delivers its events: sendEvent would take the mark of the window system off.
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::instance()->notify(window, &close);
+    return close.isAccepted();
 }
 
 void SystemDrag(QWidget* w, QPoint from, QPoint to, bool cancel) {

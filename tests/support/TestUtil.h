@@ -57,6 +57,10 @@ void SystemMouseMove(QWidget* w, QPoint pos);
 // release are delivered from inside it.
 void SystemDrag(QWidget* w, QPoint from, QPoint to, bool cancel = false);
 
+// The window system's close of the top-level `window` (its close button, Alt+F4, a taskbar's
+// Close), delivered as the window system delivers it; true when the window took it.
+bool SystemClose(QWidget* window);
+
 // What the screen shows of `w` now: its area of its window's last flushed pixels (Qt's own
 // painting path, where QWidget::grab renders afresh). Pending updates are painted first.
 QImage ShownPixels(QWidget* w);

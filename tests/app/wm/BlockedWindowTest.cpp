@@ -5,11 +5,14 @@
 // fixed size, named by its title.
 #include "DesktopFixture.h"
 #include "Dlg_Date.h"
+#include "Dlg_Launcher.h"
 #include "Dlg_Message.h"
 #include "EventRouter.h"
+#include "LoggedInClient.h"
 #include "MainLink.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
@@ -193,6 +196,7 @@ TEST_F(BlockedWindowTest, AWindowManagerCloseOfABlockedWindowIsDropped) {
     } cases[] = {
         {Blocker::kBoxOverMain, "a box over the main window"},
         {Blocker::kModalDialogOverMain, "a modal dialog over the main window"},
+        {Blocker::kAnswerBoxOverStep, "the answer's box over a step dialog, the main window busy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +221,131 @@ TEST_F(BlockedWindowTest, AWindowManagerCloseOfABlockedWindowIsDropped) {
         EXPECT_TRUE(WaitUntil([&] { return KeyboardIn(Main()); }, 3000));
         EXPECT_TRUE(HoldsFor([&] { return client.MainWnd().IsCreated() && client.MainWnd().IsWindowVisible(); }, 300))
             << "the dropped close was carried out later";
+    }
+}
+
+// The main window busy with the list's query, which the server holds, as while an order is sent:
+// Alt+F4, the window manager's close and a click on its close button reach it and are dropped;
+// the answer sent afterwards is taken and the program goes on.
+TEST_F(BlockedWindowTest, TheBusyMainWindowTakesNoCloseByAltF4TheWindowManagerOrItsButton) {
+    ASSERT_NE(Open(), nullptr);
+    Navigate(8754);  // 业扩报装
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_GE(List().Node(), 0);
+    const auto code = uint32_t(List().Node());
+    DataSet data;
+    QString error;
+    ASSERT_TRUE(LoggedInClient::LoadSampleData(&data, &error)) << error.toStdString();
+    client.Server().SetHandler(code, [](const ParsedRequest&) { return DevReply::NoReply(); });
+    const int mark = Mark();
+    ASSERT_TRUE(List().QueryList());
+    const std::optional<DevServer::Received> held = client.Server().WaitForRequest(code, 10000, mark);
+    ASSERT_TRUE(held.has_value() && held->request.has_value());
+    ASSERT_TRUE(WaitUntil([&] { return EventRouter::IsInputBlocked(Main()); }, 5000)) << "the main window is not busy";
+    ASSERT_TRUE(WaitUntil([&] { return KeyboardIn(Main()); }, 10000));
+    constexpr unsigned long kF4 = 0xffc1;
+    constexpr int kCloseButton = 1005;  // the launcher bar's
+    // Each way closes and answers whether it reached the main window.
+    const struct {
+        const char* name;
+        std::function<bool()> close;
+    } ways[] = {
+        {"Alt+F4",
+         [&] {
+             WindowCloseWatch watch(Main());
+             return probe.PressAltKey(kF4) && WaitUntil([&] { return watch.closes > 0; }, 5000);
+         }},
+        {"the window manager's close",
+         [&] {
+             WindowCloseWatch watch(Main());
+             return probe.CloseWindow(Main()->winId()) && WaitUntil([&] { return watch.closes > 0; }, 5000);
+         }},
+        {"its close button", [&] { return ClickOn(client.MainWnd().GetLauncher().GetButton(kCloseButton)->GetWidget()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        EXPECT_TRUE(way.close()) << "the close did not reach the main window";
+        EXPECT_TRUE(HoldsFor([&] { return client.MainWnd().IsCreated() && Main()->isVisible(); }, 300))
+            << "the busy main window closed";
+        EXPECT_TRUE(EventRouter::IsInputBlocked(Main())) << "the query ended meanwhile";
+    }
+    client.Server().ClearHandler(code);
+    const ResultSetBuilder answer = data.Answer(*held->request);
+    ASSERT_TRUE(client.Server().SendReply(held->client, *held->request, DevReply::Of(answer)));
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_TRUE(WaitUntil([&] { return !EventRouter::IsInputBlocked(Main()); }, 5000));
+    EXPECT_EQ(List().List().GetItemCount(), answer.RowCount()) << "the held answer was not taken";
+    EXPECT_TRUE(HoldsFor([&] { return client.MainWnd().IsCreated() && Main()->isVisible(); }, 300))
+        << "a dropped close was carried out once the main window was idle";
+}
+
+// A Yes/No box ("网络中断"'s question) on the desktop: Esc, Alt+F4 and the window manager's close leave
+// it up; its buttons, their keys and Return on the default answer it. An OK/Cancel box still
+// takes Esc.
+TEST_F(BlockedWindowTest, AYesNoBoxIsAnsweredOnlyByYesOrNo) {
+    constexpr unsigned long kF4 = 0xffc1;
+    const struct {
+        const char* name;
+        UINT flags;
+        bool triesClose;  // Esc, Alt+F4 and the window manager's close first
+        std::function<bool(QMessageBox* box)> answer;
+        int answered;
+    } cases[] = {
+        {"N", MB_YESNO | MB_ICONEXCLAMATION, true, [&](QMessageBox*) { return KeyReaching('n'); }, IDNO},
+        {"Y", MB_YESNO | MB_ICONEXCLAMATION, false, [&](QMessageBox*) { return KeyReaching('y'); }, IDYES},
+        {"Return on 否", MB_YESNO | MB_DEFBUTTON2, false, [&](QMessageBox*) { return KeyReaching(kDesktopReturnKey); }, IDNO},
+        {"a click on 是", MB_YESNO | MB_DEFBUTTON2, true,
+         [&](QMessageBox* box) {
+             for (QAbstractButton* b : box->buttons()) {
+                 if (b->text() == QString::fromUtf8("是(&Y)")) return ClickOn(b);
+             }
+             return false;
+         },
+         IDYES},
+        {"Esc on an OK/Cancel box", MB_OKCANCEL, false, [&](QMessageBox*) { return KeyReaching(kDesktopEscapeKey); }, IDCANCEL},
+    };
+    MessageBoxHook::Pause shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WaitUntil([&] { return KeyboardIn(Main()); }, 10000));
+        bool active = false, upAfterEsc = false, closesReached = false, upAfterCloses = false, answerGiven = false;
+        bool closedByTest = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QPointer<QMessageBox> box;
+            active = WaitUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+                }
+                return box && Managed(box) && KeyboardIn(box);
+            }, 10000);
+            if (!active) return;
+            if (c.triesClose) {
+                upAfterEsc = KeyReaching(kDesktopEscapeKey) && HoldsFor([&] { return box && box->isVisible(); }, 300);
+                WindowCloseWatch altF4(box);
+                closesReached = probe.PressAltKey(kF4) && WaitUntil([&] { return altF4.closes > 0; }, 5000);
+                WindowCloseWatch manager(box);
+                closesReached = closesReached && probe.CloseWindow(box->winId()) &&
+                                WaitUntil([&] { return manager.closes > 0; }, 5000);
+                upAfterCloses = HoldsFor([&] { return box && box->isVisible() && KeyboardIn(box); }, 300);
+            }
+            if (box) answerGiven = c.answer(box);
+            // A box the answer did not end ends later, so that the test goes on.
+            QTimer::singleShot(3000, qApp, [box, &closedByTest] {
+                if (!box || !box->isVisible()) return;
+                closedByTest = true;
+                box->done(0);
+            });
+        });
+        const int answer = MessageBox(&client.MainWnd(), Gbk("网络异常中断,请检查网络连接,是否等待?"), Gbk("网络中断"), c.flags);
+        EXPECT_TRUE(active) << "the box did not get the keyboard";
+        if (c.triesClose) {
+            EXPECT_TRUE(upAfterEsc) << "Esc ended the box";
+            EXPECT_TRUE(closesReached) << "Alt+F4 or the window manager's close did not reach the box";
+            EXPECT_TRUE(upAfterCloses) << "a close ended the box or took its keyboard";
+        }
+        EXPECT_TRUE(answerGiven);
+        EXPECT_FALSE(closedByTest) << "the answer did not end the box";
+        EXPECT_EQ(answer, c.answered);
     }
 }
 

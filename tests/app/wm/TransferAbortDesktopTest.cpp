@@ -22,7 +22,11 @@ using desktop_test::WindowManagerTest;
 using testutil::FtpTestServer;
 using testutil::WaitUntil;
 
-TEST_F(WindowManagerTest, AnAbortClickedAtTheMoveAsideEndsWithinThreeSecondsAndTheNameHoldsTheEarlierFile) {
+// A fixture of its own, so that the run of the FTP suites as an unprivileged user takes only this
+// test of the desktop suite.
+class TransferDesktopTest : public WindowManagerTest {};
+
+TEST_F(TransferDesktopTest, AnAbortClickedAtTheMoveAsideEndsWithinThreeSecondsAndTheNameHoldsTheEarlierFile) {
     FtpTestServer server(FtpTestServer::Options{.rename = FtpTestServer::Options::Rename::OntoNothing});
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     ASSERT_TRUE(server.MakeFolder("contracts"));

@@ -33,8 +33,8 @@ protected:
         ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
         TicketsFor(ftp);
     }
-    // The photo's and the contract's upload tickets name `server`, folder "up".
-    void TicketsFor(const FtpTestServer& server) {
+    // The photo's and the contract's upload tickets name `server` and `folder` ("up" on it).
+    void TicketsFor(const FtpTestServer& server, const QString& folder = "up") {
         ASSERT_TRUE(server.MakeFolder("up"));
         const QString port = QString::number(server.Port());
         const QString user = QString::fromLatin1(server.User());
@@ -43,7 +43,7 @@ protected:
         for (uint32_t code : {uint32_t(SL::MSG_PHOTO_TICKET), uint32_t(63664)}) {
             client.Server().SetHandler(code, [=](const ParsedRequest&) {
                 return DevReply::Of(ResultSetBuilder(titles).AddRow(
-                    {"1", user, password, "127.0.0.1", port, "up", "5", "A-1", "2024-01-02 10:11"}));
+                    {"1", user, password, "127.0.0.1", port, folder, "5", "A-1", "2024-01-02 10:11"}));
             });
         }
     }
@@ -79,6 +79,20 @@ protected:
         menus.PushAnswer(SL::ID_CONTRACT);
         ClickRow(roster->List(), 0, Qt::NoModifier, Qt::RightButton);
         ASSERT_EQ(opened, 1);
+    }
+
+    // The contract of the chosen row uploaded from `path`, which fails: the page says so in its
+    // words and records nothing.
+    void ExpectContractUploadFails(RSDA_RelatedList& list, const QString& path, int waitMs) {
+        files.PushFileName(path);
+        const int mark = Mark();
+        const int before = boxes.Count();
+        Click(list, RSDA_RelatedList::IDC_UPLOAD);
+        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, waitMs));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
+        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  资料上传失败."));
+        EXPECT_TRUE(RequestsSince(mark, 63654).isEmpty());
     }
 
     FtpTestServer ftp;
@@ -223,6 +237,26 @@ TEST_F(PickedUploadTest, APhotoWhoseLocalNameHoldsALineBreakUploads) {
     EXPECT_EQ(ftp.ReadFile("up/A_12024_01_02_10_11.jpg"), QByteArray("jpeg bytes"));
 }
 
+// A ticket's folder that climbs ("../../up") went out as "up" once the URL was normalised: the
+// upload fails as any failed upload, before anything reaches the server, and nothing is recorded.
+TEST_F(PickedUploadTest, ATicketFolderNamingDotDotFailsTheUploadBeforeAnythingIsSent) {
+    TicketsFor(ftp, "../../up");
+    const QString path = local.filePath(QStringLiteral("合同.pdf"));
+    testutil::WriteFile(path, "contract");
+    InContracts([&](RSDA_RelatedList& list) {
+        ClickRow(list.List(), 1);
+        ASSERT_TRUE(WaitIdle());
+        ExpectContractUploadFails(list, path, 20000);
+    });
+    const int mark = Mark();
+    UploadPhoto(path);
+    EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
+    EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  照片上传失败"));
+    EXPECT_TRUE(RequestsSince(mark, SL::MSG_EDIT).isEmpty());
+    EXPECT_EQ(ftp.ProtocolLog(), QByteArray()) << "no CWD, no STOR, not even a login";
+    EXPECT_TRUE(ftp.List("up").isEmpty());
+}
+
 TEST_F(PickedUploadTest, AContractFileTheServerBreaksOffFailsAndLeavesNothingThere) {
     FtpTestServer breaking(FtpTestServer::Options{.stopUploadsAfterBytes = 256 * 1024});
     ASSERT_TRUE(breaking.Start()) << breaking.Error().toStdString();
@@ -234,15 +268,7 @@ TEST_F(PickedUploadTest, AContractFileTheServerBreaksOffFailsAndLeavesNothingThe
         ASSERT_TRUE(WaitIdle());
         QList<QByteArray> row;
         for (int c = 0; c < list.List().GetColumnCount(); ++c) row << list.List().GetItemText(1, c);
-        files.PushFileName(path);
-        const int mark = Mark();
-        const int before = boxes.Count();
-        Click(list, RSDA_RelatedList::IDC_UPLOAD);
-        ASSERT_TRUE(testutil::WaitUntil([&] { return boxes.Count() > before; }, 60000));
-        ASSERT_TRUE(WaitIdle());
-        EXPECT_EQ(boxes.Last().Caption(), QStringLiteral("失败"));
-        EXPECT_EQ(boxes.Last().Text(), QStringLiteral("  资料上传失败."));
-        EXPECT_TRUE(RequestsSince(mark, 63654).isEmpty());
+        ExpectContractUploadFails(list, path, 60000);
         for (int c = 0; c < row.size(); ++c) EXPECT_EQ(list.List().GetItemText(1, c), row[c]) << "column " << c;
     });
     const QByteArray log = breaking.ProtocolLog();

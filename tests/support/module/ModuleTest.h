@@ -448,6 +448,18 @@ protected:
         int fields = 0;       // fields the exchange refuses as numbers
     };
     NumberFieldSweep SweepNumberFields(const QList<ListPopUp>& popUps = {});
+    // The blocked-close sweep: every page (ShowEveryPage) as it lies against the sample data, the
+    // module window and the dialogs shown inside it, then each of `popUps` opened and loaded. The
+    // top-level window of each (the main window for the pages) gets the window system's close
+    // (its close button, Alt+F4) while it takes no input: disabled by the program, as the busy
+    // state disables the main window, and under a box of the whole program. Neither may end
+    // the window, hide it or ask anything; once it takes input again it runs on.
+    struct BlockedCloseSweep : WindowCounts {
+        QStringList faults;
+        int popUps = 0;
+        int closes = 0;  // closes dropped
+    };
+    BlockedCloseSweep SweepBlockedCloses(const QList<ListPopUp>& popUps = {});
     // The size the page frame gives its pages when its view (less the vertical scroll bar) is
     // `viewWidth` pixels wide.
     QSize PageSizeAt(int viewWidth);
