@@ -621,7 +621,8 @@ void RemoveLeftovers(FtpTransferJob& job, CURL* easy) {
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     std::vector<QByteArray> commands;
-    for (const QByteArray& name : std::as_const(names)) {
+    const QList<QByteArray> inFolder = names;  // `names` grows by what goes back
+    for (const QByteArray& name : inFolder) {
         const OwnName own = ParseOwnName(name);
         if (own.part && now - own.time > kLeftoverPartAgeS) {
             commands.push_back("*DELE " + name);
