@@ -2,6 +2,7 @@
 
 #include "HostWidget.h"
 #include "QtTranslations.h"
+#include "WindowActivation.h"
 #include "Wnd.h"
 
 #include <QApplication>
@@ -43,9 +44,6 @@ unsigned g_modalSerial = 0;
 std::vector<RunningModal> g_modals;  // in the order their loops started
 // The top-level window activated last.
 QPointer<QWidget> g_lastActive;
-// The clerk's presses on the program's windows, counted: a window the clerk pressed on after a
-// modal window ended keeps the activation it took.
-unsigned g_presses = 0;
 
 // A new box ignores presses for the double-click interval after it shows: the second click of a
 // double click that opened it lands on it, under the pointer, and would end it unseen.
@@ -154,9 +152,7 @@ QWidget* ModalFor(const QWidget* window) {
 
 // Asked of the window system directly: QWidget::activateWindow() takes a window whose transient
 // parent is active for active already, and asks nothing.
-void RequestActivation(QWidget* window) {
-    if (QWindow* handle = window->windowHandle()) handle->requestActivate();
-}
+void RequestActivation(QWidget* window) { WindowActivation::Request(window); }
 
 // An activation or a press reached `window`: when a running modal window blocks it, the
 // activation goes back to that window, once the window system's own activation is done.
@@ -183,7 +179,7 @@ void ReturnActivation(QWidget* window) {
 // The window system's own choice when the modal window goes (the window it activated last, often
 // the main window) is not the one under the modal window, and may come before or after this.
 void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
-    const unsigned presses = g_presses;
+    const unsigned presses = WindowActivation::Presses();
     QMetaObject::invokeMethod(
         qApp,
         [ended, under, presses] {
@@ -194,7 +190,7 @@ void ActivateUnder(QPointer<QWidget> ended, QPointer<QWidget> under) {
             if (!target->isVisible()) return;
             QWidget* active = QApplication::activeWindow();
             if (active == target) return;
-            if (presses != g_presses && active && active != ended && active->isVisible() && !ModalFor(active)) return;
+            if (presses != WindowActivation::Presses() && active && active != ended && active->isVisible() && !ModalFor(active)) return;
             RequestActivation(target);
         },
         Qt::QueuedConnection);
@@ -214,8 +210,8 @@ void ActivateInsteadOfHidden(QWidget* hidden) {
         [hidden = QPointer<QWidget>(hidden), before] {
             QWidget* active = QApplication::activeWindow();
             if (!hidden || (active && active->isVisible())) return;  // the window system moved on meanwhile
-            QWidget* owner = hidden->parentWidget() ? hidden->parentWidget()->window() : nullptr;
-            QWidget* target = owner && owner->isVisible() ? owner : before.data();
+            QWidget* heir = WindowActivation::Heir(hidden);
+            QWidget* target = heir ? heir : before.data();
             if (!target || !target->isVisible()) return;
             if (QWidget* over = ModalFor(target); over && over->isVisible()) target = over;
             QWindow* stale = hidden->windowHandle();
@@ -349,6 +345,7 @@ EventRouter::ModalScope::ModalScope(QWidget* modal, QWidget* blocked, std::funct
     g_modals.push_back(RunningModal{m_serial, modal, blocked ? blocked->window() : nullptr, std::move(end),
                                     reach == Reach::WholeProgram});
     if (modal) CloseBlockedPopUps();
+    WindowActivation::KeepBlockedFromActivation();
 }
 
 void EventRouter::ModalScope::SetModal(QWidget* modal) {
@@ -356,6 +353,7 @@ void EventRouter::ModalScope::SetModal(QWidget* modal) {
         if (m.serial == m_serial) m.modal = modal;
     }
     if (modal) CloseBlockedPopUps();
+    WindowActivation::KeepBlockedFromActivation();
 }
 
 EventRouter::ModalScope::~ModalScope() {
@@ -365,7 +363,10 @@ EventRouter::ModalScope::~ModalScope() {
     g_modals.pop_back();
     // The window under it is the one activated last, whatever the window system reports meanwhile.
     if (ended.blocked && ended.blocked->isVisible()) g_lastActive = ended.blocked;
-    if (qApp) ActivateUnder(ended.modal, ended.blocked);
+    WindowActivation::KeepBlockedFromActivation();
+    // The window it belongs to: the one it blocked, or the pop-up of that one the clerk worked in.
+    QWidget* heir = ended.modal ? WindowActivation::Heir(ended.modal) : nullptr;
+    if (qApp) ActivateUnder(ended.modal, heir ? heir : ended.blocked.data());
 }
 
 QWidget* EventRouter::ModalOver(const QWidget* window) {
@@ -387,6 +388,8 @@ QWidget* EventRouter::ModalOver(const QWidget* window) {
     }
     return top;
 }
+
+QWidget* EventRouter::ModalFor(const QWidget* window) { return ::ModalFor(window); }
 
 QWidget* EventRouter::TopModal() {
     for (auto it = g_modals.rbegin(); it != g_modals.rend(); ++it) {
@@ -432,6 +435,7 @@ EventRouter::DepthGuard::~DepthGuard() {
 void EventRouter::Bury(QWidget* widget) {
     if (!widget) return;
     EndModalsOf(widget);
+    if (widget->isWindow()) WindowActivation::HandOver(widget);
     widget->hide();
     if (g_depth > 0) {
         g_graveyard.emplace_back(widget);
@@ -549,8 +553,15 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
                 return false;
             }
             g_lastActive = window;
+            WindowActivation::NoteActivated(window);
             ReturnActivation(window);
         }
+        return false;
+    }
+    if ((type == QEvent::Hide || type == QEvent::Show) && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (type == QEvent::Hide) WindowActivation::NoteHidden(window);
+        else WindowActivation::KeepBlockedFromActivation();
         return false;
     }
     if (type == QEvent::Close) return DropsCloseOfBlocked(watched, e);
@@ -559,7 +570,7 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e) {
         // The window system's window of a top-level widget, or of a native child inside one.
         QWidget* native = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
         if (!native) return false;
-        if (type == QEvent::MouseButtonPress && e->spontaneous()) ++g_presses;
+        if (type == QEvent::MouseButtonPress && e->spontaneous()) WindowActivation::NotePress();
         QWidget* window = native->window();
         if (IsInputBlocked(window)) {
             if (type == QEvent::MouseMove) {

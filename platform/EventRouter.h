@@ -72,6 +72,9 @@ public:
     // The top running modal window over the top-level window `window`, through modal windows
     // over modal windows; nullptr when no running modal window blocks it.
     static QWidget* ModalOver(const QWidget* window);
+    // The modal window that takes what reaches `window`: the one over it, or, for a window the
+    // busy state disables, the top one running (unless it holds the window); nullptr for none.
+    static QWidget* ModalFor(const QWidget* window);
     // The newest running modal window on show, nullptr when none runs.
     static QWidget* TopModal();
     // The window a box asked for without an owner belongs to: the active top-level window (the

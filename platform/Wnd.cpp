@@ -10,6 +10,7 @@
 #include "GbkText.h"
 #include "HostWidget.h"
 #include "KeptPicture.h"
+#include "WindowActivation.h"
 #include "WindowChrome.h"
 
 #include <QApplication>
@@ -446,6 +447,7 @@ BOOL Wnd::ShowWindow(int cmd) {
     const BOOL wasVisible = !m_widget->isHidden();
     switch (cmd) {
     case SW_HIDE:
+        if (m_widget->isWindow()) WindowActivation::HandOver(m_widget);
         m_widget->hide();
         break;
     case SW_MINIMIZE:
@@ -468,7 +470,8 @@ BOOL Wnd::ShowWindow(int cmd) {
         m_widget->show();
         if (m_widget->isWindow()) {
             m_widget->raise();
-            m_widget->activateWindow();
+            // A window that takes no input takes no activation either.
+            if (!EventRouter::IsInputBlocked(m_widget)) m_widget->activateWindow();
         }
         break;
     }
@@ -496,6 +499,7 @@ void Wnd::ApplyEnabled(bool enable) {
     if (!m_widget) return;
     if (!IsControl()) {
         m_host->inputDisabled = !enable;
+        if (m_widget->isWindow()) WindowActivation::KeepBlockedFromActivation();
         return;
     }
     if (m_widget->isEnabled() == enable) {

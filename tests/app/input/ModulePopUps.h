@@ -14,6 +14,8 @@
 #include "ModuleDialogs.h"
 #include "ModuleTest.h"
 #include "Modules.h"
+#include "Perm_Period.h"
+#include "Perm_PeriodAdd.h"
 #include "Perm_RoleAssign.h"
 #include "Perm_StaffPick.h"
 #include "PopupMenu.h"
@@ -29,10 +31,13 @@
 #include "SF_DA_CustList.h"
 #include "SF_DA_InfoPage.h"
 #include "SF_DA_QueryBar.h"
+#include "SF_DA_ReductionEdit.h"
 #include "SF_DA_WaterTypeEdit.h"
 #include "TestUtil.h"
 #include "YKBZ_Charge.h"
 #include "YKBZ_FinalAccounts.h"
+#include "YKBZ_Filing.h"
+#include "YKBZ_Installation.h"
 #include "YKBZ_MaterialEdit.h"
 #include "YKBZ_MaterialKindSet.h"
 #include "YKBZ_MaterialSpecSet.h"
@@ -397,6 +402,56 @@ protected:
             {&WX_TrackEntry::kTemplate, WX_TrackEntry::MSG_ENTER_READING,
              [](Dialog& track) { Click(track, WX_TrackEntry::IDC_ENTER); }},
         };
+    }
+
+    // The pop-ups with number fields, each opened as a clerk opens it.
+    QList<ListPopUp> NumberPopUps() {
+        QList<ListPopUp> popUps;
+        // 增加 on the permission periods, on the first node of the tree below its root.
+        if (const int periods = PeriodPageId()) {
+            popUps << ListPopUp{"period add", &Perm_PeriodAdd::kTemplate, [this, periods] {
+                                    auto* page = ShowPage<Perm_Period>(periods);
+                                    EXPECT_NE(page, nullptr);
+                                    if (!page) return;
+                                    TreeCtrl& tree = page->PermTree();
+                                    HTREEITEM root = tree.GetRootItem();
+                                    HTREEITEM node = root ? tree.GetChildItem(root) : nullptr;
+                                    if (!node) node = root;
+                                    if (!node) return;
+                                    ClickTreeItem(tree, node);
+                                    WaitIdle();
+                                    Click(*page, 1003);
+                                }};
+        }
+        switch (Table().number) {
+        case 1:
+            // 增加 on the reductions of 1001.
+            popUps << ListPopUp{"archive reduction editor", &SF_DA_ReductionEdit::kTemplate, [this] {
+                                    if (CWnd_SF_DA* archive = Archive(0)) {
+                                        Navigate(7164);
+                                        if (SF_DA_InfoPage* views = archive->WorkArea().InfoContainer().InfoPage()) {
+                                            Click(*views, SF_DA_InfoPage::IDC_ADD);
+                                        }
+                                    }
+                                }};
+            break;
+        case 2:
+            popUps << ListPopUp{"installation step", &YKBZ_Installation::kTemplate, Step(90, 2024004, 501)};
+            popUps << ListPopUp{"filing step", &YKBZ_Filing::kTemplate, Step(130, 2024005, 901)};
+            break;
+        default: break;
+        }
+        return popUps;
+    }
+
+    // The first function id of the module's permission-period page, 0 without one.
+    int PeriodPageId() const {
+        for (const ModuleTable::Page& page : Table().pages) {
+            if (page.kind == ModuleTable::Page::Kind::Period && !page.functionIds.empty()) {
+                return page.functionIds.front();
+            }
+        }
+        return 0;
     }
 };
 

@@ -1,8 +1,8 @@
 // Modal windows stacked over the main window, as the window manager and a clerk's fingers meet
-// them: a box over a modal dialog over the main window keeps the keyboard wherever the clerk
-// clicks, the dialog gets it back when the box ends, and a box ends with the window it was
-// opened over. Boxes and Qt's own dialogs offer their title and close only, at a fixed size but
-// for the open-file dialog.
+// them: a box over a modal dialog over the main window keeps the keyboard at every moment
+// wherever the clerk clicks, the dialog gets it back when the box ends, and a box ends with the
+// window it was opened over. Boxes and Qt's own dialogs offer their title and close only, at a
+// fixed size but for the open-file dialog.
 #include "DesktopFixture.h"
 #include "Dlg_Date.h"
 #include "ChatFontDialog.h"
@@ -61,9 +61,10 @@ protected:
         seen->boxActive = WaitUntil([&] { return box && Managed(box) && Active(box); }, 10000);
         if (seen->boxActive && dialog) {
             seen->clickReached = clickTheDialog ? ClickBeside(dialog, {box}) : ClickBeside(Main(), {dialog, box});
-            // The box has the keyboard back and stays on top.
+            // The click on a window that takes no input moves nothing: the box keeps the keyboard
+            // and stays on top.
             const auto boxOnTop = [&] { return box && Above(box, dialog) && Above(box, Main()); };
-            seen->boxActiveAfterClick = WaitUntil([&] { return Active(box); }, 3000);
+            seen->boxActiveAfterClick = HoldsFor([&] { return box && KeyboardIn(box); }, 300);
             seen->boxAboveAfterClick = WaitUntil(boxOnTop, 3000) && HoldsFor(boxOnTop, 200);
             // Return goes to the box once the program has the keyboard there.
             WaitUntil([&] { return KeyboardIn(box); }, 3000);
@@ -180,7 +181,7 @@ TEST_F(ModalStackTest, ABoxOverADialogKeepsTheKeysWhereverTheClerkClicks) {
         EXPECT_TRUE(seen->dialogActive) << "the dialog was not made active";
         EXPECT_TRUE(seen->boxActive) << "the box was not made active";
         EXPECT_TRUE(seen->clickReached) << "the click did not reach the blocked window";
-        EXPECT_TRUE(seen->boxActiveAfterClick) << "the click left the keyboard with a blocked window";
+        EXPECT_TRUE(seen->boxActiveAfterClick) << "the click on a blocked window took the keyboard from the box";
         EXPECT_TRUE(seen->boxAboveAfterClick) << "the click raised a blocked window over the box";
         EXPECT_FALSE(seen->boxClosedByTest) << "Return did not end the box";
         EXPECT_TRUE(seen->dialogActiveAfterBox) << "the dialog did not get the keyboard back when the box ended";

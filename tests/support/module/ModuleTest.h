@@ -448,6 +448,17 @@ protected:
         int fields = 0;       // fields the exchange refuses as numbers
     };
     NumberFieldSweep SweepNumberFields(const QList<ListPopUp>& popUps = {});
+    // The owner-activation sweep: each of `popUps` opened as a clerk opens it, from the window the
+    // clerk works in (the one activated last before it), must take the activation, and once Esc
+    // ends it that window must have the activation again.
+    struct OwnerActivationSweep {
+        QStringList faults;
+        int popUps = 0;
+        int checked = 0;
+        QStringList unchecked;    // opened over no window shown before them
+        QStringList openerEnded;  // the window they were opened from ended with them
+    };
+    OwnerActivationSweep SweepOwnerActivation(const QList<ListPopUp>& popUps);
     // The blocked-close sweep: every page (ShowEveryPage) as it lies against the sample data, the
     // module window and the dialogs shown inside it, then each of `popUps` opened and loaded. The
     // top-level window of each (the main window for the pages) gets the window system's close
