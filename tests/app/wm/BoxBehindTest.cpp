@@ -434,7 +434,7 @@ TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFiel
         ModuleWnd* connection = FollowModule(connectionNumber);
         ASSERT_NE(connection, nullptr);
         if (!connection->IsWindowVisible()) {
-            ASSERT_TRUE(Launcher(1007, "业扩报装").click());
+            ASSERT_TRUE(Press(client.MainWnd().GetLauncher(), 1007)) << "业扩报装 took no click";
             ASSERT_TRUE(WaitUntil([&] { return connection->IsWindowVisible() && WaitIdle(); }, 10000));
         }
         YKBZ_ApplicationForm* form = nullptr;
@@ -445,8 +445,10 @@ TEST_F(BoxBehindTest, AfterAStepDialogClosedOverAnotherModuleTheKeysReachTheFiel
                 << "业务申请表 did not open from its row";
             ASSERT_TRUE(WaitUntil([&] { return Managed(form->GetWidget()) && Active(form->GetWidget()); }, 10000));
         }
-        // The step dialog is modeless: the launcher bar behind it takes the click.
-        ASSERT_TRUE(Launcher(1071, "人事与档案管理").click());
+        // The step dialog is modeless: the launcher bar behind it takes the click. A press of its
+        // own: the round before pressed the same button, and a round can end within the
+        // double-click interval, where the button takes no second press.
+        ASSERT_TRUE(Press(client.MainWnd().GetLauncher(), 1071)) << "人事与档案管理 took no click";
         ASSERT_TRUE(WaitUntil([&] { return !connection->IsWindowVisible(); }, 10000)) << "the launcher did not switch the module";
         ASSERT_TRUE(WaitIdle());
         hr = FollowModule(hrNumber);
