@@ -606,7 +606,16 @@ void RemoveLeftovers(FtpTransferJob& job, CURL* easy) {
     Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
     Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &listing);
     Curl()->easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, CommandWaitS());
-    const int listed = Perform(job, easy, true);
+    // Our names begin with a dot, which many servers list only when "-a" asks for them; a server
+    // that takes "-a" for a name refuses it or lists nothing, and the plain listing shows them.
+    Curl()->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "NLST -a");
+    int listed = Perform(job, easy, true);
+    Curl()->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    if (listed == CURLE_REMOTE_FILE_NOT_FOUND || listed == CURLE_FTP_COULDNT_RETR_FILE ||
+        listed == CURLE_REMOTE_ACCESS_DENIED || (listed == CURLE_OK && listing.isEmpty())) {
+        listing.clear();
+        listed = Perform(job, easy, true);
+    }
     Curl()->easy_setopt(easy, CURLOPT_DIRLISTONLY, 0L);
     Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
     Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);

@@ -937,39 +937,48 @@ TEST_F(FtpClientTest, EveryStepOfAnUploadTheServerDiesAt) {
 // What a killed client (or a dead server) left in a folder past its age goes at the next upload
 // there: an earlier file whose record name is empty goes back under it, one whose name holds a
 // file and an old part are deleted. Young ones (an upload of another clerk's on its way), names
-// that only look like ours and the folder's other files stay.
+// that only look like ours and the folder's other files stay. So on both kinds of server: one
+// that lists every name and takes "-a" for a name, and one that lists the names beginning with a
+// dot only when "-a" asks for them (vsftpd's way).
 TEST_F(FtpClientTest, TheNextUploadToAFolderPutsBackOrRemovesWhatAKilledClientLeft) {
-    ASSERT_TRUE(server.MakeFolder("contracts"));
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const auto own = [](qint64 time, const QByteArray& rest) {
-        return ".tarnwick-" + QByteArray::number(time, 36) + "-k3x9" + rest;
-    };
-    const auto aside = [](const QByteArray& name) { return '-' + name.toHex() + ".old"; };
-    const qint64 old = now - 2 * 24 * 3600, young = now - 30;
-    const QMap<QByteArray, QByteArray> left = {
-        {own(old, aside("a.pdf")), "a, earlier"},
-        {own(old, aside(kGbkName)), "gbk, earlier"},
-        {own(old, aside("b.pdf")), "b, earlier"},
-        {own(old, ".part"), "a part"},
-        {own(young, ".part"), "a part on its way"},
-        {own(young, aside("d.pdf")), "d, aside a moment"},
-        {".tarnwick-notours.part", "not ours"},
-        {"b.pdf", "b, now"},
-        {"keep.txt", "the folder's own"},
-    };
-    for (auto it = left.begin(); it != left.end(); ++it) ASSERT_TRUE(server.PutFile("contracts/" + it.key(), it.value()));
-    const QByteArray data = RandomBytes(100 * 1024, 75);
-    WriteLocal("contract.pdf", data);
-    Events events;
-    ASSERT_TRUE(client.Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
-    ASSERT_TRUE(events.WaitEnded());
-    EXPECT_EQ(events.EndCode(), CURLE_OK);
-    EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == data);
-    EXPECT_EQ(server.ReadFile("contracts/a.pdf"), "a, earlier");
-    EXPECT_EQ(server.ReadFile("contracts/" + kGbkName), "gbk, earlier");
-    EXPECT_EQ(server.ReadFile("contracts/b.pdf"), "b, now");
-    QList<QByteArray> expected = {"a.pdf", "b.pdf", "c.pdf", "keep.txt", kGbkName, own(young, ".part"),
-                                  own(young, aside("d.pdf")), ".tarnwick-notours.part"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(server.List("contracts"), expected);
+    for (const bool dotNamesOnAsk : {false, true}) {
+        SCOPED_TRACE(dotNamesOnAsk ? "dot names listed on -a" : "every name listed");
+        FtpTestServer server(FtpTestServer::Options{.dotNamesOnAsk = dotNamesOnAsk});
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        FtpClient client;
+        ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
+        ASSERT_TRUE(server.MakeFolder("contracts"));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const auto own = [](qint64 time, const QByteArray& rest) {
+            return ".tarnwick-" + QByteArray::number(time, 36) + "-k3x9" + rest;
+        };
+        const auto aside = [](const QByteArray& name) { return '-' + name.toHex() + ".old"; };
+        const qint64 old = now - 2 * 24 * 3600, young = now - 30;
+        const QMap<QByteArray, QByteArray> left = {
+            {own(old, aside("a.pdf")), "a, earlier"},
+            {own(old, aside(kGbkName)), "gbk, earlier"},
+            {own(old, aside("b.pdf")), "b, earlier"},
+            {own(old, ".part"), "a part"},
+            {own(young, ".part"), "a part on its way"},
+            {own(young, aside("d.pdf")), "d, aside a moment"},
+            {".tarnwick-notours.part", "not ours"},
+            {"b.pdf", "b, now"},
+            {"keep.txt", "the folder's own"},
+        };
+        for (auto it = left.begin(); it != left.end(); ++it) ASSERT_TRUE(server.PutFile("contracts/" + it.key(), it.value()));
+        const QByteArray data = RandomBytes(100 * 1024, 75);
+        WriteLocal("contract.pdf", data);
+        Events events;
+        ASSERT_TRUE(client.Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), CURLE_OK);
+        EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == data);
+        EXPECT_EQ(server.ReadFile("contracts/a.pdf"), "a, earlier");
+        EXPECT_EQ(server.ReadFile("contracts/" + kGbkName), "gbk, earlier");
+        EXPECT_EQ(server.ReadFile("contracts/b.pdf"), "b, now");
+        QList<QByteArray> expected = {"a.pdf", "b.pdf", "c.pdf", "keep.txt", kGbkName, own(young, ".part"),
+                                      own(young, aside("d.pdf")), ".tarnwick-notours.part"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(server.List("contracts"), expected);
+    }
 }
