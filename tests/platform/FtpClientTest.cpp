@@ -912,6 +912,36 @@ void EveryStepAgainst(const Fault& fault, const QString& localFile, quint32 seed
 
 }  // namespace
 
+// A window leaves its client while the worker, after an abort at the move aside against a frozen
+// server, tries to put the earlier file back: the program's end waits for that worker while it
+// runs, and no longer once it has ended; the server woken meanwhile, the name holds a whole file.
+TEST_F(FtpClientTest, TheProgramsEndWaitsForAWorkerAWindowLeft) {
+    const ShortServerWaits waits(2);
+    FtpTestServer frozen(FtpTestServer::Options{.rename = FtpTestServer::Options::Rename::OntoNothing});
+    ASSERT_TRUE(frozen.Start()) << frozen.Error().toStdString();
+    ASSERT_TRUE(frozen.MakeFolder("contracts"));
+    const QByteArray earlier = RandomBytes(100 * 1024, 76), data = RandomBytes(200 * 1024, 77);
+    ASSERT_TRUE(frozen.PutFile("contracts/c.pdf", earlier));
+    WriteLocal("contract.pdf", data);
+    ASSERT_TRUE(frozen.SetFault({.kind = Kind::Freeze, .verb = "RNTO", .nth = 2}));
+    auto left = std::make_unique<FtpClient>();
+    ASSERT_TRUE(left->SetServer("127.0.0.1", frozen.User(), frozen.Password(), frozen.Port()));
+    Events events;
+    ASSERT_TRUE(left->Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+    ASSERT_TRUE(WaitUntil([&] { return frozen.FrozenByFault() || events.Ended(); }, 30000));
+    ASSERT_FALSE(events.Ended()) << "the server never froze";
+    left->Leave();
+    left.reset();
+    // Its fresh sessions find the server frozen and wait their bound each: it runs on.
+    EXPECT_FALSE(FtpClient::WaitForWorkersLeft(300));
+    frozen.Thaw();
+    ASSERT_TRUE(FtpClient::WaitForWorkersLeft(30000));
+    EXPECT_TRUE(events.Ended());
+    ASSERT_TRUE(frozen.SetFault({}));
+    const QByteArray held = frozen.ReadFile("contracts/c.pdf");
+    EXPECT_TRUE(held == earlier || held == data) << "the name holds " << held.size() << " bytes";
+}
+
 // Refused at any step: the upload succeeds where the name can still be written, else fails with
 // the earlier file under the name.
 TEST_F(FtpClientTest, EveryStepOfAnUploadRefused) {
