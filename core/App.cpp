@@ -4,6 +4,7 @@
 #include "CKORVELDlg.h"
 #include "Dialog.h"
 #include "Dlg_Reading.h"
+#include "FtpClient.h"
 #include "GbkText.h"
 #include "Login.h"
 #include "MessageBoxHook.h"
@@ -228,6 +229,9 @@ BOOL App::S_LoadSource() {
 
 int App::ExitInstance() {
     m_net.Close();
+    // A transfer's window may have left its worker putting an earlier file back: a moment for
+    // it, bounded as its own waits are.
+    FtpClient::WaitForWorkersLeft(15000);
     m_imageList.clear();
     m_imagesPending = false;
     if (m_skinLoaded) SkinLibrary::Unload();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <initializer_list>
 #include <mutex>
@@ -606,7 +607,16 @@ void RemoveLeftovers(FtpTransferJob& job, CURL* easy) {
     Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
     Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &listing);
     Curl()->easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, CommandWaitS());
-    const int listed = Perform(job, easy, true);
+    // Our names begin with a dot, which many servers list only when "-a" asks for them; a server
+    // that takes "-a" for a name refuses it or lists nothing, and the plain listing shows them.
+    Curl()->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "NLST -a");
+    int listed = Perform(job, easy, true);
+    Curl()->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    if (listed == CURLE_REMOTE_FILE_NOT_FOUND || listed == CURLE_FTP_COULDNT_RETR_FILE ||
+        listed == CURLE_REMOTE_ACCESS_DENIED || (listed == CURLE_OK && listing.isEmpty())) {
+        listing.clear();
+        listed = Perform(job, easy, true);
+    }
     Curl()->easy_setopt(easy, CURLOPT_DIRLISTONLY, 0L);
     Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
     Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
@@ -837,6 +847,29 @@ void FtpClient::SetServerWaitOverride(int seconds) { g_serverWaitOverrideS = sec
 
 long long FtpClient::GetLocalFileSize(const QString& localFile) { return PickedFile::SizeOf(localFile); }
 
+namespace {
+
+// Workers still running, those a window left included: the program waits for them a moment
+// before it ends, so that a clean-up under way (an earlier file put back) is not cut short.
+struct Workers {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+} g_workers;
+
+void WorkerStarts() {
+    std::lock_guard guard(g_workers.lock);
+    ++g_workers.running;
+}
+
+void WorkerEnded() {
+    std::lock_guard guard(g_workers.lock);
+    --g_workers.running;
+    g_workers.ended.notify_all();
+}
+
+}  // namespace
+
 bool FtpClient::Download(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
                          unsigned type) {
     if (type > TypeBinary || HasControlBreak(localFile)) return false;
@@ -882,9 +915,14 @@ bool FtpClient::Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& rem
     job->password = m_server.password;
     job->busy = true;
     std::shared_ptr<FtpTransferJob> shared(std::move(job));
+    WorkerStarts();  // counted before it runs, so that the program's end cannot miss it
     try {
-        m_worker = std::thread([shared] { RunJob(shared); });
+        m_worker = std::thread([shared] {
+            RunJob(shared);
+            WorkerEnded();
+        });
     } catch (...) {
+        WorkerEnded();
         return false;
     }
     m_job = std::move(shared);
@@ -904,6 +942,11 @@ void FtpClient::Close() {
     Abort();
     // From inside the callback the worker cannot wait for itself; it ends on its own.
     if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id()) m_worker.join();
+}
+
+bool FtpClient::WaitForWorkersLeft(int milliseconds) {
+    std::unique_lock lock(g_workers.lock);
+    return g_workers.ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return g_workers.running == 0; });
 }
 
 void FtpClient::Leave() {

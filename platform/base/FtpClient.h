@@ -86,6 +86,9 @@ public:
     // own): for a window, which must not wait for the network. The client is idle afterwards.
     void Leave();
     bool IsBusy() const;
+    // Waits until no worker of any client runs, those left included, or the time is up; true
+    // when none runs. For the program's end, so that a worker's clean-up is not cut short.
+    static bool WaitForWorkersLeft(int milliseconds);
 
     // Tests: the waits for a server that stopped answering (connection, answer, a transfer
     // that stalls), in seconds; 0 gives back the normal minute.

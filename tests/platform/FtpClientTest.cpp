@@ -912,6 +912,36 @@ void EveryStepAgainst(const Fault& fault, const QString& localFile, quint32 seed
 
 }  // namespace
 
+// A window leaves its client while the worker, after an abort at the move aside against a frozen
+// server, tries to put the earlier file back: the program's end waits for that worker while it
+// runs, and no longer once it has ended; the server woken meanwhile, the name holds a whole file.
+TEST_F(FtpClientTest, TheProgramsEndWaitsForAWorkerAWindowLeft) {
+    const ShortServerWaits waits(2);
+    FtpTestServer frozen(FtpTestServer::Options{.rename = FtpTestServer::Options::Rename::OntoNothing});
+    ASSERT_TRUE(frozen.Start()) << frozen.Error().toStdString();
+    ASSERT_TRUE(frozen.MakeFolder("contracts"));
+    const QByteArray earlier = RandomBytes(100 * 1024, 76), data = RandomBytes(200 * 1024, 77);
+    ASSERT_TRUE(frozen.PutFile("contracts/c.pdf", earlier));
+    WriteLocal("contract.pdf", data);
+    ASSERT_TRUE(frozen.SetFault({.kind = Kind::Freeze, .verb = "RNTO", .nth = 2}));
+    auto left = std::make_unique<FtpClient>();
+    ASSERT_TRUE(left->SetServer("127.0.0.1", frozen.User(), frozen.Password(), frozen.Port()));
+    Events events;
+    ASSERT_TRUE(left->Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+    ASSERT_TRUE(WaitUntil([&] { return frozen.FrozenByFault() || events.Ended(); }, 30000));
+    ASSERT_FALSE(events.Ended()) << "the server never froze";
+    left->Leave();
+    left.reset();
+    // Its fresh sessions find the server frozen and wait their bound each: it runs on.
+    EXPECT_FALSE(FtpClient::WaitForWorkersLeft(300));
+    frozen.Thaw();
+    ASSERT_TRUE(FtpClient::WaitForWorkersLeft(30000));
+    EXPECT_TRUE(events.Ended());
+    ASSERT_TRUE(frozen.SetFault({}));
+    const QByteArray held = frozen.ReadFile("contracts/c.pdf");
+    EXPECT_TRUE(held == earlier || held == data) << "the name holds " << held.size() << " bytes";
+}
+
 // Refused at any step: the upload succeeds where the name can still be written, else fails with
 // the earlier file under the name.
 TEST_F(FtpClientTest, EveryStepOfAnUploadRefused) {
@@ -937,39 +967,48 @@ TEST_F(FtpClientTest, EveryStepOfAnUploadTheServerDiesAt) {
 // What a killed client (or a dead server) left in a folder past its age goes at the next upload
 // there: an earlier file whose record name is empty goes back under it, one whose name holds a
 // file and an old part are deleted. Young ones (an upload of another clerk's on its way), names
-// that only look like ours and the folder's other files stay.
+// that only look like ours and the folder's other files stay. So on both kinds of server: one
+// that lists every name and takes "-a" for a name, and one that lists the names beginning with a
+// dot only when "-a" asks for them (vsftpd's way).
 TEST_F(FtpClientTest, TheNextUploadToAFolderPutsBackOrRemovesWhatAKilledClientLeft) {
-    ASSERT_TRUE(server.MakeFolder("contracts"));
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const auto own = [](qint64 time, const QByteArray& rest) {
-        return ".tarnwick-" + QByteArray::number(time, 36) + "-k3x9" + rest;
-    };
-    const auto aside = [](const QByteArray& name) { return '-' + name.toHex() + ".old"; };
-    const qint64 old = now - 2 * 24 * 3600, young = now - 30;
-    const QMap<QByteArray, QByteArray> left = {
-        {own(old, aside("a.pdf")), "a, earlier"},
-        {own(old, aside(kGbkName)), "gbk, earlier"},
-        {own(old, aside("b.pdf")), "b, earlier"},
-        {own(old, ".part"), "a part"},
-        {own(young, ".part"), "a part on its way"},
-        {own(young, aside("d.pdf")), "d, aside a moment"},
-        {".tarnwick-notours.part", "not ours"},
-        {"b.pdf", "b, now"},
-        {"keep.txt", "the folder's own"},
-    };
-    for (auto it = left.begin(); it != left.end(); ++it) ASSERT_TRUE(server.PutFile("contracts/" + it.key(), it.value()));
-    const QByteArray data = RandomBytes(100 * 1024, 75);
-    WriteLocal("contract.pdf", data);
-    Events events;
-    ASSERT_TRUE(client.Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
-    ASSERT_TRUE(events.WaitEnded());
-    EXPECT_EQ(events.EndCode(), CURLE_OK);
-    EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == data);
-    EXPECT_EQ(server.ReadFile("contracts/a.pdf"), "a, earlier");
-    EXPECT_EQ(server.ReadFile("contracts/" + kGbkName), "gbk, earlier");
-    EXPECT_EQ(server.ReadFile("contracts/b.pdf"), "b, now");
-    QList<QByteArray> expected = {"a.pdf", "b.pdf", "c.pdf", "keep.txt", kGbkName, own(young, ".part"),
-                                  own(young, aside("d.pdf")), ".tarnwick-notours.part"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(server.List("contracts"), expected);
+    for (const bool dotNamesOnAsk : {false, true}) {
+        SCOPED_TRACE(dotNamesOnAsk ? "dot names listed on -a" : "every name listed");
+        FtpTestServer server(FtpTestServer::Options{.dotNamesOnAsk = dotNamesOnAsk});
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        FtpClient client;
+        ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
+        ASSERT_TRUE(server.MakeFolder("contracts"));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const auto own = [](qint64 time, const QByteArray& rest) {
+            return ".tarnwick-" + QByteArray::number(time, 36) + "-k3x9" + rest;
+        };
+        const auto aside = [](const QByteArray& name) { return '-' + name.toHex() + ".old"; };
+        const qint64 old = now - 2 * 24 * 3600, young = now - 30;
+        const QMap<QByteArray, QByteArray> left = {
+            {own(old, aside("a.pdf")), "a, earlier"},
+            {own(old, aside(kGbkName)), "gbk, earlier"},
+            {own(old, aside("b.pdf")), "b, earlier"},
+            {own(old, ".part"), "a part"},
+            {own(young, ".part"), "a part on its way"},
+            {own(young, aside("d.pdf")), "d, aside a moment"},
+            {".tarnwick-notours.part", "not ours"},
+            {"b.pdf", "b, now"},
+            {"keep.txt", "the folder's own"},
+        };
+        for (auto it = left.begin(); it != left.end(); ++it) ASSERT_TRUE(server.PutFile("contracts/" + it.key(), it.value()));
+        const QByteArray data = RandomBytes(100 * 1024, 75);
+        WriteLocal("contract.pdf", data);
+        Events events;
+        ASSERT_TRUE(client.Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), CURLE_OK);
+        EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == data);
+        EXPECT_EQ(server.ReadFile("contracts/a.pdf"), "a, earlier");
+        EXPECT_EQ(server.ReadFile("contracts/" + kGbkName), "gbk, earlier");
+        EXPECT_EQ(server.ReadFile("contracts/b.pdf"), "b, now");
+        QList<QByteArray> expected = {"a.pdf", "b.pdf", "c.pdf", "keep.txt", kGbkName, own(young, ".part"),
+                                      own(young, aside("d.pdf")), ".tarnwick-notours.part"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(server.List("contracts"), expected);
+    }
 }

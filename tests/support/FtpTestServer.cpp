@@ -30,7 +30,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 // The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
 // or "size", the bytes of an upload after which it is held, and after which it is broken off
 // (0: never), "rename", "rename-onto-nothing", "rename-forbidden" or "no-rename", and
-// "hold-reply" or "reply". The password comes as the one line on its standard input (a pipe),
+// "hold-reply" or "reply", and "dot-names-on-ask" or "dot-names". The password comes as the one line on its standard input (a pipe),
 // never on its command line or in its environment, which stay readable in /proc.
 constexpr const char* kServerScript = R"py(
 import ctypes, logging, os, shutil, signal, sys
@@ -40,6 +40,7 @@ rate, refuse_size = int(sys.argv[4]), sys.argv[5] == "refuse-size"
 hold, stop = int(sys.argv[6]), int(sys.argv[7])
 rename = sys.argv[8]
 hold_reply = sys.argv[9] == "hold-reply"
+dot_names_on_ask = sys.argv[10] == "dot-names-on-ask"
 held_mark, release_mark = os.path.join(base, "upload-held"), os.path.join(base, "upload-release")
 fault_file = os.path.join(base, "fault")
 fault = {"text": None, "seen": 0}
@@ -94,6 +95,7 @@ class Handler(handlers.FTPHandler):
         handlers.asynchat.async_chat.push(self, s.encode("utf-8", "surrogateescape"))
 
     held = None
+    all_names = True
 
     def pre_process_command(self, line, cmd, arg):
         note("<- " + ("PASS ******" if cmd == "PASS" else line))
@@ -110,6 +112,10 @@ class Handler(handlers.FTPHandler):
             os._exit(1)
         if now and now[0] == "stall":
             self.held = now[1]
+        if dot_names_on_ask and cmd == "NLST":
+            self.all_names = arg.strip().lower() == "-a"
+            if self.all_names:
+                arg = ""
         super().pre_process_command(line, cmd, arg)
 
     def respond(self, resp, *args, **kwargs):
@@ -127,6 +133,17 @@ class Handler(handlers.FTPHandler):
         if self.connected:
             note("-> " + resp)
             super().respond(resp)
+
+    if dot_names_on_ask:
+        # As vsftpd: a listing shows the names that begin with a dot only when "-a" asks for them.
+        def ftp_NLST(self, path):
+            if not self.all_names:
+                listdir = self.fs.listdir
+                self.fs.listdir = lambda p: [n for n in listdir(p) if not n.startswith(".")]
+            try:
+                return super().ftp_NLST(path)
+            finally:
+                self.fs.__dict__.pop("listdir", None)
 
     if refuse_size:
         def ftp_SIZE(self, path):
@@ -352,7 +369,8 @@ bool FtpTestServer::Start() {
                           : m_options.rename == Options::Rename::None      ? "no-rename"
                           : m_options.rename == Options::Rename::Forbidden ? "rename-forbidden"
                                                                   : "rename",
-                          m_options.holdUploadReply ? "hold-reply" : "reply", nullptr};
+                          m_options.holdUploadReply ? "hold-reply" : "reply",
+                          m_options.dotNamesOnAsk ? "dot-names-on-ask" : "dot-names", nullptr};
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), environ);

@@ -35,6 +35,9 @@ public:
         // The reply that confirms an upload ("226"), once all its data came and its data
         // connection closed, is held back until ReleaseUploads().
         bool holdUploadReply = false;
+        // A listing (NLST) shows the names that begin with a dot only when "-a" asks for them,
+        // as vsftpd does; else it shows every name and takes "-a" for a name, as most servers.
+        bool dotNamesOnAsk = false;
     };
 
     // What the server does at a chosen command: the `nth` one with this verb ("RNTO") since the
