@@ -76,6 +76,8 @@ TEST_F(DesktopRecordTest, ANewApplicationKeptByTheServerIsStoredOnce) {
     ASSERT_TRUE(WaitUntil([&] { return Form() && Managed(Form()->GetWidget()) && Active(Form()->GetWidget()); }, 10000))
         << "the form did not open";
     YKBZ_ApplicationForm* form = Form();
+    const QPointer<QWidget> formWidget = form->GetWidget();
+    const unsigned long formWindow = static_cast<unsigned long>(formWidget->winId());
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(TypeInto(*form, F::IDC_USER_NAME, "wnag"));
     ASSERT_TRUE(TypeInto(*form, F::IDC_PEOPLE, "3"));
@@ -90,7 +92,10 @@ TEST_F(DesktopRecordTest, ANewApplicationKeptByTheServerIsStoredOnce) {
     ASSERT_GE(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Text().toStdString(), "  保存成功!");
     EXPECT_FALSE(RequestsSince(mark, 8524).isEmpty()) << "the list was not asked again";
-    ASSERT_TRUE(WaitUntil([&] { return !Managed(form->GetWidget()); }, 10000)) << "the kept form stays on the desktop";
+    // Gone from the desktop, not only hidden by the program: the window manager has let it go with
+    // its frame, so that the click below lands on what lies under it.
+    ASSERT_TRUE(WaitUntil([&] { return (!formWidget || !Managed(formWidget)) && !probe.StackingOrder().contains(formWindow); }, 10000))
+        << "the kept form stays on the desktop";
     // The clerk goes to correct the name: where 保 存 stood, and Return; both reach the program,
     // and what they send has gone before the server's probe.
     mark = Mark();
