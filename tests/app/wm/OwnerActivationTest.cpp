@@ -57,12 +57,17 @@ class OwnerActivationTest : public WindowManagerTest {
 protected:
     // 业务查勘 active, the clerk's focus in its empty 备注.
     YKBZ_Survey* SurveyWithTheFocusInItsNote() {
-        if (!WaitUntil([&] { return Active(Main()); }, 10000)) return nullptr;
-        YKBZ_Survey* survey = OpenSurvey();
-        if (!survey || !WaitUntil([&] { return Managed(survey->GetWidget()) && Active(survey->GetWidget()); }, 10000)) {
+        const auto failed = [](const char* why) -> YKBZ_Survey* {
+            ADD_FAILURE() << why;
             return nullptr;
+        };
+        if (!WaitUntil([&] { return Active(Main()); }, 10000)) return failed("the main window is not active");
+        YKBZ_Survey* survey = OpenSurvey();
+        if (!survey) return failed("业务查勘 did not open");
+        if (!WaitUntil([&] { return Managed(survey->GetWidget()) && Active(survey->GetWidget()); }, 10000)) {
+            return failed("业务查勘 is not active");
         }
-        return TypeInto(*survey, YKBZ_Survey::IDC_NOTE, "") ? survey : nullptr;
+        return TypeInto(*survey, YKBZ_Survey::IDC_NOTE, "") ? survey : failed("备注 was not emptied by the keys");
     }
 
     // The window has the keyboard with the focus in field `id` (empty), and `typed` (letters and
