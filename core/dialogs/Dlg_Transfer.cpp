@@ -24,9 +24,9 @@ const char* const Dlg_Transfer::kStatusFormat = "正在传送...\r\n文件大小
 Dlg_Transfer::Dlg_Transfer(Wnd* parent) : SkinDialog(kTemplate, parent, 1004) {}
 
 Dlg_Transfer::~Dlg_Transfer() {
-    // The worker may still be inside its transfer after an abort: wait for it here, before
-    // anything it could report to goes away.
-    m_ftp.Close();
+    // The worker may still be cleaning up after an abort: it ends on its own, and what it still
+    // posts finds no window.
+    m_ftp.Leave();
 }
 
 QByteArray Dlg_Transfer::FormatStatus(unsigned long long total, unsigned long long done, long long elapsedSeconds) {
@@ -84,6 +84,7 @@ LRESULT Dlg_Transfer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case FtpClient::NotifyEnded:
         KillTimer(kTimer);
+        KillTimer(kAbortTimer);
         m_endCode = lParam;
         // A transfer that failed on the way is no success, whatever it had done.
         if (IsModal() && IsCreated()) EndDialog(lParam == 0 ? IDOK : IDCANCEL);
@@ -104,24 +105,34 @@ void Dlg_Transfer::UpdateStatus() {
 
 void Dlg_Transfer::OnTimer(UINT_PTR id) {
     if (id == kTimer) UpdateStatus();
+    // The worker has not told in time how the aborted transfer ended: a failure.
+    if (id == kAbortTimer) {
+        KillTimer(kAbortTimer);
+        if (IsModal() && IsCreated()) EndDialog(IDCANCEL);
+    }
 }
 
+// The worker is told and the dialog waits a moment for its word (an upload whose last rename
+// went out may yet have succeeded), never for the network: it ends within the bound whatever
+// the server does.
 void Dlg_Transfer::Abort() {
     KillTimer(kTimer);
+    if (!m_started || m_aborting) {
+        if (!m_started && IsModal() && IsCreated()) EndDialog(IDCANCEL);
+        return;
+    }
+    m_aborting = true;
     m_ftp.Abort();
+    SetTimer(kAbortTimer, kAbortWaitMs);
 }
 
 BOOL Dlg_Transfer::OnCommand(int id, int code) {
     if (code == int(BN_CLICKED) && (id == 1003 || id == 1004)) {
         Abort();
-        EndDialog(IDCANCEL);
         return TRUE;
     }
     if (code == int(BN_CLICKED) && id == IDOK) return TRUE;  // Enter does not end a transfer
     return SkinDialog::OnCommand(id, code);
 }
 
-void Dlg_Transfer::OnCancel() {
-    Abort();
-    SkinDialog::OnCancel();
-}
+void Dlg_Transfer::OnCancel() { Abort(); }

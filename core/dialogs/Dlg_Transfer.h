@@ -6,10 +6,12 @@
 // 1 progress with the bytes done, 2 ended with the result) to the dialog's handle; a message
 // that arrives after the dialog is gone is dropped.
 //
-// Results: IDOK when the transfer completed; IDCANCEL when it could not start, when the user
-// aborted, and when it started and then failed (the caller then shows its failure text). A
-// download lands in a temporary file and takes the local path only when complete. The FTP
-// client is a member and joins its worker when the dialog goes, so the worker never outlives it.
+// Results: IDOK when the transfer completed (also one aborted after its last step went out,
+// when the worker learns within the dialog's short wait that it took); IDCANCEL when it could
+// not start, when the user aborted, and when it started and then failed (the caller then shows
+// its failure text). A download lands in a temporary file and takes the local path only when
+// complete. 中止, the close button and Esc end the dialog within seconds whatever the server
+// does: the worker is told, and ends its clean-up on its own after the dialog has gone.
 #include "DialogTemplate.h"
 #include "FtpClient.h"
 #include "ProgressCtrl.h"
@@ -25,6 +27,9 @@ public:
     static const DialogTemplate kTemplate;  // 267
     static constexpr UINT_PTR kTimer = 1;
     static constexpr UINT kTimerMs = 1000;
+    // After 中止 or a close: how long the dialog waits for the worker's word on the outcome.
+    static constexpr UINT_PTR kAbortTimer = 2;
+    static constexpr UINT kAbortWaitMs = 2000;
     static const char* const kStatusFormat;  // UTF-8; shown as "正在传送...\r\n文件大小:..."
 
     explicit Dlg_Transfer(Wnd* parent = nullptr);
@@ -72,4 +77,5 @@ private:
     FtpClient m_ftp;
     ProgressCtrl m_progress;
     bool m_started = false;
+    bool m_aborting = false;
 };

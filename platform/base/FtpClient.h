@@ -20,9 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 struct FtpTransferJob;
@@ -52,15 +50,22 @@ public:
     // An upload sends the file as it was when opened, or fails: a file whose size, modification
     // or change time is not what it was at the opening, on the way or at the end, ends the
     // upload with CURLE_READ_ERROR. It is stored under a name of its own in the remote folder
-    // (".tarnwick-<random>.part") and renamed onto the remote name after its last byte (RNFR,
-    // RNTO; where the server renames nothing onto an existing file, that file is first renamed
-    // aside (".tarnwick-<random>.old") and deleted once the new one holds the name; where the new
-    // one cannot take the name or the earlier one cannot be deleted (a folder, a server that
-    // deletes nothing) all is put back and the upload fails): the remote name holds the earlier
-    // file, whole, until the new one is complete, and never a part. A server that renames nothing takes no upload
-    // (CURLE_QUOTE_ERROR). A failed or aborted upload deletes its part again before Ended is
-    // reported, within a few seconds even when the server stopped answering; a part the server
-    // kept (it died or stopped answering) stays under that name of its own.
+    // (".tarnwick-<time>-<random>.part") and renamed onto the remote name after its last byte
+    // (RNFR, RNTO): the remote name holds the earlier file, whole, until the new one is
+    // complete, and never a part. Where the server renames nothing onto an existing file, that
+    // file is first renamed aside (".tarnwick-<time>-<random>[-<name as hex>].old") and deleted
+    // once the new one holds the name; every failure once it is aside (a refusal, no answer, an
+    // abort) puts it back, on a session of its own, before anything else. A rename that went
+    // out unanswered is followed by a look (on a session of its own) whether the new file holds
+    // the name: the upload succeeded exactly when it does. Where the server renames nothing at
+    // all, the file is sent again straight under the remote name, as the server's own clients
+    // store: what such a server kept of a failed upload stays under the name.
+    // Before the file goes, what uploads left in the folder under names of their own past an
+    // age (a client killed on the way) goes: an earlier file whose name is empty goes back
+    // under it, anything else is deleted.
+    // Every command after the data waits seconds for its answer, not the transfer's minute. A
+    // failed or aborted upload deletes its part again before Ended is reported; a part the
+    // server kept (it died or stopped answering) stays under that name of its own.
     // A download lands in a temporary file beside localFile and replaces localFile only when
     // complete: a failed or aborted download leaves localFile as it was, and a localFile that
     // is a folder, a pipe or a device fails the download without being opened.
@@ -69,20 +74,24 @@ public:
     bool Upload(NotifyFn notify, const QByteArray& remoteFile, const QString& localFile,
                 unsigned type = TypeDefault);
 
-    // Deletes the remote file at once, on the calling thread; true when the server deleted it.
+    // Deletes the remote file at once, on the calling thread, waiting seconds at most; true
+    // when the server deleted it.
     bool Delete(const QByteArray& remoteFile);
 
     // Ends the running transfer early; the worker still reports Ended. Returns 1.
     int Abort();
     // Aborts and waits for the worker. The destructor calls it.
     void Close();
-    bool IsBusy() const { return m_busy.load(); }
+    // Aborts and leaves the worker to end on its own (its clean-up has bounded waits of its
+    // own): for a window, which must not wait for the network. The client is idle afterwards.
+    void Leave();
+    bool IsBusy() const;
 
     // Tests: the waits for a server that stopped answering (connection, answer, a transfer
     // that stalls), in seconds; 0 gives back the normal minute.
     static void SetServerWaitOverride(int seconds);
 
-    // Size of the remote file in bytes, 0 when it cannot be read (synchronous).
+    // Size of the remote file in bytes, 0 when it cannot be read (synchronous, seconds at most).
     long long GetRemoteFileSize(const QByteArray& remoteFile);
     // Size of a local file in bytes, -1 when it cannot be opened or is no regular file.
     static long long GetLocalFileSize(const QString& localFile);
@@ -98,20 +107,9 @@ private:
     };
 
     bool Start(std::unique_ptr<FtpTransferJob> job, const QByteArray& remoteFile);
-    void Run(FtpTransferJob& job);
-    int RunDownload(FtpTransferJob& job, void* easy);
-    int RunUpload(FtpTransferJob& job, void* easy);
-    int ReplaceEarlier(FtpTransferJob& job, void* easy);
-    void RemovePart(FtpTransferJob& job, void* easy);
-    int RunInFolder(FtpTransferJob& job, void* easy, std::initializer_list<QByteArray> commands,
-                    bool abortable = true);
-    int Perform(void* easy, bool abortable = true);
     bool Valid() const;
 
     Server m_server;
     std::thread m_worker;
-    std::atomic<bool> m_busy{false};
-    std::atomic<bool> m_abort{false};
-    std::mutex m_multiLock;  // guards m_multi against Abort's wake-up
-    void* m_multi = nullptr;
+    std::shared_ptr<FtpTransferJob> m_job;  // shared with its worker, which may outlive the client
 };

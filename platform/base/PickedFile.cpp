@@ -272,6 +272,12 @@ qint64 PickedFile::ReadSome(char* data, qint64 max) {
     }
 }
 
+bool PickedFile::Rewind() {
+    if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) return false;
+    m_done = 0;
+    return true;
+}
+
 bool PickedFile::Unchanged() const {
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return false;

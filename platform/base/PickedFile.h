@@ -87,6 +87,8 @@ public:
     qint64 Size() const { return m_size; }
     // Up to `max` bytes; 0 at the size it was opened with, -1 on an error.
     qint64 ReadSome(char* data, qint64 max);
+    // Reads from the start again (a second sending of the same file).
+    bool Rewind();
     // Whether the open file still has the size, modification time and change time it had when
     // opened: false once anyone wrote to it, cut it or changed it otherwise, so that what was
     // read from it may be a mix of old and new bytes.

@@ -100,7 +100,7 @@ TEST_F(FtpTransfersTest, UploadThenDownloadWithProgressThenDelete) {
             modalWhileOpen = Modal();
             owner = d.GetParent();
         });
-        EXPECT_EQ(Transfer(server, "docs", "up.bin", Local("up.bin"), 0), IDOK);
+        EXPECT_EQ(Transfer(server, "docs", "up.bin", Local("up.bin"), 0), IDOK) << server.ProtocolLog().toStdString();
         EXPECT_TRUE(modalWhileOpen) << "the modal flag is held around the dialog";
         EXPECT_FALSE(Modal());
         EXPECT_EQ(owner, &client.MainWnd()) << "the main window owns the dialog";
@@ -523,4 +523,63 @@ TEST(DesktopShell, WebAddressesAreHttpOrHttpsWithAHost) {
         EXPECT_EQ(DesktopShell::IsWebAddress(QByteArray(c.text), &url), c.web) << c.text;
         if (c.web) EXPECT_FALSE(url.isEmpty());
     }
+}
+
+// 中止 at every step of an upload replacing an earlier file, the server silent there (its answer
+// held for good) or frozen at it: the dialog goes within 3 s, the program's own thread and its
+// heartbeat run on meanwhile, and the record's name holds the earlier file or the new one, whole.
+// A silent server did the step: the clerk is told exactly what it holds. A frozen one goes on once
+// the dialog has gone, and what it then does stays whole.
+TEST_F(FtpTransfersTest, AnAbortAtEveryStepOfAnUploadEndsWithinThreeSeconds) {
+    using Kind = FtpTestServer::Fault::Kind;
+    const QByteArray data = RandomBytes(200 * 1024, 20);
+    WriteLocal("contract.pdf", data);
+    // Heartbeats every 100 ms from here on.
+    client.MainWnd().SetTimer(CKORVELDlg::kHeartbeatTimer, 100);
+    QStringList slow;
+    for (const Kind kind : {Kind::Stall, Kind::Freeze}) {
+        for (const testutil::FtpUploadStep& step : testutil::kFtpUploadSteps) {
+            const QString what = QString(kind == Kind::Stall ? "silent at " : "frozen at ") + step.what;
+            SCOPED_TRACE(what.toStdString());
+            FtpTestServer server(FtpTestServer::Options{.rename = step.rename});
+            ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+            ASSERT_TRUE(server.MakeFolder("contracts"));
+            const QByteArray earlier = RandomBytes(100 * 1024, 21);
+            ASSERT_TRUE(server.PutFile("contracts/c.pdf", earlier));
+            ASSERT_TRUE(server.SetFault({.kind = kind, .verb = step.verb, .nth = step.nth}));
+            QElapsedTimer sincePress;
+            int ticksAtPress = 0, heartbeatsAtPress = 0;
+            Dialog::ScopedOpenHook hook([&](Dialog& d) {
+                auto& dlg = dynamic_cast<Dlg_Transfer&>(d);
+                ASSERT_TRUE(WaitUntil([&] {
+                    return kind == Kind::Freeze ? server.FrozenByFault() : server.ProtocolLog().contains("-> (held) ");
+                }, 30000));
+                ticksAtPress = client.MainWnd().HeartbeatTicks();
+                heartbeatsAtPress = client.Server().RecordCount();
+                sincePress.start();
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);  // 中止
+            });
+            const int result = Transfer(server, "contracts", "c.pdf", Local("contract.pdf"), 0);
+            ASSERT_TRUE(sincePress.isValid());
+            const qint64 took = sincePress.elapsed();
+            if (took >= 3000) slow << QStringLiteral("%1: %2 ms").arg(what).arg(took);
+            EXPECT_FALSE(Modal());
+            if (took >= 1000) EXPECT_GE(client.MainWnd().HeartbeatTicks() - ticksAtPress, 2) << "the window waited";
+            EXPECT_TRUE(WaitUntil([&] { return client.Server().RecordCount() > heartbeatsAtPress; }, 5000));
+            server.Thaw();
+            if (kind == Kind::Stall) {
+                // What the dialog said is what the name holds, also after the worker's clean-up.
+                const QByteArray expected = result == IDOK ? data : earlier;
+                EXPECT_EQ(result == IDOK, step.placed) << "the step done, the new file holds the name\n" << server.ProtocolLog().toStdString();
+                EXPECT_TRUE(WaitUntil([&] { return server.ReadFile("contracts/c.pdf") == expected; }, 20000));
+            } else {
+                EXPECT_TRUE(WaitUntil([&] {
+                    const QByteArray now = server.ReadFile("contracts/c.pdf");
+                    return now == earlier || now == data;
+                }, 20000));
+                if (result == IDOK) EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == data);
+            }
+        }
+    }
+    EXPECT_TRUE(slow.isEmpty()) << slow.join("; ").toStdString();
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -312,7 +314,8 @@ TEST_F(FtpClientTest, AnUploadsProgressReachesTheTotalOnlyWithTheServersWord) {
         ASSERT_TRUE(WaitUntil([&] { return held.UploadHeld() && events.MaxProgress() >= data.size() - 1; }, 30000));
         EXPECT_EQ(events.MaxProgress(), data.size() - 1);
         EXPECT_FALSE(events.Ended());
-        EXPECT_FALSE(held.ProtocolLog().contains("-> 226"));
+        const QByteArray log = held.ProtocolLog();
+        EXPECT_FALSE(log.mid(log.indexOf("<- STOR ")).contains("-> 226")) << "no word on the data yet";
 
         ASSERT_TRUE(held.ReleaseUploads());
         ASSERT_TRUE(events.WaitEnded());
@@ -795,42 +798,187 @@ TEST_F(FtpClientTest, AServerFrozenMidUploadLeavesTheEarlierFileWholeAndAnAbortE
     }
 }
 
-TEST_F(FtpClientTest, AnUploadWhoseRenameIsRefusedLeavesTheEarlierFileWhole) {
-    // The server takes RNFR and refuses RNTO for a reason of its own, not a file in the way: the
-    // earlier file is neither deleted nor moved for good, and the part goes.
-    FtpTestServer forbidden(FtpTestServer::Options{.rename = Rename::Forbidden});
-    ASSERT_TRUE(forbidden.Start()) << forbidden.Error().toStdString();
-    ASSERT_TRUE(forbidden.MakeFolder("contracts"));
-    const QByteArray earlier = RandomBytes(300 * 1024, 67);
-    ASSERT_TRUE(forbidden.PutFile("contracts/" + kGbkName, earlier));
-    WriteLocal("contract.pdf", RandomBytes(200 * 1024, 68));
-    FtpClient c;
-    ASSERT_TRUE(c.SetServer("127.0.0.1", forbidden.User(), forbidden.Password(), forbidden.Port()));
-    Events events;
-    ASSERT_TRUE(c.Upload(events.Fn(), "\\contracts\\" + kGbkName, Local("contract.pdf")));
-    ASSERT_TRUE(events.WaitEnded());
-    EXPECT_EQ(events.EndCode(), CURLE_QUOTE_ERROR);
-    EXPECT_TRUE(forbidden.ReadFile("contracts/" + kGbkName) == earlier);
-    EXPECT_EQ(forbidden.List("contracts"), QList<QByteArray>{kGbkName}) << "the part deleted again, nothing else";
-    EXPECT_FALSE(forbidden.ProtocolLog().contains("<- DELE " + kGbkName));
+// An account that may store but not rename (RNTO refused for want of the right), or a server that
+// renames nothing at all: the file goes again, straight under the record's name, as the server's
+// own clients store it; nothing of the upload's own stays beside it.
+TEST_F(FtpClientTest, AServerThatMayStoreButNotRenameTakesTheUploadUnderTheName) {
+    for (const Rename rename : {Rename::Forbidden, Rename::None}) {
+        SCOPED_TRACE(rename == Rename::Forbidden ? "rename forbidden" : "no rename");
+        FtpTestServer server(FtpTestServer::Options{.rename = rename});
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        ASSERT_TRUE(server.MakeFolder("contracts"));
+        ASSERT_TRUE(server.PutFile("contracts/" + kGbkName, "the earlier contract"));
+        FtpClient c;
+        ASSERT_TRUE(c.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
+        for (const QByteArray& remote : {kGbkName, QByteArray("new.pdf")}) {
+            SCOPED_TRACE(remote.toStdString());
+            const QByteArray data = RandomBytes(200 * 1024, remote.size());
+            WriteLocal("contract.pdf", data);
+            Events events;
+            ASSERT_TRUE(c.Upload(events.Fn(), "\\contracts\\" + remote, Local("contract.pdf")));
+            ASSERT_TRUE(events.WaitEnded());
+            EXPECT_EQ(events.EndCode(), CURLE_OK);
+            EXPECT_TRUE(server.ReadFile("contracts/" + remote) == data);
+            EXPECT_TRUE(server.ProtocolLog().contains("<- STOR " + remote));
+            ASSERT_TRUE(WaitUntil([&] { return !c.IsBusy(); }));
+        }
+        EXPECT_EQ(server.List("contracts"), (QList<QByteArray>{"new.pdf", kGbkName})) << "no part beside them";
+    }
 }
 
-TEST_F(FtpClientTest, AServerThatRenamesNothingTakesNoUpload) {
-    FtpTestServer noRename(FtpTestServer::Options{.rename = Rename::None});
-    ASSERT_TRUE(noRename.Start()) << noRename.Error().toStdString();
-    ASSERT_TRUE(noRename.PutFile("c.pdf", "the earlier contract"));
-    WriteLocal("contract.pdf", RandomBytes(200 * 1024, 66));
+namespace {
+
+using Fault = FtpTestServer::Fault;
+using Kind = FtpTestServer::Fault::Kind;
+
+using UploadStep = testutil::FtpUploadStep;
+using testutil::kFtpUploadSteps;
+
+// The earlier file, aside under a name of the upload's own that names the record.
+bool EarlierAside(const FtpTestServer& server, const QByteArray& folder, const QByteArray& name,
+                  const QByteArray& earlier) {
+    for (const QByteArray& n : server.List(folder))
+        if (n.startsWith(".tarnwick-") && n.endsWith("-" + name.toHex() + ".old") &&
+            server.ReadFile(folder + '/' + n) == earlier)
+            return true;
+    return false;
+}
+
+// One upload replacing an earlier file, the server meeting `fault` at `step`: what the clerk is told
+// is what the name holds, and the name holds the earlier file or the new one, whole. A server that
+// froze goes on after a while (the client still trying to put things back); one that died is
+// started again, and the earlier file is then under its name or aside under a name that names it.
+void UploadAgainstFault(const UploadStep& step, Fault fault, const QString& localFile, const QByteArray& data) {
+    SCOPED_TRACE(step.what);
+    FtpTestServer server(FtpTestServer::Options{.rename = step.rename});
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(server.MakeFolder("contracts"));
+    const QByteArray earlier = RandomBytes(100 * 1024, 70);
+    ASSERT_TRUE(server.PutFile("contracts/c.pdf", earlier));
+    fault.verb = step.verb;
+    fault.nth = step.nth;
+    ASSERT_TRUE(server.SetFault(fault));
     FtpClient c;
-    ASSERT_TRUE(c.SetServer("127.0.0.1", noRename.User(), noRename.Password(), noRename.Port()));
-    for (const QByteArray& remote : {QByteArray("c.pdf"), QByteArray("new.pdf")}) {
-        SCOPED_TRACE(remote.toStdString());
-        Events events;
-        ASSERT_TRUE(c.Upload(events.Fn(), remote, Local("contract.pdf")));
-        ASSERT_TRUE(events.WaitEnded());
-        EXPECT_EQ(events.EndCode(), CURLE_QUOTE_ERROR);
-        ASSERT_TRUE(WaitUntil([&] { return !c.IsBusy(); }));
+    ASSERT_TRUE(c.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
+    Events events;
+    ASSERT_TRUE(c.Upload(events.Fn(), "\\contracts\\c.pdf", localFile));
+    if (fault.kind == Kind::Freeze) {
+        ASSERT_TRUE(WaitUntil([&] { return server.FrozenByFault() || events.Ended(); }, 30000));
+        EXPECT_FALSE(events.Ended()) << "the server never froze";
+        // Frozen a while: the client has given up on its session and tries to put things back.
+        WaitUntil([&] { return events.Ended(); }, 3000);
+        server.Thaw();
     }
-    EXPECT_EQ(noRename.ReadFile("c.pdf"), "the earlier contract");
-    EXPECT_EQ(noRename.List(), QList<QByteArray>{"c.pdf"}) << "each part deleted again";
-    EXPECT_EQ(noRename.ProtocolLog().count("-> 502 Command not implemented."), 2);
+    ASSERT_TRUE(events.WaitEnded(60000));
+    const bool told = events.EndCode() == CURLE_OK;
+    const bool died = server.DiedByFault();
+    EXPECT_EQ(died, fault.kind == Kind::Die);
+    ASSERT_TRUE(server.SetFault({}));
+    if (died) {
+        server.Stop();
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    }
+    if (fault.kind == Kind::Refuse || fault.kind == Kind::Stall) {
+        EXPECT_TRUE(server.ProtocolLog().contains(fault.kind == Kind::Refuse ? "-> 550 Refused." : "-> (held) "));
+    }
+    if (told) {
+        EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == data) << "told it succeeded";
+    } else if (died && !server.Exists("contracts/c.pdf")) {
+        EXPECT_TRUE(EarlierAside(server, "contracts", "c.pdf", earlier)) << "the earlier file is lost";
+    } else {
+        EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == earlier) << "told it failed";
+    }
+    for (const QByteArray& name : server.List("contracts"))
+        EXPECT_TRUE(name == "c.pdf" || name.startsWith(".tarnwick-")) << name.toStdString();
+    if (fault.kind == Kind::Refuse || fault.kind == Kind::Stall) {
+        // A server that answers keeps nothing of ours beside the name, but an earlier file whose
+        // delete went unanswered.
+        for (const QByteArray& name : server.List("contracts"))
+            EXPECT_TRUE(name == "c.pdf" || (name.endsWith(".old") && told)) << name.toStdString();
+    }
+}
+
+// Every step of an upload against `fault`, the file made of `seed`'s bytes, with the client's
+// waits shortened.
+void EveryStepAgainst(const Fault& fault, const QString& localFile, quint32 seed) {
+    const ShortServerWaits waits(2);
+    const QByteArray data = RandomBytes(200 * 1024, seed);
+    QFile f(localFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+    f.close();
+    for (const UploadStep& step : kFtpUploadSteps) UploadAgainstFault(step, fault, localFile, data);
+}
+
+}  // namespace
+
+// Refused at any step: the upload succeeds where the name can still be written, else fails with
+// the earlier file under the name.
+TEST_F(FtpClientTest, EveryStepOfAnUploadRefused) {
+    EveryStepAgainst({.kind = Kind::Refuse}, Local("contract.pdf"), 71);
+}
+
+// The answer held back longer than the client waits for it, then given; or never given.
+TEST_F(FtpClientTest, EveryStepOfAnUploadStalled) {
+    for (const int seconds : {5, 0}) {
+        SCOPED_TRACE(seconds ? "answer held 5 s" : "answer held for good");
+        EveryStepAgainst({.kind = Kind::Stall, .seconds = seconds}, Local("contract.pdf"), 72);
+    }
+}
+
+TEST_F(FtpClientTest, EveryStepOfAnUploadFrozen) {
+    EveryStepAgainst({.kind = Kind::Freeze}, Local("contract.pdf"), 73);
+}
+
+TEST_F(FtpClientTest, EveryStepOfAnUploadTheServerDiesAt) {
+    EveryStepAgainst({.kind = Kind::Die}, Local("contract.pdf"), 74);
+}
+
+// What a killed client (or a dead server) left in a folder past its age goes at the next upload
+// there: an earlier file whose record name is empty goes back under it, one whose name holds a
+// file and an old part are deleted. Young ones (an upload of another clerk's on its way), names
+// that only look like ours and the folder's other files stay. So on both kinds of server: one
+// that lists every name and takes "-a" for a name, and one that lists the names beginning with a
+// dot only when "-a" asks for them (vsftpd's way).
+TEST_F(FtpClientTest, TheNextUploadToAFolderPutsBackOrRemovesWhatAKilledClientLeft) {
+    for (const bool dotNamesOnAsk : {false, true}) {
+        SCOPED_TRACE(dotNamesOnAsk ? "dot names listed on -a" : "every name listed");
+        FtpTestServer server(FtpTestServer::Options{.dotNamesOnAsk = dotNamesOnAsk});
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        FtpClient client;
+        ASSERT_TRUE(client.SetServer("127.0.0.1", server.User(), server.Password(), server.Port()));
+        ASSERT_TRUE(server.MakeFolder("contracts"));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const auto own = [](qint64 time, const QByteArray& rest) {
+            return ".tarnwick-" + QByteArray::number(time, 36) + "-k3x9" + rest;
+        };
+        const auto aside = [](const QByteArray& name) { return '-' + name.toHex() + ".old"; };
+        const qint64 old = now - 2 * 24 * 3600, young = now - 30;
+        const QMap<QByteArray, QByteArray> left = {
+            {own(old, aside("a.pdf")), "a, earlier"},
+            {own(old, aside(kGbkName)), "gbk, earlier"},
+            {own(old, aside("b.pdf")), "b, earlier"},
+            {own(old, ".part"), "a part"},
+            {own(young, ".part"), "a part on its way"},
+            {own(young, aside("d.pdf")), "d, aside a moment"},
+            {".tarnwick-notours.part", "not ours"},
+            {"b.pdf", "b, now"},
+            {"keep.txt", "the folder's own"},
+        };
+        for (auto it = left.begin(); it != left.end(); ++it) ASSERT_TRUE(server.PutFile("contracts/" + it.key(), it.value()));
+        const QByteArray data = RandomBytes(100 * 1024, 75);
+        WriteLocal("contract.pdf", data);
+        Events events;
+        ASSERT_TRUE(client.Upload(events.Fn(), "\\contracts\\c.pdf", Local("contract.pdf")));
+        ASSERT_TRUE(events.WaitEnded());
+        EXPECT_EQ(events.EndCode(), CURLE_OK);
+        EXPECT_TRUE(server.ReadFile("contracts/c.pdf") == data);
+        EXPECT_EQ(server.ReadFile("contracts/a.pdf"), "a, earlier");
+        EXPECT_EQ(server.ReadFile("contracts/" + kGbkName), "gbk, earlier");
+        EXPECT_EQ(server.ReadFile("contracts/b.pdf"), "b, now");
+        QList<QByteArray> expected = {"a.pdf", "b.pdf", "c.pdf", "keep.txt", kGbkName, own(young, ".part"),
+                                      own(young, aside("d.pdf")), ".tarnwick-notours.part"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(server.List("contracts"), expected);
+    }
 }

@@ -30,7 +30,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 // The server. Arguments: the test's pid, the folder, the user, bytes per second, "refuse-size"
 // or "size", the bytes of an upload after which it is held, and after which it is broken off
 // (0: never), "rename", "rename-onto-nothing", "rename-forbidden" or "no-rename", and
-// "hold-reply" or "reply". The password comes as the one line on its standard input (a pipe),
+// "hold-reply" or "reply", and "dot-names-on-ask" or "dot-names". The password comes as the one line on its standard input (a pipe),
 // never on its command line or in its environment, which stay readable in /proc.
 constexpr const char* kServerScript = R"py(
 import ctypes, logging, os, shutil, signal, sys
@@ -40,7 +40,26 @@ rate, refuse_size = int(sys.argv[4]), sys.argv[5] == "refuse-size"
 hold, stop = int(sys.argv[6]), int(sys.argv[7])
 rename = sys.argv[8]
 hold_reply = sys.argv[9] == "hold-reply"
+dot_names_on_ask = sys.argv[10] == "dot-names-on-ask"
 held_mark, release_mark = os.path.join(base, "upload-held"), os.path.join(base, "upload-release")
+fault_file = os.path.join(base, "fault")
+fault = {"text": None, "seen": 0}
+
+
+def fault_now(cmd):
+    # The fault the test set, when this command is the one it names: (kind, seconds) or None.
+    try:
+        with open(fault_file) as f:
+            text = f.read()
+    except FileNotFoundError:
+        text = ""
+    if text != fault["text"]:
+        fault["text"], fault["seen"] = text, 0
+    fields = text.split()
+    if len(fields) != 4 or fields[1] != cmd:
+        return None
+    fault["seen"] += 1
+    return (fields[0], int(fields[3])) if fault["seen"] == int(fields[2]) else None
 password = sys.stdin.readline().rstrip("\n")
 
 
@@ -75,13 +94,56 @@ class Handler(handlers.FTPHandler):
     def push(self, s):
         handlers.asynchat.async_chat.push(self, s.encode("utf-8", "surrogateescape"))
 
+    held = None
+    all_names = True
+
     def pre_process_command(self, line, cmd, arg):
         note("<- " + ("PASS ******" if cmd == "PASS" else line))
+        now = fault_now(cmd)
+        if now and now[0] == "refuse":
+            self.respond("550 Refused.")
+            return
+        if now and now[0] == "freeze":
+            open(os.path.join(base, "fault-frozen"), "w").close()
+            os.kill(os.getpid(), signal.SIGSTOP)
+            os.remove(os.path.join(base, "fault-frozen"))
+        if now and now[0] == "die":
+            open(os.path.join(base, "fault-died"), "w").close()
+            os._exit(1)
+        if now and now[0] == "stall":
+            self.held = now[1]
+        if dot_names_on_ask and cmd == "NLST":
+            self.all_names = arg.strip().lower() == "-a"
+            if self.all_names:
+                arg = ""
         super().pre_process_command(line, cmd, arg)
 
     def respond(self, resp, *args, **kwargs):
+        if self.held is not None and not resp.startswith("1"):
+            # Done, and the final answer held back: later, or never.
+            seconds, self.held = self.held, None
+            note("-> (held) " + resp)
+            if seconds > 0:
+                self.ioloop.call_later(seconds, self.late_respond, resp, _errback=self.handle_error)
+            return
         note("-> " + resp)
         super().respond(resp, *args, **kwargs)
+
+    def late_respond(self, resp):
+        if self.connected:
+            note("-> " + resp)
+            super().respond(resp)
+
+    if dot_names_on_ask:
+        # As vsftpd: a listing shows the names that begin with a dot only when "-a" asks for them.
+        def ftp_NLST(self, path):
+            if not self.all_names:
+                listdir = self.fs.listdir
+                self.fs.listdir = lambda p: [n for n in listdir(p) if not n.startswith(".")]
+            try:
+                return super().ftp_NLST(path)
+            finally:
+                self.fs.__dict__.pop("listdir", None)
 
     if refuse_size:
         def ftp_SIZE(self, path):
@@ -307,7 +369,8 @@ bool FtpTestServer::Start() {
                           : m_options.rename == Options::Rename::None      ? "no-rename"
                           : m_options.rename == Options::Rename::Forbidden ? "rename-forbidden"
                                                                   : "rename",
-                          m_options.holdUploadReply ? "hold-reply" : "reply", nullptr};
+                          m_options.holdUploadReply ? "hold-reply" : "reply",
+                          m_options.dotNamesOnAsk ? "dot-names-on-ask" : "dot-names", nullptr};
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, kPython, &actions, &attr, const_cast<char**>(argv), environ);
@@ -342,6 +405,7 @@ void FtpTestServer::Stop() {
     }
     m_pid = 0;
     m_frozen = false;
+    unlink((m_base + "/fault-died").constData());
 }
 
 bool FtpTestServer::Freeze() {
@@ -362,8 +426,39 @@ bool FtpTestServer::Freeze() {
 }
 
 void FtpTestServer::Thaw() {
-    if (m_pid > 0 && m_frozen) kill(-m_pid, SIGCONT);
+    if (m_pid > 0) kill(-m_pid, SIGCONT);
     m_frozen = false;
+}
+
+bool FtpTestServer::SetFault(const Fault& fault) const {
+    static const char* const kKinds[] = {"none", "refuse", "stall", "freeze", "die"};
+    const QByteArray text = QByteArray(kKinds[int(fault.kind)]) + ' ' + (fault.verb.isEmpty() ? "-" : fault.verb) + ' ' +
+                            QByteArray::number(fault.nth) + ' ' + QByteArray::number(fault.seconds);
+    // Whole or not at all: the server reads it at every command.
+    const QByteArray temp = m_base + "/fault.new";
+    QFile f(QFile::decodeName(temp));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) return false;
+    f.close();
+    return rename(temp.constData(), (m_base + "/fault").constData()) == 0;
+}
+
+bool FtpTestServer::FrozenByFault() {
+    if (m_pid <= 0 || access((m_base + "/fault-frozen").constData(), F_OK) != 0) return false;
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(m_pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid) {
+        m_frozen = true;
+        return true;
+    }
+    return false;
+}
+
+bool FtpTestServer::DiedByFault() const { return access((m_base + "/fault-died").constData(), F_OK) == 0; }
+
+int FtpTestServer::Received(const QByteArray& verb) const {
+    int count = 0;
+    for (const QByteArray& line : ProtocolLog().split('\n'))
+        if (line.startsWith("<- " + verb + ' ') || line == "<- " + verb) ++count;
+    return count;
 }
 
 bool FtpTestServer::UploadHeld() const { return access((m_base + "/upload-held").constData(), F_OK) == 0; }

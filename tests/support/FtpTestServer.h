@@ -35,6 +35,22 @@ public:
         // The reply that confirms an upload ("226"), once all its data came and its data
         // connection closed, is held back until ReleaseUploads().
         bool holdUploadReply = false;
+        // A listing (NLST) shows the names that begin with a dot only when "-a" asks for them,
+        // as vsftpd does; else it shows every name and takes "-a" for a name, as most servers.
+        bool dotNamesOnAsk = false;
+    };
+
+    // What the server does at a chosen command: the `nth` one with this verb ("RNTO") since the
+    // fault was set, counted over all sessions. Refuse answers "550 Refused." and does nothing;
+    // Stall does it and holds its final answer `seconds` (0: for good; a transfer's data still
+    // goes); Freeze stops the server (SIGSTOP) as the command comes, before it does anything,
+    // until Thaw(); Die ends it there.
+    struct Fault {
+        enum class Kind { None, Refuse, Stall, Freeze, Die };
+        Kind kind = Kind::None;
+        QByteArray verb;
+        int nth = 1;
+        int seconds = 0;
     };
 
     FtpTestServer();
@@ -56,6 +72,14 @@ public:
     bool Freeze();
     void Thaw();
     bool Running() const { return m_pid > 0; }
+    // Sets (or, with Kind::None, clears) the fault; it holds from the next command on.
+    bool SetFault(const Fault& fault) const;
+    // Whether the server stopped itself at a Freeze fault (Thaw() lets it go on).
+    bool FrozenByFault();
+    // Whether it ended at a Die fault (Stop() then Start() bring it back, with its files).
+    bool DiedByFault() const;
+    // How many commands with this verb the server has received so far.
+    int Received(const QByteArray& verb) const;
     pid_t Pid() const { return m_pid; }
 
     uint16_t Port() const { return m_port; }
@@ -89,6 +113,30 @@ private:
     bool m_frozen = false;
     uint16_t m_port = 0;
     QString m_error;
+};
+
+// Every command of an upload replacing an earlier file that a server can meet badly, on a
+// server that renames onto a file and on one that does not (the earlier file moves aside there):
+// the verb and which one of it the server receives, and whether the new file holds the name once
+// the server has done it.
+struct FtpUploadStep {
+    const char* what;
+    FtpTestServer::Options::Rename rename;
+    const char* verb;
+    int nth;
+    bool placed;
+};
+inline constexpr FtpUploadStep kFtpUploadSteps[] = {
+    {"the listing", FtpTestServer::Options::Rename::Anything, "NLST", 1, false},
+    {"the data", FtpTestServer::Options::Rename::Anything, "STOR", 1, false},
+    {"the rename's RNFR", FtpTestServer::Options::Rename::Anything, "RNFR", 1, false},
+    {"the rename's RNTO", FtpTestServer::Options::Rename::Anything, "RNTO", 1, true},
+    {"the rename refused onto the file", FtpTestServer::Options::Rename::OntoNothing, "RNTO", 1, false},
+    {"the move aside's RNFR", FtpTestServer::Options::Rename::OntoNothing, "RNFR", 2, false},
+    {"the move aside's RNTO", FtpTestServer::Options::Rename::OntoNothing, "RNTO", 2, false},
+    {"the part's RNFR", FtpTestServer::Options::Rename::OntoNothing, "RNFR", 3, false},
+    {"the part's RNTO onto the name", FtpTestServer::Options::Rename::OntoNothing, "RNTO", 3, true},
+    {"the earlier file's delete", FtpTestServer::Options::Rename::OntoNothing, "DELE", 1, true},
 };
 
 }  // namespace testutil
