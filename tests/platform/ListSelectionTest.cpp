@@ -391,7 +391,9 @@ TEST(ListSelection, RowsTakenOutOneByOneAreDrawnAtTheEndOfTheirTurnAsAFreshPaint
             f.Select({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 41, 45});
             if (focused) view->setFocus();
             view->SetTopIndex(c.top);
-            ASSERT_EQ(DrawnRows(view).size(), testutil::ShownPixels(view->viewport()).size());
+            // Shown first (apart: the order a call's arguments are made in is the compiler's).
+            const QSize shown = testutil::ShownPixels(view->viewport()).size();
+            ASSERT_EQ(DrawnRows(view).size(), shown);
             for (int i = 0; i < c.times; ++i) {
                 const int row = view->TopIndex() + c.row;
                 ASSERT_TRUE(f.list.DeleteItem(row)) << row;
