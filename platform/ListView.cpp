@@ -188,6 +188,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     connect(m_model, &QAbstractItemModel::columnsInserted, this, whole);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, whole);
     setModel(m_model);
+    // After the header's own handling, which cuts its rows.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { ScrollBackIfPastEnd(); });
     QItemSelectionModel* initial = selectionModel();
     setSelectionModel(new ListSelectionModel(m_model, this));
     delete initial;
@@ -319,6 +321,17 @@ void ListView::MoveRowsOverRowOut() {
     viewport()->scroll(0, -RowHeight(), QRect(0, top, viewport()->width(), height - top));
     // The current row's look (the focus rectangle) may have gone to another row.
     if (currentIndex().isValid()) viewport()->update(RowRect(currentIndex().row()).translated(-AreaOffset()));
+}
+
+void ListView::ScrollBackIfPastEnd() {
+    // A list scrolled to its end scrolls back as it loses rows. Left to the layout, the scroll
+    // would come after this turn's paint and the row it uncovers be drawn a turn late: the
+    // ranges are brought up to date now and the whole list painted in this same turn.
+    if (!isVisible()) return;
+    const int last = std::max(0, m_model->rowCount() - std::max(1, CountPerPage()));
+    if (verticalScrollBar()->value() <= last) return;
+    UpdateRanges();
+    viewport()->update();
 }
 
 void ListView::doItemsLayout() {

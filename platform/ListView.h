@@ -130,6 +130,7 @@ private:
     void UpdateRanges();
     void LayOutIfDue();
     void MoveRowsOverRowOut();
+    void ScrollBackIfPastEnd();
     void WriteQtSelection(bool repaint);
     ListCtrl* Owner() const;
     void PaintOwnerDraw(const QRect& area);

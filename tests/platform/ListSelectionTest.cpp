@@ -379,6 +379,9 @@ TEST(ListSelection, RowsTakenOutOneByOneAreDrawnAtTheEndOfTheirTurnAsAFreshPaint
         {"a row above those shown", 40, -10, 5},
         {"a row below those shown", 0, 60, 3},
         {"the first shown row, scrolled", 30, 0, 6},
+        // Scrolled to its end, the list scrolls back as it loses rows.
+        {"a row shown, scrolled to the end", 120, 3, 6},
+        {"a row above those shown, scrolled to the end", 120, -10, 4},
     };
     for (const bool focused : {false, true}) {
         for (const Case& c : cases) {
@@ -388,7 +391,9 @@ TEST(ListSelection, RowsTakenOutOneByOneAreDrawnAtTheEndOfTheirTurnAsAFreshPaint
             f.Select({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 41, 45});
             if (focused) view->setFocus();
             view->SetTopIndex(c.top);
-            ASSERT_EQ(DrawnRows(view).size(), testutil::ShownPixels(view->viewport()).size());
+            // Shown first (apart: the order a call's arguments are made in is the compiler's).
+            const QSize shown = testutil::ShownPixels(view->viewport()).size();
+            ASSERT_EQ(DrawnRows(view).size(), shown);
             for (int i = 0; i < c.times; ++i) {
                 const int row = view->TopIndex() + c.row;
                 ASSERT_TRUE(f.list.DeleteItem(row)) << row;
@@ -405,31 +410,36 @@ TEST(ListSelection, RowsTakenOutOneByOneAreDrawnAtTheEndOfTheirTurnAsAFreshPaint
 TEST(ListSelection, APressOrAKeyRightAfterARowOutActsOnTheRowDrawnWhereItComes) {
     // The row out and the press come in the same turn of the loop, the paint asked for still
     // pending: the press meets the list drawn as it holds its rows, the row under it the one
-    // chosen; Down goes to the row drawn below the current one.
-    SelectionFixture f(120);
-    ListView* view = f.list.View();
-    testutil::ShownPixels(view->viewport());
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(f.list.DeleteItem(0));
-        const QImage fresh = FreshRows(view);
-        const int y = view->RowHeight() * (4 + round) + view->RowHeight() / 2;
-        const int row = view->rowAt(y);
-        const QByteArray under = f.list.GetItemText(row, 1);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(60, y));
-        EXPECT_EQ(DrawnRows(view), fresh) << "the press met an older picture";
-        EXPECT_EQ(f.Walk(), std::vector<int>{row});
-        EXPECT_EQ(f.list.GetItemText(row, 1), under);
+    // chosen; Down goes to the row drawn below the current one. At the top of the list and
+    // scrolled to its end, where the list scrolls back as it loses rows.
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "scrolled to the end" : "at the top");
+        SelectionFixture f(120);
+        ListView* view = f.list.View();
+        if (atEnd) view->SetTopIndex(f.list.GetItemCount());
         testutil::ShownPixels(view->viewport());
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            ASSERT_TRUE(f.list.DeleteItem(0));
+            const QImage fresh = FreshRows(view);
+            const int y = view->RowHeight() * (4 + round) + view->RowHeight() / 2;
+            const int row = view->rowAt(y);
+            const QByteArray under = f.list.GetItemText(row, 1);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(60, y));
+            EXPECT_EQ(DrawnRows(view), fresh) << "the press met an older picture";
+            EXPECT_EQ(f.Walk(), std::vector<int>{row});
+            EXPECT_EQ(f.list.GetItemText(row, 1), under);
+            testutil::ShownPixels(view->viewport());
 
-        ASSERT_TRUE(f.list.DeleteItem(0));
-        const QImage before = FreshRows(view);
-        const int current = view->currentIndex().row();
-        const QByteArray below = f.list.GetItemText(current + 1, 1);
-        QTest::keyClick(view, Qt::Key_Down);
-        EXPECT_EQ(DrawnRows(view), before) << "the key met an older picture";
-        ASSERT_EQ(f.Walk().size(), 1u);
-        EXPECT_EQ(f.list.GetItemText(f.Walk().front(), 1), below);
-        testutil::ShownPixels(view->viewport());
+            ASSERT_TRUE(f.list.DeleteItem(0));
+            const QImage before = FreshRows(view);
+            const int current = view->currentIndex().row();
+            const QByteArray below = f.list.GetItemText(current + 1, 1);
+            QTest::keyClick(view, Qt::Key_Down);
+            EXPECT_EQ(DrawnRows(view), before) << "the key met an older picture";
+            ASSERT_EQ(f.Walk().size(), 1u);
+            EXPECT_EQ(f.list.GetItemText(f.Walk().front(), 1), below);
+            testutil::ShownPixels(view->viewport());
+        }
     }
 }
