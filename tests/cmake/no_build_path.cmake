@@ -5,6 +5,9 @@
 # the client runs. Debug information, which names the build's folders but is never loaded, is
 # stripped from a copy first.
 string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" _pattern "${BUILD_DIR}")
+# A folder of this run's own: a second test run over the same build may be copying beside it.
+string(RANDOM LENGTH 12 _run)
+set(SCRATCH "${SCRATCH}/${_run}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 foreach(_program IN ITEMS "${CLIENT}" "${READER}" "${KEEPER}")
   get_filename_component(_name "${_program}" NAME)
