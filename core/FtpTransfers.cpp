@@ -10,6 +10,11 @@
 #include "GbkText.h"
 #include "ModalFlagHold.h"
 
+#include <QEventLoop>
+
+#include <atomic>
+#include <thread>
+
 const char* const FtpTransfers::kDownloadFailedTitle = "失败";
 const char* const FtpTransfers::kDownloadFailedText = "  下载失败";
 const char* const FtpTransfers::kSaveFilter = "All Files (*.*)|*.*||";
@@ -86,5 +91,17 @@ BOOL FtpTransfers::DeleteFtpFile(const QByteArray& user, const QByteArray& passw
     if (number <= 0 || number > 65535) return FALSE;
     FtpClient client;
     if (!client.SetServer(server, user, password, uint16_t(number))) return FALSE;
-    return client.Delete(FtpClient::RemotePath(remoteFolder, remoteFile)) ? TRUE : FALSE;
+    // The delete waits for the server on a thread of its own, within the client's command wait;
+    // this thread turns its loop meanwhile (the heartbeat goes on) and keeps the clerk's input
+    // for later, as a reading does.
+    const QByteArray remote = FtpClient::RemotePath(remoteFolder, remoteFile);
+    std::atomic<bool> deleted = false;
+    QEventLoop loop;
+    std::thread worker([&] {
+        deleted = client.Delete(remote);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();  // its last step was the quit
+    return deleted ? TRUE : FALSE;
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -301,6 +302,34 @@ TEST_F(FtpTransfersTest, AnUploadAbortedAgainstAFrozenServerEndsAtOnceAndKeepsTh
         EXPECT_EQ(running.GetRemoteFileSize("\\contracts\\c.pdf"), earlier.size());
         EXPECT_TRUE(held.ReadFile("contracts/c.pdf") == earlier);
     }
+}
+
+// A delete against a frozen server fails within the client's command wait (shortened here), and
+// the program's own thread turns its loop all the while: a timer on it goes on ticking.
+TEST_F(FtpTransfersTest, ADeleteAgainstAFrozenServerKeepsTheProgramsThreadTurning) {
+    FtpTestServer server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(server.MakeFolder("docs"));
+    ASSERT_TRUE(server.PutFile("docs/gone.bin", "bytes"));
+    FtpClient::SetServerWaitOverride(2);
+    ASSERT_TRUE(server.Freeze());
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    QElapsedTimer took;
+    took.start();
+    const BOOL deleted = FtpTransfers::DeleteFtpFile(server.User(), server.Password(), "127.0.0.1",
+                                                     QByteArray::number(server.Port()), "docs", "gone.bin");
+    const qint64 waited = took.elapsed();
+    tick.stop();
+    server.Thaw();
+    FtpClient::SetServerWaitOverride(0);
+    EXPECT_FALSE(deleted);
+    EXPECT_GE(waited, 1000) << "the frozen server was not waited for";
+    EXPECT_LT(waited, 8000);
+    EXPECT_GE(ticks, int(waited / 50) / 4) << "the program's thread stopped for the delete";
+    EXPECT_TRUE(server.Exists("docs/gone.bin"));
 }
 
 // A ticket's folder or file naming "." or ".." ends the transfer as any failed one, before the
