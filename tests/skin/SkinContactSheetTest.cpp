@@ -7,6 +7,7 @@
 #include "TestUtil.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QFontMetrics>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -483,7 +484,9 @@ protected:
 
     static void Save(const QImage& img, const char* file) {
         QString path = QDir(testutil::ArtefactDir()).filePath(QString::fromLatin1(file));
-        ASSERT_TRUE(img.save(path)) << file;
+        // Written whole under its name at once: a second run over the same build reads it back too.
+        QSaveFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && img.save(&out, "PNG") && out.commit()) << file;
         QImage back(path);
         EXPECT_EQ(back.size(), img.size()) << file;
     }
